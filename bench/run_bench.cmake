@@ -1,0 +1,13 @@
+# Runs every benchmark: the compiled ones, then the .k models through korvale.
+file(GLOB progs ${BIN_DIR}/bench_*)
+foreach(p ${progs})
+  if(NOT IS_DIRECTORY ${p})
+    message(STATUS "== ${p}")
+    execute_process(COMMAND ${p} WORKING_DIRECTORY ${BIN_DIR})
+  endif()
+endforeach()
+file(GLOB models ${BENCH_DIR}/*.k)
+foreach(m ${models})
+  message(STATUS "== ${m}")
+  execute_process(COMMAND ${KORVALE} -nosimrc -batch -notty ${m} WORKING_DIRECTORY ${BIN_DIR})
+endforeach()

@@ -1,0 +1,207 @@
+// Runs one script test: the real korvale binary on NAME.k in batch mode, its
+// standard output and standard error (merged, in order) compared with
+// NAME.expected.
+//
+//   korvale_scripttest KORVALE SCRIPT RUNDIR
+//
+// Beside NAME.k, optional files:
+//   NAME.args    the program's words instead of "-nosimrc -batch -notty SCRIPT";
+//                the word SCRIPT stands for the script's absolute path, SRCDIR
+//                for its directory
+//   NAME.stdin   fed to standard input (else /dev/null)
+//   NAME.status  the exit status expected (else 0)
+// The run happens in RUNDIR, emptied first, with TESTDIR set to the script's
+// directory. The first lines of NAME.expected may be directives:
+//   #!tolerance REL [ABS]  numbers compare within REL relative or ABS absolute
+//                          difference; without it they compare as text
+//   #!sort                 lines compare as sorted sets
+// Trailing blanks of a line and trailing empty lines do not count.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+static bool read_file(const fs::path& p, std::string& out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+static std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string cur;
+  std::istringstream in(text);
+  while (std::getline(in, cur)) {
+    while (!cur.empty() && (cur.back() == ' ' || cur.back() == '\t' || cur.back() == '\r')) cur.pop_back();
+    lines.push_back(cur);
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+static std::vector<std::string> split_words(const std::string& text) {
+  std::vector<std::string> w;
+  std::istringstream in(text);
+  std::string s;
+  while (in >> s) w.push_back(s);
+  return w;
+}
+
+struct Tolerance {
+  bool on = false;
+  double rel = 0, abs = 0;
+};
+
+// A line cut into text pieces and numbers; numbers are compared within the
+// tolerance, text exactly.
+static const std::regex number_re(R"([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?|[-+]?(?:nan|inf)\b)");
+
+static bool lines_match(const std::string& exp, const std::string& act, const Tolerance& tol) {
+  if (exp == act) return true;
+  if (!tol.on) return false;
+  auto eb = std::sregex_iterator(exp.begin(), exp.end(), number_re);
+  auto ab = std::sregex_iterator(act.begin(), act.end(), number_re);
+  std::sregex_iterator end;
+  size_t epos = 0, apos = 0;
+  for (; eb != end && ab != end; ++eb, ++ab) {
+    if (exp.substr(epos, eb->position() - epos) != act.substr(apos, ab->position() - apos)) return false;
+    double e = std::strtod(eb->str().c_str(), nullptr);
+    double a = std::strtod(ab->str().c_str(), nullptr);
+    if (std::isnan(e) || std::isnan(a)) {
+      if (!(std::isnan(e) && std::isnan(a))) return false;
+    } else if (e != a) {
+      double diff = std::fabs(e - a);
+      if (!(diff <= tol.abs || diff <= tol.rel * std::max(std::fabs(e), std::fabs(a)))) return false;
+    }
+    epos = eb->position() + eb->length();
+    apos = ab->position() + ab->length();
+  }
+  if ((eb == end) != (ab == end)) return false;
+  return exp.substr(epos) == act.substr(apos);
+}
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: korvale_scripttest KORVALE SCRIPT RUNDIR\n";
+    return 2;
+  }
+  fs::path korvale = fs::absolute(argv[1]);
+  fs::path script = fs::absolute(argv[2]);
+  fs::path rundir = fs::absolute(argv[3]);
+  fs::path srcdir = script.parent_path();
+  std::string base = script.stem().string();
+
+  std::error_code ec;
+  fs::remove_all(rundir, ec);
+  fs::create_directories(rundir);
+
+  std::vector<std::string> words = {"-nosimrc", "-batch", "-notty", "SCRIPT"};
+  std::string text;
+  if (read_file(srcdir / (base + ".args"), text)) words = split_words(text);
+  for (auto& w : words) {
+    if (w == "SCRIPT") w = script.string();
+    else if (w == "SRCDIR") w = srcdir.string();
+  }
+  int want_status = 0;
+  if (read_file(srcdir / (base + ".status"), text)) want_status = std::atoi(text.c_str());
+  fs::path stdin_file = srcdir / (base + ".stdin");
+  if (!fs::exists(stdin_file)) stdin_file = "/dev/null";
+
+  std::string expected_text;
+  if (!read_file(srcdir / (base + ".expected"), expected_text)) {
+    std::cerr << "no expected file for " << script << "\n";
+    return 2;
+  }
+  Tolerance tol;
+  bool sorted = false;
+  std::vector<std::string> expected;
+  for (auto& l : split_lines(expected_text)) {
+    if (expected.empty() && l.rfind("#!tolerance", 0) == 0) {
+      auto w = split_words(l);
+      tol.on = true;
+      tol.rel = w.size() > 1 ? std::atof(w[1].c_str()) : 0;
+      tol.abs = w.size() > 2 ? std::atof(w[2].c_str()) : 0;
+      continue;
+    }
+    if (expected.empty() && l == "#!sort") {
+      sorted = true;
+      continue;
+    }
+    expected.push_back(l);
+  }
+
+  fs::path outfile = rundir / "output.txt";
+  pid_t pid = fork();
+  if (pid < 0) {
+    perror("fork");
+    return 2;
+  }
+  if (pid == 0) {
+    if (chdir(rundir.c_str()) != 0) _exit(127);
+    FILE* in = std::fopen(stdin_file.c_str(), "r");
+    FILE* out = std::fopen(outfile.c_str(), "w");
+    if (!in || !out) _exit(127);
+    dup2(fileno(in), 0);
+    dup2(fileno(out), 1);
+    dup2(fileno(out), 2);
+    setenv("TESTDIR", srcdir.c_str(), 1);
+    std::vector<char*> args;
+    std::string prog = korvale.string();
+    args.push_back(prog.data());
+    for (auto& w : words) args.push_back(w.data());
+    args.push_back(nullptr);
+    execv(prog.c_str(), args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::string actual_text;
+  read_file(outfile, actual_text);
+  std::vector<std::string> actual = split_lines(actual_text);
+
+  bool ok = true;
+  std::ostringstream why;
+  if (WIFSIGNALED(status)) {
+    ok = false;
+    why << "korvale died of signal " << WTERMSIG(status) << "\n";
+  } else if (WEXITSTATUS(status) != want_status) {
+    ok = false;
+    why << "exit status " << WEXITSTATUS(status) << ", expected " << want_status << "\n";
+  }
+  if (sorted) {
+    std::sort(expected.begin(), expected.end());
+    std::sort(actual.begin(), actual.end());
+  }
+  size_t n = std::max(expected.size(), actual.size());
+  for (size_t i = 0; i < n; ++i) {
+    const std::string* e = i < expected.size() ? &expected[i] : nullptr;
+    const std::string* a = i < actual.size() ? &actual[i] : nullptr;
+    if (e && a && lines_match(*e, *a, tol)) continue;
+    ok = false;
+    why << "first difference at line " << i + 1 << ":\n"
+        << "  expected: " << (e ? "\"" + *e + "\"" : std::string("<end of output>")) << "\n"
+        << "  actual:   " << (a ? "\"" + *a + "\"" : std::string("<end of output>")) << "\n";
+    break;
+  }
+  if (!ok) {
+    std::cout << why.str() << "---- full output ----\n" << actual_text << "---------------------\n";
+    return 1;
+  }
+  return 0;
+}
