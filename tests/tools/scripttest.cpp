@@ -15,7 +15,13 @@
 //   #!tolerance REL [ABS]  numbers compare within REL relative or ABS absolute
 //                          difference; without it they compare as text
 //   #!sort                 lines compare as sorted sets
+//   #!startup              keep the start-up announcements (see below)
 // Trailing blanks of a line and trailing empty lines do not count.
+// Paths that differ between machines are replaced in the output before the
+// comparison: the script's directory by $SRCDIR, the run directory by $RUNDIR
+// and the binary by $KORVALE. Unless #!startup is given, the announcements the
+// program makes as it starts ("Starting Korvale", "Executable:", "Startup
+// script:", "Simulation Script:") are dropped from the output.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -96,6 +102,18 @@ static bool lines_match(const std::string& exp, const std::string& act, const To
   return exp.substr(epos) == act.substr(apos);
 }
 
+static void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  for (size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
+    text.replace(pos, from.size(), to);
+}
+
+static bool is_announcement(const std::string& line) {
+  for (const char* p : {"Starting Korvale", "Executable:", "Startup script:", "Simulation Script:"})
+    if (line.rfind(p, 0) == 0) return true;
+  return false;
+}
+
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::cerr << "usage: korvale_scripttest KORVALE SCRIPT RUNDIR\n";
@@ -130,6 +148,7 @@ int main(int argc, char** argv) {
   }
   Tolerance tol;
   bool sorted = false;
+  bool keep_startup = false;
   std::vector<std::string> expected;
   for (auto& l : split_lines(expected_text)) {
     if (expected.empty() && l.rfind("#!tolerance", 0) == 0) {
@@ -141,6 +160,10 @@ int main(int argc, char** argv) {
     }
     if (expected.empty() && l == "#!sort") {
       sorted = true;
+      continue;
+    }
+    if (expected.empty() && l == "#!startup") {
+      keep_startup = true;
       continue;
     }
     expected.push_back(l);
@@ -173,7 +196,14 @@ int main(int argc, char** argv) {
   waitpid(pid, &status, 0);
   std::string actual_text;
   read_file(outfile, actual_text);
-  std::vector<std::string> actual = split_lines(actual_text);
+  replace_all(actual_text, korvale.string(), "$KORVALE");
+  replace_all(actual_text, rundir.string(), "$RUNDIR");
+  replace_all(actual_text, srcdir.string(), "$SRCDIR");
+  std::vector<std::string> actual;
+  for (auto& l : split_lines(actual_text)) {
+    if (!keep_startup && is_announcement(l)) continue;
+    actual.push_back(l);
+  }
 
   bool ok = true;
   std::ostringstream why;

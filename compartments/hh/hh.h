@@ -1,0 +1,49 @@
+// The hh library: the Hodgkin-Huxley channel and the generic
+// voltage-dependent gate and channel.
+#pragma once
+
+#include "kernel/kernel.h"
+
+// Actions the library registers, answered by hh_channel and vdep_gate.
+enum : int {
+  CALC_MINF = 100,
+  CALC_ALPHA = 101,
+  CALC_BETA = 102,
+};
+
+int hh_channel(Element* element, Action* action);
+int VDepGate(Element* element, Action* action);
+int VDepChannel(Element* element, Action* action);
+
+int hh_channel_CALC_MINF(Element* element, Action* action);
+int hh_channel_CALC_ALPHA(Element* element, Action* action);
+int hh_channel_CALC_BETA(Element* element, Action* action);
+int VDepGate_CALC_MINF(Element* element, Action* action);
+int VDepGate_CALC_ALPHA(Element* element, Action* action);
+int VDepGate_CALC_BETA(Element* element, Action* action);
+
+// One rate of form 1 (A e^u), 2 (A/(e^u + 1)) or 3 (A (V - V0)/(e^u - 1)),
+// u = (V - V0)/B, in single precision; 0 for another form.
+float GateVal(int form, float V, float A, float B, float V0);
+// Steady state alpha/(alpha + beta) at V, stored in *result.
+void hh_evaluate(double* result, int alpha_form, int beta_form, double V, float alpha_A, float alpha_B,
+                 float alpha_V0, float beta_A, float beta_B, float beta_V0);
+// Advances one gate state by dt of the element's clock.
+void hh_update(Element* element, double* state, const char* gate, int method, int alpha_form, int beta_form,
+               double V, float alpha_A, float alpha_B, float alpha_V0, float beta_A, float beta_B,
+               float beta_V0);
+
+// Generic gate rate (a + b V)/(c + exp((V + d)/f)), with the limit -b f/c
+// where the denominator vanishes.
+double RateState(Element* element, double V, float a, float b, float c, float d, float f);
+double GateSteadyState(Element* element, double V, float aA, float aB, float aC, float aD, float aF, float bA,
+                       float bB, float bC, float bD, float bF);
+double GateState(Element* element, int method, const char* name, double state, double V, float aA, float aB,
+                 float aC, float aD, float aF, float bA, float bB, float bC, float bD, float bF);
+
+// Flag bit of a vdep_channel: it had an ADDGATE message at its last RESET.
+constexpr short VDEP_ADDGATE_FLAG = 0x1000;
+
+void LIBRARY_hh();
+void DATA_hh();
+void STARTUP_hh();

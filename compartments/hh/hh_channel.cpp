@@ -1,0 +1,245 @@
+// The Hodgkin-Huxley channel: up to two gates X and Y obeying
+//   dX/dt = alpha(V) (1 - X) - beta(V) X,
+// with rates of three closed forms, and Gk = Gbar X^Xpower Y^Ypower (S).
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "compartments/hh/hh.h"
+#include "compartments/hh/hh_struct.h"
+#include "compartments/segment/savedata.h"
+#include "compartments/segment/slot_read.h"
+#include "kernel/integrate.h"
+#include "kernel/schedule.h"
+#include "shell/builtins.h"
+#include "shell/errors.h"
+#include "shell/shell_commands.h"
+
+namespace {
+
+constexpr int HH_VOLTAGE = 0;
+// Past this exponent the rate forms take their limit instead of evaluating exp.
+constexpr double kMaxExponent = 100.0;
+
+// One rate of the stepping code, guarded against overflow of e^u.
+inline double GuardedRate(int form, double V, float A, float B, float V0, bool* known) {
+  *known = true;
+  double u = (V - V0) / B;
+  switch (form) {
+    case 1:
+      // Beyond the guard the exponential form is held at its value there.
+      return u > kMaxExponent ? A * std::exp(kMaxExponent) : A * std::exp(u);
+    case 2:
+      return u > kMaxExponent ? 0.0 : A / (std::exp(u) + 1.0);
+    case 3:
+      if (V == static_cast<double>(V0)) return A * B;
+      return u > kMaxExponent ? 0.0 : A * (V - V0) / std::expm1(u);
+    default:
+      *known = false;
+      return 0.0;
+  }
+}
+
+// The same forms without the guard, for steady states.
+inline double PlainRate(int form, double V, float A, float B, float V0, bool* known) {
+  *known = true;
+  double u = (V - V0) / B;
+  switch (form) {
+    case 1:
+      return A * std::exp(u);
+    case 2:
+      return A / (std::exp(u) + 1.0);
+    case 3:
+      if (V == static_cast<double>(V0)) return A * B;
+      return A * (V - V0) / std::expm1(u);
+    default:
+      *known = false;
+      return 0.0;
+  }
+}
+
+// x^p with the exact products for the usual small integer powers.
+inline double GatePower(double x, float p) {
+  if (p == 1.0f) return x;
+  if (p == 2.0f) return x * x;
+  if (p == 3.0f) return x * x * x;
+  if (p == 4.0f) {
+    double x2 = x * x;
+    return x2 * x2;
+  }
+  return std::pow(x, static_cast<double>(p));
+}
+
+inline void Conductance(hh_channel_type* h) {
+  double g = h->Gbar;
+  if (h->Xpower != 0) g *= GatePower(h->X, h->Xpower);
+  if (h->Ypower != 0) g *= GatePower(h->Y, h->Ypower);
+  h->Gk = g;
+}
+
+// The first slot of the last VOLTAGE message; 0 without one.
+inline double Voltage(hh_channel_type* h) {
+  double V = 0.0;
+  Msg* m = h->msgin;
+  for (unsigned int n = h->nmsgin; n && m; --n, m = m->next_in)
+    if (m->type == HH_VOLTAGE) V = SlotValue(m, 0);
+  return V;
+}
+
+void DebugForms(const char* who, int af, float aA, float aB, float aV0, int bf, float bA, float bB, float bV0) {
+  std::printf("    %s: alpha FORM = %d, A= %f B= %f V0 = %f\n", who, af, aA, aB, aV0);
+  std::printf("    %s:beta FORM = %d, A= %f B= %f V0 = %f\n", who, bf, bA, bB, bV0);
+}
+
+// The text handed back by the last CALC action; `call` copies it.
+char* calc_result = nullptr;
+
+void PassBack(Action* action, double value) {
+  FreeString(calc_result);
+  calc_result = ftoa(value);
+  action->passback = calc_result;
+}
+
+enum class Calc { MINF, ALPHA, BETA };
+
+int HHCalc(Element* element, Action* action, Calc which, const char* name) {
+  hh_channel_type* h = static_cast<hh_channel_type*>(element);
+  if (action->argc != 2 || !action->argv) {
+    Error();
+    std::printf("usage : %s gate voltage\n", name);
+    return 0;
+  }
+  const char* gate = action->argv[0];
+  float V = Atof(action->argv[1]);
+  float alpha = 0.0f, beta = 0.0f;
+  if (std::strcmp(gate, "X") == 0) {
+    alpha = GateVal(h->X_alpha_FORM, V, h->X_alpha_A, h->X_alpha_B, h->X_alpha_V0);
+    beta = GateVal(h->X_beta_FORM, V, h->X_beta_A, h->X_beta_B, h->X_beta_V0);
+  } else if (std::strcmp(gate, "Y") == 0) {
+    alpha = GateVal(h->Y_alpha_FORM, V, h->Y_alpha_A, h->Y_alpha_B, h->Y_alpha_V0);
+    beta = GateVal(h->Y_beta_FORM, V, h->Y_beta_A, h->Y_beta_B, h->Y_beta_V0);
+  }
+  float value;
+  switch (which) {
+    case Calc::ALPHA: value = alpha; break;
+    case Calc::BETA: value = beta; break;
+    default: {
+      float sum = alpha + beta;
+      value = alpha / sum;
+      break;
+    }
+  }
+  PassBack(action, value);
+  return 0;
+}
+
+}  // namespace
+
+float GateVal(int form, float V, float A, float B, float V0) {
+  float u = (V - V0) / B;
+  switch (form) {
+    case 1:
+      return A * static_cast<float>(std::exp(static_cast<double>(u)));
+    case 2:
+      return A / (static_cast<float>(std::exp(static_cast<double>(u))) + 1.0f);
+    case 3:
+      if (V == V0) return A * B;
+      return (V - V0) * A / (static_cast<float>(std::exp(static_cast<double>(u))) - 1.0f);
+    default:
+      return 0.0f;
+  }
+}
+
+void hh_evaluate(double* result, int alpha_form, int beta_form, double V, float alpha_A, float alpha_B,
+                 float alpha_V0, float beta_A, float beta_B, float beta_V0) {
+  if (debug >= 2)
+    DebugForms("hh_evaluate", alpha_form, alpha_A, alpha_B, alpha_V0, beta_form, beta_A, beta_B, beta_V0);
+  bool known;
+  double alpha = PlainRate(alpha_form, V, alpha_A, alpha_B, alpha_V0, &known);
+  if (!known) std::printf("Warning - hh_update has no functional form for alpha\n");
+  double beta = PlainRate(beta_form, V, beta_A, beta_B, beta_V0, &known);
+  *result = alpha / (alpha + beta);
+}
+
+void hh_update(Element* element, double* state, const char* gate, int method, int alpha_form, int beta_form,
+               double V, float alpha_A, float alpha_B, float alpha_V0, float beta_A, float beta_B,
+               float beta_V0) {
+  if (debug >= 2)
+    DebugForms("hh_update", alpha_form, alpha_A, alpha_B, alpha_V0, beta_form, beta_A, beta_B, beta_V0);
+  bool known;
+  double alpha = GuardedRate(alpha_form, V, alpha_A, alpha_B, alpha_V0, &known);
+  if (!known) std::printf("Warning - hh_update has no functional form for alpha\n");
+  double beta = GuardedRate(beta_form, V, beta_A, beta_B, beta_V0, &known);
+  double dt = clock_value[element->flags & ELEMENT_CLOCK_MASK];
+  if (debug >= 2) {
+    std::printf("\t hh_update: ");
+    std::printf("%s %s %d value=%f A=%f B=%f dt=%f \n", element->name, gate, method, *state, alpha, alpha + beta,
+                dt);
+  }
+  *state = IntegrateMethod(method, element, gate, *state, alpha, alpha + beta, dt);
+}
+
+int hh_channel(Element* element, Action* action) {
+  hh_channel_type* h = static_cast<hh_channel_type*>(element);
+  if (debug > 1) ActionHeader("hh_channel", element, action);
+
+  switch (action->type) {
+    case PROCESS: {
+      double V = Voltage(h);
+      int method = h->object->method;
+      if (h->Xpower != 0)
+        hh_update(h, &h->X, "X", method, h->X_alpha_FORM, h->X_beta_FORM, V, h->X_alpha_A, h->X_alpha_B,
+                  h->X_alpha_V0, h->X_beta_A, h->X_beta_B, h->X_beta_V0);
+      if (h->Ypower != 0)
+        hh_update(h, &h->Y, "Y", method, h->Y_alpha_FORM, h->Y_beta_FORM, V, h->Y_alpha_A, h->Y_alpha_B,
+                  h->Y_alpha_V0, h->Y_beta_A, h->Y_beta_B, h->Y_beta_V0);
+      Conductance(h);
+      h->Ik = (h->Ek - V) * h->Gk;
+      return 0;
+    }
+    case INIT:
+      h->activation = 0;
+      return 0;
+    case RESET: {
+      h->activation = 0;
+      double V = Voltage(h);
+      if (h->Xpower != 0)
+        hh_evaluate(&h->X, h->X_alpha_FORM, h->X_beta_FORM, V, h->X_alpha_A, h->X_alpha_B, h->X_alpha_V0,
+                    h->X_beta_A, h->X_beta_B, h->X_beta_V0);
+      if (h->Ypower != 0)
+        hh_evaluate(&h->Y, h->Y_alpha_FORM, h->Y_beta_FORM, V, h->Y_alpha_A, h->Y_alpha_B, h->Y_alpha_V0,
+                    h->Y_beta_A, h->Y_beta_B, h->Y_beta_V0);
+      Conductance(h);
+      return 0;
+    }
+    case CHECK:
+      if (h->nmsgin == 0) ErrorMessage("hh_channel", "Missing v msg.", h);
+      return 0;
+    case SAVE2: {
+      double values[2] = {h->X, h->Y};
+      SaveDoubles(action, values, 2);
+      return 0;
+    }
+    case RESTORE2: {
+      double values[2];
+      int r = RestoreDoubles(action, values, 2, "hh_channel", h);
+      if (r == 0) {
+        h->X = values[0];
+        h->Y = values[1];
+      }
+      return r;
+    }
+    default:
+      return 0;
+  }
+}
+
+int hh_channel_CALC_MINF(Element* element, Action* action) {
+  return HHCalc(element, action, Calc::MINF, "CALC_MINF");
+}
+int hh_channel_CALC_ALPHA(Element* element, Action* action) {
+  return HHCalc(element, action, Calc::ALPHA, "CALC_ALPHA");
+}
+int hh_channel_CALC_BETA(Element* element, Action* action) {
+  return HHCalc(element, action, Calc::BETA, "CALC_BETA");
+}

@@ -1,0 +1,277 @@
+// Membrane compartments: an isopotential patch with capacitance Cm (F), leak
+// resistance Rm (ohm) to the resting potential Em (V) and an axial
+// resistance Ra (ohm) to its neighbours. Each step the compartment sums the
+// conductances and drives its messages deliver and advances
+//   Cm dVm/dt = (Em - Vm)/Rm + inject + sum Gk (Ek - Vm) + sum (V' - Vm)/Ra'
+// written as dVm/dt = A - B Vm for the kernel's integration routine.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "compartments/segment/savedata.h"
+#include "compartments/segment/segment.h"
+#include "compartments/segment/segment_struct.h"
+#include "compartments/segment/slot_read.h"
+#include "kernel/integrate.h"
+#include "kernel/msg.h"
+#include "kernel/random.h"
+#include "kernel/schedule.h"
+#include "shell/builtins.h"
+#include "shell/shell_commands.h"
+
+namespace {
+
+inline double ClockDt(const Element* e) { return clock_value[e->flags & ELEMENT_CLOCK_MASK]; }
+
+inline bool IsRecord(const Element* e, const char* type) {
+  return e && e->object && e->object->type && std::strcmp(e->object->type, type) == 0;
+}
+
+// An incoming message of number `type` from `src`.
+bool HasMsgInFrom(Element* e, Element* src, int type) {
+  for (Msg* m : MsgsIn(e))
+    if (m->src == src && m->type == type) return true;
+  return false;
+}
+
+// Sums that one step gathers from the messages.
+struct Drive {
+  double G;       // S; total conductance, leak included
+  double chan;    // A; channel drive sum Gk Ek
+  double axial;   // A; axial drive sum V'/Ra'
+  double Im;      // A; axial plus injected current
+  double inj;     // A; sum of INJECT messages
+  int ninj;
+};
+
+// Leak, injection and the gathered sums turned into A and B of dVm/dt = A - B Vm.
+inline void Advance(compartment_type* c, const Drive& d, double dt) {
+  if (d.ninj) c->inject = static_cast<float>(d.inj);
+  c->Im = static_cast<float>(d.Im);
+  float leak = c->Em / c->Rm + c->inject;
+  double A = (static_cast<double>(leak) + d.chan + d.axial) / c->Cm;
+  double B = d.G / c->Cm;
+  c->Vm = IntegrateMethod(c->object->method, c, "Vm", c->Vm, A, B, dt);
+}
+
+// SET of Em: an initial potential that tracks Em (within a thousandth of it)
+// keeps tracking it.
+int SetEm(compartment_type* c, Action* action) {
+  if (action->argc < 2 || !action->argv || std::strcmp(action->argv[0], "Em") != 0) return 0;
+  float v = Atof(action->argv[1]);
+  float diff = c->Em - c->initVm;
+  if (std::fabs(c->Em) / 1000.0f >= std::fabs(diff)) c->initVm = v;
+  c->Em = v;
+  return 1;
+}
+
+int Save(compartment_type* c, Action* action) {
+  double values[2] = {c->Vm, c->previous_state};
+  SaveDoubles(action, values, 2);
+  return 0;
+}
+
+int Restore(compartment_type* c, Action* action, const char* handler) {
+  double values[2];
+  int r = RestoreDoubles(action, values, 2, handler, c);
+  if (r == 0) {
+    c->Vm = values[0];
+    c->previous_state = values[1];
+  }
+  return r;
+}
+
+void CheckCommon(compartment_type* c, const char* handler) {
+  if (c->Rm <= 0) ErrorMessage(handler, "Invalid Rm.", c);
+  if (c->Cm <= 0) ErrorMessage(handler, "Invalid Cm.", c);
+}
+
+}  // namespace
+
+int Compartment(Element* element, Action* action) {
+  compartment_type* c = static_cast<compartment_type*>(element);
+  if (debug + DEBUG_Compartment > 1) ActionHeader("Compartment", element, action);
+
+  switch (action->type) {
+    case PROCESS: {
+      const double dt = ClockDt(c);
+      const double vm = c->Vm;
+      Drive d{1.0 / c->Rm, 0.0, 0.0, 0.0, 0.0, 0};
+      Msg* m = c->msgin;
+      for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
+        switch (m->type) {
+          case COMPT_CHANNEL: {
+            double gk = SlotValue(m, 0);
+            d.chan += gk * SlotValue(m, 1);
+            d.G += gk;
+            break;
+          }
+          case COMPT_RAXIAL: {
+            double ra = SlotValue(m, 0);
+            double v = SlotValue(m, 1);
+            d.axial += v / ra;
+            d.G += 1.0 / ra;
+            d.Im += (v - vm) / ra;
+            break;
+          }
+          case COMPT_AXIAL: {
+            double v = SlotValue(m, 0);
+            d.axial += v / c->Ra;
+            d.G += 1.0 / c->Ra;
+            d.Im += (v - vm) / c->Ra;
+            break;
+          }
+          case COMPT_INJECT: {
+            double i = SlotValue(m, 0);
+            d.Im += i;
+            d.inj += i;
+            ++d.ninj;
+            break;
+          }
+          case COMPT_EREST:
+            c->Em = static_cast<float>(SlotValue(m, 0));
+            break;
+          case COMPT_RANDINJECT: {
+            // Random current events: an amplitude (A) arriving at a rate (1/s).
+            double rate = SlotValue(m, 0);
+            double amplitude = SlotValue(m, 1);
+            float u = Q_RNG();
+            if (static_cast<float>(rate * dt) >= u) {
+              d.Im += amplitude;
+              d.chan += amplitude;
+            }
+            break;
+          }
+          default:
+            break;
+        }
+      }
+      Advance(c, d, dt);
+      return 0;
+    }
+    case INIT:
+      c->previous_state = c->Vm;
+      return 0;
+    case RESET:
+      c->Vm = c->initVm;
+      return 0;
+    case CHECK: {
+      CheckCommon(c, "Compartment");
+      for (Msg* m : MsgsIn(c)) {
+        if (m->type == COMPT_RAXIAL && m->nslots >= 1 && MSGVALUE(m, 0) <= 0)
+          ErrorMessage("Compartment", "Incoming Ra invalid.", c);
+        if (m->type == COMPT_AXIAL && c->Ra <= 0) ErrorMessage("Compartment", "Invalid Ra.", c);
+      }
+      for (Msg* m : MsgsOut(c)) {
+        if (m->type != COMPT_AXIAL || !IsRecord(m->dst, "compartment_type")) continue;
+        if (!HasMsgInFrom(c, m->dst, COMPT_RAXIAL)) ErrorMessage("Compartment", "Missing RAXIAL IN msg.", c);
+      }
+      return 0;
+    }
+    case SET:
+      return SetEm(c, action);
+    case SAVE2:
+      return Save(c, action);
+    case RESTORE2:
+      return Restore(c, action, "Compartment");
+    default:
+      return 0;
+  }
+}
+
+int SymCompartment(Element* element, Action* action) {
+  symcompartment_type* c = static_cast<symcompartment_type*>(element);
+  if (debug + DEBUG_SymCompartment > 1) ActionHeader("SymCompartment", element, action);
+
+  switch (action->type) {
+    case PROCESS: {
+      const double dt = ClockDt(c);
+      const double vm = c->Vm;
+      Drive d{1.0 / c->Rm, 0.0, 0.0, 0.0, 0.0, 0};
+      Msg* m = c->msgin;
+      for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
+        switch (m->type) {
+          case COMPT_CHANNEL: {
+            double gk = SlotValue(m, 0);
+            d.chan += gk * SlotValue(m, 1);
+            d.G += gk;
+            break;
+          }
+          case 1:
+          case 2:
+          case COMPT_CONNECTCROSS: {
+            double r = SlotValue(m, 0) * (m->type == 1 ? c->coeff : c->coeff2);
+            double v = SlotValue(m, 1);
+            d.axial += v / r;
+            d.G += 1.0 / r;
+            d.Im += (v - vm) / r;
+            break;
+          }
+          case COMPT_INJECT: {
+            double i = SlotValue(m, 0);
+            d.Im += i;
+            d.inj += i;
+            ++d.ninj;
+            break;
+          }
+          case COMPT_EREST:
+            c->Em = static_cast<float>(SlotValue(m, 0));
+            break;
+          default:
+            break;
+        }
+      }
+      Advance(c, d, dt);
+      return 0;
+    }
+    case INIT:
+      c->previous_state = c->Vm;
+      return 0;
+    case RESET: {
+      c->Vm = c->initVm;
+      if (c->nmsgin == 0) {
+        c->coeff = c->coeff2 = 0.5f;
+        return 0;
+      }
+      // Each side's half resistance in parallel with the neighbours' halves:
+      // one neighbour of equal Ra on a side gives coeff 1 (Ra/2 + Ra/2).
+      double s1 = 0.0, s2 = 0.0;
+      for (Msg* m : MsgsIn(c)) {
+        if (m->type != 1 && m->type != 2 && m->type != COMPT_CONNECTCROSS) continue;
+        if (m->nslots < 1) continue;
+        double ra = MSGVALUE(m, 0);
+        if (ra <= 0) ErrorMessage("SymCompartment", "Incoming Ra invalid.", c);
+        if (m->type == 1) s1 += c->Ra / ra;
+        else s2 += c->Ra / ra;
+      }
+      c->coeff = static_cast<float>((1.0 + s1) / 2.0);
+      c->coeff2 = static_cast<float>((1.0 + s2) / 2.0);
+      return 0;
+    }
+    case CHECK: {
+      CheckCommon(c, "SymCompartment");
+      if (c->Ra <= 0) ErrorMessage("SymCompartment", "Invalid Ra.", c);
+      for (Msg* m : MsgsIn(c)) {
+        if (m->type != 1 && m->type != 2 && m->type != COMPT_CONNECTCROSS) continue;
+        if (m->nslots >= 1 && MSGVALUE(m, 0) <= 0) ErrorMessage("SymCompartment", "Incoming Ra invalid.", c);
+        if (c->Ra <= 0) ErrorMessage("SymCompartment", "Invalid Ra.", c);
+      }
+      for (Msg* m : MsgsOut(c)) {
+        if (!IsRecord(m->dst, "symcompartment_type")) continue;
+        if (m->type == 2 && !HasMsgInFrom(c, m->dst, 1))
+          ErrorMessage("SymCompartment", "Missing CONNECTTAIL IN msg.", c);
+        if (m->type == COMPT_CONNECTCROSS && !HasMsgInFrom(c, m->dst, COMPT_CONNECTCROSS))
+          ErrorMessage("SymCompartment", "Missing CONNECTCROSS IN msg.", c);
+      }
+      return 0;
+    }
+    case SET:
+      return SetEm(c, action);
+    case SAVE2:
+      return Save(c, action);
+    case RESTORE2:
+      return Restore(c, action, "SymCompartment");
+    default:
+      return 0;
+  }
+}

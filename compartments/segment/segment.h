@@ -1,0 +1,47 @@
+// The segment library: membrane compartments and the other single-cell
+// object types, and the balanceEm command.
+#pragma once
+
+#include "kernel/kernel.h"
+
+// Handlers (int handler(Element*, Action*)).
+int Compartment(Element* element, Action* action);
+int SymCompartment(Element* element, Action* action);
+int ChannelA(Element* element, Action* action);
+int ChannelB(Element* element, Action* action);
+int ChannelC(Element* element, Action* action);
+int ChannelC2(Element* element, Action* action);
+int ChannelC3(Element* element, Action* action);
+int TesrinConduct(Element* element, Action* action);
+int Leakage(Element* element, Action* action);
+int CaConcen(Element* element, Action* action);
+int MgBlock(Element* element, Action* action);
+int Ghk(Element* element, Action* action);
+int IzCell(Element* element, Action* action);
+int Unit(Element* element, Action* action);
+int RC_Unit(Element* element, Action* action);
+int Site(Element* element, Action* action);
+
+// Message numbers of compartment and symcompartment.
+enum : int {
+  COMPT_CHANNEL = 0,
+  COMPT_RAXIAL = 1,
+  COMPT_AXIAL = 2,
+  COMPT_INJECT = 3,
+  COMPT_RANDINJECT = 5,   // compartment: (rate, amplitude), only through addmsgdef -type 5
+  COMPT_CONNECTCROSS = 5, // symcompartment
+  COMPT_EREST = 6,
+};
+
+// balanceEm path voltage: sets Em of every compartment in path so that it
+// rests at voltage with its channels' present conductances. "void".
+void do_balance_Em(int argc, char** argv);
+
+// Per-handler debug flags, set by debugfunc.
+extern int DEBUG_Compartment;
+extern int DEBUG_SymCompartment;
+
+// Library entry points, called by the library loader.
+void LIBRARY_segment();
+void DATA_segment();
+void STARTUP_segment();

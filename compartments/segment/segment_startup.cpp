@@ -1,0 +1,214 @@
+// The segment library's loader: field tables, the class "concentration",
+// the balanceEm command and the object types, registered from one table.
+#include "compartments/segment/object_table.h"
+#include "compartments/segment/segment.h"
+#include "compartments/segment/segment_struct.h"
+#include "kernel/fields.h"
+#include "segment_info.h"
+#include "shell/script.h"
+#include "shell/shell.h"
+
+int DEBUG_Compartment = 0;
+int DEBUG_SymCompartment = 0;
+
+namespace {
+
+constexpr const char* kAuthor = "KORVALE compartment library, 2024";
+
+#define ROW(name, type, handler) name, #type, static_cast<int>(sizeof(type)), handler, #handler
+
+// Actions of the channels that only take input each step.
+#define CHANNEL_ACTIONS {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}}
+#define DUALEXP_ACTIONS {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}, {"RECALC"}, {"SAVE2"}, {"RESTORE2"}}
+#define COMPT_ACTIONS {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}, {"SET"}, {"SAVE2"}, {"RESTORE2"}}
+#define COMPT_FIELDS                                                   \
+  {{"Rm", FIELD_READWRITE, "membrane resistance", "1"},                \
+   {"Cm", FIELD_READWRITE, "membrane capacitance", "1"},               \
+   {"Em", FIELD_READWRITE, "resting potential", nullptr},              \
+   {"initVm", FIELD_READWRITE, "initial Vm value at reset", nullptr},  \
+   {"Ra", FIELD_READWRITE, "axial resistance", nullptr},               \
+   {"inject", FIELD_READWRITE, "injected current", nullptr},           \
+   {"dia", FIELD_READWRITE, "compartment diameter", nullptr},          \
+   {"Vm", FIELD_READWRITE, "compartment potential", nullptr}}
+
+const ObjectRow kSegmentObjects[] = {
+    {ROW("channelA", channelA_type, ChannelA),
+     {"segment", "channel"},
+     CHANNEL_ACTIONS,
+     {{"VOLTAGE", 0, {"Vm"}}, {"ACTIVATION", 1, {"activation"}}},
+     {},
+     "Direct mapping of activation to conductance.\nCalculates Ik = (Ek - Vk)Gk.\n",
+     kAuthor},
+    {ROW("channelB", channelB_type, ChannelB),
+     {"segment", "channel"},
+     CHANNEL_ACTIONS,
+     {{"VOLTAGE", 0, {"Vm"}}, {"ACTIVATION", 1, {"activation"}}},
+     {},
+     nullptr,
+     kAuthor},
+    {ROW("channelC", channelC_type, ChannelC),
+     {"segment", "channel"},
+     DUALEXP_ACTIONS,
+     {{"ACTIVATION", 0, {"activation"}}, {"RAND_ACTIVATION", 1, {"probability", "amplitude"}}},
+     {},
+     nullptr,
+     kAuthor},
+    {ROW("channelC2", channelC2_type, ChannelC2),
+     {"segment", "channel"},
+     DUALEXP_ACTIONS,
+     {{"VOLTAGE", 0, {"Vm"}},
+      {"ACTIVATION", 1, {"activation"}},
+      {"RAND_ACTIVATION", 2, {"probability", "amplitude"}}},
+     {},
+     nullptr,
+     kAuthor},
+    {ROW("channelC3", channelC3_type, ChannelC3),
+     {"segment", "channel"},
+     DUALEXP_ACTIONS,
+     {{"VOLTAGE", 0, {"Vm"}}, {"ACTIVATION", 1, {"activation"}}},
+     {},
+     nullptr,
+     kAuthor},
+    {ROW("tesrinconduct", tesrinconduct_type, TesrinConduct),
+     {"segment", "channel"},
+     CHANNEL_ACTIONS,
+     {{"VOLTAGE", 0, {"Vm"}},
+      {"ACTIVATION", 1, {"activation"}},
+      {"RAND_ACTIVATION", 2, {"probability", "amplitude"}}},
+     {},
+     nullptr,
+     kAuthor},
+    {ROW("Ca_concen", Ca_concen_type, CaConcen),
+     {"segment", "concentration"},
+     {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}, {"SAVE2"}, {"RESTORE2"}},
+     {{"I_Ca", 0, {"I_Ca"}},
+      {"fI_Ca", 1, {"I_Ca", "fraction"}},
+      {"INCREASE", 2, {"I_Ca"}},
+      {"DECREASE", 3, {"I_Ca"}},
+      {"BASE", 4, {"Ca_base"}}},
+     {},
+     "Single pool model for Ca concentration. \n",
+     kAuthor},
+    {ROW("Mg_block", Mg_block_type, MgBlock),
+     {"segment", "channel"},
+     CHANNEL_ACTIONS,
+     {{"VOLTAGE", 0, {"Vm"}},
+      {"CHANNEL1", 1, {"Gk"}},
+      {"CHANNEL2", 2, {"Gk", "Ek"}},
+      {"CHANNEL", 2, {"Gk", "Ek"}},
+      {"CHARGE", 3, {"Zk"}}},
+     {},
+     "Implementation of voltage and [Mg]-dependent\nblocking of a channel.\n",
+     kAuthor},
+    {ROW("leakage", leakage_type, Leakage),
+     {"segment", "channel"},
+     CHANNEL_ACTIONS,
+     {{"VOLTAGE", 0, {"Vm"}}},
+     {},
+     nullptr,
+     kAuthor},
+    {ROW("compartment", compartment_type, Compartment),
+     {"segment", "membrane"},
+     COMPT_ACTIONS,
+     {{"CHANNEL", COMPT_CHANNEL, {"Gk", "Ek"}},
+      {"RAXIAL", COMPT_RAXIAL, {"Ra", "Vm"}},
+      {"AXIAL", COMPT_AXIAL, {"Vm"}},
+      {"INJECT", COMPT_INJECT, {"inject"}},
+      {"EREST", COMPT_EREST, {"Em"}}},
+     COMPT_FIELDS,
+     "Axially asymmetric compartment. Ra is located on\none side of the compartment. This is slightly more\n"
+     "computationally efficient than the symmetric\ncounterpart.\n",
+     kAuthor},
+    {ROW("symcompartment", symcompartment_type, SymCompartment),
+     {"segment", "membrane"},
+     COMPT_ACTIONS,
+     {{"CHANNEL", COMPT_CHANNEL, {"Gk", "Ek"}},
+      {"RAXIAL", 1, {"Ra", "Vm"}},
+      {"RAXIAL2", 2, {"Ra", "Vm"}},
+      {"AXIAL", 2, {"Ra", "Vm"}},
+      {"CONNECTTAIL", 1, {"Ra", "Vm"}},
+      {"CONNECTHEAD", 2, {"Ra", "Vm"}},
+      {"INJECT", COMPT_INJECT, {"inject"}},
+      {"CONNECTCROSS", COMPT_CONNECTCROSS, {"Ra", "Vm"}},
+      {"EREST", COMPT_EREST, {"Em"}}},
+     COMPT_FIELDS,
+     "Axially symmetric compartment. Ra is divided into\ntwo equal components across the compartment.\n",
+     kAuthor},
+    {ROW("unit", unit_type, Unit),
+     {"segment"},
+     {{"INIT"}, {"RESET"}, {"PROCESS"}, {"CHECK"}},
+     {{"INJECT", 0, {"inject"}}},
+     {},
+     nullptr,
+     kAuthor},
+    {ROW("RC", RCunit_type, RC_Unit),
+     {"segment"},
+     {{"RESET"}, {"PROCESS"}, {"CHECK"}},
+     {{"INJECT", 0, {"inject"}}},
+     {},
+     nullptr,
+     kAuthor},
+    {ROW("site", site_type, Site),
+     {"segment"},
+     {{"INIT"}, {"RESET"}, {"PROCESS"}},
+     {{"ACTIVATION", 1, {"activation"}}},
+     {},
+     nullptr,
+     kAuthor},
+    {ROW("ghk", ghk_type, Ghk),
+     {"channel", "device"},
+     {{"RESET"}, {"PROCESS"}, {"CHECK"}},
+     {{"Cin", 0, {"intracell_concen"}},
+      {"CIN", 0, {"intracell_concen"}},
+      {"Cout", 1, {"extracell_concen"}},
+      {"COUT", 1, {"extracell_concen"}},
+      {"VOLTAGE", 3, {"Vm"}},
+      {"PERMEABILITY", 4, {"p"}}},
+     {},
+     "Calculates the Goldman-Hodgkin-Katz (constant\nfield) equation for a single ionic species.  Provides\n"
+     "current as well as reversal potential and chord\nconductance.  Note that units on output fields\n"
+     "correspond to input field units, and inward current\nis positive.\n",
+     kAuthor},
+    {ROW("izcell", izcell_type, IzCell),
+     {"segment", "membrane"},
+     {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}},
+     {{"CHANNEL", 1, {"Gk", "Ek"}}, {"INJECT", 0, {"inject"}}},
+     {{"A", FIELD_READWRITE, "A parameter", "0"},
+      {"B", FIELD_READWRITE, "B parameter", "0"},
+      {"C", FIELD_READWRITE, "C parameter", "0"},
+      {"D", FIELD_READWRITE, "D parameter", "0"},
+      {"coeff2", FIELD_READWRITE, "coeff of v*v in dv/dt", "40000"},
+      {"coeff1", FIELD_READWRITE, "coeff of v in dv/dt", "5000"},
+      {"coeff0", FIELD_READWRITE, "constant term in dv/dt", "140.0"},
+      {"inject", FIELD_READWRITE, "injected current density * 100", nullptr},
+      {"Vm", FIELD_READWRITE, "cell potential", nullptr},
+      {"state", FIELD_READONLY, "= 1 if cell fired this time step", nullptr},
+      {"Vmax", FIELD_READWRITE, "maximum action potential height", "0.03"}},
+     "Implementation of the Izhikevich simple spiking\nneuron model.  Vm is determined from the equation:\n"
+     "   dVm/dt = coeff2*Vm*Vm + coeff1*Vm + coeff0 - u + I\nwith du/dt = A*(B*Vm - u), and the spike reset "
+     "condition:\n   if (Vm >= Vmax) then Vm = C; u = u +D\n",
+     kAuthor},
+};
+
+#undef ROW
+
+}  // namespace
+
+void STARTUP_segment() {
+  // ghk joins the devices library's class "device". While that library is
+  // not built it is made here, first, so that it takes the id the devices
+  // library (loaded between hh and segment) would have given it.
+  EnsureClass("device");
+  EnsureClass("concentration");
+  AddFunc("balanceEm", do_balance_Em, "void");
+  HashFunc("do_balance_Em", do_balance_Em, "void");
+  RegisterDebugFlag("DEBUG_Compartment", &DEBUG_Compartment);
+  RegisterDebugFlag("DEBUG_SymCompartment", &DEBUG_SymCompartment);
+  RegisterObjectTable(kSegmentObjects, static_cast<int>(sizeof kSegmentObjects / sizeof kSegmentObjects[0]));
+}
+
+void LIBRARY_segment() {
+  LibraryHeader("segment", __DATE__);
+  DATA_segment();
+  STARTUP_segment();
+}

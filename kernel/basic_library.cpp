@@ -1,0 +1,263 @@
+// The kernel's own library "basic": the names of its compiled functions and
+// its script commands. Both are data: tables walked in their fixed order,
+// since later registrations replace earlier ones and listings, dumps and
+// scripts rely on the registry ending the same way on every run.
+#include "kernel/copy.h"
+#include "kernel/event.h"
+#include "kernel/fields.h"
+#include "kernel/integrate.h"
+#include "kernel/kernel.h"
+#include "kernel/map.h"
+#include "kernel/msg.h"
+#include "kernel/random.h"
+#include "kernel/schedule.h"
+#include "kernel/startup.h"
+#include "shell/errors.h"
+#include "shell/jobs.h"
+#include "shell/shell.h"
+#include "shell/shell_commands.h"
+
+namespace {
+
+struct FuncRow {
+  const char* name;  // registry name
+  PFI function;
+  int kind;          // FuncKind: how the registry may call it back
+  const char* type;  // result-type text
+};
+
+struct CommandRow {
+  const char* command;
+  const char* name;  // registry name of the function
+  PFI function;
+  const char* type;
+};
+
+// Every row's function is named by its own identifier unless the registry
+// name differs (FUNC_AS / CMD_AS).
+#define FUNC(fn, type) {#fn, ToPFI(fn), FuncKindOf<decltype(&fn)>(), type}
+#define FUNC_AS(name, fn, type) {name, ToPFI(fn), FuncKindOf<decltype(&fn)>(), type}
+// A command is called with (argc, argv): nothing else may enter the table.
+#define CMD(cmd, fn, type) CMD_AS(cmd, #fn, fn, type)
+#define CMD_AS(cmd, name, fn, type)                                                       \
+  {cmd, name,                                                                             \
+   [] {                                                                                   \
+     static_assert(FuncKindOf<decltype(&fn)>() == FUNC_COMMAND, "commands take (argc, argv)"); \
+     return ToPFI(fn);                                                                    \
+   }(),                                                                                   \
+   type}
+
+// FUNC_basic's names in their order. A name whose function has not been
+// built yet is left out where it belongs, marked "not built yet".
+const FuncRow basic_functions[] = {
+    FUNC(do_simulate, "int"),
+    // do_ps, do_date: not built yet
+    FUNC(do_reset, "int"),
+    FUNC(do_debug, "int"),
+    FUNC(do_srandom, "int"),
+    FUNC(do_silent, "int"),
+    // do_notes: not built yet
+    FUNC(do_pwe, "int"),
+    FUNC(do_pushe, "int"),
+    FUNC(do_pope, "int"),
+    FUNC(do_show_estack, "int"),
+    FUNC(do_set, "int"),
+    FUNC(do_show, "int"),
+    FUNC(do_create, "int"),
+    FUNC(do_copy, "int"),
+    FUNC(do_move, "int"),
+    FUNC(do_create_map, "int"),
+    FUNC(do_position, "int"),
+    FUNC(do_delete_element, "int"),
+    FUNC(do_getinfo, "int"),
+    FUNC(CheckSimulation, "int"),
+    FUNC(do_list_elements, "int"),
+    FUNC(do_change_element, "int"),
+    // do_help, do_show_binding: not built yet
+    FUNC(ShowClocks, "int"),
+    FUNC(do_set_clock, "int"),
+    FUNC(SetBreakFlag, "int"),
+    FUNC(do_clean, "int"),
+    FUNC(do_add_msg, "int"),
+    FUNC(do_show_msg, "int"),
+    // do_add_object: not built yet
+    FUNC(do_list_objects, "int"),
+    FUNC(do_show_object, "int"),
+    FUNC(ExecuteTasks, "int"),
+    FUNC(do_list_classes, "int"),
+    FUNC(do_add_class, "int"),
+    FUNC(do_clear_schedule, "int"),
+    FUNC(do_add_schedule, "int"),
+    FUNC(Reschedule, "int"),
+    FUNC(do_list_tasks, "int"),
+    // do_add_action: not built yet
+    FUNC(do_call_element, "int"),
+    // The registry calls a named function with (argc, argv); the command form
+    // of ResetErrors is the one that takes them.
+    FUNC_AS("ResetErrors", do_clearerrors, "int"),
+    // do_logon, do_logoff: not built yet
+    FUNC(StepSimulation, "int"),
+    FUNC(TStepSimulation, "int"),
+    // do_alias: not built yet
+    FUNC(do_enable, "int"),
+    FUNC(do_disable, "int"),
+    FUNC(do_element_clock, "int"),
+    FUNC(do_delete_msg, "int"),
+    FUNC(do_getclock, "float"),
+    FUNC(do_getfield, "char*"),
+    FUNC(do_construct_list, "char**"),
+    // do_readfile, do_writefile, do_flushfile, do_closefile, do_openfile,
+    // do_showfiles: not built yet
+    FUNC(BufferCopy, "int"),
+    FUNC(BufferCreate, "int"),
+    FUNC(do_exists, "int"),
+    // do_setobjenv, do_getobjenv, do_setdefault, do_getdefault: not built yet
+    FUNC(do_getmsg, "char*"),
+    // do_getstatus, do_showstatus: not built yet
+    FUNC(do_insert_event, "int"),
+    FUNC(do_getfields, "char**"),
+    FUNC(do_pathname, "char*"),
+    // do_checkeof, do_saveparms, do_restoreparms: not built yet
+    FUNC(Simulate, "int"),
+    FUNC(BUILD_Simulate, "int"),
+    FUNC(do_set_method, "int"),
+    // do_version: not built yet
+    FUNC(do_addfield, "int"),
+    FUNC(do_deletefield, "int"),
+    // do_setdefault, do_getdefault, do_add_extobject: not built yet
+    FUNC(do_add_msglist, "int"),
+    FUNC(do_delete_msglist, "int"),
+    FUNC(do_delete_class, "int"),
+    FUNC(do_add_class, "int"),
+    // do_delete_action: not built yet
+    FUNC(do_setfieldprot, "int"),
+};
+
+// STARTUP_basic's commands in their order; a command whose function has not
+// been built yet is left out where it belongs, marked "not built yet".
+const CommandRow basic_commands[] = {
+    CMD("step", do_simulate, "void"),
+    // cpu (do_ps, "void"): not built yet
+    // getdate (do_date, "char*"): not built yet
+    CMD("reset", do_reset, "void"),
+    // getstat (do_getstatus, "float"), showstat (do_showstatus, "void"): not built yet
+    CMD("randseed", do_srandom, "int"),
+    CMD("setrand", do_setRNG, "void"),
+    // notes (do_notes, "void"): not built yet
+    CMD("showclocks", ShowClocks, "void"),
+    CMD("setclock", do_set_clock, "void"),
+    CMD("ce", do_change_element, "void"),
+    CMD("pwe", do_pwe, "void"),
+    CMD("le", do_list_elements, "void"),
+    CMD("pushe", do_pushe, "void"),
+    CMD("pope", do_pope, "void"),
+    CMD("stack", do_show_estack, "void"),
+    CMD("setfield", do_set, "void"),
+    CMD("showfield", do_show, "void"),
+    CMD("create", do_create, "void"),
+    CMD("copy", do_copy, "void"),
+    CMD("move", do_move, "void"),
+    CMD("createmap", do_create_map, "void"),
+    CMD("position", do_position, "void"),
+    CMD("delete", do_delete_element, "void"),
+    // ElementReaper takes no words; its command form is do_reclaim.
+    CMD_AS("reclaim", "ElementReaper", do_reclaim, "int"),
+    CMD("enable", do_enable, "void"),
+    CMD("disable", do_disable, "void"),
+    CMD("check", CheckSimulation, "void"),
+    // help (do_help, "void"): not built yet
+    CMD("deleteall", do_clean, "void"),
+    // version (do_version, "char*"): not built yet
+    CMD("showmsg", do_show_msg, "void"),
+    CMD("stop", SetBreakFlag, "void"),
+    CMD("listobjects", do_list_objects, "void"),
+    CMD("showobject", do_show_object, "void"),
+    CMD("listclasses", do_list_classes, "void"),
+    CMD("deletetasks", do_clear_schedule, "void"),
+    CMD("addtask", do_add_schedule, "void"),
+    CMD("resched", Reschedule, "void"),
+    CMD("showsched", do_list_tasks, "void"),
+    CMD("listactions", do_list_actions, "void"),
+    CMD("call", do_call_element, "char*"),
+    // addalias (do_alias, "int"), showcommand (do_show_binding, "void"): not built yet
+    CMD("useclock", do_element_clock, "void"),
+    CMD("addmsg", do_add_msg, "int"),
+    CMD("deletemsg", do_delete_msg, "void"),
+    // openfile, closefile, writefile, flushfile (do_openfile, do_closefile,
+    // do_writefile, do_flushfile, "int"), listfiles (do_showfiles, "void"): not built yet
+    CMD("putevent", do_insert_event, "int"),
+    CMD("setmethod", do_set_method, "void"),
+    CMD("getclock", do_getclock, "float"),
+    CMD("getfield", do_getfield, "char*"),
+    CMD("getelementlist", do_construct_list, "char**"),
+    CMD("el", do_construct_list, "char**"),
+    CMD("countelementlist", do_count_list, "int"),
+    // readfile (do_readfile, "char**"), eof (do_checkeof, "int"): not built yet
+    CMD("exists", do_exists, "int"),
+    CMD("getmsg", do_getmsg, "char*"),
+    CMD("getfieldnames", do_getfields, "char**"),
+    CMD("getpath", do_pathname, "char*"),
+    // save (do_saveparms, "int"), restore (do_restoreparms, "int"): not built yet
+    // addobject (do_add_extobject, "void"): not built yet
+    CMD("isa", do_isa, "int"),
+    CMD("addfield", do_addfield, "int"),
+    CMD("deletefield", do_deletefield, "int"),
+    CMD("setfieldprot", do_setfieldprot, "int"),
+    // setdefault (do_setdefault, "int"), getdefault (do_getdefault, "char*"): not built yet
+    CMD("addmsgdef", do_add_msglist, "int"),
+    CMD("deletemsgdef", do_delete_msglist, "int"),
+    CMD("addforwmsg", do_forw_msg, "int"),
+    CMD("deleteforwmsg", do_del_forw_msg, "int"),
+    CMD("addclass", do_add_class, "int"),
+    CMD("deleteclass", do_delete_class, "int"),
+    // addaction (do_add_action, "int"), deleteaction (do_delete_action, "int"): not built yet
+    // simobjdump, initdump, enddump, simdump, simundump (do_simobjdump,
+    // do_initdump, do_enddump, do_simdump, do_simundump, "void"), swapdump
+    // (do_swap_dumplist, "int"), objsubstitute, msgsubstitute, substituteinfo
+    // (do_obj_substitute, do_msg_substitute, do_substitute_info, "void"): not built yet
+};
+
+#undef FUNC
+#undef FUNC_AS
+#undef CMD
+#undef CMD_AS
+
+constexpr int basic_command_count = static_cast<int>(sizeof basic_commands / sizeof basic_commands[0]);
+
+}  // namespace
+
+void FUNC_basic() {
+  for (const FuncRow& row : basic_functions) HashFuncOfKind(row.name, row.function, row.type, row.kind);
+}
+
+void STARTUP_basic() {
+  for (const CommandRow& row : basic_commands) {
+    AddFunc(row.command, row.function, row.type);
+    HashFuncOfKind(row.name, row.function, row.type, FUNC_COMMAND);
+  }
+  // The simulation steps are jobs: `step` adds them, and a user may add them
+  // by hand with `addjob`.
+  RegisterJobFunction(StepSimulation);
+  RegisterJobFunction(TStepSimulation);
+  // Debug flags of the kernel's event-buffer operations, set by `debugfunc`.
+  RegisterDebugFlag("DEBUG_ExpandBuffer", &DEBUG_ExpandBuffer);
+  RegisterDebugFlag("DEBUG_IncrementEnd", &DEBUG_IncrementEnd);
+  RegisterDebugFlag("DEBUG_InsertEvent", &DEBUG_InsertEvent);
+  RegisterDebugFlag("DEBUG_AppendEvent", &DEBUG_AppendEvent);
+  RegisterDebugFlag("DEBUG_PutEvent", &DEBUG_PutEvent);
+  RegisterDebugFlag("DEBUG_GetEventList", &DEBUG_GetEventList);
+}
+
+int BasicCommandCount() { return basic_command_count; }
+
+const char* BasicCommandName(int i) {
+  return i >= 0 && i < basic_command_count ? basic_commands[i].command : nullptr;
+}
+
+const char* BasicCommandFunction(int i) {
+  return i >= 0 && i < basic_command_count ? basic_commands[i].name : nullptr;
+}
+
+const char* BasicCommandType(int i) {
+  return i >= 0 && i < basic_command_count ? basic_commands[i].type : nullptr;
+}

@@ -1,0 +1,163 @@
+// The 100 clocks: periods that are whole multiples of the simulation step
+// (clock 0), and which of them fire in the step being executed.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kernel/schedule.h"
+#include "kernel/wildcard.h"
+#include "shell/errors.h"
+#include "sys/getopt.h"
+
+double clock_value[NCLOCKS];
+short clock_active[NCLOCKS];
+
+namespace {
+
+// The clocks with a period above 0, in number order, so that the test each
+// step touches only clocks in use.
+int set_clocks[NCLOCKS];
+int n_set_clocks = 0;
+
+}  // namespace
+
+void CheckClocksSet() {
+  n_set_clocks = 0;
+  for (int i = 0; i < NCLOCKS; ++i)
+    if (clock_value[i] > 0.0) set_clocks[n_set_clocks++] = i;
+}
+
+void SetClock(int number, double value) {
+  if (number < 0 || number >= NCLOCKS) {
+    std::printf("SetClock: bad clock number %d\n", number);
+    return;
+  }
+  clock_value[number] = value;
+  CheckClocksSet();
+}
+
+double GetClock(int number) {
+  if (number < 0 || number >= NCLOCKS) return 0.0;
+  return clock_value[number];
+}
+
+void CheckClocks() {
+  for (int i = 0; i < NCLOCKS; ++i) clock_active[i] = 0;
+  double dt = clock_value[0];
+  for (int k = 0; k < n_set_clocks; ++k) {
+    int i = set_clocks[k];
+    double period = clock_value[i];
+    if (period <= 0.0) continue;  // written directly since the last SetClock
+    // A period below about half a step fires every step.
+    if (period * 1.99999999 <= dt || i == 0) {
+      clock_active[i] = 1;
+      continue;
+    }
+    // No step size: a step has no finite number of sub-periods, so every
+    // set clock fires.
+    if (dt <= 0.0) {
+      clock_active[i] = 1;
+      continue;
+    }
+    double ratio = period / dt + 0.5;
+    int n = ratio >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(ratio);
+    if (n < 1) n = 1;
+    if (current_step % n == 0) clock_active[i] = 1;
+  }
+}
+
+void AssignElementClock(Element* element, int clock) {
+  if (!element) return;
+  int number = clock;
+  Action action{};
+  action.name = const_cast<char*>("USECLOCK");
+  action.type = USECLOCK;
+  action.data = &number;
+  int result = CallActionFunc(element, &action);
+  if (result == 0) return;
+  // A handler may have changed the number; an element can only carry 0-31.
+  if (number < 0 || number > ELEMENT_CLOCK_MASK) {
+    Error();
+    std::printf("useclock: clock %d of '%s' is out of the range 0 to %d\n", number, Pathname(element),
+                ELEMENT_CLOCK_MASK);
+    return;
+  }
+  element->flags = static_cast<short>((element->flags & ~ELEMENT_CLOCK_MASK) | number);
+}
+
+void ShowClocks(int, char**) {
+  std::printf("\nACTIVE CLOCKS\n");
+  std::printf("-------------\n");
+  for (int i = 0; i < NCLOCKS; ++i)
+    if (clock_value[i] != 0.0) std::printf("[%d] : %g\n", i, clock_value[i]);
+  std::printf("\n");
+}
+
+void do_set_clock(int argc, char** argv) {
+  initopt(argc, argv, "clock value");
+  int status;
+  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
+  }
+  if (status < 0) {
+    printoptusage(argc, argv);
+    return;
+  }
+  long number = std::strtol(optargv[1], nullptr, 10);
+  double value = std::strtod(optargv[2], nullptr);
+  if (number < 0 || number >= NCLOCKS) {
+    std::printf("%s: bad clock number %d, clocks are numbered 0 to %d\n", argv[0], static_cast<int>(number),
+                NCLOCKS - 1);
+    return;
+  }
+  if (value < 0.0) {
+    std::printf("%s: bad clock value %g, clock values are >= 0\n", argv[0], value);
+    return;
+  }
+  int n = static_cast<int>(number);
+  if (IsSilent() <= 0 && clock_value[n] != 0.0 && clock_value[n] != value)
+    std::printf("changing clock [%d] from %g to %g\n", n, clock_value[n], value);
+  SetClock(n, value);
+}
+
+float do_getclock(int argc, char** argv) {
+  initopt(argc, argv, "clock-number");
+  int status;
+  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
+  }
+  if (status < 0) {
+    printoptusage(argc, argv);
+    return 0.0f;
+  }
+  int number = -1;
+  if (std::sscanf(optargv[1], "%d", &number) != 1) number = -1;
+  if (number < 0 || number >= NCLOCKS) {
+    Error();
+    std::printf("%s: bad clock number\n", argv[0]);
+    return 0.0f;
+  }
+  return static_cast<float>(clock_value[number]);
+}
+
+void do_element_clock(int argc, char** argv) {
+  initopt(argc, argv, "path clock");
+  int status;
+  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
+  }
+  if (status < 0) {
+    printoptusage(argc, argv);
+    return;
+  }
+  char* end = nullptr;
+  long clock = std::strtol(optargv[2], &end, 10);
+  // An element's clock lives in five flag bits: a larger number must not be
+  // cut down to its low bits and land silently on another clock.
+  if (end == optargv[2] || clock < 0 || clock > ELEMENT_CLOCK_MASK) {
+    Error();
+    std::printf("%s: bad clock number %s, elements use clocks 0 to %d\n", argv[0], optargv[2],
+                ELEMENT_CLOCK_MASK);
+    return;
+  }
+  ElementList* list = WildcardGetElement(optargv[1], 0);
+  for (int i = 0; i < list->count; ++i) AssignElementClock(list->elements[i], static_cast<int>(clock));
+  FreeElementList(list);
+}

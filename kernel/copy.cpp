@@ -1,0 +1,372 @@
+// Copying element subtrees and moving them within the tree.
+//
+// A copy is made detached and complete (records, names, extended fields,
+// child links) before anything of it is linked into the tree, so a failure
+// while copying never leaves a half-made element where the tree, the path
+// hash or a message could reach it.
+#include "kernel/copy.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/buffer_struct.h"
+#include "kernel/fields.h"
+#include "kernel/kernel.h"
+#include "kernel/map.h"
+#include "kernel/msg.h"
+#include "shell/errors.h"
+#include "shell/shell.h"
+#include "sys/getopt.h"
+
+namespace {
+
+// Frees a detached copy that no action has seen yet (no messages, no
+// private data of its object type): only the kernel's own parts need going.
+void DiscardUnusedCopy(Element* copy) {
+  if (!copy) return;
+  copy->next = nullptr;
+  FreeTree(copy);
+}
+
+// Sends a detached copy that has messages or has run COPY down the full
+// delete path (messages removed, DELETE actions, freed by the reaper).
+void DeleteDetachedCopy(Element* copy) {
+  if (!copy) return;
+  copy->next = nullptr;
+  ReplaceSibling(copy);
+}
+
+// The child of `parent` whose subtree holds `element` (it may be the
+// element itself); null when the element lies elsewhere.
+Element* ChildHolding(Element* parent, Element* element) {
+  for (Element* e = element; e; e = e->parent)
+    if (e->parent == parent) return e;
+  return nullptr;
+}
+
+// The destination of copy and move, from the destination text.
+struct Destination {
+  Element* parent = nullptr;
+  bool rename = false;   // the moved or copied root takes name and index below
+  std::string name;
+  int index = 0;
+};
+
+// Resolves `text`: an existing element is the new parent; otherwise its
+// parent component (or ".") must exist and the last component gives the
+// new name and index. Reports and gives false on failure.
+bool ResolveDestination(const char* text, const char* index_message, Destination* out) {
+  if (Element* existing = GetElement(text)) {
+    out->parent = existing;
+    out->rename = false;
+    return true;
+  }
+  std::string parenttext = GetParentComponent(text);
+  std::string last;
+  if (parenttext.empty()) {
+    parenttext = ".";
+    last = text;
+  } else {
+    last = text + parenttext.size();
+  }
+  Element* parent = GetElement(parenttext.c_str());
+  if (!parent) {
+    Error();
+    std::printf("invalid copy destination '%s'\n", text);
+    return false;
+  }
+  int ok = 1;
+  int index = GetTreeCount(last.c_str(), &ok);
+  if (!ok) {
+    Error();
+    std::printf(index_message, text);
+    return false;
+  }
+  out->parent = parent;
+  out->rename = true;
+  out->name = last.substr(0, last.find('['));
+  out->index = index;
+  return true;
+}
+
+Action MakeCopyAction(Element* copy) {
+  static char name[] = "COPY";
+  Action action{};
+  action.name = name;
+  action.type = COPY;
+  action.data = copy;
+  action.argc = 0;
+  action.argv = nullptr;
+  action.passback = nullptr;
+  return action;
+}
+
+constexpr const char* COPY_USAGE = "source-element dest-element -repeat # -autoindex";
+constexpr const char* MOVE_USAGE = "source-element dest-element";
+
+}  // namespace
+
+// ---- Entry points -----------------------------------------------------------------
+
+Element* CopyElement(Element* element) {
+  if (!element || !element->object || element->object->size < static_cast<int>(sizeof(element_type)))
+    return nullptr;
+  size_t size = static_cast<size_t>(element->object->size);
+  auto* copy = static_cast<Element*>(std::malloc(size));
+  if (!copy) return nullptr;
+  std::memcpy(static_cast<void*>(copy), element, size);
+  copy->nmsgin = 0;
+  copy->msgin = nullptr;
+  copy->msgintail = nullptr;
+  copy->nmsgout = 0;
+  copy->msgout = nullptr;
+  copy->msgouttail = nullptr;
+  copy->next = nullptr;
+  copy->child = nullptr;
+  copy->parent = nullptr;
+  copy->componentof = nullptr;
+  // Until they are its own, the copy holds no name or extended fields that
+  // freeing it could release from the source.
+  copy->name = nullptr;
+  copy->extfields = nullptr;
+  copy->nextfields = 0;
+  if (!CopyExtFields(element, copy)) {
+    std::free(copy);
+    return nullptr;
+  }
+  if (element->name) {
+    copy->name = CopyString(element->name);
+    if (!copy->name) {
+      FreeElement(copy);
+      return nullptr;
+    }
+  }
+  return copy;
+}
+
+Element* CopyElementTree(Element* element) {
+  Element* copy = CopyElement(element);
+  if (!copy) return nullptr;
+  // Siblings iteratively, children recursively, as the tree is freed.
+  Element* last = nullptr;
+  for (Element* child = element->child; child; child = child->next) {
+    Element* sub = CopyElementTree(child);
+    if (!sub) {
+      // A partial copy is discarded whole rather than returned with holes.
+      FreeTree(copy);
+      return nullptr;
+    }
+    AttachToEnd(copy, last, sub);
+    if (child->componentof == element) sub->componentof = copy;
+    last = sub;
+  }
+  return copy;
+}
+
+int CopyAction(Element* source, Element* copy) {
+  if (!source || !copy) return 0;
+  // Both trees have the same shape, so one explicit stack of pairs walks
+  // them in step in pre-order and child order, however deep they are.
+  std::vector<std::pair<Element*, Element*>> pending;
+  pending.emplace_back(source, copy);
+  while (!pending.empty()) {
+    auto [s, c] = pending.back();
+    pending.pop_back();
+    if (!s || !c) return 0;
+    Action action = MakeCopyAction(c);
+    if (CallActionsBaseToSub(s, s->object, &action) == 0) return 0;
+    // Within the root's subtree only: the root's siblings are not part of it.
+    if (s != source && s->next) {
+      if (!c->next) return 0;
+      pending.emplace_back(s->next, c->next);
+    }
+    if (s->child) {
+      if (!c->child) return 0;
+      pending.emplace_back(s->child, c->child);
+    }
+  }
+  return 1;
+}
+
+void* CopyEvents(Element* element) {
+  if (!element) return nullptr;
+  auto* buffer = static_cast<Buffer*>(element);
+  if (!buffer->event || buffer->size <= 0) return nullptr;
+  size_t each = buffer->event_size > 0 ? static_cast<size_t>(buffer->event_size) : sizeof(Event);
+  size_t bytes = static_cast<size_t>(buffer->size) * each;
+  void* events = std::malloc(bytes);
+  if (!events) return nullptr;
+  std::memcpy(events, buffer->event, bytes);
+  return events;
+}
+
+int ValidHierarchy(Element* element, Element* other) {
+  for (Element* e = other; e; e = e->parent)
+    if (e == element) return 0;
+  return 1;
+}
+
+// ---- Commands ---------------------------------------------------------------------
+
+void do_copy(int argc, char** argv) {
+  int repeat = 1;
+  bool autoindex = false;
+  initopt(argc, argv, COPY_USAGE);
+  int status;
+  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
+    if (std::strcmp(Q_optopt, "-repeat") == 0) {
+      repeat = static_cast<int>(std::strtol(optargv[1], nullptr, 10));
+    } else if (std::strcmp(Q_optopt, "-autoindex") == 0) {
+      autoindex = true;
+    }
+  }
+  if (status < 0) {
+    printoptusage(argc, argv);
+    return;
+  }
+  if (autoindex && repeat != 1) {
+    printoptusage(argc, argv);
+    std::printf("Cannot combine autoindex with repeat\n");
+    return;
+  }
+
+  const char* srctext = optargv[1];
+  const char* dsttext = optargv[2];
+  Element* source = GetElement(srctext);
+  if (!source) {
+    Error();
+    std::printf("could not find src element '%s'\n", srctext);
+    return;
+  }
+  Destination dst;
+  if (!ResolveDestination(dsttext, "missing or bad element index in copy destination path '%s'\n", &dst)) return;
+  if (ValidHierarchy(source, dst.parent) == 0) {
+    Error();
+    std::printf("can't copy an element into itself\n");
+    return;
+  }
+
+  // Texts kept now: the source may be replaced by one of its own copies.
+  std::string srcname = source->name ? source->name : "";
+  std::string copyname = dst.rename ? dst.name : srcname;
+  int base_index = dst.rename ? dst.index : source->index;
+  Element* last_copy = nullptr;
+
+  for (int i = 0; i < repeat; ++i) {
+    Element* copy = CopyElementTree(source);
+    if (!copy) {
+      std::printf("could not copy %s to %s\n", srctext, dsttext);
+      last_copy = nullptr;
+      break;
+    }
+    if (dst.rename && !Name(copy, copyname.c_str())) {
+      DiscardUnusedCopy(copy);
+      std::printf("could not copy %s to %s\n", srctext, dsttext);
+      last_copy = nullptr;
+      break;
+    }
+    int index = autoindex ? FindFreeIndex(dst.parent, copyname.c_str()) : base_index + i;
+    copy->index = index;
+
+    // The sibling this copy will take the place of goes down the delete
+    // path in Attach. When that is the source or holds it, the source's
+    // messages and COPY actions are taken before the copy replaces it, and
+    // the copy, an exact stand-in, is the source of any later pass.
+    bool replaces_source = false;
+    if (Element* top = ChildHolding(dst.parent, source))
+      replaces_source = top->index == index && top->name && copyname == top->name;
+
+    if (replaces_source) {
+      CopyMsgs(source, copy);
+      if (!CopyAction(source, copy)) {
+        DeleteDetachedCopy(copy);
+        SetRecentElement(nullptr);
+        FAILED();
+        return;
+      }
+      Attach(dst.parent, copy);
+      ElementHashPutTree(copy);
+      source = copy;
+    } else {
+      Attach(dst.parent, copy);
+      ElementHashPutTree(copy);
+      CopyMsgs(source, copy);
+      if (!CopyAction(source, copy)) {
+        DeleteElement(copy);
+        SetRecentElement(nullptr);
+        FAILED();
+        return;
+      }
+    }
+    last_copy = copy;
+  }
+  SetRecentElement(last_copy);
+  OK();
+}
+
+void do_move(int argc, char** argv) {
+  initopt(argc, argv, MOVE_USAGE);
+  int status;
+  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
+  }
+  if (status < 0) {
+    printoptusage(argc, argv);
+    return;
+  }
+  const char* srctext = optargv[1];
+  const char* dsttext = optargv[2];
+  Element* source = GetElement(srctext);
+  if (!source) {
+    Error();
+    std::printf("could not find src element '%s'\n", srctext);
+    return;
+  }
+  Destination dst;
+  if (!ResolveDestination(dsttext, "missing or bad element index in move destination path '%s'\n", &dst)) return;
+  if (ValidHierarchy(source, dst.parent) == 0) {
+    Error();
+    std::printf("can't move an element into itself\n");
+    return;
+  }
+  std::string newname = dst.rename ? dst.name : std::string(source->name ? source->name : "");
+  int newindex = dst.rename ? dst.index : source->index;
+
+  // A sibling the moved subtree replaces goes down the full delete path in
+  // Attach; it cannot hold the source, since the new parent would then lie
+  // inside the source.
+  Element* oldparent = source->parent;
+  ElementHashRemoveTree(source);
+  if (!DetachElement(source)) {
+    // Still linked where it was: it stays findable by its path.
+    ElementHashPutTree(source);
+    Error();
+    std::printf("could not move %s to %s\n", srctext, dsttext);
+    return;
+  }
+  if (dst.rename) {
+    if (!Name(source, newname.c_str())) {
+      // Back under its old parent, so nothing is lost.
+      Attach(oldparent, source);
+      ElementHashPutTree(source);
+      Error();
+      std::printf("could not move %s to %s\n", srctext, dsttext);
+      return;
+    }
+    source->index = newindex;
+  }
+  Attach(dst.parent, source);
+  ElementHashPutTree(source);
+  OK();
+}
+
+void RegisterCopyCommands() {
+  AddFunc("copy", ToPFI(do_copy), "void");
+  HashFunc("do_copy", ToPFI(do_copy), "void");
+  AddFunc("move", ToPFI(do_move), "void");
+  HashFunc("do_move", ToPFI(do_move), "void");
+  AddFunc("createmap", ToPFI(do_create_map), "void");
+  HashFunc("do_create_map", ToPFI(do_create_map), "void");
+}

@@ -1,0 +1,30 @@
+// Copying element subtrees (the copy command, prototype instantiation by
+// Create) and moving a subtree to another place in the tree (move).
+#pragma once
+
+#include "kernel/basic_struct.h"
+
+// A detached copy of one element: its whole record, fresh name and extended
+// fields, no messages and no tree links. Null on no memory.
+Element* CopyElement(Element* element);
+// A detached, unhashed copy of an element with all its descendants; no
+// messages and no action has run. Null when any part of it could not be
+// made (nothing half-made is returned).
+Element* CopyElementTree(Element* element);
+// Runs the COPY chain over a copied subtree, source and copy in step, in
+// pre-order (components and blocked elements included). 1 when every
+// handler succeeded, 0 at the first failure.
+int CopyAction(Element* source, Element* copy);
+// A fresh copy of an event buffer's event array (capacity x event size
+// bytes, malloc'd), null when the element is null or has no array.
+void* CopyEvents(Element* buffer);
+// 0 when `element` is `other` or one of its ancestors, else 1.
+int ValidHierarchy(Element* element, Element* other);
+
+// Commands (void results). do_copy is also called directly with a word list
+// by other subsystems, exactly as if the command had been typed.
+void do_copy(int argc, char** argv);
+void do_move(int argc, char** argv);
+// Registers copy, move and createmap with the shell (when the start-up
+// table does not already).
+void RegisterCopyCommands();

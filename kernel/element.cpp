@@ -1,0 +1,706 @@
+// The element tree: links, names and indices, the path hash, creation,
+// deletion with deferred freeing, QUIT at exit, the working and recent
+// elements and the element stack.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "kernel/fields.h"
+#include "kernel/kernel.h"
+#include "kernel/msg.h"
+#include "kernel/schedule.h"
+#include "shell/errors.h"
+#include "shell/shell.h"
+
+// Copying of subtrees lives with copy and move.
+Element* CopyElementTree(Element* element);
+
+namespace {
+
+Element* root_element = nullptr;
+Element* working_element = nullptr;
+Element* recent_element = nullptr;
+Element* recent_connection = nullptr;
+
+constexpr size_t ELEMENT_STACK_SIZE = 100;
+std::vector<Element*> element_stk;
+
+// Deleted subtrees waiting for the reaper, in deletion order.
+std::vector<Element*> delete_list;
+
+// ---- The path hash ----------------------------------------------------------------
+//
+// Keys are not stored: an entry holds the full 32-bit hash of the element's
+// path and the element, and a candidate is confirmed by matching the looked-up
+// text against the element's names and indices from the end, without
+// building its path. The table grows with the number of elements, so a lookup
+// stays O(path length) at any size.
+std::unordered_multimap<uint32_t, Element*> element_hash_table;
+
+inline uint32_t HashStep(uint32_t h, char c) {
+  return h * 137u + static_cast<uint32_t>(static_cast<int>(static_cast<signed char>(c)));
+}
+
+uint32_t TextHash(const char* text, size_t* length) {
+  uint32_t h = 0;
+  size_t n = 0;
+  for (; text[n]; ++n) h = HashStep(h, text[n]);
+  if (length) *length = n;
+  return h;
+}
+
+uint32_t HashIndex(uint32_t h, int index) {
+  char buf[16];
+  int n = std::snprintf(buf, sizeof buf, "[%d]", index);
+  for (int i = 0; i < n; ++i) h = HashStep(h, buf[i]);
+  return h;
+}
+
+// The hash of Pathname(element), computed from the tree.
+uint32_t ElementPathHash(Element* element) {
+  if (!element->parent) return HashStep(0, '/');
+  static std::vector<Element*> chain;
+  chain.clear();
+  for (Element* e = element; e->parent; e = e->parent) chain.push_back(e);
+  uint32_t h = 0;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    Element* e = *it;
+    h = HashStep(h, '/');
+    for (const char* p = e->name ? e->name : ""; *p; ++p) h = HashStep(h, *p);
+    if (e->index != 0) h = HashIndex(h, e->index);
+  }
+  return h;
+}
+
+// Whether text[0, len) is the full path of the element.
+bool PathMatches(Element* element, const char* text, size_t len) {
+  if (!element->parent) return len == 1 && text[0] == '/';
+  size_t pos = len;
+  for (Element* e = element; e->parent; e = e->parent) {
+    if (e->index != 0) {
+      char buf[16];
+      size_t n = static_cast<size_t>(std::snprintf(buf, sizeof buf, "[%d]", e->index));
+      if (pos < n || std::memcmp(text + pos - n, buf, n) != 0) return false;
+      pos -= n;
+    }
+    const char* name = e->name ? e->name : "";
+    size_t nl = std::strlen(name);
+    if (pos < nl + 1 || std::memcmp(text + pos - nl, name, nl) != 0) return false;
+    pos -= nl;
+    if (text[--pos] != '/') return false;
+  }
+  return pos == 0;
+}
+
+bool InDoomedSubtree(Element* e, const std::unordered_set<Element*>& doomed) {
+  for (; e; e = e->parent)
+    if (doomed.count(e)) return true;
+  return false;
+}
+
+// The kernel's own references that could outlive a freed subtree: the
+// element stack, the recent element and the recent connection.
+void ForgetDoomed(const std::unordered_set<Element*>& doomed) {
+  for (Element*& e : element_stk)
+    if (InDoomedSubtree(e, doomed)) e = root_element;
+  if (InDoomedSubtree(recent_element, doomed)) recent_element = nullptr;
+  if (InDoomedSubtree(recent_connection, doomed)) recent_connection = nullptr;
+  if (InDoomedSubtree(working_element, doomed)) working_element = root_element;
+}
+
+Action delete_action = {const_cast<char*>("DELETE"), DELETE, nullptr, 0, nullptr, nullptr};
+Action quit_action = {const_cast<char*>("QUIT"), QUIT, nullptr, 0, nullptr, nullptr};
+
+}  // namespace
+
+// ---- Current elements ------------------------------------------------------------
+
+Element* RootElement() { return root_element; }
+Element* WorkingElement() { return working_element; }
+void SetWorkingElement(Element* element) { working_element = element; }
+Element* RecentElement() { return recent_element; }
+void SetRecentElement(Element* element) { recent_element = element; }
+void SetRecentConnection(Element* connection) { recent_connection = connection; }
+Element* RecentConnection() { return recent_connection; }
+
+// ---- Links and names ----------------------------------------------------------------
+
+// ---- Child index -----------------------------------------------------------------
+//
+// A parent with many children gets a side index of its last child and of its
+// children by name and index, so that appending or replacing a child costs
+// O(1) instead of a walk over all siblings (10^5 children under one parent
+// stay linear to build). It is a cache: every entry is checked against the
+// tree before use, any unlink or rename drops the parent's index, and it is
+// rebuilt by the next walk that finds the parent large.
+namespace {
+
+constexpr int CHILD_INDEX_THRESHOLD = 64;
+
+struct ChildIndex {
+  Element* tail = nullptr;
+  std::unordered_map<std::string, Element*> byname;
+};
+std::unordered_map<Element*, ChildIndex> child_index;
+
+std::string ChildKey(const char* name, int index) {
+  std::string key = name ? name : "";
+  key += '\0';
+  key += std::to_string(index);
+  return key;
+}
+
+void DropChildIndex(Element* parent) {
+  if (!child_index.empty()) child_index.erase(parent);
+}
+
+void BuildChildIndex(Element* parent) {
+  ChildIndex& ci = child_index[parent];
+  ci.byname.clear();
+  ci.byname.reserve(1024);
+  Element* last = nullptr;
+  for (Element* c = parent->child; c; c = c->next) {
+    ci.byname.emplace(ChildKey(c->name, c->index), c);  // the first of equal children counts
+    last = c;
+  }
+  ci.tail = last;
+}
+
+// The indexed state of a parent, or null when it has none or it no longer
+// agrees with the tree.
+ChildIndex* UsableChildIndex(Element* parent) {
+  if (child_index.empty()) return nullptr;
+  auto it = child_index.find(parent);
+  if (it == child_index.end()) return nullptr;
+  ChildIndex& ci = it->second;
+  if (!ci.tail || ci.tail->parent != parent || ci.tail->next) {
+    child_index.erase(it);
+    return nullptr;
+  }
+  return &ci;
+}
+
+}  // namespace
+
+namespace {
+void IndexAppended(Element* parent, Element* element) {
+  ChildIndex* ci = UsableChildIndex(parent);
+  if (!ci) return;
+  ci->byname.emplace(ChildKey(element->name, element->index), element);
+  if (!element->next) ci->tail = element;
+}
+}  // namespace
+
+int Name(Element* element, const char* text) {
+  if (!element || !text || !*text) return 0;
+  char* copy = CopyString(text);
+  if (!copy) return 0;
+  if (element->name) FreeString(element->name);
+  element->name = copy;
+  if (element->parent) DropChildIndex(element->parent);
+  return 1;
+}
+
+void ReplaceSibling(Element* old) {
+  // Its path still reads as before (parent kept) while messages go and
+  // DELETE runs; the reaper frees it.
+  old->next = nullptr;
+  delete_list.push_back(old);
+  DeleteStage1(old);
+}
+
+namespace {
+// Links `element` in place of `old` (whose predecessor is `prev`, null when
+// first) and sends `old` down the delete path.
+int ReplaceChild(Element* parent, Element* prev, Element* old, Element* element) {
+  ElementHashRemoveTree(old);
+  element->next = old->next;
+  if (prev)
+    prev->next = element;
+  else
+    parent->child = element;
+  element->parent = parent;
+  ChildIndex* ci = UsableChildIndex(parent);
+  if (ci) {
+    ci->byname[ChildKey(element->name, element->index)] = element;
+    if (ci->tail == old) ci->tail = element;
+  }
+  // A handler may already have unlinked old from the index's point of view.
+  old->next = nullptr;
+  Warning();
+  std::printf("overwriting an existing element '%s'\n", Pathname(old));
+  ReplaceSibling(old);
+  return 2;
+}
+}  // namespace
+
+int Attach(Element* parent, Element* element) {
+  if (!parent || !element) return 0;
+  if (!parent->child) {
+    DropChildIndex(parent);
+    parent->child = element;
+    element->parent = parent;
+    element->next = nullptr;
+    return 0;
+  }
+  if (ChildIndex* ci = UsableChildIndex(parent)) {
+    auto hit = ci->byname.find(ChildKey(element->name, element->index));
+    if (hit == ci->byname.end()) {
+      ci->tail->next = element;
+      element->parent = parent;
+      element->next = nullptr;
+      ci->byname.emplace(ChildKey(element->name, element->index), element);
+      ci->tail = element;
+      return 1;
+    }
+    Element* old = hit->second;
+    if (old == element) return 1;
+    if (old->parent == parent && old->index == element->index && old->name && element->name &&
+        std::strcmp(old->name, element->name) == 0) {
+      // The predecessor is needed to relink: found by a walk, as a replace
+      // is rare beside appends.
+      Element* prev = nullptr;
+      Element* c = parent->child;
+      for (; c && c != old; prev = c, c = c->next) {
+      }
+      if (c) return ReplaceChild(parent, prev, old, element);
+    }
+    DropChildIndex(parent);  // disagrees with the tree: fall back to the walk
+  }
+  Element* prev = nullptr;
+  Element* c = parent->child;
+  int count = 0;
+  for (; c; prev = c, c = c->next, ++count) {
+    if (c->index == element->index && c->name && element->name && std::strcmp(c->name, element->name) == 0) break;
+  }
+  if (c == element) {
+    // Already linked here: nothing to replace.
+    element->parent = parent;
+    return 1;
+  }
+  if (c) return ReplaceChild(parent, prev, c, element);
+  prev->next = element;
+  element->parent = parent;
+  element->next = nullptr;
+  if (count >= CHILD_INDEX_THRESHOLD) BuildChildIndex(parent);
+  return 1;
+}
+
+int AttachToEnd(Element* parent, Element* last, Element* element) {
+  if (!parent || !element) return 0;
+  if (last) {
+    element->next = last->next;
+    last->next = element;
+  } else {
+    element->next = parent->child;
+    parent->child = element;
+  }
+  element->parent = parent;
+  IndexAppended(parent, element);
+  return 1;
+}
+
+int DetachElement(Element* element) {
+  if (!element || !element->parent) return 0;
+  Element* parent = element->parent;
+  Element* prev = nullptr;
+  for (Element* c = parent->child; c; prev = c, c = c->next) {
+    if (c != element) continue;
+    if (prev)
+      prev->next = c->next;
+    else
+      parent->child = c->next;
+    element->parent = nullptr;
+    element->next = nullptr;
+    DropChildIndex(parent);
+    return 1;
+  }
+  return 0;
+}
+
+int FindFreeIndex(Element* parent, const char* name) {
+  if (!parent || !name) return 0;
+  std::vector<int> indices;
+  int m = 0;
+  for (Element* c = parent->child; c; c = c->next) {
+    if (!c->name || std::strcmp(c->name, name) != 0) continue;
+    indices.push_back(c->index);
+    m = std::max(m, c->index);
+  }
+  int n = static_cast<int>(indices.size());
+  if (n == 0) return 0;
+  if (n == m + 1) return n;
+  std::sort(indices.begin(), indices.end());
+  if (indices[0] != 0) return 0;
+  for (int i = 1; i < n; ++i)
+    if (indices[static_cast<size_t>(i)] != i) return i;
+  std::printf("Unable to find free attach point for child ");
+  return n;
+}
+
+int GetElementIndex(Element* element) {
+  if (!element || !element->parent) return -1;
+  int ordinal = 0;
+  for (Element* c = element->parent->child; c; c = c->next) {
+    if (c == element) return ordinal;
+    if (c->name && element->name && std::strcmp(c->name, element->name) == 0) ++ordinal;
+  }
+  return -1;
+}
+
+// ---- Creation ------------------------------------------------------------------------
+
+int CreateAction(Element* element, Element* prototype, Action* action) {
+  int failed = 0;
+  ElementStack* walk = NewPutElementStack(element);
+  ElementStack* pwalk = prototype ? NewPutElementStack(prototype) : nullptr;
+
+  Action local{};
+  local.name = const_cast<char*>("CREATE");
+  local.type = CREATE;
+  local.argc = 2;
+  std::string objectname;
+  std::string path;
+  char* local_argv[3] = {nullptr, nullptr, nullptr};
+  local.argv = local_argv;
+
+  auto set_local = [&](Element* e, Element* proto) {
+    objectname = e->object && e->object->name ? e->object->name : "";
+    path = Pathname(e);
+    local_argv[0] = objectname.data();
+    local_argv[1] = path.data();
+    local.data = e->parent;
+    local.passback = reinterpret_cast<char*>(proto);
+  };
+
+  if (action) {
+    action->passback = reinterpret_cast<char*>(prototype);
+    if (CallActionsBaseToSub(element, element->object, action) == 0) failed = 1;
+  } else {
+    set_local(element, prototype);
+    if (CallActionsBaseToSub(element, element->object, &local) == 0) failed = 1;
+  }
+  if (walk) {
+    for (Element* e; (e = NewFastNextElement(TRAVERSE_COMPONENTS, walk));) {
+      Element* proto = pwalk ? NewFastNextElement(TRAVERSE_COMPONENTS, pwalk) : nullptr;
+      set_local(e, proto);
+      if (CallActionsBaseToSub(e, e->object, &local) == 0) failed = 1;
+    }
+  }
+  if (walk) NewFreeElementStack(walk);
+  if (pwalk) NewFreeElementStack(pwalk);
+  return failed;
+}
+
+Element* Create(const char* objectname, const char* name, Element* parent, Action* action, int index) {
+  object_type* object = GetObject(objectname);
+  if (!object) {
+    Error();
+    std::printf("could not find object '%s'\n", objectname ? objectname : "");
+    return nullptr;
+  }
+  Element* element;
+  if (object->defaults) {
+    element = CopyElementTree(object->defaults);
+    if (!element) {
+      std::printf("could not make a copy of defaults");
+      return nullptr;
+    }
+    for (Element* c = element->child; c; c = c->next) c->componentof = element;
+    CopyMsgs(object->defaults, element);
+  } else {
+    if (object->size <= 0) {
+      Error();
+      std::printf("zero sized object '%s'\n", objectname);
+      return nullptr;
+    }
+    element = static_cast<Element*>(std::calloc(1, static_cast<size_t>(object->size)));
+    if (!element) {
+      Error();
+      std::printf("out of memory\n");
+      return nullptr;
+    }
+  }
+  element->object = object;
+  if (!Name(element, name)) {
+    Error();
+    std::printf("could not assign element name.");
+    FreeTree(element);
+    return nullptr;
+  }
+  element->index = index;
+  Attach(parent, element);
+  if (CreateAction(element, object->defaults, action) == 0) return element;
+  if (!DeleteElement(element)) {
+    // Never attached (no parent): its DELETE actions still run before it goes.
+    DeleteStage1(element);
+    FreeTree(element);
+  }
+  return nullptr;
+}
+
+Element* CreateObject(object_type* object, Action* action) {
+  if (!object) return nullptr;
+  if (object->size < 1) {
+    Error();
+    std::printf("zero sized object'%s'\n", object->name);
+    return nullptr;
+  }
+  Element* record = static_cast<Element*>(std::calloc(1, static_cast<size_t>(object->size)));
+  if (!record) return nullptr;
+  int script = 0;
+  void* f = GetActionFunc(object, CREATE, &script, nullptr);
+  if (f && !script) {
+    Action local = {const_cast<char*>("CREATE"), CREATE, nullptr, 0, nullptr, nullptr};
+    reinterpret_cast<ActionFunc>(f)(record, action ? action : &local);
+  }
+  return record;
+}
+
+// ---- Deletion ---------------------------------------------------------------------------
+
+void DeleteStage1(Element* node) {
+  for (Element* e = node; e; e = e->next) {
+    if (e == working_element) working_element = root_element;
+    DeleteAllMsgs(e);
+    if (e->child) DeleteStage1(e->child);
+    CallActionsSubToBase(e, e->object, &delete_action);
+  }
+}
+
+int DeleteElement(Element* element) {
+  if (!element || !element->parent) return 0;
+  Element* parent = element->parent;
+  Element* prev = nullptr;
+  Element* c = parent->child;
+  for (; c && c != element; prev = c, c = c->next) {
+  }
+  if (!c) return 0;
+  ElementHashRemoveTree(element);
+  if (prev)
+    prev->next = element->next;
+  else
+    parent->child = element->next;
+  element->next = nullptr;
+  DropChildIndex(parent);
+  delete_list.push_back(element);
+  DeleteStage1(element);
+  return 1;
+}
+
+int FreeElement(Element* element) {
+  if (!element) return 0;
+  DropChildIndex(element);
+  if (element->parent) DropChildIndex(element->parent);
+  DelAllExtFields(element);
+  if (element->name) FreeString(element->name);
+  std::free(element);
+  return 1;
+}
+
+void FreeTree(Element* element) {
+  // Siblings iteratively, children recursively: a long sibling chain does not
+  // deepen the stack.
+  while (element) {
+    Element* next = element->next;
+    if (element->child) FreeTree(element->child);
+    FreeElement(element);
+    element = next;
+  }
+}
+
+int ElementReaper() {
+  if (delete_list.empty()) return 0;
+  Reschedule();
+  std::unordered_set<Element*> doomed(delete_list.begin(), delete_list.end());
+  ForgetDoomed(doomed);
+  // Handlers may delete more elements while the schedule is rebuilt.
+  std::vector<Element*> reaped;
+  reaped.swap(delete_list);
+  for (Element* e : reaped) FreeTree(e);
+  return 0;
+}
+
+void QuitStage1(Element* node) {
+  for (Element* e = node; e; e = e->next) {
+    if (e->child) QuitStage1(e->child);
+    CallActionsSubToBase(e, e->object, &quit_action);
+  }
+}
+
+void quitCallback() { QuitStage1(root_element); }
+
+// Frees the whole tree at once and makes a fresh one (deleteall -force).
+void CleanTree() {
+  // Subtrees deleted earlier hold parent pointers into the old tree: free them first.
+  ElementReaper();
+  ElementHashRemoveTree(root_element);
+  DeleteStage1(root_element);
+  Element* old = root_element;
+  // The stack and the recent elements must not point into the freed tree;
+  // they are pointed at the new root once it exists.
+  for (Element*& e : element_stk) e = nullptr;
+  recent_element = nullptr;
+  recent_connection = nullptr;
+  working_element = nullptr;
+  FreeTree(old);
+  root_element = nullptr;
+  StartupElements();
+  for (Element*& e : element_stk) e = root_element;
+}
+
+// ---- The element stack ------------------------------------------------------------------
+
+int push_element(Element* element) {
+  if (!element) return 0;
+  if (element_stk.size() >= ELEMENT_STACK_SIZE) {
+    Error();
+    std::printf("element stack overflow '%s'\n", element->name ? element->name : "");
+    return 0;
+  }
+  element_stk.push_back(element);
+  return 1;
+}
+
+Element* pop_element() {
+  if (element_stk.empty()) {
+    Error();
+    std::printf("empty element stack\n");
+    return nullptr;
+  }
+  Element* e = element_stk.back();
+  element_stk.pop_back();
+  return e;
+}
+
+int ElementStackDepth() { return static_cast<int>(element_stk.size()); }
+Element* ElementStackAt(int i) { return element_stk[static_cast<size_t>(i)]; }
+
+// ---- Positions, markers and regions -----------------------------------------------------
+
+int PositionElement(Element* element, float x, float y, float z) {
+  if (!element) return 0;
+  float dx = x - element->x;
+  float dy = y - element->y;
+  float dz = z - element->z;
+  element->x = x;
+  element->y = y;
+  element->z = z;
+  ElementStack* walk = NewPutElementStack(element);
+  if (!walk) return 0;
+  for (Element* e; (e = NewFastNextElement(TRAVERSE_COMPONENTS, walk));) {
+    e->x += dx;
+    e->y += dy;
+    e->z += dz;
+  }
+  NewFreeElementStack(walk);
+  return 1;
+}
+
+int CountMarkers(Element* element) {
+  if (!element) return 0;
+  int n = (element->flags & ELEMENT_MARKER) ? 1 : 0;
+  int s = PutElementStack(element);
+  for (Element* e; (e = NextElement(0, 0, s));)
+    if (e->flags & ELEMENT_MARKER) ++n;
+  FreeElementStack(s);
+  return n;
+}
+
+void ClearMarkers(Element* element) {
+  if (!element) return;
+  element->flags = static_cast<short>(element->flags & ~ELEMENT_MARKER);
+  int s = PutElementStack(element);
+  for (Element* e; (e = NextElement(0, 0, s));) e->flags = static_cast<short>(e->flags & ~ELEMENT_MARKER);
+  FreeElementStack(s);
+}
+
+int IsElementWithinRegion(Element* element, mask_type* masks, int count) {
+  return IsElementWithinRegionRel(element, masks, count, 0.0f, 0.0f);
+}
+
+int IsElementWithinRegionRel(Element* element, mask_type* masks, int count, float x0, float y0) {
+  if (count == 0) return 1;
+  if (!element || !masks) return 0;
+  float x = element->x - x0;
+  float y = element->y - y0;
+  for (int i = count - 1; i >= 0; --i) {
+    const mask_type& m = masks[i];
+    if (m.xl <= x && x <= m.xh && m.yl <= y && y <= m.yh) return m.type == 1 ? 1 : 0;
+  }
+  return 0;
+}
+
+// ---- The path hash ------------------------------------------------------------------------
+
+void ElementHashInit() {
+  element_hash_table.clear();
+  element_hash_table.reserve(10007);
+}
+
+unsigned int Ehash_function(const char* path) { return TextHash(path ? path : "", nullptr) % 10007u; }
+
+long ElementHashCount() { return static_cast<long>(element_hash_table.size()); }
+
+int ElementHashPut(Element* element) {
+  if (!element) return 0;
+  element_hash_table.emplace(ElementPathHash(element), element);
+  return 1;
+}
+
+int ElementHashPutTree(Element* element) {
+  if (!element) return 0;
+  if (!ElementHashPut(element)) return 0;
+  for (Element* c = element->child; c; c = c->next)
+    if (!ElementHashPutTree(c)) return 0;
+  return 1;
+}
+
+void ElementHashRemove(Element* element) {
+  if (!element) return;
+  // By identity, so that removing one element never drops another element's
+  // entry that happens to share its path.
+  auto range = element_hash_table.equal_range(ElementPathHash(element));
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == element) {
+      element_hash_table.erase(it);
+      return;
+    }
+  }
+}
+
+void ElementHashRemoveTree(Element* element) {
+  if (!element) return;
+  ElementHashRemove(element);
+  for (Element* c = element->child; c; c = c->next) ElementHashRemoveTree(c);
+}
+
+Element* ElementHashFind(const char* path) {
+  if (!path) return nullptr;
+  size_t len = 0;
+  uint32_t h = TextHash(path, &len);
+  auto range = element_hash_table.equal_range(h);
+  for (auto it = range.first; it != range.second; ++it)
+    if (PathMatches(it->second, path, len)) return it->second;
+  return nullptr;
+}
+
+// ---- Start-up ---------------------------------------------------------------------------------
+
+void StartupElements() {
+  root_element = Create("neutral", "Root", nullptr, nullptr, 0);
+  Enable(root_element);
+  working_element = root_element;
+  recent_element = root_element;
+  recent_connection = nullptr;
+  Element* proto = Create("neutral", "proto", root_element, nullptr, 0);
+  Block(proto);
+  Create("neutral", "output", root_element, nullptr, 0);
+  SetClock(0, 1.0);
+}

@@ -1,0 +1,421 @@
+// Field access by name: field texts resolved against the generated field
+// tables, and conversion of field values to and from text.
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/fields.h"
+#include "kernel/kernel.h"
+#include "shell/builtins.h"
+#include "shell/errors.h"
+#include "shell/shell.h"
+
+namespace {
+
+// Bytes of one stored pointer: arrays of pointers and pointer tables step by it.
+constexpr long kPointerSize = static_cast<long>(sizeof(void*));
+// Longest char* value shown whole; longer ones are cut and marked "....".
+constexpr size_t kMaxShownString = 390;
+// The float format holds at most this many characters.
+constexpr size_t kMaxFloatFormat = 9;
+
+std::string float_format = "%0.10g";
+std::string value_buffer;
+std::string proper_buffer;
+std::vector<PointerExtentFunc> extent_funcs;
+
+void invalid_indexing() {
+  Error();
+  std::printf("invalid array indexing\n");
+}
+
+// Number of values reachable from `pointer`, the value of the pointer field
+// `info` of the struct at `owner`; -1 when no registered function knows.
+long pointer_extent(const char* owner, const FieldInfo& info, const void* pointer) {
+  for (PointerExtentFunc f : extent_funcs) {
+    long n = f(owner, &info, pointer);
+    if (n >= 0) return n;
+  }
+  return -1;
+}
+
+// Reads the bracket groups of `rest` (from its first '['). 0 when one is
+// malformed, negative, or there are more than four.
+bool read_indices(const char* rest, int* idx, int* n) {
+  *n = 0;
+  for (const char* p = std::strchr(rest, '['); p; p = std::strchr(p + 1, '[')) {
+    int v = 0;
+    if (std::sscanf(p + 1, "%d", &v) != 1 || !std::strchr(p + 1, ']') || v < 0) return false;
+    if (*n >= 4) return false;
+    idx[(*n)++] = v;
+  }
+  return true;
+}
+
+bool key_info(const char* type, const std::string& name, FieldInfo* info) {
+  std::string key = std::string(type) + "." + name;
+  return GetInfo(key.c_str(), info) != 0;
+}
+
+// Row-major element offset of an array field, or -1 past a declared bound.
+long array_offset(const FieldInfo& info, const int* idx, int n) {
+  long sum = 0;
+  for (int i = 0; i < n; ++i) {
+    if (idx[i] >= info.dimension_size[i]) return -1;
+    long stride = 1;
+    for (int j = i + 1; j < n; ++j) stride *= info.dimension_size[j];
+    sum += idx[i] * stride;
+  }
+  return sum * (info.indirection > 0 ? kPointerSize : info.size);
+}
+
+bool has_fmt_conversion(const std::string& f) {
+  // One double conversion (e f g E G a A) with flags, width and precision;
+  // anything else could make printf read arguments that are not there.
+  int conversions = 0;
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (f[i] != '%') continue;
+    if (i + 1 < f.size() && f[i + 1] == '%') { ++i; continue; }
+    size_t j = i + 1;
+    while (j < f.size() && std::strchr("-+ #0", f[j])) ++j;
+    while (j < f.size() && std::isdigit(static_cast<unsigned char>(f[j]))) ++j;
+    if (j < f.size() && f[j] == '.') {
+      ++j;
+      while (j < f.size() && std::isdigit(static_cast<unsigned char>(f[j]))) ++j;
+    }
+    if (j >= f.size() || !std::strchr("efgEGaA", f[j])) return false;
+    ++conversions;
+    i = j;
+  }
+  return conversions == 1;
+}
+
+}  // namespace
+
+void AddPointerExtentFunc(PointerExtentFunc func) {
+  if (func) extent_funcs.push_back(func);
+}
+
+int ComputeMode(const char* text) {
+  if (!text) return 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '.') return 1;
+    if (*p == '-') return 2;
+    if (*p == '[') return 3;
+  }
+  return 0;
+}
+
+int ComputeIndirection(const char* text) {
+  if (!text) return 0;
+  int n = 0;
+  for (const char* p = text; *p && *p != '-' && *p != '.' && *p != '['; ++p)
+    if (*p == '*') ++n;
+  return n;
+}
+
+int IndexOffset(int i, int* index, int* dims, int ndims) {
+  if (!index || !dims) return 0;
+  int r = index[i];
+  for (int j = i + 1; j < ndims; ++j) r *= dims[j];
+  return r;
+}
+
+char* FieldNameProper(const char* text) {
+  proper_buffer.clear();
+  if (text) {
+    const char* p = text;
+    while (*p && !(std::isalpha(static_cast<unsigned char>(*p)) || *p == '_')) ++p;
+    while (*p && (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_')) proper_buffer += *p++;
+  }
+  return proper_buffer.data();
+}
+
+int StructSize(const char* type) {
+  FieldInfo info{};
+  if (!type || !GetInfo(type, &info)) return 0;
+  return info.size;
+}
+
+int GetDatatype(const char* type) {
+  if (!type) return FIELD_TYPE_OTHER;
+  if (!std::strcmp(type, "char")) return FIELD_TYPE_CHAR;
+  if (!std::strcmp(type, "short")) return FIELD_TYPE_SHORT;
+  if (!std::strcmp(type, "int")) return FIELD_TYPE_INT;
+  if (!std::strcmp(type, "float")) return FIELD_TYPE_FLOAT;
+  if (!std::strcmp(type, "double")) return FIELD_TYPE_DOUBLE;
+  return FIELD_TYPE_OTHER;
+}
+
+char* CalculateAddress(char* base, const char* type, const char* field, FieldInfo* out) {
+  if (!base || !type || !field) return nullptr;
+  int mode = ComputeMode(field);
+  int stars = ComputeIndirection(field);
+  const char* p = field;
+  for (int s = stars; s > 0 && *p; ++p)
+    if (*p == '*') --s;
+  const char* end = p;
+  while (*end && *end != '.' && *end != '-' && *end != '[') ++end;
+  std::string name(p, end);
+  int idx[4] = {0, 0, 0, 0};
+  int n = 0;
+  if (mode == 3 && !read_indices(end, idx, &n)) {
+    invalid_indexing();
+    return nullptr;
+  }
+  FieldInfo info{};
+  if (!key_info(type, name, &info)) return nullptr;
+
+  char* addr = base + info.offset;
+  if (n == info.dimensions) {
+    long off = array_offset(info, idx, n);
+    if (off < 0) {
+      invalid_indexing();
+      return nullptr;
+    }
+    addr += off;
+  } else if (info.indirection < n) {
+    invalid_indexing();
+    return nullptr;
+  } else if (n > 0) {
+    if (info.dimensions > 0) {
+      // Indices through pointers on an array field (an array of pointers
+      // named with fewer indices than dimensions) have no defined layout.
+      invalid_indexing();
+      return nullptr;
+    }
+    for (int k = 0; k < n; ++k) {
+      char* ptr = *reinterpret_cast<char**>(addr);
+      if (!ptr) return nullptr;
+      if (k == 0) {
+        long extent = pointer_extent(base, info, ptr);
+        if (extent >= 0 && idx[k] >= extent) {
+          invalid_indexing();
+          return nullptr;
+        }
+      }
+      bool last_level = info.indirection - k <= 1;
+      addr = ptr + static_cast<long>(idx[k]) * (last_level ? info.size : kPointerSize);
+    }
+    info.indirection = static_cast<short>(info.indirection - n);
+  }
+
+  const char* rest = end;
+  if (mode == 3) {
+    const char* close = std::strrchr(end, ']');
+    rest = close ? close + 1 : end + std::strlen(end);
+  }
+  if (*rest == '.') {
+    if (info.indirection > 0) return nullptr;  // a pointer holds no struct to step into
+    addr = CalculateAddress(addr, info.type, rest + 1, &info);
+    if (!addr) return nullptr;
+  } else if (*rest == '-') {
+    if (rest[1] != '>' || info.indirection < 1) return nullptr;
+    char* ptr = *reinterpret_cast<char**>(addr);
+    if (!ptr) return nullptr;
+    FieldInfo inner{};
+    addr = CalculateAddress(ptr, info.type, rest + 2, &inner);
+    if (!addr) return nullptr;
+    info = inner;
+  } else if (*rest) {
+    return nullptr;  // text after the indices that is neither '.' nor "->"
+  }
+
+  if (stars >= 1 && stars <= info.indirection) {
+    for (int s = 0; s < stars; ++s) {
+      addr = *reinterpret_cast<char**>(addr);
+      if (!addr) return nullptr;
+    }
+    info.indirection = static_cast<short>(info.indirection - stars);
+  }
+  if (out) *out = info;
+  return addr;
+}
+
+int CalculateOffset(const char* type, const char* field, FieldInfo* out) {
+  if (!type || !field) return -1;
+  if (std::strchr(field, '*') || std::strchr(field, '-')) return -2;
+  const char* end = field;
+  while (*end && *end != '[' && *end != '.') ++end;
+  std::string name(field, end);
+  int idx[4] = {0, 0, 0, 0};
+  int n = 0;
+  if (*end == '[') {
+    if (!read_indices(end, idx, &n)) return -2;
+  }
+  FieldInfo info{};
+  if (!key_info(type, name, &info)) return -1;
+  if (n != info.dimensions) return n == info.indirection ? -2 : -1;
+  long off = array_offset(info, idx, n);
+  if (off < 0) return -2;  // past a bound: the address path reports it
+  long total = info.offset + off;
+  const char* dot = std::strchr(field, '.');
+  if (dot) {
+    if (info.indirection > 0) return -1;
+    FieldInfo inner{};
+    int sub = CalculateOffset(info.type, dot + 1, &inner);
+    if (sub < 0) return sub;
+    total += sub;
+    info = inner;
+  }
+  if (out) *out = info;
+  return static_cast<int>(total);
+}
+
+char* GetFieldAdr(Element* element, const char* field, int* datatype) {
+  if (!element || !field || !element->object) return nullptr;
+  FieldInfo info{};
+  char* addr = CalculateAddress(reinterpret_cast<char*>(element), element->object->type, field, &info);
+  if (!addr) return nullptr;
+  if (datatype) *datatype = GetDatatype(info.type);
+  return addr;
+}
+
+// ---- values -----------------------------------------------------------------
+
+int sim_set_float_format_checked(const char* format) {
+  if (!format) return 0;
+  std::string f = format;
+  if (f.size() > kMaxFloatFormat || !has_fmt_conversion(f)) return 0;
+  float_format = f;
+  return 1;
+}
+
+void sim_set_float_format(const char* format) { sim_set_float_format_checked(format); }
+
+const char* sim_get_float_format() { return float_format.c_str(); }
+
+static void format_double(double v) {
+  char buf[128];
+  // The format is checked to hold exactly one double conversion.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  std::snprintf(buf, sizeof buf, float_format.c_str(), v);
+#pragma GCC diagnostic pop
+  value_buffer = buf;
+}
+
+static void format_pointer(const void* p) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "&%d",
+                static_cast<int>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p))));
+  value_buffer = buf;
+}
+
+char* GetValue(char* address, FieldInfo* info) {
+  value_buffer.clear();
+  if (!address || !info) return value_buffer.data();
+  const char* t = info->type ? info->type : "";
+  char buf[64];
+  if (info->function) {
+    PFI f = *reinterpret_cast<PFI*>(address);
+    const char* name = GetFuncName(f);
+    if (name) value_buffer = name;
+    else format_pointer(reinterpret_cast<void*>(f));
+  } else if (!std::strcmp(t, "char") && info->indirection == 1) {
+    const char* s = *reinterpret_cast<char**>(address);
+    if (!s) value_buffer = "nil";
+    else if (std::strlen(s) > kMaxShownString) value_buffer = std::string(s, kMaxShownString) + "....";
+    else value_buffer = s;
+  } else if (!std::strcmp(t, "char") && info->indirection == 0) {
+    value_buffer = std::string(1, *address);
+  } else if (!std::strcmp(t, "char")) {
+    // char** and deeper: no text form.
+  } else if (info->indirection >= 1) {
+    format_pointer(*reinterpret_cast<void**>(address));
+  } else if (!std::strcmp(t, "int")) {
+    std::snprintf(buf, sizeof buf, "%d", *reinterpret_cast<int*>(address));
+    value_buffer = buf;
+  } else if (!std::strcmp(t, "float")) {
+    format_double(static_cast<double>(*reinterpret_cast<float*>(address)));
+  } else if (!std::strcmp(t, "double")) {
+    format_double(*reinterpret_cast<double*>(address));
+  } else if (!std::strcmp(t, "short")) {
+    std::snprintf(buf, sizeof buf, "%d", *reinterpret_cast<short*>(address));
+    value_buffer = buf;
+  } else if (!std::strcmp(t, "unsigned char")) {
+    std::snprintf(buf, sizeof buf, "%d", *reinterpret_cast<unsigned char*>(address));
+    value_buffer = buf;
+  } else if (!std::strcmp(t, "unsigned short")) {
+    std::snprintf(buf, sizeof buf, "%d", *reinterpret_cast<unsigned short*>(address));
+    value_buffer = buf;
+  }
+  return value_buffer.data();
+}
+
+int PutValue(char* address, FieldInfo* info, const char* value) {
+  if (!address || !info || !value) return 0;
+  const char* t = info->type ? info->type : "";
+  if (info->function) {
+    PFI f = GetFuncAddress(value);
+    if (!f) {
+      std::printf("could not find function '%s'\n", value);
+      return 0;
+    }
+    *reinterpret_cast<PFI*>(address) = f;
+    return 1;
+  }
+  bool is_char = !std::strcmp(t, "char");
+  if (info->indirection >= 1 && !is_char) {
+    std::printf("unable to assign to type '%s'\n", t);
+    return 0;
+  }
+  if (!std::strcmp(t, "int")) {
+    *reinterpret_cast<int*>(address) = static_cast<int>(std::strtol(value, nullptr, 10));
+  } else if (!std::strcmp(t, "float")) {
+    *reinterpret_cast<float*>(address) = Atof(value);
+  } else if (!std::strcmp(t, "double")) {
+    *reinterpret_cast<double*>(address) = Atod(value);
+  } else if (!std::strcmp(t, "short")) {
+    *reinterpret_cast<short*>(address) = static_cast<short>(std::strtol(value, nullptr, 10));
+  } else if (!std::strcmp(t, "unsigned char")) {
+    *reinterpret_cast<unsigned char*>(address) = static_cast<unsigned char>(std::strtol(value, nullptr, 10));
+  } else if (!std::strcmp(t, "unsigned short")) {
+    *reinterpret_cast<unsigned short*>(address) =
+        static_cast<unsigned short>(std::strtol(value, nullptr, 10));
+  } else if (is_char) {
+    if (info->indirection == 0) *address = static_cast<char>(std::strtol(value, nullptr, 10));
+    // The previous string may be shared with a prototype element, so it is not released.
+    else if (info->indirection == 1) *reinterpret_cast<char**>(address) = CopyString(value);
+  } else {
+    std::printf("unable to assign to type '%s'\n", t);
+    return 0;
+  }
+  return 1;
+}
+
+char* GetFieldStr(char* base, const char* type, const char* field, int* found) {
+  FieldInfo info{};
+  char* addr = CalculateAddress(base, type, field, &info);
+  if (!addr) {
+    if (found) *found = 0;
+    return nullptr;
+  }
+  if (found) *found = 1;
+  return GetValue(addr, &info);
+}
+
+int SetField(char* address, const char* type, const char* field, const char* value) {
+  if (!address) {
+    Error();
+    std::printf("SetField : NULL address for field '%s'. Unable to set\n", field ? field : "");
+    return 0;
+  }
+  if (!field) {
+    Error();
+    std::printf("SetField : must give a field to set");
+    return 0;
+  }
+  FieldInfo info{};
+  int off = CalculateOffset(type, field, &info);
+  if (off < 0) {
+    Error();
+    std::printf("SetField : could not make assignment to '%s'\n", field);
+    return 0;
+  }
+  return PutValue(address + off, &info, value);
+}

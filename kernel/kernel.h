@@ -1,0 +1,335 @@
+// The element kernel's core: object types and their registry, actions and
+// their dispatch, classes, the element tree with its path hash, path texts,
+// lookups and traversals.
+//
+// Handlers have the form
+//
+//     int Compartment(compartment_type* c, Action* action) {
+//       switch (action->type) {
+//         case PROCESS: ...; break;
+//         case RESET: ...; break;
+//       }
+//       return 0;
+//     }
+//
+// registered through a cast to PFI; dispatch sets ActiveElement,
+// ActiveObject and ActiveAction around every call and restores them after.
+#pragma once
+
+#include <cstddef>
+
+#include "kernel/basic_struct.h"
+
+struct Msg;
+struct MsgList;
+struct FieldList;
+
+// The true type of an object handler; object_type::function and action-list
+// entries store it as PFI (register with ToPFI from shell/shell.h).
+using ActionFunc = int (*)(Element*, Action*);
+inline int CallHandler(PFI f, Element* element, Action* action) {
+  // Through the generic function pointer type, which casts to any other.
+  return reinterpret_cast<ActionFunc>(reinterpret_cast<void (*)()>(f))(element, action);
+}
+
+// ---- Action numbers ---------------------------------------------------------
+enum : int {
+  PROCESS = 0,
+  INIT = 1,
+  RESET = 2,
+  CHECK = 3,
+  COPY = 4,
+  SET = 5,
+  CREATE = 6,
+  RECALC = 7,
+  SHOW = 8,
+  DELETE = 9,
+  SAVE = 10,
+  RESTORE = 11,
+  SAVE2 = 12,
+  RESTORE2 = 13,
+  SETUP = 14,
+  RESULTS = 15,
+  EVENT = 16,
+  ADDMSGIN = 17,
+  ADDMSGOUT = 18,
+  DELETEMSGIN = 19,
+  DELETEMSGOUT = 20,
+  DUMP = 21,
+  UNDUMP = 22,
+  MSGINDELETED = 23,
+  MSGOUTDELETED = 24,
+  USECLOCK = 25,
+  QUIT = 26,
+};
+
+// ---- Element flag bits (element_type::flags) ----------------------------------
+constexpr short ELEMENT_CLOCK_MASK = 0x1f;
+constexpr short ELEMENT_BLOCKED = 0x20;
+constexpr short ELEMENT_MARKER = 0x80;   // scratch bit of check, the schedule and connection commands
+constexpr short ELEMENT_HSOLVED = 0x100; // taken over by a solver
+constexpr short ELEMENT_NODUMP = 0x200;
+
+// object_type::flags
+constexpr int OBJECT_PRIVATE_COPY = 0x1;
+
+// Traversal flags.
+constexpr int TRAVERSE_SKIP_BLOCKED = 0x1;
+constexpr int TRAVERSE_COMPONENTS = 0x2;
+
+// ---- Records ------------------------------------------------------------------
+// The record handed to every handler.
+struct Action {
+  char* name;
+  int type;
+  void* data;
+  int argc;
+  char** argv;
+  char* passback;          // SHOW: the value text; CREATE: the prototype element
+};
+
+constexpr int ACTIONLIST_PERMANENT = 0x1;
+
+// One action of an object type.
+struct ActionList {
+  char* name;              // points at the registered action's name
+  int type;
+  int flags;               // ACTIONLIST_PERMANENT
+  int script;              // 1: function is a script-function name
+  void* function;          // PFI, or char* script-function name
+  object_type* object;     // owner: the active object level while it runs
+  ActionList* next;
+};
+
+constexpr int CLASS_PERMANENT = 0x1;
+
+// One class of an object type.
+struct ClassList {
+  int id;
+  int permanent;
+  ClassList* next;
+};
+
+// A growable array of element pointers; freeing it never frees elements.
+struct ElementList {
+  int capacity;
+  int count;
+  Element** elements;
+};
+
+// ---- Active level -------------------------------------------------------------
+extern Element* ActiveElement;
+extern object_type* ActiveObject;
+extern int ActiveAction;
+
+// ---- Standard messages for handlers and commands --------------------------------
+void ErrorMessage(const char* where, const char* text, Element* element);
+void ActionHeader(const char* where, Element* element, Action* action);
+void InvalidAction(const char* where, Element* element, Action* action);
+void InvalidPath(const char* where, const char* path);
+void InvalidField(const char* where, Element* element, const char* field);
+
+// The kernel's success report: "OK" when the terminal is the current script
+// and the shell is not silent; FAILED alike.
+void OK();
+void FAILED();
+
+// ---- Object types ---------------------------------------------------------------
+void ObjectHashInit();
+void BasicObjects();
+int AddObject(object_type* record);
+object_type* GetObject(const char* name);
+object_type* ObjectHashFind(const char* name);
+void ObjectAddClass(object_type* object, int id, int permanent);
+object_type* BaseObject(Element* element);
+int ElementIsA(Element* element, const char* objectname);
+int IsActive(Element* element);
+object_type* ObjectModify(object_type* object);
+object_type* ObjectCacheCheck(object_type* copy);
+void ObjectFree(object_type* object);
+// Every registered object type, in registry-slot order (for listings and dumps).
+int ObjectCount();
+object_type* ObjectAt(int i);   // i in [0, ObjectCount()); registry order
+
+// ---- Actions ----------------------------------------------------------------------
+void ActionHashInit();
+void BasicActions();
+void AddAction(const char* name, int number);
+Action* GetAction(const char* name);
+char* Actionname(Action* action);
+char* GetActionName(int number);
+int AddActionToObject(object_type* object, const char* actionname, void* function, int script);
+void* GetActionFunc(object_type* object, int number, int* script, object_type** owner);
+ActionList* GetActionListByType(object_type* object, int number);
+char* CheckActionType(object_type* object, int number);
+int CheckActionName(object_type* object, const char* name);
+int ActionListEqual(ActionList* a, ActionList* b);
+void ActionListMakePermanent(object_type* object);
+
+// Dispatch.
+int CallActionFunc(Element* element, Action* action);
+int CallActionByActionList(ActionList* entry, Element* element, Action* action);
+int CallActionsBaseToSub(Element* element, object_type* object, Action* action);
+int CallActionsSubToBase(Element* element, object_type* object, Action* action);
+int CallElement(Element* element, Action* action);
+int CallElementParentObject(Element* element, Action* action);
+int CallElementVirtualObject(Element* element, Action* action);
+int CallElementWithMode(Element* element, Action* action, int mode);
+int CallScriptActionFunc(const char* function, Element* element, Action* action);
+int CallEventAction(Element* source, Msg* message);
+int CallEventActionWithTime(Element* source, Msg* message, double time);
+int SimExecuteFunction(int argc, char** argv);
+
+// Access flags.
+void Enable(Element* element);
+void Block(Element* element);
+int IsEnabled(Element* element);
+void HsolveBlock(Element* element);
+void HsolveEnable(Element* element);
+int IsHsolved(Element* element);
+
+// ---- Classes ----------------------------------------------------------------------
+void ClassHashInit();
+void BasicClasses();
+int ClassHashPut(const char* name, int id);
+int AddClass(const char* name, int id);
+int ClassHashFind(const char* name);
+int ClassID(const char* name);
+char* GetClassName(int id);
+int CheckClass(Element* element, int id);
+int ClassIsPermanent(object_type* object, const char* classname);
+void ClassListMakePermanent(object_type* object);
+int ClassListEqual(ClassList* a, ClassList* b);
+
+// ---- The element tree ----------------------------------------------------------------
+// Link and unlink children only through Attach, AttachToEnd and DetachElement
+// (and rename through Name): parents with many children keep a side index of
+// their children that these maintain.
+Element* Create(const char* objectname, const char* name, Element* parent, Action* action, int index);
+Element* CreateObject(object_type* object, Action* action);
+int CreateAction(Element* element, Element* prototype, Action* action);
+int Attach(Element* parent, Element* element);
+int AttachToEnd(Element* parent, Element* last, Element* element);
+int DetachElement(Element* element);
+int Name(Element* element, const char* text);
+int FindFreeIndex(Element* parent, const char* name);
+int DeleteElement(Element* element);
+void DeleteStage1(Element* element);
+int ElementReaper();
+void FreeTree(Element* element);
+int FreeElement(Element* element);
+void QuitStage1(Element* element);
+void quitCallback();
+// Replaces `old` (a sibling that `element` is about to take the place of) by
+// the full delete path: out of the hash, messages removed, DELETE actions,
+// freed later by the reaper. Copy, move and createmap call it as Attach does.
+void ReplaceSibling(Element* old);
+
+Element* RootElement();
+Element* WorkingElement();
+void SetWorkingElement(Element* element);
+Element* RecentElement();
+void SetRecentElement(Element* element);
+void SetRecentConnection(Element* connection);
+Element* RecentConnection();
+void StartupElements();
+void SimStartup();
+
+int push_element(Element* element);
+Element* pop_element();
+int ElementStackDepth();
+Element* ElementStackAt(int i);   // 0 = bottom
+// deleteall -force: frees the whole tree and builds the initial one again.
+void CleanTree();
+int PositionElement(Element* element, float x, float y, float z);
+int CountMarkers(Element* element);
+void ClearMarkers(Element* element);
+int IsElementWithinRegion(Element* element, mask_type* masks, int count);
+int IsElementWithinRegionRel(Element* element, mask_type* masks, int count, float x0, float y0);
+int GetElementIndex(Element* element);
+
+// The path hash.
+void ElementHashInit();
+int ElementHashPut(Element* element);
+int ElementHashPutTree(Element* element);
+void ElementHashRemove(Element* element);
+void ElementHashRemoveTree(Element* element);
+Element* ElementHashFind(const char* path);
+unsigned int Ehash_function(const char* path);
+long ElementHashCount();
+
+// ---- Paths ----------------------------------------------------------------------------
+char* Pathname(Element* element);
+char* GetParentComponent(const char* path);
+char* GetBaseComponent(const char* path);
+char* GetPathComponent(const char* text);
+char* GetFieldComponent(const char* text);
+int GetIndexComponent(const char* text);
+char* GetNameAndIndex(const char* text, int* index);
+int GetTreeCount(const char* component, int* ok);
+char* GetTreeName(const char* component);
+const char* AdvancePathname(const char* path);
+int HasElementField(const char* text);
+char* SpecificField(const char* text);
+int ParseConnection(char* text, int* first, int* last, ElementList** list);
+
+Element* GetElement(const char* path);
+Element* GetChildElement(Element* parent, const char* name, int index);
+Element* FindElement(Element* first, const char* text);
+int ChangeWorkingElement(const char* path);
+void ListElements(Element* element, int level, int types);
+
+// Element lists.
+ElementList* CreateElementList(int n);
+void ExpandElementList(int n, ElementList* list);
+void AddElementToList(Element* element, ElementList* list);
+void FreeElementList(ElementList* list);
+int IsElementInList(Element* element, ElementList* list);
+
+// Traversals, newer family: a pool of records; a walk takes one and frees it.
+struct ElementStack;
+ElementStack* NewPutElementStack(Element* element);
+Element* NewFastNextElement(int flags, ElementStack* stack);
+Element* NewNextElement(int flags, int classid, ElementStack* stack);
+void NewFreeElementStack(ElementStack* stack);
+Element* NewTopOfStack(ElementStack* stack);
+
+// Traversals, older family: numbered stacks. More stacks are made when all
+// are in use, so a new walk never disturbs a running one.
+int PutElementStack(Element* element);
+Element* NextElement(int flags, int classid, int stack);
+void FreeElementStack(int stack);
+int PushElementStack(Element* element, int stack);
+Element* PopElementStack(int stack);
+Element* TopOfStack(int stack);
+Element* FastNextElement(int flags, int stack);
+int ValidElement(Element* element);
+int CountChildren(int flags, Element* element, int classid);
+
+// ---- Commands (registered by RegisterTreeCommands) --------------------------------------
+void RegisterTreeCommands();
+void do_create(int argc, char** argv);
+void do_delete_element(int argc, char** argv);
+void do_clean(int argc, char** argv);
+void do_pushe(int argc, char** argv);
+void do_pope(int argc, char** argv);
+void do_show_estack(int argc, char** argv);
+void do_position(int argc, char** argv);
+int do_exists(int argc, char** argv);
+void do_change_element(int argc, char** argv);
+void do_pwe(int argc, char** argv);
+void do_list_elements(int argc, char** argv);
+char* do_pathname(int argc, char** argv);
+char** do_construct_list(int argc, char** argv);
+int do_count_list(int argc, char** argv);
+int do_reclaim(int argc, char** argv);
+void do_enable(int argc, char** argv);
+void do_disable(int argc, char** argv);
+void do_list_objects(int argc, char** argv);
+void do_show_object(int argc, char** argv);
+int do_isa(int argc, char** argv);
+void do_list_actions(int argc, char** argv);
+char* do_call_element(int argc, char** argv);
+void do_list_classes(int argc, char** argv);
+int do_add_class(int argc, char** argv);
+int do_delete_class(int argc, char** argv);

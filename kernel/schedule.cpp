@@ -1,0 +1,258 @@
+// The schedule: tasks in addtask order, and the working schedule of the tasks
+// that actually run each step. The standard task Simulate calls one action on
+// a list of elements captured at Reschedule, so a step does no path
+// expansion, action lookup or handler lookup.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/integrate.h"
+#include "kernel/schedule.h"
+#include "kernel/schedule_internal.h"
+#include "kernel/wildcard.h"
+#include "shell/errors.h"
+#include "shell/shell.h"
+#include "shell/shell_commands.h"
+
+namespace {
+
+Task schedule[MAXTASKS];
+int max_tasks = 0;
+Task* working_schedule[MAXTASKS];
+int working_tasks = 0;
+
+constexpr int SIMULATE_KIND = 3;
+
+bool HoldsSimulateData(const Task* task) {
+  return task->function == Simulate && task->build_kind > 1 && task->build_data;
+}
+
+void FreeSimulateData(SimulateData* data) {
+  if (!data) return;
+  FreeElementList(data->list);
+  std::free(data->entries);
+  delete data;
+}
+
+// Build data is either a Simulate record or a private copy of the words.
+void ReleaseBuildData(Task* task) {
+  if (HoldsSimulateData(task)) {
+    FreeSimulateData(static_cast<SimulateData*>(task->build_data));
+  } else if (task->build_data) {
+    FreeArgv(task->build_kind, static_cast<char**>(task->build_data));
+  }
+  task->build_data = nullptr;
+  task->build_kind = 0;
+}
+
+void PrintTaskWords(const Task* task) {
+  for (int i = 0; i < task->argc; ++i) std::printf("%s\t", task->argv[i]);
+  std::printf("\n");
+}
+
+}  // namespace
+
+void InitSchedule() {
+  for (int i = 0; i < MAXTASKS; ++i) {
+    schedule[i] = Task{};
+    working_schedule[i] = nullptr;
+  }
+  max_tasks = 0;
+  working_tasks = 0;
+}
+
+void ClearWorkingSchedule() {
+  working_tasks = 0;
+  ClearIntegrateCache();
+}
+
+int WorkingTasks() { return working_tasks; }
+
+Task* GetWorkingTask(int i) {
+  if (i < 0 || i >= working_tasks) return nullptr;
+  return working_schedule[i];
+}
+
+Task* GetSchedule() { return schedule; }
+int GetMaxTasks() { return max_tasks; }
+
+int Reschedule(int, char**) {
+  // The element reaper rebuilds the schedule just before it frees deleted
+  // elements, so nothing remembered here may point at them afterwards.
+  ClearIntegrateCache();
+  working_tasks = 0;
+  for (int i = 0; i < max_tasks; ++i) {
+    Task* task = &schedule[i];
+    if (!task->argv || !task->argv[0]) continue;
+    BuildFunc hook = FindBuildHook(task->argv[0]);
+    if (hook && hook(task->argc, task->argv, task)) working_schedule[working_tasks++] = task;
+  }
+  return 1;
+}
+
+int ExecuteTasks(int, char**) {
+  CheckClocks();
+  for (int i = 0; i < working_tasks; ++i) {
+    Task* task = working_schedule[i];
+    task->function(task);
+  }
+  return 1;
+}
+
+// The step loop: per element one clock test and one handler call.
+int Simulate(Task* task) {
+  if (debug > 0) PrintTaskWords(task);
+  SimulateData* data = static_cast<SimulateData*>(task->build_data);
+  if (!data || task->build_kind != SIMULATE_KIND) return 0;
+  Element** elements = data->list->elements;
+  ActionList** entries = data->entries;
+  Action* action = &data->action;
+  const int n = data->list->count;
+  for (int i = 0; i < n; ++i) {
+    Element* e = elements[i];
+    if (clock_active[e->flags & ELEMENT_CLOCK_MASK] && entries[i]) CallActionByActionList(entries[i], e, action);
+  }
+  return 1;
+}
+
+int BUILD_Simulate(int argc, char** argv, Task* task) {
+  if (HoldsSimulateData(task)) {
+    FreeSimulateData(static_cast<SimulateData*>(task->build_data));
+    task->build_data = nullptr;
+    task->build_kind = 0;
+  }
+  const char* action_name = nullptr;
+  for (int i = 2; i < argc; ++i)
+    if (std::strcmp(argv[i], "-action") == 0) action_name = i + 1 < argc ? argv[i + 1] : nullptr;
+  Action* action = action_name ? GetAction(action_name) : nullptr;
+  if (!action || argc < 2) {
+    Error();
+    std::printf("no action specified\n");
+    return 0;
+  }
+  ElementList* found = WildcardGetElement(argv[1], TRAVERSE_SKIP_BLOCKED | TRAVERSE_COMPONENTS);
+  ElementList* list = CreateElementList(10);
+  for (int i = 0; i < found->count; ++i) {
+    Element* e = found->elements[i];
+    if (!e->object || (e->flags & (ELEMENT_HSOLVED | ELEMENT_BLOCKED))) continue;
+    if (!GetActionFunc(e->object, action->type, nullptr, nullptr)) continue;
+    AddElementToList(e, list);
+  }
+  FreeElementList(found);
+
+  auto* data = new SimulateData{};
+  data->list = list;
+  data->action = *action;
+  data->action.argc = 0;
+  data->action.argv = nullptr;
+  data->entries = static_cast<ActionList**>(std::calloc(static_cast<size_t>(list->count > 0 ? list->count : 1),
+                                                        sizeof(ActionList*)));
+  for (int i = 0; i < list->count; ++i)
+    data->entries[i] = GetActionListByType(list->elements[i]->object, action->type);
+  task->build_data = data;
+  task->build_kind = SIMULATE_KIND;
+  return list->count >= 1 ? 1 : 0;
+}
+
+int CHECK_Simulate() {
+  std::vector<std::string> actions;
+  for (int i = 0; i < working_tasks; ++i) {
+    Task* task = working_schedule[i];
+    if (!HoldsSimulateData(task)) continue;
+    const char* name = static_cast<SimulateData*>(task->build_data)->action.name;
+    if (!name) continue;
+    bool seen = false;
+    for (const auto& a : actions) seen = seen || a == name;
+    if (!seen) actions.emplace_back(name);
+  }
+  auto for_each_listed = [](auto&& fn) {
+    for (int i = 0; i < working_tasks; ++i) {
+      Task* task = working_schedule[i];
+      if (!HoldsSimulateData(task)) continue;
+      SimulateData* data = static_cast<SimulateData*>(task->build_data);
+      for (int j = 0; j < data->list->count; ++j) fn(i, data, data->list->elements[j]);
+    }
+  };
+  for (const auto& name : actions) {
+    for_each_listed([](int, SimulateData*, Element* e) { e->flags &= ~ELEMENT_MARKER; });
+    for_each_listed([&name](int i, SimulateData* data, Element* e) {
+      if (name != data->action.name) return;
+      if (debug > 0) std::printf("%-50s %20s\n", Pathname(e), name.c_str());
+      if (e->flags & ELEMENT_MARKER) {
+        Error();
+        std::printf("'%s' multiply invoked with action '%s'.", Pathname(e), name.c_str());
+        std::printf(" Check task [%d]\n", i + 1);
+      }
+      e->flags |= ELEMENT_MARKER;
+    });
+  }
+
+  ElementList* all = WildcardGetElement("/##[]", TRAVERSE_SKIP_BLOCKED | TRAVERSE_COMPONENTS);
+  for (int i = 0; i < all->count; ++i) all->elements[i]->flags &= ~ELEMENT_MARKER;
+  for_each_listed([](int, SimulateData*, Element* e) { e->flags |= ELEMENT_MARKER; });
+  for (int i = 0; i < all->count; ++i) {
+    Element* e = all->elements[i];
+    if ((e->flags & ELEMENT_MARKER) || !e->object) continue;
+    bool answers = false;
+    for (const auto& name : actions) answers = answers || CheckActionName(e->object, name.c_str()) >= 0;
+    if (answers) {
+      Warning();
+      std::printf("'%s' is not scheduled for simulation.\n", Pathname(e));
+    }
+  }
+  FreeElementList(all);
+  return 1;
+}
+
+void do_add_schedule(int argc, char** argv) {
+  if (argc < 2) {
+    std::printf("usage: %s task_function [args ...]\n", argv[0]);
+    return;
+  }
+  // The table is fixed; an entry past it would be written out of bounds.
+  if (max_tasks >= MAXTASKS) {
+    Error();
+    std::printf("%s: the schedule is full (%d tasks)\n", argv[0], MAXTASKS);
+    return;
+  }
+  Task* task = &schedule[max_tasks];
+  int nwords = argc - 1;
+  char** words = argv + 1;
+  ReleaseBuildData(task);
+  BuildFunc hook = FindBuildHook(words[0]);
+  if (hook) {
+    // Set the function first so that the hook recognises and later releases its own record.
+    task->function = TaskOfBuildHook(hook);
+    hook(nwords, words, task);
+  } else {
+    task->build_data = CopyArgv(nwords, words);
+    task->build_kind = nwords;
+  }
+  TaskFunc function = FindTaskFunction(words[0]);
+  if (!function) {
+    std::printf("could not find task function '%s'\n", words[0]);
+    return;
+  }
+  task->function = function;
+  if (task->argv) FreeArgv(task->argc, task->argv);
+  task->argv = CopyArgv(nwords, words);
+  task->argc = nwords;
+  ++max_tasks;
+}
+
+void do_clear_schedule(int, char**) {
+  // The entries keep their memory until their slots are reused.
+  max_tasks = 0;
+  working_tasks = 0;
+}
+
+void do_list_tasks(int, char**) {
+  std::printf("\nWORKING SIMULATION SCHEDULE\n\n");
+  for (int i = 0; i < working_tasks; ++i) {
+    std::printf("[%d] ", i + 1);
+    PrintTaskWords(working_schedule[i]);
+  }
+  std::printf("\n");
+}

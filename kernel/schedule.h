@@ -1,0 +1,91 @@
+// Clocks, the schedule of tasks and the simulation step.
+//
+// Handlers of every library read clock_value[0] (dt) and clock_active[] directly,
+// and simulation_time/current_step, so these are plain globals.
+#pragma once
+
+#include "kernel/kernel.h"
+
+inline constexpr int NCLOCKS = 100;   // clocks 0-99; an element can use 0-31 (flags bits 0-4)
+inline constexpr int MAXTASKS = 100;  // entries of the schedule table
+
+extern double clock_value[NCLOCKS];  // clock periods, simulation time units; 0 = unset; [0] is dt
+extern short clock_active[NCLOCKS];  // 1 where the clock fires in the step being executed
+extern double simulation_time;       // time simulated since the last reset
+extern int current_step;             // steps completed since the last reset
+
+struct Task;
+using TaskFunc = int (*)(Task*);
+
+// One schedule entry. The task function is called once per step with the entry.
+struct Task {
+  TaskFunc function;
+  int build_kind;   // 3: build_data is a SimulateData record; otherwise a word count
+  void* build_data; // SimulateData*, or a private copy of the words (char**)
+  int argc;         // words of the task, function name included
+  char** argv;      // private, null-terminated; argv[0] is the task function's name
+};
+
+// The build data of a Simulate task: captured once at Reschedule so that the
+// step loop needs no path expansion, action lookup or handler lookup.
+struct SimulateData {
+  ElementList* list;       // the elements to act on
+  Action action;           // private copy of the action record, argc 0
+  ActionList** entries;    // per element: its object type's action-list entry, or null
+};
+
+// Clocks
+void SetClock(int number, double value);
+double GetClock(int number);
+void CheckClocks();
+void CheckClocksSet();
+void AssignElementClock(Element* element, int clock);
+void ShowClocks(int argc, char** argv);
+
+// Schedule
+void InitSchedule();
+void ClearWorkingSchedule();
+int Reschedule(int argc = 0, char** argv = nullptr);
+int ExecuteTasks(int argc = 0, char** argv = nullptr);
+int WorkingTasks();
+Task* GetWorkingTask(int i);
+Task* GetSchedule();
+int GetMaxTasks();
+
+// The standard task
+int Simulate(Task* task);
+int BUILD_Simulate(int argc, char** argv, Task* task);
+int CHECK_Simulate();
+
+// Running a simulation
+void StepSimulation();  // job functions of the job table
+void TStepSimulation();
+int ActivateStep(int mode, int nsteps, int verbose, float start_time, float duration);
+void SetBreakFlag(int argc = 0, char** argv = nullptr);
+int GetCurrentStep();
+void SetCurrentStep(int step);
+void StepStatus();
+void RemoveSimulationJob();
+int SimulationJob();  // the job index of the running simulation, -1 when idle
+
+// Reset and check
+void SimReset();
+void ResetSimState();
+void ResetElements(ElementList* list);
+void ResetTmin();
+void CheckSimulation(int argc = 0, char** argv = nullptr);
+
+// Commands (registered by RegisterScheduleCommands)
+void do_simulate(int argc, char** argv);
+void do_reset(int argc, char** argv);
+void do_set_clock(int argc, char** argv);
+float do_getclock(int argc, char** argv);
+void do_element_clock(int argc, char** argv);
+void do_add_schedule(int argc, char** argv);
+void do_clear_schedule(int argc, char** argv);
+void do_list_tasks(int argc, char** argv);
+
+// Enters the schedule, integration and event-buffer commands in the command
+// table and their functions in the function registry; registers the object
+// type "passive_buffer".
+void RegisterScheduleCommands();

@@ -1,0 +1,766 @@
+// The evaluator: walks parse trees, converts values, computes operators,
+// runs loops and conditionals and turns command statements into word vectors
+// for the dispatcher.
+#include <cerrno>
+#include <cmath>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell/builtins.h"
+#include "shell/errors.h"
+#include "shell/parse_tree.h"
+#include "shell/shell.h"
+#include "shell/symtab.h"
+
+ScriptValue ReturnResult = {0, {0}};
+int InLoop = 0;
+
+namespace {
+
+char float_format[FLOAT_FORMAT_MAX + 1] = "%0.10g";
+int function_trace = 0;
+
+inline ScriptValue none() {
+  ScriptValue v;
+  v.type = 0;
+  v.value.r_ptr = nullptr;
+  return v;
+}
+
+inline void free_value(ScriptValue* v) {
+  if (v->type == ScriptValue::STR || v->type == ScriptValue::ARGLIST) FreeScriptValue(v);
+  v->type = 0;
+}
+
+// Owns a value while an evaluation that may be abandoned still needs it.
+struct Val {
+  ScriptValue v;
+  explicit Val(ScriptValue x) : v(x) {}
+  ~Val() { free_value(&v); }
+  ScriptValue release() {
+    ScriptValue r = v;
+    v.type = 0;
+    return r;
+  }
+  Val(const Val&) = delete;
+  Val& operator=(const Val&) = delete;
+};
+
+// Restores a counter or flag on every way out of a scope.
+struct InLoopGuard {
+  int saved;
+  InLoopGuard() : saved(InLoop) {}
+  ~InLoopGuard() { InLoop = saved; }
+};
+
+[[noreturn]] void fatal(const std::string& msg) { yyerror(msg.c_str()); }
+
+std::string type_text(int type) { return TokenStr(type); }
+
+// Reads the leading decimal integer as "%d" does: blanks skipped, the rest
+// ignored. False when the text holds no number.
+bool scan_int(const char* s, int* out) {
+  while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\f' || *s == '\v') s++;
+  const char* p = s;
+  if (*p == '+' || *p == '-') p++;
+  if (*p < '0' || *p > '9') return false;
+  errno = 0;
+  long long n = strtoll(s, nullptr, 10);
+  *out = static_cast<int>(static_cast<unsigned long long>(n));
+  return true;
+}
+
+bool scan_double(const char* s, double* out) {
+  char* end = nullptr;
+  double x = strtod(s, &end);
+  if (end == s) return false;
+  *out = x;
+  return true;
+}
+
+// The first word of a word list becomes the value's string; the rest go.
+void arglist_to_first_word(ScriptValue* v, const char* who) {
+  char** list = v->value.r_arglist;
+  if (list == nullptr) fatal(std::string(who) + ": NULL Arglist\n");
+  if (list[0] == nullptr) {
+    free(list);
+    v->type = 0;
+    fatal(std::string(who) + ": Empty Arglist\n");
+  }
+  char* first = list[0];
+  for (int i = 1; list[i]; i++) FreeString(list[i]);
+  free(list);
+  v->type = ScriptValue::STR;
+  v->value.r_str = first;
+}
+
+ScriptValue intop(int a, int op, int b) {
+  unsigned ua = static_cast<unsigned>(a), ub = static_cast<unsigned>(b);
+  int r = 0;
+  switch (op) {
+    case '+': r = static_cast<int>(ua + ub); break;
+    case '-': r = static_cast<int>(ua - ub); break;
+    case '*': r = static_cast<int>(ua * ub); break;
+    case '/':
+    case '%':
+      // An int division by zero must abandon the statement, not the program.
+      if (b == 0 || (a == INT_MIN && b == -1)) {
+        Error();
+        printf("Floating point exception; code = %d\n", 1);
+        restore_context();
+      }
+      r = op == '/' ? a / b : a % b;
+      break;
+    default:
+      fatal(std::string("intop: Unknown or illegal operator ") + TokenStr(op));
+  }
+  return MakeIntValue(r);
+}
+
+ScriptValue floatop(int op, double a, double b) {
+  switch (op) {
+    case '+': return MakeFloatValue(a + b);
+    case '-': return MakeFloatValue(a - b);
+    case '*': return MakeFloatValue(a * b);
+    case '/': return MakeFloatValue(a / b);
+    default: fatal(std::string("floatop: Unknown or illegal operator ") + TokenStr(op));
+  }
+}
+
+ScriptValue strop(ScriptValue* a, int op, ScriptValue* b) {
+  if (op != '@') fatal(std::string("strop: Unknown or illegal operator ") + TokenStr(op));
+  const char* x = a->value.r_str ? a->value.r_str : "";
+  const char* y = b->value.r_str ? b->value.r_str : "";
+  size_t nx = strlen(x), ny = strlen(y);
+  char* s = static_cast<char*>(malloc(nx + ny + 1));
+  if (s == nullptr) {
+    perror("strop(@)");
+    sig_msg_restore_context(0, errno);
+  }
+  memcpy(s, x, nx);
+  memcpy(s + nx, y, ny + 1);
+  free_value(a);
+  free_value(b);
+  return MakeStrValue(s);
+}
+
+ScriptValue copy_value(const ScriptValue* v) {
+  ScriptValue r = *v;
+  if (v->type == ScriptValue::STR && v->value.r_str) r.value.r_str = strsave(v->value.r_str);
+  if (v->type == ScriptValue::ARGLIST && v->value.r_arglist) {
+    int n = 0;
+    while (v->value.r_arglist[n]) n++;
+    char** list = static_cast<char**>(malloc(sizeof(char*) * (n + 1)));
+    for (int i = 0; i < n; i++) list[i] = strsave(v->value.r_arglist[i]);
+    list[n] = nullptr;
+    r.value.r_arglist = list;
+  }
+  return r;
+}
+
+int compare(int op, const ScriptValue& a, const ScriptValue& b) {
+  int c;
+  if (a.type == ScriptValue::INT) {
+    c = a.value.r_int < b.value.r_int ? -1 : (a.value.r_int > b.value.r_int ? 1 : 0);
+  } else if (a.type == ScriptValue::FLOAT) {
+    double x = a.value.r_float, y = b.value.r_float;
+    switch (op) {  // NaN compares unequal to everything
+      case tok::LT: return x < y;
+      case tok::LE: return x <= y;
+      case tok::GT: return x > y;
+      case tok::GE: return x >= y;
+      case tok::EQ: return x == y;
+      default: return x != y;
+    }
+  } else {
+    c = strcmp(a.value.r_str ? a.value.r_str : "", b.value.r_str ? b.value.r_str : "");
+  }
+  switch (op) {
+    case tok::LT: return c < 0;
+    case tok::LE: return c <= 0;
+    case tok::GT: return c > 0;
+    case tok::GE: return c >= 0;
+    case tok::EQ: return c == 0;
+    default: return c != 0;
+  }
+}
+
+int as_int(ParseNode* t) {
+  ScriptValue v = PTEval(t);
+  CastToInt(&v);
+  return v.value.r_int;
+}
+
+// Statement lists nest to the left; they run from the innermost (first)
+// statement outward without recursing once per statement.
+std::vector<ParseNode*> spine;
+
+void run_list(ParseNode* t) {
+  size_t base = spine.size();
+  struct Trim {
+    size_t base;
+    ~Trim() { spine.resize(base); }
+  } trim{base};
+  ParseNode* n = t;
+  while (n && n->type == tok::STMTLIST && n->name == nullptr) {
+    spine.push_back(n);
+    n = n->left;
+  }
+  PTCall(n);
+  for (size_t k = spine.size(); k-- > base;) {
+    ParseNode* s = spine[k];
+    SetLine(s->value.info);
+    PTCall(s->right);
+  }
+}
+
+void run_loop(ParseNode* t, ParseNode* body) {
+  SetLine(t->value.info);
+  int c = as_int(t->left);
+  InLoopGuard guard;
+  InLoop++;
+  try {
+    while (c) {
+      CheckInterrupt();
+      PTCall(body);
+      SetLine(t->value.info);
+      c = as_int(t->left);
+    }
+  } catch (BreakSignal&) {
+  }
+}
+
+// A word of a foreach list: its parts' values, joined as text when there are
+// several.
+ScriptValue part_value(ParseNode* p) {
+  if (p->type == tok::LITERAL) return MakeStrValue(strsave(p->value.sval));
+  return PTEval(p);
+}
+
+ScriptValue word_value(ParseNode* w) {
+  if (w->type != tok::ARGUMENT) return part_value(w);
+  if (w->left == nullptr) return part_value(w->right);
+  Val left(word_value(w->left));
+  Val right(part_value(w->right));
+  if (left.v.type == 0) return right.release();
+  if (right.v.type == 0) return left.release();
+  CastToStr(&left.v);
+  CastToStr(&right.v);
+  return strop(&left.v, '@', &right.v);
+}
+
+void foreach_words(ParseNode* list, ParseNode* body, ScriptValue* target) {
+  if (list == nullptr) return;
+  if (list->type == tok::ARGLIST) {
+    foreach_words(list->left, body, target);
+    if (list->right == nullptr) return;
+    list = list->right;
+  }
+  Val v(word_value(list));
+  if (v.v.type == ScriptValue::ARGLIST) {
+    char** words = v.v.value.r_arglist;
+    if (words == nullptr) fatal("do_foreach_arg: NULL Arglist");
+    for (int i = 0; words[i]; i++) {
+      ScriptValue w = MakeStrValue(strsave(words[i]));
+      do_assignment(target, &w);
+      CheckInterrupt();
+      PTCall(body);
+    }
+  } else if (v.v.type != 0) {
+    ScriptValue w = v.release();
+    do_assignment(target, &w);
+    CheckInterrupt();
+    PTCall(body);
+  }
+}
+
+// The text of a command or expression result inside an argument; word lists
+// are spread into argv.
+char* result_text(ScriptValue r, WordVector* argv) {
+  switch (r.type) {
+    case ScriptValue::INT: {
+      char b[16];
+      snprintf(b, sizeof b, "%d", r.value.r_int);
+      return strsave(b);
+    }
+    case ScriptValue::FLOAT: {
+      ScriptValue v = r;
+      CastToStr(&v);
+      return v.value.r_str;
+    }
+    case ScriptValue::STR:
+      if (r.value.r_str == nullptr) fatal("do_cmd_args: NULL string");
+      return r.value.r_str;
+    case ScriptValue::ARGLIST: {
+      char** list = r.value.r_arglist;
+      if (list == nullptr) fatal("do_cmd_args: NULL Arglist");
+      for (int i = 0; list[i]; i++) {
+        if (argv) argv->push(list[i]);
+        else FreeString(list[i]);
+      }
+      free(list);
+      return nullptr;
+    }
+    default:
+      fatal("do_cmd_args: Unknown return value type from PTEval: " + type_text(r.type));
+  }
+}
+
+}  // namespace
+
+// ---- values ------------------------------------------------------------------------
+
+const char* get_float_format() { return float_format; }
+
+void set_float_format(const char* format) {
+  // Only a format that prints one double safely is kept.
+  if (format == nullptr || strlen(format) > FLOAT_FORMAT_MAX || !ValidFloatFormat(format)) return;
+  strcpy(float_format, format);
+}
+
+void FormatFloat(char* buf, size_t size, double x) { snprintf(buf, size, float_format, x); }
+
+int GetFunctionTraceLevel() { return function_trace; }
+void SetFunctionTraceLevel(int level) { function_trace = level ? 1 : 0; }
+
+void CastToInt(ScriptValue* v) {
+  switch (v->type) {
+    case ScriptValue::INT:
+      return;
+    case ScriptValue::FLOAT: {
+      double x = v->value.r_float;
+      int n;
+      if (std::isnan(x)) n = 0;
+      else if (x >= 2147483647.0) n = INT_MAX;
+      else if (x <= -2147483648.0) n = INT_MIN;
+      else n = static_cast<int>(x);
+      v->type = ScriptValue::INT;
+      v->value.r_int = n;
+      return;
+    }
+    case ScriptValue::ARGLIST:
+      arglist_to_first_word(v, "CastToInt");
+      [[fallthrough]];
+    case ScriptValue::STR: {
+      char* s = v->value.r_str;
+      if (s == nullptr) fatal("CastToInt: NULL string");
+      int n = 0;
+      if (!scan_int(s, &n)) {
+        Error();
+        printf("CastToInt: Error casting '%s', using 0\n", s);
+        n = 0;
+      }
+      FreeString(s);
+      v->type = ScriptValue::INT;
+      v->value.r_int = n;
+      return;
+    }
+    default:
+      fatal("CastToInt: bad result type " + type_text(v->type));
+  }
+}
+
+void CastToFloat(ScriptValue* v) {
+  switch (v->type) {
+    case ScriptValue::FLOAT:
+      return;
+    case ScriptValue::INT:
+      v->type = ScriptValue::FLOAT;
+      v->value.r_float = v->value.r_int;
+      return;
+    case ScriptValue::ARGLIST:
+      arglist_to_first_word(v, "CastToFloat");
+      [[fallthrough]];
+    case ScriptValue::STR: {
+      char* s = v->value.r_str;
+      if (s == nullptr) fatal("CastToFloat: NULL string");
+      double x = 0;
+      if (!scan_double(s, &x)) {
+        Error();
+        printf("CastToFloat: Error casting '%s', using 0.0\n", s);
+        x = 0;
+      }
+      FreeString(s);
+      v->type = ScriptValue::FLOAT;
+      v->value.r_float = x;
+      return;
+    }
+    default:
+      fatal("CastToFloat: bad result type " + type_text(v->type));
+  }
+}
+
+void CastToStr(ScriptValue* v) {
+  char buf[64];
+  switch (v->type) {
+    case ScriptValue::STR:
+      if (v->value.r_str == nullptr) fatal("CastToStr: NULL string");
+      return;
+    case ScriptValue::ARGLIST:
+      arglist_to_first_word(v, "CastToStr");
+      return;
+    case ScriptValue::INT:
+      snprintf(buf, sizeof buf, "%d", v->value.r_int);
+      v->value.r_str = strsave(buf);
+      break;
+    case ScriptValue::FLOAT: {
+      int n = snprintf(buf, sizeof buf, float_format, v->value.r_float);
+      if (n >= static_cast<int>(sizeof buf)) {
+        // "%f" of a large number needs more room than the local buffer.
+        std::string big(static_cast<size_t>(n) + 1, '\0');
+        snprintf(big.data(), big.size(), float_format, v->value.r_float);
+        v->value.r_str = strsave(big.c_str());
+      } else {
+        v->value.r_str = strsave(buf);
+      }
+      break;
+    }
+    default:
+      fatal("CastToStr: bad result type " + type_text(v->type));
+  }
+  v->type = ScriptValue::STR;
+}
+
+void promote(ScriptValue* a, ScriptValue* b) {
+  for (ScriptValue* v : {a, b}) {
+    if (v->type == ScriptValue::STR && v->value.r_str == nullptr) fatal("promote: NULL string");
+    if (v->type == ScriptValue::ARGLIST) CastToStr(v);
+  }
+  if (b->type == 0 || a->type == b->type) return;
+  auto rank = [](int t) {
+    switch (t) {
+      case ScriptValue::FLOAT: return 3;
+      case ScriptValue::INT: return 2;
+      case ScriptValue::STR: return 1;
+      default: return 0;
+    }
+  };
+  if (rank(a->type) == 0) fatal("promote: Unknown argument type " + type_text(a->type));
+  if (rank(b->type) == 0) fatal("promote: Unknown argument type " + type_text(b->type));
+  ScriptValue* low = rank(a->type) < rank(b->type) ? a : b;
+  int to = (low == a ? b : a)->type;
+  if (low->type == ScriptValue::INT) {  // to FLOAT
+    low->type = ScriptValue::FLOAT;
+    low->value.r_float = low->value.r_int;
+    return;
+  }
+  // a STR read as the other's number type
+  char* s = low->value.r_str;
+  if (to == ScriptValue::FLOAT) {
+    double x = 0;
+    if (!scan_double(s, &x)) {
+      Error();
+      printf("Error promoting '%s' to FLOAT, using 0\n", s);
+      x = 0;
+    }
+    FreeString(s);
+    low->type = ScriptValue::FLOAT;
+    low->value.r_float = x;
+  } else {
+    int n = 0;
+    if (!scan_int(s, &n)) {
+      Error();
+      printf("Error promoting '%s' to INT, using 0\n", s);
+      n = 0;
+    }
+    FreeString(s);
+    low->type = ScriptValue::INT;
+    low->value.r_int = n;
+  }
+}
+
+ScriptValue* ResolveVar(ScriptValue* var) {
+  if (var->type == ScriptValue::LOCALVAR) return locref(var->value.r_int >> 16);
+  return var;
+}
+
+void do_assignment(ScriptValue* target, ScriptValue* value) {
+  switch (target->type) {
+    case ScriptValue::INT:
+      CastToInt(value);
+      target->value.r_int = value->value.r_int;
+      return;
+    case ScriptValue::FLOAT:
+      CastToFloat(value);
+      target->value.r_float = value->value.r_float;
+      return;
+    case ScriptValue::STR:
+      CastToStr(value);
+      if (target->value.r_str) FreeString(target->value.r_str);
+      target->value.r_str = value->value.r_str;
+      return;
+    default:
+      free_value(target);
+      *target = *value;
+      return;
+  }
+}
+
+// ---- trees ------------------------------------------------------------------------
+
+void PTCall(ParseNode* tree) {
+  ScriptValue v = PTEval(tree);
+  free_value(&v);
+}
+
+ScriptValue PTEval(ParseNode* t) {
+  if (t == nullptr) return none();
+  switch (t->type) {
+    case tok::INTCONST:
+      return MakeIntValue(t->value.ival);
+    case tok::FLOATCONST:
+      return MakeFloatValue(t->value.fval);
+    case tok::STRCONST:
+      return MakeStrValue(strsave(t->value.sval));
+    case tok::INT:
+    case tok::FLOAT:
+    case tok::STR:
+      return copy_value(t->value.var);
+    case tok::LOCALVAR:
+      return copy_value(locref(t->value.ival >> 16));
+    case tok::DOLLARARG: {
+      const char* a = FrameArg(t->value.ival);
+      return MakeStrValue(strsave(a ? a : ""));
+    }
+    case tok::FUNCTION:
+      if (t->right) return do_funcwithnode(t->value.sval, t->left, t->right);
+      return do_func(t->value.node, t->left);
+    case tok::COMMAND:
+      return do_cmd(t->value.sval, t->left, 1);
+    case tok::COMMANDEXPR: {
+      Val name(PTEval(t->value.node));
+      CastToStr(&name.v);
+      return do_funcwithnode(name.v.value.r_str, t->left, t->right);
+    }
+
+    case '+': case '-': case '*': case '/': case '%': {
+      Val a(PTEval(t->left));
+      Val b(PTEval(t->right));
+      if (a.v.type == ScriptValue::STR) CastToFloat(&a.v);
+      if (b.v.type == ScriptValue::STR) CastToFloat(&b.v);
+      promote(&a.v, &b.v);
+      if (a.v.type == ScriptValue::INT && b.v.type == ScriptValue::INT)
+        return intop(a.v.value.r_int, t->type, b.v.value.r_int);
+      if (a.v.type == ScriptValue::FLOAT && b.v.type == ScriptValue::FLOAT)
+        return floatop(t->type, a.v.value.r_float, b.v.value.r_float);
+      return none();
+    }
+    case '&': case '|': case '^': case tok::AND: case tok::OR: {
+      Val a(PTEval(t->left));
+      Val b(PTEval(t->right));
+      CastToInt(&a.v);
+      CastToInt(&b.v);
+      int x = a.v.value.r_int, y = b.v.value.r_int;
+      switch (t->type) {
+        case '&': return MakeIntValue(x & y);
+        case '|': return MakeIntValue(x | y);
+        case '^': return MakeIntValue(x ^ y);
+        case tok::AND: return MakeIntValue(x && y);
+        default: return MakeIntValue(x || y);
+      }
+    }
+    case '!': case '~': {
+      Val a(PTEval(t->left));
+      CastToInt(&a.v);
+      return MakeIntValue(t->type == '!' ? !a.v.value.r_int : ~a.v.value.r_int);
+    }
+    case tok::UMINUS: {
+      Val a(PTEval(t->left));
+      if (a.v.type == ScriptValue::STR) CastToFloat(&a.v);
+      if (a.v.type == ScriptValue::INT)
+        return MakeIntValue(static_cast<int>(0u - static_cast<unsigned>(a.v.value.r_int)));
+      if (a.v.type == ScriptValue::FLOAT) return MakeFloatValue(-a.v.value.r_float);
+      return none();
+    }
+    case tok::POW: {
+      Val a(PTEval(t->left));
+      Val b(PTEval(t->right));
+      CastToFloat(&a.v);
+      CastToFloat(&b.v);
+      return MakeFloatValue(pow(a.v.value.r_float, b.v.value.r_float));
+    }
+    case tok::LT: case tok::LE: case tok::GT: case tok::GE: case tok::EQ: case tok::NE: {
+      Val a(PTEval(t->left));
+      Val b(PTEval(t->right));
+      promote(&a.v, &b.v);
+      if (a.v.type != b.v.type || a.v.type == 0) return none();
+      return MakeIntValue(compare(t->type, a.v, b.v));
+    }
+    case '@': {
+      Val a(PTEval(t->left));
+      Val b(PTEval(t->right));
+      CastToStr(&a.v);
+      CastToStr(&b.v);
+      return strop(&a.v, '@', &b.v);
+    }
+
+    case '=': {
+      Val v(PTEval(t->left));
+      ScriptValue* target = ResolveVar(t->value.var);
+      ScriptValue x = v.release();
+      try {
+        do_assignment(target, &x);
+      } catch (...) {
+        free_value(&x);
+        throw;
+      }
+      return none();
+    }
+    case tok::STMTLIST:
+      run_list(t);
+      return none();
+    case tok::WHILE:
+      run_loop(t, t->right);
+      return none();
+    case tok::FOR:
+      run_loop(t, t->right);
+      return none();
+    case tok::IF: {
+      SetLine(t->value.info);
+      int c = as_int(t->left);
+      ParseNode* b = t->right;
+      if (b) PTCall(c ? b->left : b->right);
+      return none();
+    }
+    case tok::FOREACH: {
+      ParseNode* list = t->left;
+      if (list && list->type != tok::ARGUMENT && list->type != tok::ARGLIST)
+        fatal("do_foreach: bad parse node type");
+      do_foreach_arg(list, t->right, ResolveVar(t->value.var));
+      return none();
+    }
+    case tok::INCLUDE:
+      do_include_args(t->value.sval, t->left);
+      return none();
+    case tok::ENDSCRIPT:
+      PopLocalVars();
+      return none();
+    case tok::BREAK:
+      throw BreakSignal{};
+    case tok::RETURN: {
+      ScriptValue r = t->left ? PTEval(t->left) : MakeIntValue(0);
+      free_value(&ReturnResult);
+      ReturnResult = r;
+      throw ReturnSignal{};
+    }
+    case tok::INTCAST:
+      CastToInt(ResolveVar(t->value.var));
+      return none();
+    case tok::FLOATCAST:
+      CastToFloat(ResolveVar(t->value.var));
+      return none();
+    case tok::STRCAST:
+      CastToStr(ResolveVar(t->value.var));
+      return none();
+    default:
+      fatal(std::string("PTEval: unknown parse tree node ") + TokenStr(t->type));
+  }
+}
+
+void do_foreach_arg(ParseNode* list, ParseNode* body, ScriptValue* variable) {
+  InLoopGuard guard;
+  InLoop++;
+  try {
+    foreach_words(list, body, variable);
+  } catch (BreakSignal&) {
+  }
+}
+
+// ---- commands --------------------------------------------------------------------------
+
+WordVector::~WordVector() {
+  for (int i = 0; i < count; i++) FreeString(words[i]);
+  free(words);
+}
+
+void WordVector::push(char* w) {
+  if (count + 2 > capacity) {
+    int cap = capacity ? capacity * 2 : 16;
+    char** grown = static_cast<char**>(realloc(words, sizeof(char*) * cap));
+    if (grown == nullptr) {
+      FreeString(w);
+      perror("do_cmd_args");
+      yyerror("Out of mem");
+    }
+    words = grown;
+    capacity = cap;
+  }
+  words[count++] = w;
+  words[count] = nullptr;
+}
+
+char** WordVector::terminated() {
+  if (words == nullptr) push(nullptr), count = 0;
+  words[count] = nullptr;
+  return words;
+}
+
+char* do_cmd_args(ParseNode* t, WordVector* argv) {
+  if (t == nullptr) return nullptr;
+  switch (t->type) {
+    case tok::LITERAL:
+      return strsave(t->value.sval);
+    case tok::ARGLIST: {
+      char* a = do_cmd_args(t->left, argv);
+      if (a) {
+        if (argv) argv->push(a);
+        else FreeString(a);
+      }
+      char* b = do_cmd_args(t->right, argv);
+      if (b) {
+        if (argv) argv->push(b);
+        else FreeString(b);
+      }
+      return nullptr;
+    }
+    case tok::ARGUMENT: {
+      char* a = do_cmd_args(t->left, argv);
+      char* b;
+      try {
+        b = do_cmd_args(t->right, argv);
+      } catch (...) {
+        if (a) FreeString(a);
+        throw;
+      }
+      if (a == nullptr) return b;
+      if (b == nullptr) return a;
+      size_t na = strlen(a), nb = strlen(b);
+      char* s = static_cast<char*>(malloc(na + nb + 1));
+      if (s == nullptr) {
+        FreeString(a);
+        FreeString(b);
+        perror("do_cmd_args");
+        yyerror("Out of mem");
+      }
+      memcpy(s, a, na);
+      memcpy(s + na, b, nb + 1);
+      FreeString(a);
+      FreeString(b);
+      return s;
+    }
+    case tok::COMMAND:
+      return result_text(do_cmd(t->value.sval, t->left, 0), argv);
+    default:
+      return result_text(PTEval(t), argv);
+  }
+}
+
+ScriptValue do_cmd(const char* word, ParseNode* args, int autoshell) {
+  WordVector argv;
+  argv.push(strsave(word));
+  SetAutoshell(0);
+  do_cmd_args(args, &argv);
+  InLoopGuard guard;
+  SetAutoshell(autoshell);
+  try {
+    return ExecuteCommand(argv.count, argv.terminated());
+  } catch (ReturnSignal&) {
+    ScriptValue r = ReturnResult;
+    ReturnResult = none();
+    return r;
+  }
+}

@@ -1,0 +1,148 @@
+// The shell's set-up at program start, the table of its basic commands, the
+// library header line and the dynamic-loading entry points (not supported).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "shell/errors.h"
+#include "shell/interp.h"
+#include "shell/script.h"
+#include "shell/shell.h"
+#include "shell/shell_commands.h"
+#include "shell/terminal.h"
+#include "sys/getopt.h"
+
+// Resource statistics start here (the status report's elapsed time).
+void RecordStartTime();
+
+int SetupInterp(const char* argv0) {
+  char* path = nullptr;
+  FILE* f = SearchForExecutable(argv0, "r", &path);
+  if (f == nullptr) return 0;
+  fclose(f);
+  if (path[0] != '/') {
+    char* cwd = getcwd(nullptr, 0);
+    if (cwd == nullptr) {
+      printf("Unable to get the working directory.\n");
+    } else {
+      std::string abs = std::string(cwd) + "/" + path;
+      free(cwd);
+      FreeString(path);
+      path = CopyString(abs.c_str());
+    }
+  }
+  if (progname) FreeString(progname);
+  progname = path;
+  if (GetSilent() < 2) printf("%-20s%s\n", "Executable:", progname);
+  RecordStartTime();
+  HashInit();
+  if (dynamic_enabled) {
+    printf("Initializing dynamic load module...\n");
+    LoadFuncInit(argv0);
+  }
+  STARTUP_shell();
+  SetUpFuncTable();
+  DefaultPrompt();
+  return 1;
+}
+
+namespace {
+struct BasicCommand {
+  const char* name;
+  PFI function;
+  const char* type;
+};
+}  // namespace
+
+void SetUpFuncTable() {
+  // Command table only: these functions are not entered in the registry.
+  const BasicCommand table[] = {
+      {"debug", ToPFI(do_debug), "int"},
+      {"debugfunc", ToPFI(do_debug_func), "int"},
+      {"h", ToPFI(ShowHistory), "void"},
+      {"cd", ToPFI(do_cd), "int"},
+      {"mkdir", ToPFI(do_mkdir), "int"},
+      {"echo", ToPFI(do_echo), "void"},
+      {"setprompt", ToPFI(do_set_prompt), "void"},
+      {"where", ToPFI(do_where), "void"},
+      {"exit", ToPFI(do_exit), "void"},
+      {"quit", ToPFI(do_exit), "void"},
+      {"tset", ToPFI(do_tset), "void"},
+      {"listcommands", ToPFI(ShowFuncNames), "void"},
+      {"printargs", ToPFI(do_printargs), "void"},
+      {"silent", ToPFI(do_silent), "int"},
+      {"setenv", ToPFI(do_setenv), "void"},
+      {"getenv", ToPFI(do_getenv), "char*"},
+      {"printenv", ToPFI(do_printenv), "void"},
+  };
+  for (const BasicCommand& c : table) AddFunc(c.name, c.function, c.type);
+}
+
+void LibraryHeader(const char* name, const char* date) {
+  if (IsSilent() < 0) {
+    std::string lib = std::string(name ? name : "") + " library";
+    printf("Loading.. %-20s : updated %-8s\n", lib.c_str(), date ? date : "");
+  }
+}
+
+// ---- libraries and dynamic loading ------------------------------------------------------
+
+void do_load_lib(int argc, char** argv) {
+  if (argc < 2) {
+    printf("usage: %s library_name\n", argv[0]);
+    return;
+  }
+  std::string name = argv[1];
+  using LibFunc = void (*)();
+  if (LibFunc f = GetFuncAddressAs<LibFunc>(("LIBRARY_" + name).c_str())) {
+    f();
+    return;
+  }
+  if (LibFunc f = GetFuncAddressAs<LibFunc>(("DATA_" + name).c_str())) {
+    f();
+  } else if (GetSilent() <= 1) {
+    Warning();
+    printf("can't find data structure library '%s'\n", name.c_str());
+  }
+  if (LibFunc f = GetFuncAddressAs<LibFunc>(("FUNC_" + name).c_str())) {
+    f();
+  } else if (GetSilent() <= 1) {
+    Warning();
+    printf("can't find function library '%s'\n", name.c_str());
+  }
+}
+
+int Dynamic() { return dynamic_enabled; }
+void EnableDynamicLoad() { dynamic_enabled = 1; }
+
+int LoadFunction() {
+  printf("** Dynamic loading is not supported on this machine\n");
+  return 0;
+}
+
+void do_load_func(int argc, char** argv) {
+  if (argc < 2) {
+    printf("usage: %s funcname [progname [options]]\n", argv[0]);
+    return;
+  }
+  printf("** Dynamic loading is not supported on this machine\n");
+  PutAuxFunc(argv[1], nullptr);
+}
+
+void LoadFuncInit(const char* path) {
+  // Only reached with dynamic loading on, which nothing turns on.
+  if (!dynamic_enabled || path == nullptr) return;
+  FILE* in = fopen(path, "rb");
+  if (in == nullptr) return;
+  FILE* out = fopen("/tmp/tmp.dfl", "wb");
+  if (out) {
+    char buf[8192];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, in)) > 0) fwrite(buf, 1, n, out);
+    fclose(out);
+  }
+  fclose(in);
+}

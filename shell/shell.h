@@ -1,0 +1,226 @@
+// The command table and its dispatcher, the registries that let scripts and
+// object definitions name compiled functions, the field-description tables,
+// the generic string hash under them, the quit callbacks, and the program-wide
+// string and word-vector helpers.
+#pragma once
+
+#include <type_traits>
+
+#include "shell/value.h"
+
+// ---- functions as the tables store them -----------------------------------
+// A generic function pointer; the declared result-type text says how to call
+// it back (see ExecuteCommand). Object handlers and jobs are stored the same.
+using PFI = int (*)(int, char**);
+
+// Any pointer to a function converts to a table entry; the caller's type text
+// is what makes the call back correct.
+template <class F>
+inline PFI ToPFI(F f) {
+  static_assert(std::is_function_v<std::remove_pointer_t<F>>, "a function pointer is expected");
+  // Through void(*)(), the generic function pointer type, which the compiler
+  // accepts for any function without a warning.
+  return reinterpret_cast<PFI>(reinterpret_cast<void (*)()>(f));
+}
+template <class F>
+inline F FromPFI(PFI f) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(f));
+}
+
+struct FuncEntry {
+  char* name;  // own copy
+  PFI function;
+  char* type;  // own copy of the result-type text: "int", "float", "double",
+               // "char*", "char**", anything else = result ignored
+};
+
+constexpr int MAX_FUNCS = 1000;      // command table slots
+constexpr int MAX_AUX_FUNCS = 1000;  // auxiliary table slots
+
+// Kinds of registered functions, from their C++ signature: only a command
+// may be called with (argc, argv), only a no-argument function run as a job
+// or callback; anything else (object handlers ...) is only handed back.
+enum FuncKind : int {
+  FUNC_NONE = 0,     // not registered
+  FUNC_COMMAND = 1,  // R f(int, char**)
+  FUNC_NOARGS = 2,   // R f()
+  FUNC_OTHER = 3,    // any other signature
+};
+template <class T>
+struct IsCommandSignature : std::false_type {};
+template <class R>
+struct IsCommandSignature<R(int, char**)> : std::true_type {};
+template <class T>
+struct IsNoArgsSignature : std::false_type {};
+template <class R>
+struct IsNoArgsSignature<R()> : std::true_type {};
+template <class F>
+constexpr int FuncKindOf() {
+  using Fn = std::remove_pointer_t<F>;
+  if constexpr (IsCommandSignature<Fn>::value)
+    return FUNC_COMMAND;
+  else if constexpr (IsNoArgsSignature<Fn>::value)
+    return FUNC_NOARGS;
+  else
+    return FUNC_OTHER;
+}
+
+// ---- command table ----------------------------------------------------------
+void AddFunc(const char* name, PFI function, const char* type);
+// The command table calls every entry with (argc, argv): the signature is
+// checked here so that no other function can get into it.
+template <class F>
+requires(!std::is_same_v<F, PFI>) inline void AddFunc(const char* name, F function, const char* type) {
+  static_assert(FuncKindOf<F>() == FUNC_COMMAND,
+                "a command function takes (int argc, char** argv); wrap other functions");
+  AddFunc(name, ToPFI(function), type);
+}
+int FuncIndex(const char* name);  // index of the entry, else the count in use
+int NumFuncs();
+// Copy of the entry (the strings are the table's own: do not free them); all
+// NULL when none. A name holding '@' is looked up as "rcommand".
+FuncEntry GetCommand(const char* name);
+int IsCommand(const char* name);
+// Runs one command word vector: the dispatcher the evaluator calls.
+ScriptValue ExecuteCommand(int argc, char** argv);
+
+int GetCommandTraceLevel();
+void SetCommandTraceLevel(int level);
+
+// Autoshell flag (1 at start): read by the dispatcher's system-command
+// fallback, switched by the evaluator per statement.
+void SetAutoshell(int flag);
+int Autoshell();
+
+void ShowFuncNames(int argc, char** argv);  // listcommands "void"
+int Strcmp(const void* a, const void* b);   // byte-wise, over char* entries
+
+// ---- function registries ------------------------------------------------------
+// A PFI is taken as a command.
+void HashFunc(const char* name, PFI function, const char* type);
+void HashFuncOfKind(const char* name, PFI function, const char* type, int kind);
+template <class F>
+requires(!std::is_same_v<F, PFI>) inline void HashFunc(const char* name, F function, const char* type) {
+  HashFuncOfKind(name, ToPFI(function), type, FuncKindOf<F>());
+}
+int GetFuncKind(const char* name);  // FUNC_NONE when not registered
+// Names resolve only through the auxiliary table and the name registry: an
+// unregistered name gives NULL (the program's own symbols are never searched).
+PFI GetFuncAddress(const char* name);
+template <class F>
+inline F GetFuncAddressAs(const char* name) {
+  return FromPFI<F>(GetFuncAddress(name));
+}
+const char* GetFuncType(const char* name);
+// NULL for NULL; "???" for an address no registry knows.
+const char* GetFuncName(PFI address);
+template <class F>
+requires(!std::is_same_v<F, PFI>) inline const char* GetFuncName(F address) {
+  return GetFuncName(ToPFI(address));
+}
+void PutAuxFunc(const char* name, PFI address);
+int AuxFuncIndex(const char* name);
+FuncEntry* FuncNameHashFind(const char* key);
+FuncEntry* FuncAdrHashFind(const char* key);
+void FuncNameHashPut(FuncEntry* entry);
+void FuncAdrHashPut(FuncEntry* entry);
+
+// Per-function debug flags "DEBUG_<function>" that `debugfunc` sets. They live
+// in a table of their own so that no other program variable can be reached
+// by name. Registering a name again points it at the new flag.
+void RegisterDebugFlag(const char* name, int* flag);
+int* FindDebugFlag(const char* name);  // NULL when not registered
+
+// Command functions that no command word reaches.
+void do_add_func(int argc, char** argv);
+void do_execute(int argc, char** argv);
+
+// ---- field-description tables ----------------------------------------------------
+struct FieldInfo {
+  char* name;         // "struct_type" or "struct_type.field"
+  char* type;         // declared type name; empty in the struct's own record
+  short offset;       // bytes
+  short size;         // bytes of one value of the base type (whole struct in its own record)
+  short indirection;  // pointer levels
+  short function;     // 1 for a function pointer
+  short dimensions;   // 0 to 4
+  int dimension_size[4];
+};
+
+constexpr int MAX_FIELDS_SIZE = 2500;  // bytes of one struct's field-name list
+
+// Copies the record (and its strings) into chunk memory.
+void InfoHashPut(const FieldInfo* info);
+FieldInfo* InfoHashFind(const char* name);
+int GetInfo(const char* name, FieldInfo* out);
+void FieldHashPut(const char* struct_name, const char* field_names);
+char* FieldHashFind(const char* struct_name);
+char* FieldHashFindAndCopy(const char* struct_name);  // caller frees (FreeString)
+
+// Generated INFO_ routines call these to build a struct's tables: the struct's
+// record, one call per field (appends the name to the list, reporting a list
+// that would pass MAX_FIELDS_SIZE), and the final entry of the list.
+void InfoStructBegin(const char* struct_name, int struct_size);
+void InfoAddField(const char* struct_name, const char* field_name, const char* type, int offset, int size,
+                  int indirection, int function, int dimensions, const int dims[4]);
+void InfoStructEnd(const char* struct_name);
+
+void HashInit();
+void InfoHashInit();
+void FieldHashInit();
+void FuncNameHashInit();
+void FuncAdrHashInit();
+
+// ---- generic string hash (linear probing, never wraps) --------------------------------
+struct HashEntry {
+  char* key;  // NULL = empty slot; not copied by the table
+  void* value;
+};
+struct HashTable {
+  long size;         // slots
+  HashEntry* slots;  // size + 1 entries
+};
+constexpr long HASH_TABLE_SIZE = 10009;
+
+HashTable* hash_create(long size);
+HashEntry* hash_find(const char* key, HashTable* table);
+HashEntry* hash_enter(const HashEntry* entry, HashTable* table);
+long hash_function(const char* key, HashTable* table);
+// Frees a table made by hash_create (not its keys or values).
+void hash_destroy(HashTable* table);
+
+// ---- chunk memory: never freed one by one -------------------------------------------------
+constexpr long HMALLOC_CHUNK = 256000;  // bytes
+void init_hmalloc();
+void* hmalloc(long size);
+void hfreeall();
+
+// ---- command callbacks (run by exit/quit) -----------------------------------------------------
+using CommandCallbackFunc = void (*)();
+struct CommandCallback {
+  CommandCallbackFunc function;
+  CommandCallback* next;
+};
+void InitCommandCallbacks();
+void AddCommandCallback(CommandCallbackFunc function);
+void processCommandCallbacks();
+void freeCommandCallbacks();
+
+// ---- strings and word vectors ----------------------------------------------------------
+char* CopyString(const char* s);  // NULL for NULL
+void FreeString(char* s);
+char** NULLArgv();
+char** CopyArgv(int argc, char** argv);  // NULL for argc 0
+void FreeArgv(int argc, char** argv);
+void StringToArgList(const char* text, int* argc, char*** argv);
+char* ArgListToString(int argc, char** argv);  // each word followed by a blank
+
+char* do_chr(int argc, char** argv);  // chr "char*"
+
+// ---- commands of the foundation ---------------------------------------------------------
+void do_echo(int argc, char** argv);       // echo "void"
+void do_printargs(int argc, char** argv);  // printargs "void"
+
+// Registers the foundation's commands in the command table and the function
+// registry; for the development driver until the shell's start-up does it.
+void RegisterFoundationCommands();

@@ -1,0 +1,414 @@
+// Terminal modes, the keyboard reader job, a simple line editor over one
+// buffer of typed lines, the history list and the lexer's line source.
+#include "shell/terminal.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "shell/input_deps.h"
+#include "shell/jobs.h"
+#include "shell/script.h"
+#include "shell/shell_commands.h"
+#include "sys/getopt.h"
+
+namespace {
+
+int tty_mode = 1;
+bool tty_saved = false;
+termios old_tty_stdin{};
+termios old_tty_stdout{};
+bool stdout_saved = false;
+termios new_tty_stdin{};
+
+// ---- line buffer ---------------------------------------------------------
+// Completed lines (each ended by a newline) followed by the line being
+// edited. The capacity matches the editor's 5000-character buffer: a line
+// that reaches it is cut and completed.
+constexpr size_t INPUT_BUFFER_SIZE = 5000;
+std::string input_buffer;
+std::vector<size_t> eol_buffer;  // offset just past each completed line
+int insert_mode = 0;
+int escape_mode = 0;
+std::string escape_buffer;
+int current_history = 0;
+
+size_t line_start() { return eol_buffer.empty() ? 0 : eol_buffer.back(); }
+
+void echo_char(int c) {
+  char ch = static_cast<char>(c);
+  if (write(STDOUT_FILENO, &ch, 1) < 0) {
+  }
+}
+
+void echo_text(const std::string& s) {
+  if (!s.empty() && write(STDOUT_FILENO, s.data(), s.size()) < 0) {
+  }
+}
+
+void complete_line() {
+  eol_buffer.push_back(input_buffer.size());
+}
+
+// Erases the line being edited from the screen (the cursor stands at its end).
+void erase_screen_line() {
+  size_t n = input_buffer.size() - line_start();
+  std::string s;
+  for (size_t i = 0; i < n; i++) s += "\b \b";
+  echo_text(s);
+}
+
+void load_history_line() {
+  erase_screen_line();
+  input_buffer.resize(line_start());
+  const char* h = History(current_history);
+  if (h) {
+    input_buffer += h;
+    echo_text(h);
+  }
+}
+
+// ---- history -------------------------------------------------------------
+constexpr int MAX_HISTORY = 1000;
+std::vector<std::string> history;
+int history_enabled = 1;
+
+// Wall time read from the kernel's shared page (no system call), ns.
+long long coarse_now_ns() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// While a simulation holds the processor the keyboard is looked at no more
+// often than this: often enough that typing feels instant, rare enough that
+// fast steps do not each pay a system call.
+constexpr long long KEYBOARD_POLL_NS = 5000000;  // 5 ms
+long long last_keyboard_poll_ns = 0;
+
+}  // namespace
+
+// ---- modes ---------------------------------------------------------------
+
+void SetTtyMode(int flag) { tty_mode = flag; }
+int IsTtyMode() { return tty_mode; }
+
+void terminal_setup() {
+  if (!tty_mode) return;
+  if (tcgetattr(STDIN_FILENO, &old_tty_stdin) == 0) tty_saved = true;
+  if (tcgetattr(STDOUT_FILENO, &old_tty_stdout) == 0) stdout_saved = true;
+  tset();
+  AddJob(iofunc, 1);
+}
+
+void tset() {
+  if (!tty_mode) return;
+  if (getenv("TERM") == nullptr) {
+    printf("TERM variable is undefined, therefore terminal type is unknown.\n");
+    printf("Assuming vt100.\n");
+  }
+  if (!tty_saved) return;  // standard input is no terminal: nothing to switch
+  new_tty_stdin = old_tty_stdin;
+  new_tty_stdin.c_lflag &= ~(ICANON | ECHO);
+  new_tty_stdin.c_oflag |= OPOST | ONLCR;
+  new_tty_stdin.c_cc[VMIN] = 1;
+  new_tty_stdin.c_cc[VTIME] = 0;
+  // TCSANOW neither waits nor flushes, so characters typed before the switch
+  // stay in the terminal's queue and are read afterwards: type-ahead survives
+  // without being pushed back.
+  tcsetattr(STDIN_FILENO, TCSANOW, &new_tty_stdin);
+}
+
+int do_tset(int, char**) {
+  tset();
+  return 0;
+}
+
+void korvale_tty() {
+  if (!tty_mode || !tty_saved) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &new_tty_stdin);
+}
+
+void normal_tty() {
+  if (!tty_mode) return;
+  if (tty_saved) tcsetattr(STDIN_FILENO, TCSANOW, &old_tty_stdin);
+  if (stdout_saved) tcsetattr(STDOUT_FILENO, TCSANOW, &old_tty_stdout);
+}
+
+void restore_tty() {
+  if (!tty_mode) return;
+  normal_tty();
+  if (GetSilent() < 2) {
+    printf("\n");
+    fflush(stdout);
+  }
+}
+
+// ---- keyboard ------------------------------------------------------------
+
+int AvailableCharacters() {
+  int n = 0;
+  if (ioctl(STDIN_FILENO, FIONREAD, &n) < 0) return 0;
+  return n > 0 ? n : 0;
+}
+
+void iofunc() {
+  if (GrabCpu()) {
+    long long now = coarse_now_ns();
+    if (now - last_keyboard_poll_ns < KEYBOARD_POLL_NS) return;
+    last_keyboard_poll_ns = now;
+  }
+  int n = AvailableCharacters();
+  char chunk[256];
+  while (n > 0) {
+    int want = n < static_cast<int>(sizeof chunk) ? n : static_cast<int>(sizeof chunk);
+    ssize_t got = read(STDIN_FILENO, chunk, want);
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; i++) {
+      int c = static_cast<unsigned char>(chunk[i]);
+      if (escape_mode)
+        ProcessEscapeChar(c);
+      else
+        ProcessChar(c);
+    }
+    n -= static_cast<int>(got);
+  }
+}
+
+void ProcessChar(int c) {
+  size_t start = line_start();
+  switch (c) {
+    case 10:
+    case 0:
+      echo_char('\n');
+      input_buffer += '\n';
+      complete_line();
+      break;
+    case 8:
+    case 127:
+      // This editor keeps the cursor at the end of the line, so both keys
+      // erase the character left of it.
+      if (input_buffer.size() > start) {
+        input_buffer.pop_back();
+        echo_text("\b \b");
+      }
+      break;
+    case 9:
+      insert_mode = !insert_mode;
+      break;
+    case 14:  // Ctrl-N: one history entry newer
+      if (current_history < HistoryCnt()) current_history++;
+      load_history_line();
+      break;
+    case 16:  // Ctrl-P: one history entry older
+      if (current_history > 0) current_history--;
+      load_history_line();
+      break;
+    case 18:  // Ctrl-R: write the line again
+      echo_char('\n');
+      echo_text(input_buffer.substr(start));
+      break;
+    case 21:  // Ctrl-U: erase the line
+      erase_screen_line();
+      input_buffer.resize(start);
+      break;
+    case 27:
+      escape_mode = 1;
+      escape_buffer.clear();
+      break;
+    default:
+      input_buffer += static_cast<char>(c);
+      echo_char(c);
+      break;
+  }
+  if (input_buffer.size() >= INPUT_BUFFER_SIZE - 1) {
+    // A line as long as the whole buffer is cut and completed.
+    input_buffer.resize(INPUT_BUFFER_SIZE - 1);
+    complete_line();
+  }
+}
+
+void ProcessEscapeChar(int c) {
+  // No escape sequences are bound in this editor: what follows ESC is typed
+  // in as ordinary keys, without the ESC.
+  escape_buffer += static_cast<char>(c);
+  std::string pending;
+  pending.swap(escape_buffer);
+  escape_mode = 0;
+  for (char ch : pending) ProcessChar(static_cast<unsigned char>(ch));
+}
+
+void AddStringToBuffer(const char* text) {
+  if (!text) return;
+  for (const char* p = text; *p; p++) ProcessChar(static_cast<unsigned char>(*p));
+}
+
+int CompletedLines() { return static_cast<int>(eol_buffer.size()); }
+
+// ---- history -------------------------------------------------------------
+
+void EnableHistory(int flag) { history_enabled = flag; }
+int IsHistoryEnabled() { return history_enabled; }
+
+void AddHistory(const char* line) {
+  if (!history_enabled || line == nullptr) return;
+  // The table is full after 1000 lines; later lines are not recorded.
+  if (static_cast<int>(history.size()) >= MAX_HISTORY) return;
+  const char* nl = strchr(line, '\n');
+  history.emplace_back(line, nl ? static_cast<size_t>(nl - line) : strlen(line));
+}
+
+const char* History(int n) {
+  if (n < 0 || n >= static_cast<int>(history.size())) return nullptr;
+  return history[n].c_str();
+}
+
+int HistoryCnt() { return static_cast<int>(history.size()); }
+
+void ShowHistory(int argc, char** argv) {
+  initopt(argc, argv, "[start [end]]");
+  if (Q_getopt(argc, argv) != 0 || optargc > 3) {
+    printoptusage(argc, argv);
+    return;
+  }
+  int n = HistoryCnt();
+  int start = optargc > 1 ? atoi(optargv[1]) : 0;
+  int end = optargc > 2 ? atoi(optargv[2]) : n - 1;
+  if (start < 0 || start >= n) start = 0;
+  if (end < 0 || end >= n) end = n - 1;
+  for (int i = start; i <= end; i++) printf("%6d    %s\n", i, history[i].c_str());
+}
+
+// The text that replaces a line beginning with "!".
+static std::string GetHistoryText(const char* line) {
+  size_t len = strlen(line);
+  if (len <= 1 || line[1] == '\n') return "\n";
+  if (line[1] == '!') return history.empty() ? std::string() : history.back();
+  if (line[1] >= '0' && line[1] <= '9') {
+    long n = strtol(line + 1, nullptr, 10);
+    if (n >= 0 && n < static_cast<long>(history.size())) return history[n];
+    return "\n";
+  }
+  size_t end = 1;
+  while (line[end] && line[end] != ' ' && line[end] != '\t' && line[end] != '\n') end++;
+  std::string prefix(line + 1, end - 1);
+  for (auto it = history.rbegin(); it != history.rend(); ++it)
+    if (it->compare(0, prefix.size(), prefix) == 0) return *it;
+  return "\n";
+}
+
+int EmptyLine(const char* text) {
+  if (!text) return 1;
+  for (const char* p = text; *p; p++)
+    if (*p != ' ' && *p != '\t' && *p != '\n') return 0;
+  return 1;
+}
+
+int EmptyString(const char* text) { return text == nullptr || EmptyLine(text); }
+
+// ---- line input ----------------------------------------------------------
+
+char* nbgets(char* buffer, int size, FILE*) {
+  if (buffer == nullptr || size <= 0) return nullptr;
+  buffer[0] = '\0';
+  if (!tty_mode) {
+    ExecuteJobs();
+    ExecuteCleanups();
+    return nullptr;
+  }
+  insert_mode = 0;
+  current_history = HistoryCnt();
+  show_prompt();
+  fflush(stdout);
+  while (eol_buffer.empty()) {
+    ExecuteJobs();
+    ExecuteCleanups();
+    // Ctrl-C only raises a flag; while waiting for a line this is the safe
+    // point at which it returns to the top level.
+    CheckInterrupt();
+  }
+  ResetErrors();
+
+  size_t end = eol_buffer.front();
+  std::string line = input_buffer.substr(0, end);
+  input_buffer.erase(0, end);
+  eol_buffer.erase(eol_buffer.begin());
+  for (auto& e : eol_buffer) e -= end;
+
+  if (!line.empty() && line[0] == '!') {
+    std::string text = GetHistoryText(line.c_str());
+    std::string rest;
+    if (line.size() > 1 && line[1] == '!') {
+      rest = line.substr(2);
+    } else {
+      size_t p = line.find_first_of(" \t\n");
+      rest = p == std::string::npos ? std::string() : line.substr(p);
+    }
+    line = text + rest;
+    lprintf("%s", line.c_str());
+  }
+  if (line.size() > static_cast<size_t>(size - 1)) line.resize(size - 1);
+  memcpy(buffer, line.data(), line.size());
+  buffer[line.size()] = '\0';
+  if (EmptyLine(buffer)) return buffer;
+  inc_prompt();
+  AddHistory(buffer);
+  lprint_only("%s", buffer);
+  return buffer;
+}
+
+char* GetLineFp(char* buffer, FILE* file, int size) {
+  if (buffer == nullptr || size <= 0) return nullptr;
+  if (file == stdin) {
+    if (nbgets(buffer, size, file) == nullptr) buffer[0] = '\0';
+    return buffer;
+  }
+  if (file == nullptr) {
+    buffer[0] = '\0';
+    return buffer;
+  }
+  if (fgets(buffer, size, file) == nullptr) {
+    NextScript();
+    buffer[0] = '\0';
+    return nullptr;
+  }
+  return buffer;
+}
+
+char* sgets(char* buffer, int size) {
+  ScriptStackEntry* top = CurrentScript();
+  if (top == nullptr) {
+    if (buffer && size > 0) buffer[0] = '\0';
+    return nullptr;
+  }
+  char* got = GetLineFp(buffer, top->file, size);
+  if (got && strchr(got, '\n')) top->line++;
+  return got;
+}
+
+int GetLine(char* buffer, ScriptStackEntry* entry, int size) {
+  if (buffer == nullptr || size <= 0 || entry == nullptr) return 0;
+  buffer[0] = '\0';
+  if (entry->kind == 0) {
+    if (entry->file == nullptr || fgets(buffer, size, entry->file) == nullptr) return 0;
+  } else {
+    if (entry->position == nullptr || *entry->position == '\0') return 0;
+    const char* p = entry->position;
+    int n = 0;
+    while (p[n] && p[n] != '\n' && n < size - 1) n++;
+    if (p[n] == '\n' && n < size - 1) n++;
+    memcpy(buffer, p, n);
+    buffer[n] = '\0';
+    entry->position += n;
+  }
+  if (strchr(buffer, '\n')) entry->line++;
+  return 1;
+}

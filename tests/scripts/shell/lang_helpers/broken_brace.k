@@ -1,0 +1,2 @@
+echo {1 + 2
+echo not reached: the error ends this script

@@ -1,0 +1,3 @@
+echo before the stray end
+end
+echo not reached

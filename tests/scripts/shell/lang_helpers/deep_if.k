@@ -1,0 +1,3 @@
+if (1) if (1) if (1) if (1) if (1) if (1) if (1) if (1) if (1) if (1)
+echo deep
+end; end; end; end; end; end; end; end; end; end

@@ -1,0 +1,1 @@
+echo abc from dir1 $1

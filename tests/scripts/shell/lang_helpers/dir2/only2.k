@@ -1,0 +1,1 @@
+echo only2 from dir2

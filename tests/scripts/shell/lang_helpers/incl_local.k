@@ -1,0 +1,1 @@
+echo included sees {x} "[" $1 "]"

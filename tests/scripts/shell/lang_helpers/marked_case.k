@@ -1,0 +1,2 @@
+// Korvale
+echo marked_case must not run

@@ -1,0 +1,4 @@
+
+
+  //  korvale script with a marker
+echo marked_ok runs $1

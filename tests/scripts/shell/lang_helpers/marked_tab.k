@@ -1,0 +1,2 @@
+	// korvale
+echo marked_tab must not run

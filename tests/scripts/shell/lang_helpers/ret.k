@@ -1,0 +1,3 @@
+echo before return
+return
+echo not reached

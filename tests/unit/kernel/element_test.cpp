@@ -1,0 +1,211 @@
+// The element tree: sibling replacement, deferred deletion, free indices,
+// QUIT order and the region test.
+#include <gtest/gtest.h>
+
+#include "kernel/kernel.h"
+#include "kernel/msg.h"
+#include "tests/unit/kernel/kernel_fixture.h"
+
+namespace {
+
+class ElementTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureKernel();
+    ClearTree();
+  }
+};
+
+// A sibling with the same name and index is replaced through the whole
+// delete path: its messages go, DELETE runs children first, the path hash,
+// the working element and the element stack no longer reach it, and it is
+// freed by the reaper. Run under the sanitizer build, any later use of the
+// freed subtree is reported.
+TEST_F(ElementTree, ReplacedSiblingLeavesNothingDangling) {
+  Element* root = RootElement();
+  Element* before = Make("neutral", "before", root);
+  Element* old = Make("probe", "x", root);
+  Element* oldchild = Make("probe", "c", old);
+  Element* after = Make("neutral", "after", root);
+  Element* source = Make("neutral", "src", root);
+  ASSERT_NE(AddMsg(source, old, 0, 0, nullptr), nullptr);
+  ASSERT_NE(AddMsg(source, oldchild, 0, 0, nullptr), nullptr);
+  ASSERT_EQ(source->nmsgout, 2u);
+  SetWorkingElement(oldchild);
+  ASSERT_EQ(push_element(old), 1);
+  SetRecentElement(oldchild);
+  ProbeLog().clear();
+
+  Element* fresh = Make("probe", "x", root);
+  ASSERT_NE(fresh, nullptr);
+
+  // Same place in the child list.
+  EXPECT_EQ(before->next, fresh);
+  EXPECT_EQ(fresh->next, after);
+  // Messages into the old subtree are gone at the other end too.
+  EXPECT_EQ(source->nmsgout, 0u);
+  EXPECT_EQ(source->msgout, nullptr);
+  // DELETE reached the old subtree, children first, with paths still readable;
+  // then the new element got CREATE.
+  std::vector<std::string> expected = {"DELETE /x/c", "DELETE /x", "CREATE /x"};
+  EXPECT_EQ(ProbeLog(), expected);
+  EXPECT_EQ(WorkingElement(), root);
+  EXPECT_EQ(ElementHashFind("/x"), fresh);
+  EXPECT_EQ(ElementHashFind("/x/c"), nullptr);
+  EXPECT_EQ(GetElement("/x/c"), nullptr);
+
+  ElementReaper();
+  // The stack entry and the recent element that named the freed subtree no
+  // longer do.
+  ASSERT_EQ(ElementStackDepth(), 1);
+  EXPECT_EQ(ElementStackAt(0), root);
+  EXPECT_EQ(RecentElement(), nullptr);
+  EXPECT_EQ(pop_element(), root);
+  EXPECT_EQ(GetElement("/x"), fresh);
+}
+
+TEST_F(ElementTree, DeleteDefersFreeingAndRunsDeleteChildrenFirst) {
+  Element* root = RootElement();
+  Element* a = Make("probe", "a", root);
+  Make("probe", "b", a);
+  Make("probe", "c", a);
+  SetWorkingElement(GetElement("/a/c"));
+  ProbeLog().clear();
+  ASSERT_EQ(DeleteElement(a), 1);
+  std::vector<std::string> expected = {"DELETE /a/b", "DELETE /a/c", "DELETE /a"};
+  EXPECT_EQ(ProbeLog(), expected);
+  EXPECT_EQ(WorkingElement(), root);
+  EXPECT_EQ(GetElement("/a"), nullptr);
+  EXPECT_EQ(ElementHashFind("/a/b"), nullptr);
+  // Unlinked but still allocated until the reaper runs.
+  EXPECT_STREQ(a->name, "a");
+  ElementReaper();
+  EXPECT_EQ(DeleteElement(root), 0);
+}
+
+TEST_F(ElementTree, FailedCreateLeavesNothingBehind) {
+  Element* root = RootElement();
+  char w0[] = "probe", w1[] = "/bad", w2[] = "fail";
+  char* words[] = {w0, w1, w2, nullptr};
+  Action action{};
+  action.name = const_cast<char*>("CREATE");
+  action.type = CREATE;
+  action.data = root;
+  action.argc = 3;
+  action.argv = words;
+  EXPECT_EQ(Create("probe", "bad", root, &action, 0), nullptr);
+  EXPECT_EQ(GetChildElement(root, "bad", 0), nullptr);
+  std::vector<std::string> expected = {"CREATE /bad", "DELETE /bad"};
+  EXPECT_EQ(ProbeLog(), expected);
+  ElementReaper();
+}
+
+TEST_F(ElementTree, FindFreeIndex) {
+  struct Case {
+    std::vector<int> present;
+    int expected;
+  } cases[] = {{{}, 0}, {{0, 1, 2}, 3}, {{0, 2}, 1}, {{1, 2}, 0}, {{2, 0, 1, 4}, 3}};
+  for (const Case& c : cases) {
+    ClearTree();
+    Element* p = Make("neutral", "p", RootElement());
+    for (int i : c.present) Make("neutral", "x", p, i);
+    Make("neutral", "y", p, 7);  // other names do not count
+    EXPECT_EQ(FindFreeIndex(p, "x"), c.expected);
+  }
+}
+
+TEST_F(ElementTree, AttachKeepsDifferentIndicesApart) {
+  Element* root = RootElement();
+  Element* a = Make("neutral", "a", root);
+  Element* a1 = Make("neutral", "a", root, 1);
+  EXPECT_EQ(GetElement("/a"), a);
+  EXPECT_EQ(GetElement("/a[1]"), a1);
+  EXPECT_EQ(GetElement("/a[0]"), a);
+}
+
+// Parents with many children use a side index for appends and replaces;
+// the sibling rules must read the same as for a short child list.
+TEST_F(ElementTree, LargeParentsKeepSiblingRules) {
+  Element* p = Make("neutral", "big", RootElement());
+  const int n = 300;
+  for (int i = 0; i < n; ++i) Make("neutral", "x", p, i);
+  auto children = [&] {
+    std::vector<std::string> names;
+    for (Element* c = p->child; c; c = c->next) names.push_back(std::string(c->name) + "[" + std::to_string(c->index) + "]");
+    return names;
+  };
+  Element* old150 = GetElement("/big/x[150]");
+  Element* fresh150 = Make("neutral", "x", p, 150);
+  EXPECT_NE(fresh150, old150);
+  std::vector<std::string> names = children();
+  ASSERT_EQ(names.size(), static_cast<size_t>(n));
+  EXPECT_EQ(names[150], "x[150]");
+  EXPECT_EQ(GetElement("/big/x[149]")->next, fresh150);
+  // Replacing the last child keeps appends going to the end.
+  Make("neutral", "x", p, n - 1);
+  Make("neutral", "x", p, n);
+  names = children();
+  ASSERT_EQ(names.size(), static_cast<size_t>(n + 1));
+  EXPECT_EQ(names.back(), "x[" + std::to_string(n) + "]");
+  // A renamed child no longer holds its old name and index.
+  Element* x10 = GetElement("/big/x[10]");
+  ElementHashRemove(x10);
+  Name(x10, "renamed");
+  ElementHashPut(x10);
+  Make("neutral", "x", p, 10);
+  EXPECT_EQ(GetElement("/big/renamed[10]"), x10);
+  EXPECT_EQ(children().size(), static_cast<size_t>(n + 2));
+  // Detached and deleted children leave the rules intact.
+  Element* x20 = GetElement("/big/x[20]");
+  ElementHashRemoveTree(x20);
+  ASSERT_EQ(DetachElement(x20), 1);
+  Make("neutral", "x", p, 20);
+  EXPECT_EQ(children().size(), static_cast<size_t>(n + 2));
+  Attach(p, x20);  // takes the place of the new x[20]
+  EXPECT_EQ(children().size(), static_cast<size_t>(n + 2));
+  EXPECT_EQ(GetChildElement(p, "x", 20), x20);
+  DeleteElement(GetElement("/big/x[5]"));
+  Make("neutral", "x", p, 5);
+  EXPECT_EQ(children().back(), "x[5]");
+  ElementReaper();
+}
+
+TEST_F(ElementTree, QuitReachesChildrenBeforeParents) {
+  Element* q = Make("probe", "q", RootElement());
+  Make("probe", "r", q);
+  Make("probe", "s", GetElement("/q/r"));
+  Make("probe", "t", q);
+  ProbeLog().clear();
+  QuitStage1(q);  // q has no following sibling here: the walk stays in its subtree
+  std::vector<std::string> expected = {"QUIT /q/r/s", "QUIT /q/r", "QUIT /q/t", "QUIT /q"};
+  EXPECT_EQ(ProbeLog(), expected);
+}
+
+TEST_F(ElementTree, RegionTestLaterMasksOverrideEarlier) {
+  Element* e = Make("neutral", "pt", RootElement());
+  e->x = 1.5f;
+  e->y = 1.5f;
+  mask_type masks[2] = {{1, 0, 0, 2, 2}, {0, 1, 1, 3, 3}};
+  EXPECT_EQ(IsElementWithinRegion(e, masks, 0), 1);
+  EXPECT_EQ(IsElementWithinRegion(e, masks, 1), 1);
+  EXPECT_EQ(IsElementWithinRegion(e, masks, 2), 0);  // in the overlap: excluded
+  e->x = 0.5f;
+  e->y = 0.5f;
+  EXPECT_EQ(IsElementWithinRegion(e, masks, 2), 1);
+  e->x = 5.0f;
+  EXPECT_EQ(IsElementWithinRegion(e, masks, 2), 0);  // in no rectangle
+}
+
+TEST_F(ElementTree, MarkersAreCountedAndClearedOverTheSubtree) {
+  Element* m = Make("neutral", "m", RootElement());
+  Element* c1 = Make("neutral", "c1", m);
+  Element* c2 = Make("neutral", "c2", c1);
+  Block(c1);  // flags 0: blocked elements are walked too
+  m->flags |= ELEMENT_MARKER;
+  c2->flags |= ELEMENT_MARKER;
+  EXPECT_EQ(CountMarkers(m), 2);
+  ClearMarkers(m);
+  EXPECT_EQ(CountMarkers(m), 0);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// Shared set-up of the kernel unit tests: the shell's registries and the
+// kernel's start-up, once per test program, and a test object type "probe"
+// whose handler logs every action it receives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kernel/kernel.h"
+#include "shell/errors.h"
+#include "shell/shell.h"
+
+struct probe_type : element_type {
+  double value;
+};
+
+// "ACTION path" for every call of the probe handler, in call order.
+inline std::vector<std::string>& ProbeLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+// The probe handler: logs; a CREATE whose first option word is "fail" fails.
+inline int ProbeHandler(Element* e, Action* action) {
+  ProbeLog().push_back(std::string(action->name ? action->name : "?") + " " + Pathname(e));
+  if (action->type == CREATE && action->argc > 2 && std::string(action->argv[2]) == "fail") return 0;
+  return 1;
+}
+
+inline void RegisterProbe(const char* name, ActionFunc handler) {
+  object_type record{};
+  record.name = CopyString(name);
+  record.type = CopyString("probe_type");
+  record.size = static_cast<int>(sizeof(probe_type));
+  record.function = reinterpret_cast<PFI>(reinterpret_cast<void (*)()>(handler));
+  ObjectAddClass(&record, ClassID("segment"), 1);
+  AddObject(&record);
+  object_type* o = GetObject(name);
+  for (const char* a : {"CREATE", "DELETE", "RESET", "QUIT", "EVENT"})
+    AddActionToObject(o, a, reinterpret_cast<void*>(handler), 0);
+}
+
+inline void EnsureKernel() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  HashInit();
+  SimStartup();
+  RegisterProbe("probe", ProbeHandler);
+}
+
+// Creates an element the way the create command does (attached and hashed).
+inline Element* Make(const char* object, const char* name, Element* parent, int index = 0) {
+  Element* e = Create(object, name, parent, nullptr, index);
+  if (e) ElementHashPutTree(e);
+  return e;
+}
+
+// Deletes every child of the root except proto and output, and reaps.
+inline void ClearTree() {
+  Element* root = RootElement();
+  std::vector<Element*> doomed;
+  for (Element* c = root->child; c; c = c->next) {
+    std::string n = c->name;
+    if (n != "proto" && n != "output") doomed.push_back(c);
+  }
+  for (Element* c : doomed) DeleteElement(c);
+  ElementReaper();
+  SetWorkingElement(root);
+  ProbeLog().clear();
+  ResetErrors();  // reports of one test must not add up to an abort in another
+}

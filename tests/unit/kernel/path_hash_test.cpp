@@ -1,0 +1,69 @@
+// The path hash: lookups by full path text, removal by identity, components,
+// relative keys, and many siblings.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/kernel.h"
+#include "tests/unit/kernel/kernel_fixture.h"
+
+namespace {
+
+class PathHash : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureKernel();
+    ClearTree();
+  }
+};
+
+TEST_F(PathHash, FindsByFullPathOnly) {
+  Element* a = Make("neutral", "a", RootElement(), 3);
+  Element* b = Make("neutral", "b", a);
+  EXPECT_EQ(ElementHashFind("/a[3]"), a);
+  EXPECT_EQ(ElementHashFind("/a[3]/b"), b);
+  // Texts that differ only in spelling of the index or in position.
+  for (const char* miss : {"/a", "/a[03]", "/a[3]/", "a[3]/b", "/b", "/a[3]/bb", "//a[3]/b", ""})
+    EXPECT_EQ(ElementHashFind(miss), nullptr) << miss;
+}
+
+TEST_F(PathHash, RemoveTakesTheElementNotItsNamesake) {
+  Element* a = Make("neutral", "dup", RootElement());
+  // A second element with the same path in the table (entered by hand): each
+  // removal takes the entry of the element it is given.
+  Element* other = Create("neutral", "dup", nullptr, nullptr, 0);
+  other->parent = RootElement();
+  ElementHashPut(other);
+  ElementHashRemove(other);
+  EXPECT_EQ(ElementHashFind("/dup"), a);
+  other->parent = nullptr;
+  FreeElement(other);
+}
+
+TEST_F(PathHash, ManySiblingsAreEachFound) {
+  Element* p = Make("neutral", "many", RootElement());
+  const int n = 20000;
+  for (int i = 0; i < n; ++i) {
+    Element* e = Create("neutral", "e", p, nullptr, i);
+    ElementHashPut(e);
+  }
+  long before = ElementHashCount();
+  for (int i = 0; i < n; i += 997) {
+    std::string path = "/many/e";
+    if (i) path += "[" + std::to_string(i) + "]";
+    Element* e = ElementHashFind(path.c_str());
+    ASSERT_NE(e, nullptr) << path;
+    EXPECT_EQ(e->index, i);
+  }
+  DeleteElement(p);
+  EXPECT_EQ(ElementHashCount(), before - n - 1);
+  ElementReaper();
+}
+
+TEST_F(PathHash, HashFunctionOfThePathText) {
+  // h = h * 137 + c over the bytes, modulo 10007: "/a" is 47 * 137 + 97.
+  EXPECT_EQ(Ehash_function("/a"), (47u * 137u + 97u) % 10007u);
+  EXPECT_EQ(Ehash_function(""), 0u);
+}
+
+}  // namespace

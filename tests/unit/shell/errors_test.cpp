@@ -1,0 +1,119 @@
+// Counted errors and warnings, their maxima and the silence level.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "shell/errors.h"
+#include "shell/shell.h"
+#include "shell/shell_commands.h"
+
+namespace {
+
+struct ErrorsTest : testing::Test {
+  void SetUp() override {
+    ResetErrors();
+    MaxErrors(10);
+    MaxWarnings(20);
+    SetSilent(0);
+  }
+  void TearDown() override { SetUp(); }
+};
+
+TEST_F(ErrorsTest, EleventhErrorReturnsToTopLevel) {
+  testing::internal::CaptureStdout();
+  for (int i = 1; i <= 10; i++) EXPECT_EQ(Error(), i);
+  EXPECT_THROW(Error(), TopLevelReturn);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ErrorCount(), 0);
+  std::string expect;
+  for (int i = 0; i < 10; i++) expect += "** Error - ";
+  expect += "** Error - Exceeded the maximum number of errors (10)\n\n";
+  EXPECT_EQ(out, expect);
+}
+
+TEST_F(ErrorsTest, MaximumZeroAbortsAtFirst) {
+  MaxErrors(0);
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(Error(), TopLevelReturn);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "** Error - Exceeded the maximum number of errors (0)\n\n");
+}
+
+TEST_F(ErrorsTest, SilentWarningsStillCount) {
+  SetSilent(1);
+  testing::internal::CaptureStdout();
+  for (int i = 1; i <= 20; i++) EXPECT_EQ(Warning(), i);
+  EXPECT_THROW(Warning(), TopLevelReturn);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Exceeded the maximum number of warnings (20)\n\n");
+}
+
+TEST_F(ErrorsTest, SilenceAndMaxCommands) {
+  char c[] = "silent", n3[] = "3", two[] = "2", extra[] = "x";
+  char* get[] = {c, nullptr};
+  char* set[] = {c, n3, nullptr};
+  char* bad[] = {c, n3, extra, nullptr};
+  EXPECT_EQ(do_silent(1, get), 0);
+  EXPECT_EQ(do_silent(2, set), 3);
+  EXPECT_EQ(GetSilent(), 3);
+  EXPECT_EQ(IsSilent(), 3);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(do_silent(3, bad), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "usage: silent [level]\n");
+
+  // At a nonzero level maxerrors stores quietly; at 0 it reports.
+  char m[] = "maxerrors";
+  char* me[] = {m, two, nullptr};
+  testing::internal::CaptureStdout();
+  do_set_maxerrors(2, me);
+  SetSilent(0);
+  char* me0[] = {m, nullptr};
+  do_set_maxerrors(1, me0);
+  char w[] = "maxwarnings";
+  char* mw[] = {w, n3, nullptr};
+  do_set_maxwarnings(2, mw);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "max errors = 2\nmax warnings = 3\n");
+  EXPECT_EQ(GetMaxErrors(), 2);
+  EXPECT_EQ(GetMaxWarnings(), 3);
+}
+
+TEST_F(ErrorsTest, ClearAndCommands) {
+  testing::internal::CaptureStdout();
+  do_error(1, nullptr);
+  do_warning(1, nullptr);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "** Error - * Warning - ");
+  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(WarningCount(), 1);
+  do_clearerrors(1, nullptr);
+  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(WarningCount(), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(do_abort(1, nullptr), TopLevelReturn);
+  EXPECT_THROW(yyerror("syntax error"), TopLevelReturn);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n** Error - syntax error\n\n");
+}
+
+TEST_F(ErrorsTest, InterruptFlagBecomesTopLevelReturn) {
+  SetSignals();
+  raise(SIGINT);
+  EXPECT_EQ(InterruptPending(), 1);
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(CheckInterrupt(), TopLevelReturn);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(InterruptPending(), 0);
+  EXPECT_NO_THROW(CheckInterrupt());
+  ClearSignals();
+}
+
+TEST_F(ErrorsTest, ExhaustedMemoryInBatchModeAborts) {
+  // Batch mode: the report ends the process without asking.
+  EXPECT_DEATH(
+      {
+        SetBatchMode(1);
+        sig_msg_restore_context(0, 12);
+      },
+      "");
+}
+
+}  // namespace

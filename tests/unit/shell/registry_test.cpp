@@ -1,0 +1,144 @@
+// Function registries, debug flags and field-description tables.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/errors.h"
+#include "shell/shell.h"
+
+namespace {
+
+int reg_cmd(int, char**) {
+  return 1;
+}
+void reg_job() {}
+struct Thing;
+int reg_handler(Thing*, int*) {
+  return 0;
+}
+int never_registered(int, char**) {
+  return 0;
+}
+
+TEST(Registry, NamesAndAddresses) {
+  HashFunc("reg_cmd", reg_cmd, "int");
+  HashFunc("reg_job", reg_job, "void");
+  HashFunc("reg_handler", reg_handler, "int");
+  EXPECT_EQ(GetFuncAddress("reg_cmd"), ToPFI(reg_cmd));
+  EXPECT_STREQ(GetFuncType("reg_cmd"), "int");
+  EXPECT_STREQ(GetFuncName(reg_cmd), "reg_cmd");
+  EXPECT_STREQ(GetFuncName(ToPFI(never_registered)), "???");
+  EXPECT_EQ(GetFuncName(static_cast<PFI>(nullptr)), nullptr);
+  EXPECT_EQ(GetFuncKind("reg_cmd"), FUNC_COMMAND);
+  EXPECT_EQ(GetFuncKind("reg_job"), FUNC_NOARGS);
+  EXPECT_EQ(GetFuncKind("reg_handler"), FUNC_OTHER);
+  EXPECT_EQ(GetFuncKind("nothing_here"), FUNC_NONE);
+  // Entering a name again replaces the record.
+  HashFunc("reg_cmd", reg_cmd, "float");
+  EXPECT_STREQ(GetFuncType("reg_cmd"), "float");
+}
+
+// No name reaches a function or variable of the program unless registered.
+TEST(Registry, UnregisteredNamesResolveToNothing) {
+  for (const char* name : {"main", "malloc", "system", "never_registered", "DEBUG_GetFuncAddress", "debug"}) {
+    EXPECT_EQ(GetFuncAddress(name), nullptr) << name;
+    EXPECT_EQ(GetFuncType(name), nullptr) << name;
+  }
+}
+
+TEST(Registry, AuxiliaryTableComesFirst) {
+  PutAuxFunc("aux_name", ToPFI(reg_cmd));
+  EXPECT_EQ(GetFuncAddress("aux_name"), ToPFI(reg_cmd));
+  EXPECT_EQ(GetFuncType("aux_name"), nullptr);  // its type is never filled
+  PutAuxFunc("aux_name", ToPFI(never_registered));
+  EXPECT_EQ(GetFuncAddress("aux_name"), ToPFI(never_registered));
+  EXPECT_STREQ(GetFuncName(ToPFI(never_registered)), "aux_name");
+}
+
+TEST(Registry, DebugFlagsHaveTheirOwnTable) {
+  static int flag = 0;
+  EXPECT_EQ(FindDebugFlag("DEBUG_Probe"), nullptr);
+  RegisterDebugFlag("DEBUG_Probe", &flag);
+  ASSERT_EQ(FindDebugFlag("DEBUG_Probe"), &flag);
+  *FindDebugFlag("DEBUG_Probe") = 3;
+  EXPECT_EQ(flag, 3);
+  // A flag is not a function.
+  EXPECT_EQ(GetFuncAddress("DEBUG_Probe"), nullptr);
+}
+
+TEST(Registry, AddFuncAndExecuteRefuseNonCommands) {
+  HashFunc("reg_handler2", reg_handler, "int");
+  char w0[] = "addfunc", w1[] = "h", w2[] = "reg_handler2", w3[] = "nosuch";
+  char* a[] = {w0, w1, w2, nullptr};
+  testing::internal::CaptureStdout();
+  do_add_func(3, a);
+  char* b[] = {w0, w1, w3, nullptr};
+  do_add_func(3, b);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "could not find function reg_handler2\ncould not find function nosuch\n");
+  EXPECT_EQ(IsCommand("h"), 0);
+  HashFunc("reg_cmd2", reg_cmd, "int");
+  char w4[] = "reg_cmd2";
+  char* c[] = {w0, w1, w4, nullptr};
+  do_add_func(3, c);
+  EXPECT_EQ(GetCommand("h").function, ToPFI(reg_cmd));
+  EXPECT_STREQ(GetCommand("h").type, "int");
+}
+
+TEST(Registry, FieldTables) {
+  HashInit();
+  FieldInfo rec{};
+  char name[] = "probe_type.Vm", type[] = "double";
+  rec.name = name;
+  rec.type = type;
+  rec.offset = 24;
+  rec.size = 8;
+  rec.dimensions = 2;
+  rec.dimension_size[0] = 3;
+  rec.dimension_size[1] = 4;
+  InfoHashPut(&rec);
+  name[0] = 'X';  // the table keeps its own copy
+  FieldInfo got{};
+  ASSERT_EQ(GetInfo("probe_type.Vm", &got), 1);
+  EXPECT_STREQ(got.type, "double");
+  EXPECT_EQ(got.offset, 24);
+  EXPECT_EQ(got.dimension_size[1], 4);
+  EXPECT_EQ(GetInfo("Xrobe_type.Vm", &got), 0);
+
+  FieldHashPut("probe_type", "Vm\nCm\n");
+  EXPECT_STREQ(FieldHashFind("probe_type"), "Vm\nCm\n");
+  char* copy = FieldHashFindAndCopy("probe_type");
+  EXPECT_NE(copy, FieldHashFind("probe_type"));
+  EXPECT_STREQ(copy, "Vm\nCm\n");
+  FreeString(copy);
+  EXPECT_EQ(FieldHashFindAndCopy("none_type"), nullptr);
+}
+
+TEST(Registry, GeneratedStructTablesAndTheListLimit) {
+  ResetErrors();
+  InfoStructBegin("long_type", 4000);
+  int dims[4] = {0, 0, 0, 0};
+  // 250 names of 9 characters plus newline fill 2500 bytes; the list with its
+  // terminating zero must fit, so the 250th name is left out.
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 250; i++) {
+    char f[32];
+    std::snprintf(f, sizeof f, "field%04d", i);
+    InfoAddField("long_type", f, "int", i * 4, 4, 0, 0, 0, dims);
+  }
+  InfoStructEnd("long_type");
+  std::string out = testing::internal::GetCapturedStdout();
+  ResetErrors();
+  EXPECT_NE(out.find("** Error - Field size too long for object long_type, field field0249\n"),
+            std::string::npos)
+      << out;
+  FieldInfo got{};
+  EXPECT_EQ(GetInfo("long_type.field0249", &got), 1);  // its record is still entered
+  EXPECT_EQ(GetInfo("long_type", &got), 1);
+  EXPECT_EQ(got.size, 4000);
+  std::string list = FieldHashFind("long_type");
+  EXPECT_EQ(list.size(), 2490u);
+  EXPECT_EQ(list.substr(0, 20), "field0000\nfield0001\n");
+}
+
+}  // namespace
