@@ -15,7 +15,6 @@
 #include "kernel/buffer_struct.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
-#include "kernel/map.h"
 #include "kernel/msg.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
@@ -360,13 +359,4 @@ void do_move(int argc, char** argv) {
   Attach(dst.parent, source);
   ElementHashPutTree(source);
   OK();
-}
-
-void RegisterCopyCommands() {
-  AddFunc("copy", ToPFI(do_copy), "void");
-  HashFunc("do_copy", ToPFI(do_copy), "void");
-  AddFunc("move", ToPFI(do_move), "void");
-  HashFunc("do_move", ToPFI(do_move), "void");
-  AddFunc("createmap", ToPFI(do_create_map), "void");
-  HashFunc("do_create_map", ToPFI(do_create_map), "void");
 }

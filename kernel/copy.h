@@ -25,6 +25,3 @@ int ValidHierarchy(Element* element, Element* other);
 // by other subsystems, exactly as if the command had been typed.
 void do_copy(int argc, char** argv);
 void do_move(int argc, char** argv);
-// Registers copy, move and createmap with the shell (when the start-up
-// table does not already).
-void RegisterCopyCommands();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "kernel/schedule.h"
 #include "shell/builtins.h"
@@ -35,10 +36,47 @@ inline int EventCount(const Buffer* b) { return b->size > 0 ? Wrap(b->end - b->s
 
 const char* ModeName(int mode) { return mode == BUFFER_WRAP ? "WRAP" : "EXPAND"; }
 
+// Slot counts of the arrays allocated here, by array.
+std::unordered_map<const Event*, int>& Capacities() {
+  static std::unordered_map<const Event*, int> table;
+  return table;
+}
+
+Event* NewEvents(int n) {
+  Event* array = static_cast<Event*>(std::calloc(static_cast<size_t>(n), sizeof(Event)));
+  if (array) Capacities()[array] = n;
+  return array;
+}
+
+void FreeEvents(Event* array) {
+  if (!array) return;
+  Capacities().erase(array);
+  std::free(array);
+}
+
+// The ring fields are plain element fields that setfield can change; a ring
+// whose indices no longer lie inside its array is refused, never indexed.
+bool RingUsable(const Buffer* b) {
+  if (b->size < 0) return false;
+  if (b->size == 0) return true;
+  int capacity = BufferCapacity(b);
+  if (capacity >= 0 && b->size > capacity) return false;
+  return b->event && b->start >= 0 && b->start < b->size && b->end >= 0 && b->end < b->size &&
+         b->current >= 0 && b->current < b->size;
+}
+
+bool CheckRing(Buffer* b) {
+  if (RingUsable(b)) return true;
+  Error();
+  std::printf("buffer '%s' has inconsistent ring fields\n", Pathname(b));
+  return false;
+}
+
 // What IncrementEnd did, so that callers store only into a slot that is theirs.
 enum Growth { GROW_FAILED = 0, GROW_APPENDED = 1, GROW_DROPPED_OLDEST = 2, GROW_RESET = 3 };
 
 Growth IncrementEndImpl(Buffer* b, int mode) {
+  if (!CheckRing(b)) return GROW_FAILED;
   float tol = Tolerance();
   if (b->size == 0) {
     if (!ExpandBuffer(b, 10)) {
@@ -112,7 +150,14 @@ int BufferCopy(Buffer* buffer, Action* action) {
   // The copy starts as a byte copy of the original and must not share its array.
   copy->event = nullptr;
   if (buffer->size > 0 && buffer->event) {
-    copy->event = static_cast<Event*>(std::calloc(static_cast<size_t>(buffer->size), sizeof(Event)));
+    int capacity = BufferCapacity(buffer);
+    if (capacity >= 0 && buffer->size > capacity) {
+      copy->size = copy->start = copy->end = copy->current = 0;
+      Error();
+      std::printf("unable to copy events from '%s'\n", Pathname(buffer));
+      return 0;
+    }
+    copy->event = NewEvents(buffer->size);
     if (!copy->event) {
       copy->size = copy->start = copy->end = copy->current = 0;
       Error();
@@ -126,16 +171,22 @@ int BufferCopy(Buffer* buffer, Action* action) {
   return 1;
 }
 
+int BufferCapacity(const Buffer* buffer) {
+  if (!buffer || !buffer->event) return 0;
+  auto it = Capacities().find(buffer->event);
+  return it == Capacities().end() ? -1 : it->second;
+}
+
 void FreeBufferEvents(Buffer* buffer) {
   if (!buffer) return;
-  std::free(buffer->event);
+  FreeEvents(buffer->event);
   buffer->event = nullptr;
   buffer->size = buffer->start = buffer->end = buffer->current = 0;
 }
 
 void DeleteBuffer(Buffer* buffer) {
   if (!buffer) return;
-  std::free(buffer->event);
+  FreeEvents(buffer->event);
   std::free(buffer);
 }
 
@@ -151,14 +202,14 @@ int ResetBuffer(Buffer* buffer) {
 }
 
 int AddEventBuffer(Buffer* buffer, int n) {
-  Event* array = n > 0 ? static_cast<Event*>(std::calloc(static_cast<size_t>(n), sizeof(Event))) : nullptr;
+  Event* array = n > 0 ? NewEvents(n) : nullptr;
   if (!array) {
     Error();
     std::printf(" unable to create a new event buffer for '%s'\n", Pathname(buffer));
     buffer->size = 0;
     return 0;
   }
-  std::free(buffer->event);
+  FreeEvents(buffer->event);
   buffer->event = array;
   buffer->size = n;
   ClearBuffer(buffer);
@@ -166,11 +217,10 @@ int AddEventBuffer(Buffer* buffer, int n) {
 }
 
 int ExpandBuffer(Buffer* buffer, int n) {
+  if (!CheckRing(buffer)) return 0;
   int dbg = debug + DEBUG_ExpandBuffer;
   int newsize = buffer->size + n;
-  Event* array = (n > 0 && newsize > 0)
-                     ? static_cast<Event*>(std::calloc(static_cast<size_t>(newsize), sizeof(Event)))
-                     : nullptr;
+  Event* array = (n > 0 && newsize > 0) ? NewEvents(newsize) : nullptr;
   if (!array) {
     if (dbg > 1) std::printf("buffer expansion failed.");
     return 0;
@@ -182,7 +232,7 @@ int ExpandBuffer(Buffer* buffer, int n) {
     // Marker to 0, oldest to 1, newest to count.
     for (int i = 0; i <= count; ++i) array[i] = buffer->event[Wrap(buffer->start + i, buffer->size)];
     current = Wrap(buffer->current - buffer->start, buffer->size);
-    std::free(buffer->event);
+    FreeEvents(buffer->event);
   }
   buffer->event = array;
   buffer->end = count;
@@ -205,6 +255,7 @@ int PutEvent(Buffer* buffer, int mode, double value) {
     std::printf("PutEvent buffer '%s' mode ", Pathname(buffer));
     std::puts(ModeName(mode));
   }
+  if (!CheckRing(buffer)) return 0;
   float tol = Tolerance();
   if (mode == BUFFER_WRAP && buffer->size == 0) {
     if (dbg > 0) std::printf("PutEvent : expanding zero sized buffer '%s'\n", Pathname(buffer));
@@ -249,6 +300,7 @@ int InsertEvent(Buffer* buffer, const Event* event, int mode) {
   if (!buffer || !event) return 0;
   int dbg = debug + DEBUG_InsertEvent;
   if (dbg > 2) std::printf("InsertEvent buffer '%s' mode %d\n", Pathname(buffer), mode);
+  if (!CheckRing(buffer)) return 0;
   float tol = Tolerance();
   Event ev = *event;
   if (buffer->size == 0 || buffer->start == buffer->end) {
@@ -318,6 +370,7 @@ int AppendEvent(Buffer* buffer, const Event* event, int mode) {
     std::printf("zero sized buffer '%s'\n", Pathname(buffer));
     return 0;
   }
+  if (!CheckRing(buffer)) return 0;
   float tol = Tolerance();
   if (buffer->size == 0 || buffer->start == buffer->end) {
     if (IncrementEndImpl(buffer, mode) == GROW_FAILED) return 0;
@@ -342,7 +395,7 @@ void ReplaceEvent(Buffer* buffer, const Event* src, Event* dst) {
 }
 
 Event* PreviousEvent(Buffer* buffer, int k) {
-  if (!buffer || buffer->size == 0 || !buffer->event || k < 0) return nullptr;
+  if (!buffer || buffer->size == 0 || !buffer->event || k < 0 || !RingUsable(buffer)) return nullptr;
   if (buffer->current == buffer->start) return nullptr;
   int available = Wrap(buffer->current - buffer->start, buffer->size);
   if (k >= available) return nullptr;
@@ -350,7 +403,7 @@ Event* PreviousEvent(Buffer* buffer, int k) {
 }
 
 Event* FindEvent(Buffer* buffer, double time) {
-  if (!buffer || buffer->size == 0 || !buffer->event) return nullptr;
+  if (!buffer || buffer->size == 0 || !buffer->event || !RingUsable(buffer)) return nullptr;
   float t = static_cast<float>(time);
   for (int i = buffer->current; i != buffer->start; i = Wrap(i - 1, buffer->size))
     if (buffer->event[i].time == t) return &buffer->event[i];
@@ -362,7 +415,7 @@ int GetEventList(Buffer* buffer, float* times, int max, double t, double window)
   int dbg = debug + DEBUG_GetEventList;
   if (dbg > 1) std::printf("GetEventList '%s' %f %f\n", Pathname(buffer), t, window);
   if (buffer->size == 0 || !buffer->event || buffer->start == buffer->end ||
-      buffer->current == buffer->start)
+      buffer->current == buffer->start || !RingUsable(buffer))
     return 0;
   float tol = Tolerance();
   float lower = static_cast<float>(t - window) < -tol ? -tol : static_cast<float>(t - window) - tol;

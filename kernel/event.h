@@ -34,6 +34,10 @@ int GetEventList(Buffer* buffer, float* times, int max, double t, double window)
 // Frees the event array (DELETE of buffer object types); the element stays.
 void FreeBufferEvents(Buffer* buffer);
 
+// Slots of the buffer's array as allocated here, whatever its `size` field
+// says now (setfield can change that); -1 for an array made elsewhere.
+int BufferCapacity(const Buffer* buffer);
+
 // Handler of the object type "passive_buffer".
 int PassiveBuffer(Element* element, Action* action);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/event.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "shell/builtins.h"
@@ -33,9 +34,40 @@ void invalid_indexing() {
   std::printf("invalid array indexing\n");
 }
 
+bool names_field(const FieldInfo& info, const char* field) {
+  const char* dot = info.name ? std::strrchr(info.name, '.') : nullptr;
+  return dot && std::strcmp(dot + 1, field) == 0;
+}
+
+// The kernel's own records that point at arrays whose length they keep:
+// the event ring of every buffer (size events) and the extended-field slots
+// of every element (nextfields). Each derived struct has its own table
+// entry for the field, at the offset of the base record.
+template <typename Record, typename Member>
+long member_offset(Member Record::*member) {
+  static const Record probe{};
+  return reinterpret_cast<const char*>(&(probe.*member)) - reinterpret_cast<const char*>(&probe);
+}
+
+long kernel_extent(const char* owner, const FieldInfo& info) {
+  const char* t = info.type ? info.type : "";
+  if (info.indirection == 1 && info.offset == member_offset(&buffer_type::event) &&
+      !std::strcmp(t, "event_type") && names_field(info, "event")) {
+    const buffer_type* b = reinterpret_cast<const buffer_type*>(owner);
+    int capacity = BufferCapacity(b);
+    return capacity >= 0 && capacity < b->size ? capacity : b->size;
+  }
+  if (info.indirection == 2 && info.offset == member_offset(&element_type::extfields) &&
+      !std::strcmp(t, "char") && names_field(info, "extfields"))
+    return reinterpret_cast<const element_type*>(owner)->nextfields;
+  return -1;
+}
+
 // Number of values reachable from `pointer`, the value of the pointer field
 // `info` of the struct at `owner`; -1 when no registered function knows.
 long pointer_extent(const char* owner, const FieldInfo& info, const void* pointer) {
+  long known = kernel_extent(owner, info);
+  if (known >= 0) return known;
   for (PointerExtentFunc f : extent_funcs) {
     long n = f(owner, &info, pointer);
     if (n >= 0) return n;

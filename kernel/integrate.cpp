@@ -40,11 +40,18 @@ std::unordered_map<HistoryKey, Element*, HistoryKeyHash>& HistoryCache() {
   return cache;
 }
 
+// Only a passive buffer has the ring layout the methods read and write; a
+// same-named child of any other type is smaller and must not be taken for one.
+bool IsHistoryBuffer(Element* e) {
+  object_type* base = BaseObject(e);
+  return base && base->name && std::strcmp(base->name, "passive_buffer") == 0;
+}
+
 // The remembered buffer is trusted only while it is still a child of parent
 // under that name: an element may have been deleted or replaced since.
 bool IsChildNamed(Element* parent, Element* candidate, const char* name) {
   for (Element* c = parent->child; c; c = c->next)
-    if (c == candidate) return c->name && std::strcmp(c->name, name) == 0;
+    if (c == candidate) return c->name && std::strcmp(c->name, name) == 0 && IsHistoryBuffer(c);
   return false;
 }
 
@@ -57,8 +64,9 @@ Element* FindChildByName(Element* parent, const char* name) {
 inline double ExpEuler(double y, double A, double B, double dt) {
   // At B = 0 the rule's limit is forward Euler; expm1 keeps (1 - D) exact for small B*dt.
   if (B == 0.0) return y + A * dt;
-  double D = std::exp(-B * dt);
-  return y * D - (A / B) * std::expm1(-B * dt);
+  // One transcendental call per state per step: D = 1 + (D - 1).
+  double Dm1 = std::expm1(-B * dt);
+  return y + (y - A / B) * Dm1;
 }
 
 inline double Trapezoid(double y, double A, double B, double dt) {
@@ -87,6 +95,11 @@ Element* GetHistoryBuffer(Element* parent, const char* name, int nslots) {
     buffer = it->second;
   } else {
     buffer = FindChildByName(parent, name);
+    if (buffer && !IsHistoryBuffer(buffer)) {
+      Error();
+      std::printf("IntegrateMethod: '%s' is not a passive_buffer; no history is kept\n", Pathname(buffer));
+      return nullptr;
+    }
     if (!buffer) {
       if (debug > 1 && nslots == 2) {
         std::printf("IntegrateMethod: Adams-Bashforth 2 step: ");

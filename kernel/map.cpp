@@ -32,6 +32,9 @@ int CreateMap(Element* dest, Element* source, int as_object, int Nx, int Ny, flo
               float oy) {
   if (!dest || !source || Nx <= 0 || Ny <= 0 || dx < 0 || dy < 0) return 0;
   if (static_cast<long long>(Nx) * Ny > 2147483647LL) return 0;
+  // Copies laid out inside their own source would be copied again by every
+  // later pass, without end.
+  if (!ValidHierarchy(source, dest)) return 0;
   const long total = static_cast<long>(Nx) * Ny;
   std::string name = source->name ? source->name : "";
 

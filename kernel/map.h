@@ -9,7 +9,8 @@
 // source z), indices 0 .. Nx*Ny-1 with x fastest. With as_object the
 // source is an object type's prototype and each copy is made a composite
 // that owns its direct children and gets CREATE actions; otherwise COPY
-// actions run from the source. 1 on success, 0 on bad arguments.
+// actions run from the source. 1 on success, 0 on bad arguments or when
+// the destination lies inside the source.
 int CreateMap(Element* dest, Element* source, int as_object, int Nx, int Ny, float dx, float dy, float ox,
               float oy);
 // An array of ny pointers, each to an array of nx null element pointers

@@ -1,11 +1,13 @@
 // The kernel's start-up: its registries, the initial element tree and the
-// kernel's commands, in the order the rest of the program relies on.
-#include "kernel/copy.h"
+// kernel's commands, in the order the rest of the program relies on (the
+// basic library's names first, so that a library's own registrations can
+// replace them; the tree before the commands that work on it).
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
 #include "kernel/smalloc.h"
+#include "kernel/startup.h"
 #include "shell/jobs.h"
 #include "shell/shell.h"
 
@@ -14,8 +16,10 @@ void ReaperCleanup() { ElementReaper(); }
 }  // namespace
 
 void SimStartup() {
-  InitJobs();
   init_smalloc();
+  DATA_basic();
+  FUNC_basic();
+  InitJobs();
   InitSchedule();
   InitCommandCallbacks();
   AddCommandCallback(quitCallback);
@@ -27,10 +31,6 @@ void SimStartup() {
   BasicObjects();
   ElementHashInit();
   StartupElements();
-  RegisterTreeCommands();
-  RegisterMsgCommands();
-  RegisterScheduleCommands();
-  RegisterFieldCommands();
-  RegisterCopyCommands();
+  STARTUP_basic();
   AddCleanup(ReaperCleanup);
 }

@@ -1,5 +1,5 @@
 // Running a simulation: the step job, its start and end, stop, reset and check.
-#include <sys/resource.h>
+#include "sys/procstat.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,20 +27,13 @@ float run_duration = 0.0f;
 double start_user_cpu = 0.0;  // s
 double start_sys_cpu = 0.0;   // s
 
-void CpuSeconds(double* user, double* sys) {
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  *user = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
-  *sys = static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
-}
-
 void EndRun() {
   RemoveJob(simulation_job);
   simulation_job = -1;
   if (IsSilent() <= 0) {
     StepStatus();
     double user = 0.0, sys = 0.0;
-    CpuSeconds(&user, &sys);
+    rtd(&user, &sys);
     std::printf("completed %d steps in %f cpu seconds\n", nsteps_run, user - start_user_cpu);
   }
 }
@@ -84,7 +77,7 @@ int ActivateStep(int mode, int nsteps, int verbose_flag, float start_time, float
   verbose = verbose_flag;
   run_start_time = start_time;
   run_duration = duration;
-  CpuSeconds(&start_user_cpu, &start_sys_cpu);
+  rtd(&start_user_cpu, &start_sys_cpu);
   simulation_job = AddJob(mode == 0 ? StepSimulation : TStepSimulation, 0);
   return simulation_job;
 }

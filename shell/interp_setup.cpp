@@ -14,9 +14,7 @@
 #include "shell/shell_commands.h"
 #include "shell/terminal.h"
 #include "sys/getopt.h"
-
-// Resource statistics start here (the status report's elapsed time).
-void RecordStartTime();
+#include "sys/procstat.h"
 
 int SetupInterp(const char* argv0) {
   char* path = nullptr;

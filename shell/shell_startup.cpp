@@ -3,7 +3,9 @@
 // the table's slots are filled in this order.
 #include "shell/builtins.h"
 #include "shell/errors.h"
+#include "shell/escape.h"
 #include "shell/jobs.h"
+#include "shell/logfile.h"
 #include "shell/shell.h"
 #include "shell/shell_commands.h"
 #include "shell/symtab.h"
@@ -48,8 +50,8 @@ const ShellCommandRow shell_commands[] = {
     ROW("deletejob", do_remove_job, "void"),
     ROW("setpriority", do_change_priority, "void"),
     ROW("sh", do_shell, "void"),
-    // addescape (do_escape_seq, "void") and listescape (do_list_esc, "void")
-    // belong here; the escape-key table of the line editor is not built yet.
+    ROW("addescape", do_escape_seq, "void"),
+    ROW("listescape", do_list_esc, "void"),
     ROW_AS("abort", do_abort, "restore_context", "SIGTYPE"),
     ROW("listglobals", do_listglobals, "void"),
     ROW("addglobal", do_addglobal, "int"),
@@ -60,7 +62,7 @@ const ShellCommandRow shell_commands[] = {
     ROW_AS("clearerrors", do_clearerrors, "ResetErrors", "void"),
     ROW_AS("error", do_error, "Error", "void"),
     ROW_AS("warning", do_warning, "Warning", "void"),
-    // logfile (do_logon, "void") belongs here; the log file is not built yet.
+    ROW("logfile", do_logon, "void"),
     ROW("gctrace", do_gctrace, "int"),
     ROW("strcat", do_cat, "char*"),
     ROW("strcmp", do_strcmp, "int"),

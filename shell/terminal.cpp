@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/escape.h"
 #include "shell/input_deps.h"
 #include "shell/jobs.h"
 #include "shell/script.h"
@@ -237,12 +238,20 @@ void ProcessChar(int c) {
 }
 
 void ProcessEscapeChar(int c) {
-  // No escape sequences are bound in this editor: what follows ESC is typed
-  // in as ordinary keys, without the ESC.
   escape_buffer += static_cast<char>(c);
+  EscapeEntry entry;
+  int match = LookupEscape(escape_buffer, &entry);
+  if (match == ESCAPE_PARTIAL) return;
+  // Firing and failing both end the sequence before anything runs: the
+  // entry's text or command may itself press keys.
   std::string pending;
   pending.swap(escape_buffer);
   escape_mode = 0;
+  if (match == ESCAPE_FULL) {
+    FireEscape(entry);
+    return;
+  }
+  // Nothing bound: the characters after ESC are typed in as ordinary keys.
   for (char ch : pending) ProcessChar(static_cast<unsigned char>(ch));
 }
 

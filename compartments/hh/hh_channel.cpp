@@ -82,7 +82,7 @@ inline double Voltage(hh_channel_type* h) {
   double V = 0.0;
   Msg* m = h->msgin;
   for (unsigned int n = h->nmsgin; n && m; --n, m = m->next_in)
-    if (m->type == HH_VOLTAGE) V = SlotValue(m, 0);
+    if (m->type == HH_VOLTAGE && HasSlots(m, 1)) V = SlotValue(m, 0);
   return V;
 }
 

@@ -101,12 +101,14 @@ int Compartment(Element* element, Action* action) {
       for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
         switch (m->type) {
           case COMPT_CHANNEL: {
+            if (!HasSlots(m, 2)) break;
             double gk = SlotValue(m, 0);
             d.chan += gk * SlotValue(m, 1);
             d.G += gk;
             break;
           }
           case COMPT_RAXIAL: {
+            if (!HasSlots(m, 2)) break;
             double ra = SlotValue(m, 0);
             double v = SlotValue(m, 1);
             d.axial += v / ra;
@@ -115,6 +117,7 @@ int Compartment(Element* element, Action* action) {
             break;
           }
           case COMPT_AXIAL: {
+            if (!HasSlots(m, 1)) break;
             double v = SlotValue(m, 0);
             d.axial += v / c->Ra;
             d.G += 1.0 / c->Ra;
@@ -122,6 +125,7 @@ int Compartment(Element* element, Action* action) {
             break;
           }
           case COMPT_INJECT: {
+            if (!HasSlots(m, 1)) break;
             double i = SlotValue(m, 0);
             d.Im += i;
             d.inj += i;
@@ -129,10 +133,11 @@ int Compartment(Element* element, Action* action) {
             break;
           }
           case COMPT_EREST:
-            c->Em = static_cast<float>(SlotValue(m, 0));
+            if (HasSlots(m, 1)) c->Em = static_cast<float>(SlotValue(m, 0));
             break;
           case COMPT_RANDINJECT: {
             // Random current events: an amplitude (A) arriving at a rate (1/s).
+            if (!HasSlots(m, 2)) break;
             double rate = SlotValue(m, 0);
             double amplitude = SlotValue(m, 1);
             float u = Q_RNG();
@@ -192,6 +197,7 @@ int SymCompartment(Element* element, Action* action) {
       for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
         switch (m->type) {
           case COMPT_CHANNEL: {
+            if (!HasSlots(m, 2)) break;
             double gk = SlotValue(m, 0);
             d.chan += gk * SlotValue(m, 1);
             d.G += gk;
@@ -200,6 +206,7 @@ int SymCompartment(Element* element, Action* action) {
           case 1:
           case 2:
           case COMPT_CONNECTCROSS: {
+            if (!HasSlots(m, 2)) break;
             double r = SlotValue(m, 0) * (m->type == 1 ? c->coeff : c->coeff2);
             double v = SlotValue(m, 1);
             d.axial += v / r;
@@ -208,6 +215,7 @@ int SymCompartment(Element* element, Action* action) {
             break;
           }
           case COMPT_INJECT: {
+            if (!HasSlots(m, 1)) break;
             double i = SlotValue(m, 0);
             d.Im += i;
             d.inj += i;
@@ -215,7 +223,7 @@ int SymCompartment(Element* element, Action* action) {
             break;
           }
           case COMPT_EREST:
-            c->Em = static_cast<float>(SlotValue(m, 0));
+            if (HasSlots(m, 1)) c->Em = static_cast<float>(SlotValue(m, 0));
             break;
           default:
             break;

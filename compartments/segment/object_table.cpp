@@ -13,7 +13,11 @@ void EnsureClass(const char* name) {
   char* words[] = {const_cast<char*>("newclass"), const_cast<char*>(name), nullptr};
   // do_add_class says "OK" at an interactive terminal; a class made at start-up
   // should not, and an existing class is simply kept.
-  if (ClassID(name) == 0) do_add_class(2, words);
+  if (ClassID(name) != 0) return;
+  int level = GetSilent();
+  SetSilent(level > 1 ? level : 1);
+  do_add_class(2, words);
+  SetSilent(level);
 }
 
 namespace {

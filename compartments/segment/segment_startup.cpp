@@ -5,6 +5,7 @@
 #include "compartments/segment/segment_struct.h"
 #include "kernel/fields.h"
 #include "segment_info.h"
+#include "kernel/startup.h"
 #include "shell/script.h"
 #include "shell/shell.h"
 
@@ -208,7 +209,7 @@ void STARTUP_segment() {
 }
 
 void LIBRARY_segment() {
-  LibraryHeader("segment", __DATE__);
+  LibraryHeader("segment", LibraryDate());
   DATA_segment();
   STARTUP_segment();
 }

@@ -13,3 +13,8 @@ inline double SlotValue(Msg* m, int i) {
   if (s->func == FloatMessageData) return *static_cast<const float*>(s->data);
   return s->func(s);
 }
+
+// Message types can be redefined on single elements by scripts (addmsgdef),
+// so a message of a known number may carry fewer slots than its handler
+// reads. Such a message is skipped rather than read past its end.
+inline bool HasSlots(const Msg* m, int n) { return m->nslots >= n; }

@@ -1,9 +1,9 @@
 //korvale
-// Classes, isa, enable/disable and call. Expected: the five built-in classes
-// in registry-slot order (home slot = sum of next*256+byte over the name,
-// modulo 100, probing forward); a new class gets id 6 and is listed; isa is 1
-// for the element's own type and 0 otherwise; call of an action the neutral
-// type lacks reports the element and the action.
+// Classes, isa, enable/disable and call. Expected: the built-in classes and the
+// libraries' (channel, membrane, gate, device, concentration) in registry-slot
+// order (home slot = sum of next*256+byte over the name, modulo 100, probing
+// forward); a new class is listed at its slot; isa is 1 for the element's own
+// type and 0 otherwise; call of an action the neutral type lacks reports it.
 listclasses
 echo {addclass tagged}
 echo {addclass tagged}

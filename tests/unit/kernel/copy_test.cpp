@@ -214,6 +214,7 @@ TEST_F(Copying, RefusalsChangeNothing) {
       {{"move", "/a", "/a"}},        {{"move", "/a", "/q[1"}},      {{"move", "/nosuch", "/a"}},
   };
   for (Case& c : cases) {
+    ResetErrors();  // a dozen refusals would otherwise reach the error limit
     Command(c.words[0] == "copy" ? do_copy : do_move, c.words);
     EXPECT_EQ(ChildNames(root).size(), before) << c.words[1] << " " << (c.words.size() > 2 ? c.words[2] : "");
     EXPECT_EQ(ChildNames(a), (std::vector<std::string>{"x"}));
@@ -331,6 +332,7 @@ TEST_F(Copying, MoveRelinksRenamesAndKeepsMessages) {
 
   // Onto a same-named sibling: that one is deleted, the moved one stays.
   Element* other = Make("probe", "z", b, 2);
+  ProbeLog().clear();
   Command(do_move, {"move", "/z[2]", "/b"});
   EXPECT_EQ(GetElement("/b/z[2]"), a);
   EXPECT_EQ(ProbeLog(), (std::vector<std::string>{"DELETE /b/z[2]"}));

@@ -3,6 +3,7 @@
 // marker, events lie at start+1 .. end.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "kernel/event.h"
@@ -182,6 +183,39 @@ TEST_F(EventBuffer, AppendRefusesEarlierEvents) {
   EXPECT_EQ(AppendEvent(&r.b, &b, BUFFER_EXPAND), 0);
   EXPECT_EQ(AppendEvent(&r.b, &c, BUFFER_EXPAND), 1);
   EXPECT_EQ(r.Times(), (std::vector<float>{2.0f, 3.0f}));
+}
+
+}  // namespace
+
+namespace {
+
+// Ring fields changed from outside (setfield reaches them) so that they no
+// longer fit the array: every operation refuses instead of indexing.
+TEST_F(EventBuffer, RingFieldsThatDoNotFitTheArrayAreRefused) {
+  Ring r;
+  ASSERT_EQ(PutEvent(&r.b, BUFFER_WRAP, 1.0), 1);  // a ring of 10 slots
+  ASSERT_EQ(BufferCapacity(&r.b), 10);
+  testing::internal::CaptureStdout();
+  r.b.size = 1000000;  // larger than the array
+  At(1.0);
+  EXPECT_EQ(PutEvent(&r.b, BUFFER_WRAP, 2.0), 0);
+  EXPECT_EQ(PreviousEvent(&r.b, 0), nullptr);
+  r.b.size = 10;
+  r.b.end = -7;
+  Event ev{2.0f, 3.0};
+  EXPECT_EQ(InsertEvent(&r.b, &ev, BUFFER_EXPAND), 0);
+  EXPECT_EQ(AppendEvent(&r.b, &ev, BUFFER_EXPAND), 0);
+  EXPECT_EQ(ExpandBuffer(&r.b, 10), 0);
+  r.b.end = 1;
+  r.b.current = 99999;
+  EXPECT_EQ(FindEvent(&r.b, 0.0), nullptr);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("buffer '/' has inconsistent ring fields\n"), std::string::npos) << out;
+  EXPECT_EQ(ErrorCount(), 4);
+  // Set right again, the ring works as before.
+  r.b.current = 1;
+  EXPECT_EQ(PutEvent(&r.b, BUFFER_WRAP, 2.0), 1);
+  EXPECT_EQ(r.Times(), (std::vector<float>{0.0f, 1.0f}));
 }
 
 }  // namespace

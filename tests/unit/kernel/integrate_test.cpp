@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "kernel/event.h"
 #include "kernel/integrate.h"
@@ -177,6 +179,35 @@ TEST(IntegrateHistory, BufferIsABlockedChildFoundAgainAfterDeletion) {
   ResetErrors();
   EXPECT_EQ(DirectIntegrate(EEULER_INT, a, "shared", 1.0, 1.0, 0.1), 0.0);  // unavailable there
 
+  ClearTree();
+  simulation_time = 0.0;
+  clock_value[0] = 1.0;
+}
+
+}  // namespace
+
+namespace {
+
+// A child of that name that is no buffer is not taken for one: the method
+// falls back to forward Euler rather than reading past the child's record.
+TEST(IntegrateHistory, SameNamedChildOfAnotherTypeIsNotUsed) {
+  EnsureKernel();
+  ClearTree();
+  clock_value[0] = 0.1;
+  Element* a = Make("neutral", "a", RootElement());
+  ASSERT_NE(Make("neutral", "Vm", a), nullptr);
+  simulation_time = 0.0;
+  // dy/dt = -y, y0 = 1: forward Euler 0.9, and again 0.9 from 1.
+  testing::internal::CaptureStdout();
+  EXPECT_NEAR(IntegrateMethod(AB2_INT, a, "Vm", 1.0, 0.0, 1.0, 0.1), 0.9, 1e-12);
+  simulation_time = 0.1;
+  EXPECT_NEAR(IntegrateMethod(AB2_INT, a, "Vm", 1.0, 0.0, 1.0, 0.1), 0.9, 1e-12);
+  std::fflush(stdout);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("IntegrateMethod: '/a/Vm' is not a passive_buffer; no history is kept\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(ErrorCount(), 2);
+  EXPECT_STREQ(GetElement("/a/Vm")->object->name, "neutral");
   ClearTree();
   simulation_time = 0.0;
   clock_value[0] = 1.0;

@@ -9,6 +9,7 @@
 #include "kernel/kernel.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
+#include "kernel/startup.h"
 
 struct probe_type : element_type {
   double value;
@@ -46,6 +47,7 @@ inline void EnsureKernel() {
   done = true;
   HashInit();
   SimStartup();
+  LIBRARY_buffer();
   RegisterProbe("probe", ProbeHandler);
 }
 

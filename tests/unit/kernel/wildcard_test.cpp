@@ -68,6 +68,9 @@ void run(const std::string& line) {
 
 class WildcardTree : public ::testing::Test {
  protected:
+  // Relative paths below start at the root, wherever another test left the
+  // working element.
+  void SetUp() override { SetWorkingElement(RootElement()); }
   static void SetUpTestSuite() {
     EnsureKernel();
     wild_type probe{};

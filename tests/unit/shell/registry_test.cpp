@@ -19,6 +19,11 @@ int reg_handler(Thing*, int*) {
 int never_registered(int, char**) {
   return 0;
 }
+// Entered in the auxiliary table only; kept apart from never_registered so
+// that the tests hold in any order.
+int aux_only(int, char**) {
+  return 2;
+}
 
 TEST(Registry, NamesAndAddresses) {
   HashFunc("reg_cmd", reg_cmd, "int");
@@ -50,9 +55,9 @@ TEST(Registry, AuxiliaryTableComesFirst) {
   PutAuxFunc("aux_name", ToPFI(reg_cmd));
   EXPECT_EQ(GetFuncAddress("aux_name"), ToPFI(reg_cmd));
   EXPECT_EQ(GetFuncType("aux_name"), nullptr);  // its type is never filled
-  PutAuxFunc("aux_name", ToPFI(never_registered));
-  EXPECT_EQ(GetFuncAddress("aux_name"), ToPFI(never_registered));
-  EXPECT_STREQ(GetFuncName(ToPFI(never_registered)), "aux_name");
+  PutAuxFunc("aux_name", ToPFI(aux_only));
+  EXPECT_EQ(GetFuncAddress("aux_name"), ToPFI(aux_only));
+  EXPECT_STREQ(GetFuncName(ToPFI(aux_only)), "aux_name");
 }
 
 TEST(Registry, DebugFlagsHaveTheirOwnTable) {

@@ -14,22 +14,21 @@
 
 namespace {
 
-// The order the shell's start-up must keep; the two escape-key commands and
-// logfile are absent until the line editor's escape table and the log file
-// exist.
+// The order the shell's start-up must keep.
 const std::vector<std::string> expected = {
     "input", "rand", "gaussian", "min", "max", "trunc", "round", "tan", "sin", "cos",
     "asin", "acos", "atan", "pow", "sqrt", "abs", "log", "exp", "argc", "argv",
     "getarg", "showjobs", "addjob", "deletejob", "setpriority", "sh",
-    /* "addescape", "listescape", */ "abort", "listglobals", "addglobal", "setglobal",
+    "addescape", "listescape", "abort", "listglobals", "addglobal", "setglobal",
     "getglobal", "maxerrors", "maxwarnings", "clearerrors", "error", "warning",
-    /* "logfile", */ "gctrace", "strcat", "strcmp", "strncmp", "strlen", "strsub",
+    "logfile", "gctrace", "strcat", "strcmp", "strncmp", "strlen", "strsub",
     "findchar", "countchar", "substring", "arglist", "chr", "floatformat", "gftrace"};
 
 TEST(ShellStartup, RegistrationOrder) {
   std::vector<std::string> got;
   for (int i = 0; i < ShellCommandCount(); i++) got.push_back(ShellCommandName(i));
   EXPECT_EQ(got, expected);
+  EXPECT_EQ(got.size(), 52u);
 }
 
 TEST(ShellStartup, EntriesAfterRegistration) {

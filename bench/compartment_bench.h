@@ -1,0 +1,104 @@
+// Shared set-up of the compartment benchmarks: start the kernel with its
+// libraries, build models with the same command functions scripts use, and
+// time `step` runs in compartment-steps per second of CPU time.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "kernel/fields.h"
+#include "kernel/kernel.h"
+#include "kernel/msg.h"
+#include "kernel/schedule.h"
+#include "kernel/startup.h"
+#include "shell/errors.h"
+#include "shell/shell.h"
+
+namespace bench {
+
+// Runs one command function on its words, argv[0] being the command name.
+template <class F>
+inline void Run(F f, std::initializer_list<std::string> words) {
+  std::vector<std::string> w(words);
+  std::vector<char*> argv;
+  for (auto& s : w) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  f(static_cast<int>(w.size()), argv.data());
+}
+
+inline void Start() {
+  SetSilent(2);
+  HashInit();
+  SimStartup();
+  LOAD_LIBRARIES();
+}
+
+inline double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// Squid-axon Na and K channels (6.3 degrees C rates, SI units) on `compt`,
+// with maximal conductances gna and gk (S).
+inline void AddSquidChannels(const std::string& compt, double gna, double gk) {
+  std::string na = compt + "/Na", k = compt + "/K";
+  Run(do_create, {"create", "hh_channel", na});
+  Run(do_set, {"setfield", na, "Ek", "0.05", "Gbar", std::to_string(gna), "Xpower", "3", "Ypower", "1",
+               "X_alpha_FORM", "3", "X_alpha_A", "-1e5", "X_alpha_B", "-0.01", "X_alpha_V0", "-0.04",
+               "X_beta_FORM", "1", "X_beta_A", "4e3", "X_beta_B", "-0.018", "X_beta_V0", "-0.065",
+               "Y_alpha_FORM", "1", "Y_alpha_A", "70", "Y_alpha_B", "-0.02", "Y_alpha_V0", "-0.065",
+               "Y_beta_FORM", "2", "Y_beta_A", "1e3", "Y_beta_B", "-0.01", "Y_beta_V0", "-0.035"});
+  Run(do_create, {"create", "hh_channel", k});
+  Run(do_set, {"setfield", k, "Ek", "-0.077", "Gbar", std::to_string(gk), "Xpower", "4", "Ypower", "0",
+               "X_alpha_FORM", "3", "X_alpha_A", "-1e4", "X_alpha_B", "-0.01", "X_alpha_V0", "-0.055",
+               "X_beta_FORM", "1", "X_beta_A", "125", "X_beta_B", "-0.08", "X_beta_V0", "-0.065"});
+  for (const std::string& c : {na, k}) {
+    Run(do_add_msg, {"addmsg", compt, c, "VOLTAGE", "Vm"});
+    Run(do_add_msg, {"addmsg", c, compt, "CHANNEL", "Gk", "Ek"});
+  }
+}
+
+// An unbranched cable of n compartments, 1 mm long and 1 um across
+// (RM 4 ohm m^2, RA 1 ohm m, CM 0.01 F/m^2), 0.1 nA into the first; with
+// hh, squid-axon channels (gNa 1200 S/m^2, gK 360 S/m^2) in every one and
+// the leak reversal that makes -65 mV the resting potential.
+inline void BuildCable(int n, bool hh) {
+  const double pi = 3.14159265358979;
+  const double len = 1e-3 / n, dia = 1e-6, area = pi * dia * len;  // m, m, m^2
+  const std::string rm = std::to_string(4.0 / area);
+  const std::string ra = std::to_string(1.0 * len / (pi * dia * dia / 4));
+  const std::string cm = std::to_string(0.01 * area);
+  const std::string em = hh ? "-0.054387" : "-0.065";
+  Run(do_create, {"create", "neutral", "/cable"});
+  for (int i = 0; i < n; ++i) {
+    std::string c = "/cable/c" + std::to_string(i);
+    Run(do_create, {"create", "compartment", c});
+    Run(do_set, {"setfield", c, "Rm", rm, "Ra", ra, "Cm", cm, "Em", em, "initVm", "-0.065"});
+    if (i > 0) {
+      std::string p = "/cable/c" + std::to_string(i - 1);
+      Run(do_add_msg, {"addmsg", p, c, "AXIAL", "Vm"});
+      Run(do_add_msg, {"addmsg", c, p, "RAXIAL", "Ra", "Vm"});
+    }
+    if (hh) AddSquidChannels(c, 1200.0 * area, 360.0 * area);
+  }
+  Run(do_set, {"setfield", "/cable/c0", "inject", "1e-10"});
+}
+
+// Compartments first, then the channels they feed.
+inline void Schedule(const std::string& membranes, const std::string& channels, double dt) {
+  Run(do_set_clock, {"setclock", "0", std::to_string(dt)});
+  Run(do_add_schedule, {"addtask", "Simulate", membranes, "-action", "PROCESS"});
+  Run(do_add_schedule, {"addtask", "Simulate", channels, "-action", "PROCESS"});
+  Run(do_reset, {"reset"});
+}
+
+// Steps the model and prints its rate.
+inline void Time(const char* label, int ncompartments, int nsteps) {
+  double t0 = CpuSeconds();
+  Run(do_simulate, {"step", std::to_string(nsteps)});
+  double s = CpuSeconds() - t0;
+  double rate = s > 0 ? static_cast<double>(ncompartments) * nsteps / s : 0.0;
+  std::printf("%-34s %10d steps %8.3f s %12.3g compartment-steps/s\n", label, nsteps, s, rate);
+}
+
+}  // namespace bench

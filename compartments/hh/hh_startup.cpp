@@ -1,0 +1,72 @@
+// The hh library's loader: field tables, the classes channel, membrane and
+// gate, the CALC actions and the three object types.
+#include "compartments/hh/hh.h"
+#include "compartments/hh/hh_struct.h"
+#include "compartments/segment/object_table.h"
+#include "hh_info.h"
+#include "kernel/startup.h"
+#include "shell/script.h"
+
+namespace {
+
+constexpr const char* kAuthor = "KORVALE compartment library, 2024";
+
+const ObjectRow kHHObjects[] = {
+    {"hh_channel", "hh_channel_type", static_cast<int>(sizeof(hh_channel_type)), hh_channel, "hh_channel",
+     {"segment", "channel"},
+     {{"INIT"},
+      {"RESET"},
+      {"PROCESS"},
+      {"CHECK"},
+      {"SAVE2"},
+      {"RESTORE2"},
+      {"CALC_MINF", hh_channel_CALC_MINF, "hh_channel_CALC_MINF"},
+      {"CALC_ALPHA", hh_channel_CALC_ALPHA, "hh_channel_CALC_ALPHA"},
+      {"CALC_BETA", hh_channel_CALC_BETA, "hh_channel_CALC_BETA"}},
+     {{"VOLTAGE", 0, {"Vm"}}},
+     {},
+     nullptr,
+     kAuthor},
+    {"vdep_gate", "vdep_gate_type", static_cast<int>(sizeof(vdep_gate_type)), VDepGate, "VDepGate",
+     {"segment", "gate"},
+     {{"RESET"},
+      {"PROCESS"},
+      {"SAVE2"},
+      {"RESTORE2"},
+      {"CALC_MINF", VDepGate_CALC_MINF, "VDepGate_CALC_MINF"},
+      {"CALC_ALPHA", VDepGate_CALC_ALPHA, "VDepGate_CALC_ALPHA"},
+      {"CALC_BETA", VDepGate_CALC_BETA, "VDepGate_CALC_BETA"}},
+     {{"VOLTAGE", 0, {"voltage"}}, {"EREST", 2, {"Erest"}}},
+     {},
+     nullptr,
+     kAuthor},
+    {"vdep_channel", "vdep_channel_type", static_cast<int>(sizeof(vdep_channel_type)), VDepChannel, "VDepChannel",
+     {"segment", "channel"},
+     {{"INIT"}, {"RESET"}, {"PROCESS"}, {"CHECK"}, {"SAVE2"}, {"RESTORE2"}},
+     {{"VOLTAGE", 0, {"voltage"}},
+      {"MULTGATE", 1, {"gate_state", "power"}},
+      {"ADDGATE", 2, {"gate_state", "power"}},
+      {"GMAX", 3, {"gmax"}},
+      {"EK", 4, {"Ek"}}},
+     {},
+     "The activation of the channel corresponds to\nthe voltage across it. Computes channel current Ik.\n",
+     kAuthor},
+};
+
+}  // namespace
+
+void STARTUP_hh() {
+  EnsureClass("channel");
+  EnsureClass("membrane");
+  EnsureClass("gate");
+  AddAction("CALC_MINF", CALC_MINF);
+  AddAction("CALC_ALPHA", CALC_ALPHA);
+  AddAction("CALC_BETA", CALC_BETA);
+  RegisterObjectTable(kHHObjects, static_cast<int>(sizeof kHHObjects / sizeof kHHObjects[0]));
+}
+
+void LIBRARY_hh() {
+  LibraryHeader("hh", LibraryDate());
+  DATA_hh();
+  STARTUP_hh();
+}

@@ -1,0 +1,42 @@
+// The pore library's loader: field tables and the two pore populations.
+#include "compartments/pore/pore.h"
+#include "compartments/pore/pore_struct.h"
+#include "compartments/segment/object_table.h"
+#include "pore_info.h"
+#include "kernel/startup.h"
+#include "shell/script.h"
+
+namespace {
+
+constexpr const char* kAuthor = "KORVALE compartment library, 2024";
+
+const ObjectRow kPoreObjects[] = {
+    {"Napores", "Na_pore_type", static_cast<int>(sizeof(Na_pore_type)), NaPorePop, "NaPorePop",
+     {"segment"},
+     {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}},
+     {{"VOLTAGE", 0, {"Vm"}}},
+     {},
+     "Sodium pore population represented through eight state Markov kinetic scheme\n"
+     "(three m gates and one h gate per pore, after the channel-noise\n"
+     "literature on finite populations of Hodgkin-Huxley channels).\n",
+     kAuthor},
+    {"Kpores", "K_pore_type", static_cast<int>(sizeof(K_pore_type)), KPorePop, "KPorePop",
+     {"segment"},
+     {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}},
+     {{"VOLTAGE", 0, {"Vm"}}},
+     {},
+     "Potassium pore population represented through five state Markov kinetic scheme\n"
+     "(four n gates per pore, after the channel-noise literature on finite\n"
+     "populations of Hodgkin-Huxley channels).\n",
+     kAuthor},
+};
+
+}  // namespace
+
+void STARTUP_pore() { RegisterObjectTable(kPoreObjects, static_cast<int>(sizeof kPoreObjects / sizeof kPoreObjects[0])); }
+
+void LIBRARY_pore() {
+  LibraryHeader("pore", LibraryDate());
+  DATA_pore();
+  STARTUP_pore();
+}

@@ -1,0 +1,146 @@
+// The library loader: the 25 model and interface libraries in the one order
+// their registrations rely on (a later library adds its object types to
+// classes and actions that an earlier one made, and a later registration of
+// a name replaces an earlier one). A library whose subsystem has not been
+// built yet only prints its header here; when it is built its loader moves
+// into its own directory and this file keeps only the call.
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "kernel/event.h"
+#include "kernel/fields.h"
+#include "kernel/kernel.h"
+#include "kernel/startup.h"
+#include "shell/errors.h"
+#include "shell/script.h"
+#include "shell/shell.h"
+
+int KOROPT_NoX = 0;
+int KOROPT_UseDefaultColor = 0;
+
+namespace {
+
+using Loader = void (*)();
+
+struct LibraryRow {
+  const char* name;
+  Loader loader;
+};
+
+// The fixed order of loading.
+const LibraryRow libraries[] = {
+    {"output", LIBRARY_output},     {"hh", LIBRARY_hh},           {"devices", LIBRARY_devices},
+    {"buffer", LIBRARY_buffer},     {"segment", LIBRARY_segment}, {"user", LIBRARY_user},
+    {"za", LIBRARY_za},             {"draw", LIBRARY_draw},       {"widg", LIBRARY_widg},
+    {"olf", LIBRARY_olf},           {"tools", LIBRARY_tools},     {"concen", LIBRARY_concen},
+    {"hines", LIBRARY_hines},       {"param", LIBRARY_param},     {"pore", LIBRARY_pore},
+    {"newconn", LIBRARY_newconn},   {"diskio", LIBRARY_diskio},   {"axon", LIBRARY_axon},
+    {"synapse", LIBRARY_synapse},   {"personal", LIBRARY_personal}, {"simconn", LIBRARY_simconn},
+    {"toolconn", LIBRARY_toolconn}, {"kin", LIBRARY_kin},         {"chem", LIBRARY_chem},
+    {"chan", LIBRARY_chan},
+};
+constexpr int library_count = static_cast<int>(sizeof libraries / sizeof libraries[0]);
+static_assert(library_count == 25, "the program loads 25 libraries");
+
+// The passive buffer is the buffer library's one object type that the kernel
+// itself needs: multistep integration methods keep their history in one.
+void RegisterPassiveBufferType() {
+  object_type record{};
+  record.name = CopyString("passive_buffer");
+  record.type = CopyString("passive_type");
+  record.size = static_cast<int>(sizeof(passive_type));
+  record.function = ToPFI(PassiveBuffer);
+  record.description = CopyString("Event buffer that keeps the history of multistep integration methods");
+  record.author = CopyString("");
+  ObjectAddClass(&record, ClassID("buffer"), 1);
+  AddDefaultFieldList(&record);
+  if (!AddObject(&record)) return;
+  object_type* object = GetObject("passive_buffer");
+  if (!object) return;
+  for (const char* action : {"CREATE", "COPY", "RESET", "DELETE"})
+    AddActionToObject(object, action, reinterpret_cast<void*>(ToPFI(PassiveBuffer)), 0);
+}
+
+// A library that is not built yet: its header only.
+void HeaderOnly(const char* name) { LibraryHeader(name, LibraryDate()); }
+
+}  // namespace
+
+const char* LibraryDate() {
+  // __DATE__ is "Mmm dd yyyy"; the header shows the date as mm/dd/yy.
+  static char text[16] = "";
+  if (text[0] == '\0') {
+    static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    const char* build = __DATE__;
+    int month = 0;
+    for (int m = 0; m < 12; m++)
+      if (std::strncmp(build, months + 3 * m, 3) == 0) month = m + 1;
+    int day = 0;
+    for (int i = 4; i < 6; i++)
+      if (build[i] >= '0' && build[i] <= '9') day = day * 10 + (build[i] - '0');
+    std::snprintf(text, sizeof text, "%02u/%02u/%c%c", static_cast<unsigned>(month) % 100u,
+                  static_cast<unsigned>(day) % 100u, build[9], build[10]);
+  }
+  return text;
+}
+
+void LOAD_LIBRARIES() {
+  for (const LibraryRow& row : libraries) {
+    // No recovery point exists yet: a library whose start-up runs past the
+    // maximum of errors is abandoned and the next one loads.
+    try {
+      row.loader();
+    } catch (TopLevelReturn&) {
+      std::printf("Loading of the %s library was abandoned\n", row.name);
+    }
+  }
+}
+
+int LibraryCount() { return library_count; }
+const char* LibraryName(int i) { return i >= 0 && i < library_count ? libraries[i].name : nullptr; }
+
+// ---- the loaders --------------------------------------------------------------------------
+// hh, segment and pore live in compartments/.
+
+void LIBRARY_output() { HeaderOnly("output"); }
+
+// The devices library is not built, but its class "device" must exist before
+// the segment library adds ghk to it, with the id that load order gives it.
+// Weak, so that a fuller devices loader elsewhere replaces this one.
+__attribute__((weak)) void LIBRARY_devices() {
+  HeaderOnly("devices");
+  if (ClassID("device") == 0) {
+    char* words[] = {const_cast<char*>("newclass"), const_cast<char*>("device"), nullptr};
+    // The command acknowledges with "OK" at a terminal; start-up stays quiet.
+    int level = GetSilent();
+    SetSilent(level > 1 ? level : 1);
+    do_add_class(2, words);
+    SetSilent(level);
+  }
+}
+
+void LIBRARY_buffer() {
+  HeaderOnly("buffer");
+  RegisterPassiveBufferType();
+}
+
+void LIBRARY_user() { HeaderOnly("user"); }
+void LIBRARY_za() { HeaderOnly("za"); }
+void LIBRARY_draw() { HeaderOnly("draw"); }
+void LIBRARY_widg() { HeaderOnly("widg"); }
+void LIBRARY_olf() { HeaderOnly("olf"); }
+void LIBRARY_tools() { HeaderOnly("tools"); }
+void LIBRARY_concen() { HeaderOnly("concen"); }
+void LIBRARY_hines() { HeaderOnly("hines"); }
+void LIBRARY_param() { HeaderOnly("param"); }
+void LIBRARY_newconn() { HeaderOnly("newconn"); }
+void LIBRARY_diskio() { HeaderOnly("diskio"); }
+void LIBRARY_axon() { HeaderOnly("axon"); }
+void LIBRARY_synapse() { HeaderOnly("synapse"); }
+void LIBRARY_personal() { HeaderOnly("personal"); }
+void LIBRARY_simconn() { HeaderOnly("simconn"); }
+void LIBRARY_toolconn() { HeaderOnly("toolconn"); }
+void LIBRARY_kin() { HeaderOnly("kin"); }
+void LIBRARY_chem() { HeaderOnly("chem"); }
+void LIBRARY_chan() { HeaderOnly("chan"); }

@@ -1,0 +1,94 @@
+// What the hh, segment and pore libraries register at start-up: object
+// types with their classes, message types, prototypes, field protections and
+// the function names scripts may use.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "compartments/hh/hh_struct.h"
+#include "compartments/segment/segment_struct.h"
+#include "kernel/fields.h"
+#include "kernel/kernel.h"
+#include "kernel/msg.h"
+#include "kernel/startup.h"
+#include "shell/errors.h"
+#include "shell/shell.h"
+
+namespace {
+
+void EnsureLoaded() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  SetSilent(2);
+  HashInit();
+  SimStartup();
+  LOAD_LIBRARIES();
+}
+
+int CountMsgTypes(object_type* o) {
+  int n = 0;
+  for (MsgList* m = o->valid_msgs; m; m = m->next) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(Registration, EveryObjectType) {
+  EnsureLoaded();
+  for (const char* name : {"hh_channel", "vdep_gate", "vdep_channel", "channelA", "channelB", "channelC",
+                           "channelC2", "channelC3", "tesrinconduct", "Ca_concen", "Mg_block", "leakage",
+                           "compartment", "symcompartment", "unit", "RC", "site", "ghk", "izcell", "Napores",
+                           "Kpores"}) {
+    object_type* o = GetObject(name);
+    ASSERT_NE(o, nullptr) << name;
+    EXPECT_NE(o->defaults, nullptr) << name;
+    EXPECT_NE(o->valid_actions, nullptr) << name;
+  }
+}
+
+TEST(Registration, ClassesAndMessages) {
+  EnsureLoaded();
+  object_type* sym = GetObject("symcompartment");
+  // Nine names on six numbers; AXIAL of a symcompartment carries Ra and Vm.
+  EXPECT_EQ(CountMsgTypes(sym), 9);
+  MsgList* axial = GetMsgListByName(sym, "AXIAL");
+  ASSERT_NE(axial, nullptr);
+  EXPECT_EQ(axial->type, 2);
+  EXPECT_EQ(axial->nslots, 2);
+  MsgList* compt_axial = GetMsgListByName(GetObject("compartment"), "AXIAL");
+  ASSERT_NE(compt_axial, nullptr);
+  EXPECT_EQ(compt_axial->nslots, 1);
+  EXPECT_TRUE(ClassID("device") > 0);
+  EXPECT_TRUE(ClassID("concentration") > 0);
+  Element* ghk = GetObject("ghk")->defaults;
+  EXPECT_TRUE(CheckClass(ghk, ClassID("device")));
+  EXPECT_TRUE(CheckClass(ghk, ClassID("channel")));
+  EXPECT_FALSE(CheckClass(ghk, ClassID("segment")));
+}
+
+TEST(Registration, PrototypeDefaultsAndProtections) {
+  EnsureLoaded();
+  auto* c = static_cast<compartment_type*>(GetObject("compartment")->defaults);
+  EXPECT_EQ(c->Rm, 1.0f);
+  EXPECT_EQ(c->Cm, 1.0f);
+  EXPECT_EQ(c->Em, 0.0f);
+  auto* z = static_cast<izcell_type*>(GetObject("izcell")->defaults);
+  EXPECT_EQ(z->coeff2, 40000.0f);
+  EXPECT_EQ(z->coeff1, 5000.0f);
+  EXPECT_EQ(z->coeff0, 140.0f);
+  EXPECT_EQ(z->Vmax, 0.03f);
+  EXPECT_EQ(GetFieldListProt(GetObject("izcell"), "state"), FIELD_READONLY);
+  EXPECT_STREQ(GetFieldListDesc(GetObject("compartment"), "Rm"), "membrane resistance");
+}
+
+TEST(Registration, FunctionNames) {
+  EnsureLoaded();
+  for (const char* name : {"Compartment", "SymCompartment", "hh_channel", "hh_channel_CALC_MINF", "VDepGate",
+                           "VDepGate_CALC_BETA", "VDepChannel", "do_balance_Em", "NaPorePop", "IzCell"})
+    EXPECT_NE(GetFuncAddress(name), nullptr) << name;
+  EXPECT_TRUE(IsCommand("balanceEm"));
+  ASSERT_NE(GetAction("CALC_MINF"), nullptr);
+  EXPECT_EQ(GetAction("CALC_MINF")->type, 100);
+  EXPECT_EQ(GetAction("CALC_BETA")->type, 102);
+}
