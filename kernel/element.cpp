@@ -466,8 +466,16 @@ Element* CreateObject(object_type* object, Action* action) {
 // ---- Deletion ---------------------------------------------------------------------------
 
 void DeleteStage1(Element* node) {
+  MarkScheduleStale();
   for (Element* e = node; e; e = e->next) {
+    e->flags |= ELEMENT_DELETED;
+    // Nothing the user can reach may lead into the deleted subtree: a child
+    // created there would be freed with it while still holding messages.
     if (e == working_element) working_element = root_element;
+    for (Element*& s : element_stk)
+      if (s == e) s = root_element;
+    if (e == recent_element) recent_element = nullptr;
+    if (e == recent_connection) recent_connection = nullptr;
     DeleteAllMsgs(e);
     if (e->child) DeleteStage1(e->child);
     CallActionsSubToBase(e, e->object, &delete_action);

@@ -69,6 +69,7 @@ constexpr short ELEMENT_BLOCKED = 0x20;
 constexpr short ELEMENT_MARKER = 0x80;   // scratch bit of check, the schedule and connection commands
 constexpr short ELEMENT_HSOLVED = 0x100; // taken over by a solver
 constexpr short ELEMENT_NODUMP = 0x200;
+constexpr short ELEMENT_DELETED = 0x400;  // deleted, waiting for the reaper
 
 // object_type::flags
 constexpr int OBJECT_PRIVATE_COPY = 0x1;

@@ -78,9 +78,31 @@ Task* GetWorkingTask(int i) {
 Task* GetSchedule() { return schedule; }
 int GetMaxTasks() { return max_tasks; }
 
+bool schedule_stale = false;
+
+void MarkScheduleStale() { schedule_stale = true; }
+
+void DropDeletedFromSchedule() {
+  schedule_stale = false;
+  for (int t = 0; t < working_tasks; ++t) {
+    Task* task = working_schedule[t];
+    if (task->build_kind != SIMULATE_KIND || !HoldsSimulateData(task)) continue;
+    SimulateData* data = static_cast<SimulateData*>(task->build_data);
+    int kept = 0;
+    for (int i = 0; i < data->list->count; ++i) {
+      if (data->list->elements[i]->flags & ELEMENT_DELETED) continue;
+      data->list->elements[kept] = data->list->elements[i];
+      data->entries[kept] = data->entries[i];
+      ++kept;
+    }
+    data->list->count = kept;
+  }
+}
+
 int Reschedule(int, char**) {
   // The element reaper rebuilds the schedule just before it frees deleted
   // elements, so nothing remembered here may point at them afterwards.
+  schedule_stale = false;
   ClearIntegrateCache();
   working_tasks = 0;
   for (int i = 0; i < max_tasks; ++i) {
@@ -93,6 +115,7 @@ int Reschedule(int, char**) {
 }
 
 int ExecuteTasks(int, char**) {
+  if (schedule_stale) DropDeletedFromSchedule();
   CheckClocks();
   for (int i = 0; i < working_tasks; ++i) {
     Task* task = working_schedule[i];

@@ -44,6 +44,12 @@ void ShowClocks(int argc, char** argv);
 
 // Schedule
 void InitSchedule();
+// A deleted element stays in the captured lists until the next Reschedule;
+// deletion marks the schedule stale and the next step drops such elements
+// (without picking up elements created since, which wait for a Reschedule).
+void MarkScheduleStale();
+void DropDeletedFromSchedule();
+extern bool schedule_stale;
 void ClearWorkingSchedule();
 int Reschedule(int argc = 0, char** argv = nullptr);
 int ExecuteTasks(int argc = 0, char** argv = nullptr);

@@ -28,7 +28,7 @@ int Error() {
 }
 
 int Warning() {
-  if (silent == 0) {
+  if (silent <= 0) {
     TraceScript();
     std::printf("* Warning - ");
   }

@@ -12,7 +12,7 @@ struct TopLevelReturn {};
 // caller prints its text right after. Past the maximum it prints the
 // "Exceeded" line and throws TopLevelReturn.
 int Error();
-int Warning();  // prints only at a stored silence level of exactly 0; always counts
+int Warning();  // prints at a stored silence level of 0 or below; always counts
 void ResetErrors();
 inline void ClearErrors() {
   ResetErrors();
