@@ -144,6 +144,34 @@ TEST(Simulate, ClocksChooseTheStepsEachElementRuns) {
   simulation_time = 0.0;
 }
 
+// A deleted element waits in the captured list for the reaper; the next step
+// must leave it out, while an element created since still waits for a rebuild.
+TEST(Simulate, DeletedElementIsNotProcessedBeforeTheReaper) {
+  EnsureKernel();
+  RegisterTicker();
+  ClearTree();
+  InitSchedule();
+  Ticks().clear();
+  SetClock(0, 1.0);
+  Element* root = RootElement();
+  Make("ticker", "keep", root);
+  Make("ticker", "gone", root);
+  AddTask({"addtask", "Simulate", "/#", "-action", "PROCESS"});
+  Reschedule();
+  ASSERT_TRUE(DeleteElement(GetElement("/gone")));
+  Make("ticker", "late", root);
+  SetCurrentStep(0);
+  RunSteps(2);
+  EXPECT_EQ(Ticks()["/keep"], "0 1 ");
+  EXPECT_EQ(Ticks().count("/gone"), 0u);
+  EXPECT_EQ(Ticks().count("/late"), 0u);
+  ElementReaper();
+  InitSchedule();
+  ClearTree();
+  SetCurrentStep(0);
+  simulation_time = 0.0;
+}
+
 TEST(Simulate, AddtaskRefusesTheEntryPastTheTable) {
   EnsureKernel();
   InitSchedule();
