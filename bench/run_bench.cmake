@@ -1,4 +1,5 @@
-# Runs every benchmark: the compiled ones, then the .k models through korvale.
+# Runs every benchmark: the compiled ones, then the .k models through korvale,
+# each timed by wall clock.
 file(GLOB progs ${BIN_DIR}/bench_*)
 foreach(p ${progs})
   if(NOT IS_DIRECTORY ${p})
@@ -9,5 +10,10 @@ endforeach()
 file(GLOB models ${BENCH_DIR}/*.k)
 foreach(m ${models})
   message(STATUS "== ${m}")
-  execute_process(COMMAND ${KORVALE} -nosimrc -batch -notty ${m} WORKING_DIRECTORY ${BIN_DIR})
+  string(TIMESTAMP t0 "%s%f")
+  execute_process(COMMAND ${KORVALE} -nosimrc -batch -notty -silent 2 ${m} WORKING_DIRECTORY ${BIN_DIR})
+  string(TIMESTAMP t1 "%s%f")
+  math(EXPR us "${t1} - ${t0}")
+  math(EXPR ms "${us} / 1000")
+  message(STATUS "   ${ms} ms wall clock, start-up included")
 endforeach()
