@@ -124,11 +124,7 @@ char* GetActionName(int number) {
 }
 
 void do_list_actions(int argc, char** argv) {
-  initopt(argc, argv, "");
-  if (Q_getopt(argc, argv) != 0) {
-    printoptusage(argc, argv);
-    return;
-  }
+  if (!parse_plain(argc, argv, "")) return;
   std::printf("DEFINED ACTIONS:\n");
   int n = 0;
   for (const auto& s : action_hash_table.slots) {

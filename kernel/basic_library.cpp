@@ -26,13 +26,6 @@ struct FuncRow {
   const char* type;  // result-type text
 };
 
-struct CommandRow {
-  const char* command;
-  const char* name;  // registry name of the function
-  PFI function;
-  const char* type;
-};
-
 // Every row's function is named by its own identifier unless the registry
 // name differs (FUNC_AS / CMD_AS).
 #define FUNC(fn, type) {#fn, ToPFI(fn), FuncKindOf<decltype(&fn)>(), type}
@@ -231,10 +224,7 @@ void FUNC_basic() {
 }
 
 void STARTUP_basic() {
-  for (const CommandRow& row : basic_commands) {
-    AddFunc(row.command, row.function, row.type);
-    HashFuncOfKind(row.name, row.function, row.type, FUNC_COMMAND);
-  }
+  AddCommandRows(basic_commands);
   // The simulation steps are jobs: `step` adds them, and a user may add them
   // by hand with `addjob`.
   RegisterJobFunction(StepSimulation);

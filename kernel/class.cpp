@@ -28,6 +28,14 @@ int DefineClass(const char* name) {
   return 1;
 }
 
+// The element that addclass or deleteclass (`command`) names by `path`;
+// null after reporting that there is none.
+Element* ClassCommandElement(const char* command, const char* path) {
+  Element* element = GetElement(path);
+  if (!element) std::fprintf(stderr, "%s: cannot find element '%s'\n", command, path);
+  return element;
+}
+
 }  // namespace
 
 void ClassHashInit() { class_hash_table.reset(100); }
@@ -122,11 +130,7 @@ int ClassListEqual(ClassList* a, ClassList* b) {
 // ---- Commands -------------------------------------------------------------------
 
 void do_list_classes(int argc, char** argv) {
-  initopt(argc, argv, "");
-  if (Q_getopt(argc, argv) != 0) {
-    printoptusage(argc, argv);
-    return;
-  }
+  if (!parse_plain(argc, argv, "")) return;
   std::printf("DEFINED CLASSES:\n");
   int n = 0;
   for (const auto& s : class_hash_table.slots) {
@@ -148,13 +152,9 @@ int do_add_class(int argc, char** argv) {
     OK();
     return 1;
   }
-  const char* path = optargv[1];
   const char* classname = optargv[2];
-  Element* element = GetElement(path);
-  if (!element) {
-    std::fprintf(stderr, "%s: cannot find element '%s'\n", argv[0], path);
-    return 0;
-  }
+  Element* element = ClassCommandElement(argv[0], optargv[1]);
+  if (!element) return 0;
   if (!ClassHashFind(classname)) DefineClass(classname);
   object_type* copy = ObjectModify(element->object);
   if (!copy) {
@@ -169,18 +169,10 @@ int do_add_class(int argc, char** argv) {
 }
 
 int do_delete_class(int argc, char** argv) {
-  initopt(argc, argv, "element class-name");
-  if (Q_getopt(argc, argv) != 0) {
-    printoptusage(argc, argv);
-    return 0;
-  }
-  const char* path = optargv[1];
+  if (!parse_plain(argc, argv, "element class-name")) return 0;
   const char* classname = optargv[2];
-  Element* element = GetElement(path);
-  if (!element) {
-    std::fprintf(stderr, "%s: cannot find element '%s'\n", argv[0], path);
-    return 0;
-  }
+  Element* element = ClassCommandElement(argv[0], optargv[1]);
+  if (!element) return 0;
   int id = ClassHashFind(classname);
   if (!id) {
     std::fprintf(stderr, "%s: invalid class\n", argv[0]);

@@ -94,14 +94,7 @@ void ShowClocks(int, char**) {
 }
 
 void do_set_clock(int argc, char** argv) {
-  initopt(argc, argv, "clock value");
-  int status;
-  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
-  }
-  if (status < 0) {
-    printoptusage(argc, argv);
-    return;
-  }
+  if (!parse_plain(argc, argv, "clock value")) return;
   long number = std::strtol(optargv[1], nullptr, 10);
   double value = std::strtod(optargv[2], nullptr);
   if (number < 0 || number >= NCLOCKS) {
@@ -120,14 +113,7 @@ void do_set_clock(int argc, char** argv) {
 }
 
 float do_getclock(int argc, char** argv) {
-  initopt(argc, argv, "clock-number");
-  int status;
-  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
-  }
-  if (status < 0) {
-    printoptusage(argc, argv);
-    return 0.0f;
-  }
+  if (!parse_plain(argc, argv, "clock-number")) return 0.0f;
   int number = -1;
   if (std::sscanf(optargv[1], "%d", &number) != 1) number = -1;
   if (number < 0 || number >= NCLOCKS) {
@@ -139,14 +125,7 @@ float do_getclock(int argc, char** argv) {
 }
 
 void do_element_clock(int argc, char** argv) {
-  initopt(argc, argv, "path clock");
-  int status;
-  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
-  }
-  if (status < 0) {
-    printoptusage(argc, argv);
-    return;
-  }
+  if (!parse_plain(argc, argv, "path clock")) return;
   char* end = nullptr;
   long clock = std::strtol(optargv[2], &end, 10);
   // An element's clock lives in five flag bits: a larger number must not be

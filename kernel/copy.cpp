@@ -56,8 +56,9 @@ struct Destination {
 
 // Resolves `text`: an existing element is the new parent; otherwise its
 // parent component (or ".") must exist and the last component gives the
-// new name and index. Reports and gives false on failure.
-bool ResolveDestination(const char* text, const char* index_message, Destination* out) {
+// new name and index. Reports and gives false on failure; `verb` (copy or
+// move) names the command in the report of a bad index.
+bool ResolveDestination(const char* text, const char* verb, Destination* out) {
   if (Element* existing = GetElement(text)) {
     out->parent = existing;
     out->rename = false;
@@ -81,13 +82,33 @@ bool ResolveDestination(const char* text, const char* index_message, Destination
   int index = GetTreeCount(last.c_str(), &ok);
   if (!ok) {
     Error();
-    std::printf(index_message, text);
+    std::printf("missing or bad element index in %s destination path '%s'\n", verb, text);
     return false;
   }
   out->parent = parent;
   out->rename = true;
   out->name = last.substr(0, last.find('['));
   out->index = index;
+  return true;
+}
+
+// The source and destination words of copy or move (`verb`): the source
+// must exist and may not hold the destination. Reports and gives false on
+// failure.
+bool ResolveSourceAndDestination(const char* verb, const char* srctext, const char* dsttext, Element** source,
+                                 Destination* dst) {
+  *source = GetElement(srctext);
+  if (!*source) {
+    Error();
+    std::printf("could not find src element '%s'\n", srctext);
+    return false;
+  }
+  if (!ResolveDestination(dsttext, verb, dst)) return false;
+  if (ValidHierarchy(*source, dst->parent) == 0) {
+    Error();
+    std::printf("can't %s an element into itself\n", verb);
+    return false;
+  }
   return true;
 }
 
@@ -234,19 +255,9 @@ void do_copy(int argc, char** argv) {
 
   const char* srctext = optargv[1];
   const char* dsttext = optargv[2];
-  Element* source = GetElement(srctext);
-  if (!source) {
-    Error();
-    std::printf("could not find src element '%s'\n", srctext);
-    return;
-  }
+  Element* source = nullptr;
   Destination dst;
-  if (!ResolveDestination(dsttext, "missing or bad element index in copy destination path '%s'\n", &dst)) return;
-  if (ValidHierarchy(source, dst.parent) == 0) {
-    Error();
-    std::printf("can't copy an element into itself\n");
-    return;
-  }
+  if (!ResolveSourceAndDestination("copy", srctext, dsttext, &source, &dst)) return;
 
   // Texts kept now: the source may be replaced by one of its own copies.
   std::string srcname = source->name ? source->name : "";
@@ -307,29 +318,12 @@ void do_copy(int argc, char** argv) {
 }
 
 void do_move(int argc, char** argv) {
-  initopt(argc, argv, MOVE_USAGE);
-  int status;
-  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
-  }
-  if (status < 0) {
-    printoptusage(argc, argv);
-    return;
-  }
+  if (!parse_plain(argc, argv, MOVE_USAGE)) return;
   const char* srctext = optargv[1];
   const char* dsttext = optargv[2];
-  Element* source = GetElement(srctext);
-  if (!source) {
-    Error();
-    std::printf("could not find src element '%s'\n", srctext);
-    return;
-  }
+  Element* source = nullptr;
   Destination dst;
-  if (!ResolveDestination(dsttext, "missing or bad element index in move destination path '%s'\n", &dst)) return;
-  if (ValidHierarchy(source, dst.parent) == 0) {
-    Error();
-    std::printf("can't move an element into itself\n");
-    return;
-  }
+  if (!ResolveSourceAndDestination("move", srctext, dsttext, &source, &dst)) return;
   std::string newname = dst.rename ? dst.name : std::string(source->name ? source->name : "");
   int newindex = dst.rename ? dst.index : source->index;
 

@@ -37,20 +37,37 @@ SetLevel set_level(Element* e, const char* field) {
   return {e->object, GetFieldListProt(e->object, field)};
 }
 
+// Puts `value` into the field of the element's structure, bypassing actions
+// and protections; `who` names the caller in the report of a missing field.
+int PutStructField(const char* who, Element* element, const char* field, const char* value) {
+  FieldInfo info{};
+  char* base = reinterpret_cast<char*>(element);
+  int off = CalculateOffset(element->object->type, field, &info);
+  char* addr = nullptr;
+  if (off >= 0) addr = base + off;
+  else if (off == -2) addr = CalculateAddress(base, element->object->type, field, &info);
+  if (!addr) {
+    InvalidField(who, element, field);
+    return 0;
+  }
+  PutValue(addr, &info, value);
+  return 1;
+}
+
+// The element of addfield and deletefield (`command`): the one named before
+// the field name, else the working element; null after reporting a bad path.
+Element* FieldListElement(const char* command) {
+  Element* e = optargc - 1 == 1 ? WorkingElement() : GetElement(optargv[1]);
+  if (!e || !e->object) {
+    InvalidPath(command, optargc - 1 == 1 ? "." : optargv[1]);
+    return nullptr;
+  }
+  return e;
+}
+
 bool is_connection(Element* e) {
   int id = ClassID("connection");
   return id > 0 && CheckClass(e, id);
-}
-
-// Parses the options of a command with no options of its own beyond the
-// usage text; returns the status of the last Q_getopt.
-int parse_plain(int argc, char** argv, const char* usage) {
-  initopt(argc, argv, usage);
-  int status;
-  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
-  }
-  if (status < 0) printoptusage(argc, argv);
-  return status;
 }
 
 }  // namespace
@@ -76,34 +93,12 @@ int SetElement(Element* element, const char* field, const char* value) {
   }
   if (sl.prot != FIELD_READWRITE) return 0;
   if (SetExtField(element, field, value)) return 1;
-  FieldInfo info{};
-  char* base = reinterpret_cast<char*>(element);
-  int off = CalculateOffset(element->object->type, field, &info);
-  char* addr = nullptr;
-  if (off >= 0) addr = base + off;
-  else if (off == -2) addr = CalculateAddress(base, element->object->type, field, &info);
-  if (!addr) {
-    InvalidField("SetElement", element, field);
-    return 0;
-  }
-  PutValue(addr, &info, value);
-  return 1;
+  return PutStructField("SetElement", element, field, value);
 }
 
 int DirectSetElement(Element* element, const char* field, const char* value) {
   if (!element || !field || !value || !element->object) return 0;
-  FieldInfo info{};
-  char* base = reinterpret_cast<char*>(element);
-  int off = CalculateOffset(element->object->type, field, &info);
-  char* addr = nullptr;
-  if (off >= 0) addr = base + off;
-  else if (off == -2) addr = CalculateAddress(base, element->object->type, field, &info);
-  if (!addr) {
-    InvalidField("DirectSetElement", element, field);
-    return 0;
-  }
-  PutValue(addr, &info, value);
-  return 1;
+  return PutStructField("DirectSetElement", element, field, value);
 }
 
 int do_set(int argc, char** argv) {
@@ -237,7 +232,7 @@ char* ElmFieldValue(Element* element, const char* field) {
 }
 
 char* do_getfield(int argc, char** argv) {
-  if (parse_plain(argc, argv, "[path] field") < 0) return nullptr;
+  if (!parse_plain(argc, argv, "[path] field")) return nullptr;
   if (optargc - 1 > 2) {
     printoptusage(argc, argv);
     return nullptr;
@@ -260,7 +255,7 @@ char* do_getfield(int argc, char** argv) {
 }
 
 char** do_getfields(int argc, char** argv) {
-  if (parse_plain(argc, argv, "element") < 0) return NULLArgv();
+  if (!parse_plain(argc, argv, "element")) return NULLArgv();
   Element* e = GetElement(optargv[1]);
   if (!e || !e->object || !e->object->type) return NULLArgv();
   char* names = FieldHashFindAndCopy(e->object->type);
@@ -530,11 +525,8 @@ int do_addfield(int argc, char** argv) {
     printoptusage(argc, argv);
     return 0;
   }
-  Element* e = optargc - 1 == 1 ? WorkingElement() : GetElement(optargv[1]);
-  if (!e || !e->object) {
-    InvalidPath(argv[0], optargc - 1 == 1 ? "." : optargv[1]);
-    return 0;
-  }
+  Element* e = FieldListElement(argv[0]);
+  if (!e) return 0;
   std::string name = optargv[optargc - 1];
   if (FieldListExists(e->object, name.c_str())) {
     Error();
@@ -588,16 +580,13 @@ int do_addfield(int argc, char** argv) {
 }
 
 int do_deletefield(int argc, char** argv) {
-  if (parse_plain(argc, argv, "[element] field-name") < 0) return 0;
+  if (!parse_plain(argc, argv, "[element] field-name")) return 0;
   if (optargc - 1 > 2) {
     printoptusage(argc, argv);
     return 0;
   }
-  Element* e = optargc - 1 == 1 ? WorkingElement() : GetElement(optargv[1]);
-  if (!e || !e->object) {
-    InvalidPath(argv[0], optargc - 1 == 1 ? "." : optargv[1]);
-    return 0;
-  }
+  Element* e = FieldListElement(argv[0]);
+  if (!e) return 0;
   std::string name = optargv[optargc - 1];
   if (!FieldListExists(e->object, name.c_str())) {
     Error();
@@ -718,26 +707,4 @@ int do_setfieldprot(int argc, char** argv) {
   if (copy) e->object = ObjectCacheCheck(copy);
   OK();
   return 1;
-}
-
-void RegisterFieldCommands() {
-  struct Row {
-    const char* command;
-    PFI function;
-    const char* function_name;
-    const char* type;
-  };
-  static const Row rows[] = {
-      {"setfield", ToPFI(do_set), "do_set", "void"},
-      {"showfield", ToPFI(do_show), "do_show", "void"},
-      {"getfield", ToPFI(do_getfield), "do_getfield", "char*"},
-      {"getfieldnames", ToPFI(do_getfields), "do_getfields", "char**"},
-      {"addfield", ToPFI(do_addfield), "do_addfield", "int"},
-      {"deletefield", ToPFI(do_deletefield), "do_deletefield", "int"},
-      {"setfieldprot", ToPFI(do_setfieldprot), "do_setfieldprot", "int"},
-  };
-  for (const Row& r : rows) {
-    AddFunc(r.command, r.function, r.type);
-    HashFunc(r.function_name, r.function, r.type);
-  }
 }

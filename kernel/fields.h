@@ -202,7 +202,4 @@ int do_addfield(int argc, char** argv);            // addfield
 int do_deletefield(int argc, char** argv);         // deletefield
 int do_setfieldprot(int argc, char** argv);        // setfieldprot
 
-// Registers the commands above (until the basic library's start-up does).
-void RegisterFieldCommands();
-
 #endif

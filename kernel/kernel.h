@@ -307,8 +307,7 @@ Element* FastNextElement(int flags, int stack);
 int ValidElement(Element* element);
 int CountChildren(int flags, Element* element, int classid);
 
-// ---- Commands (registered by RegisterTreeCommands) --------------------------------------
-void RegisterTreeCommands();
+// ---- Commands ----------------------------------------------------------------------------
 void do_create(int argc, char** argv);
 void do_delete_element(int argc, char** argv);
 void do_clean(int argc, char** argv);

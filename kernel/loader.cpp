@@ -107,8 +107,8 @@ void LIBRARY_output() { HeaderOnly("output"); }
 
 // The devices library is not built, but its class "device" must exist before
 // the segment library adds ghk to it, with the id that load order gives it.
-// Weak, so that a fuller devices loader elsewhere replaces this one.
-__attribute__((weak)) void LIBRARY_devices() {
+// The devices library's own loader takes this one's place when it is built.
+void LIBRARY_devices() {
   HeaderOnly("devices");
   if (ClassID("device") == 0) {
     char* words[] = {const_cast<char*>("newclass"), const_cast<char*>("device"), nullptr};

@@ -163,5 +163,3 @@ int do_add_msglist(int argc, char** argv);    // addmsgdef
 int do_delete_msglist(int argc, char** argv); // deletemsgdef
 int do_forw_msg(int argc, char** argv);       // addforwmsg
 int do_del_forw_msg(int argc, char** argv);   // deleteforwmsg
-// Registers the commands above in the command table and the function registry.
-void RegisterMsgCommands();

@@ -72,11 +72,7 @@ char* format_g(double v) {
 // ---- addmsg ------------------------------------------------------------------------
 
 int do_add_msg(int argc, char** argv) {
-  initopt(argc, argv, "source-element dest-delement msg-type [msg-fields]");
-  if (Q_getopt(argc, argv) != 0) {
-    printoptusage(argc, argv);
-    return 0;
-  }
+  if (!parse_plain(argc, argv, "source-element dest-delement msg-type [msg-fields]")) return 0;
   const char* srcpath = optargv[1];
   const char* dstpath = optargv[2];
   const char* typename_ = optargv[3];
@@ -183,11 +179,7 @@ int do_add_msg(int argc, char** argv) {
 // ---- showmsg -----------------------------------------------------------------------
 
 void do_show_msg(int argc, char** argv) {
-  initopt(argc, argv, "element");
-  if (Q_getopt(argc, argv) != 0) {
-    printoptusage(argc, argv);
-    return;
-  }
+  if (!parse_plain(argc, argv, "element")) return;
   Element* elm = GetElement(optargv[1]);
   if (!elm) {
     TraceScript();
@@ -431,11 +423,7 @@ int do_add_msglist(int argc, char** argv) {
 }
 
 int do_delete_msglist(int argc, char** argv) {
-  initopt(argc, argv, "element msg-name");
-  if (Q_getopt(argc, argv) != 0) {
-    printoptusage(argc, argv);
-    return 0;
-  }
+  if (!parse_plain(argc, argv, "element msg-name")) return 0;
   const char* path = optargv[1];
   const char* name = optargv[2];
   Element* elm = GetElement(path);
@@ -556,25 +544,4 @@ int do_del_forw_msg(int argc, char** argv) {
   std::printf("%s: could not find forwarded %s message between elements\n", argv[0], a.type_name);
   std::printf("  %s and %s\n", Pathname(a.src), Pathname(a.dst));
   return 0;
-}
-
-// ---- registration --------------------------------------------------------------------
-
-void RegisterMsgCommands() {
-  AddFunc("showmsg", do_show_msg, "void");
-  AddFunc("addmsg", do_add_msg, "int");
-  AddFunc("deletemsg", do_delete_msg, "void");
-  AddFunc("getmsg", do_getmsg, "char*");
-  AddFunc("addmsgdef", do_add_msglist, "int");
-  AddFunc("deletemsgdef", do_delete_msglist, "int");
-  AddFunc("addforwmsg", do_forw_msg, "int");
-  AddFunc("deleteforwmsg", do_del_forw_msg, "int");
-  HashFunc("do_add_msg", do_add_msg, "int");
-  HashFunc("do_show_msg", do_show_msg, "int");
-  HashFunc("do_delete_msg", do_delete_msg, "int");
-  HashFunc("do_getmsg", do_getmsg, "char*");
-  HashFunc("do_add_msglist", do_add_msglist, "int");
-  HashFunc("do_delete_msglist", do_delete_msglist, "int");
-  HashFunc("do_forw_msg", do_forw_msg, "int");
-  HashFunc("do_del_forw_msg", do_del_forw_msg, "int");
 }

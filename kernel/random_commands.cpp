@@ -9,14 +9,7 @@
 #include "sys/getopt.h"
 
 int do_srandom(int argc, char** argv) {
-    initopt(argc, argv, "[seed]");
-    int status;
-    while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
-    }
-    if (status < 0) {
-        printoptusage(argc, argv);
-        return 0;
-    }
+    if (!parse_plain(argc, argv, "[seed]")) return 0;
     long seed;
     if (optargc > 1)
         seed = static_cast<int>(strtol(optargv[1], nullptr, 10));  // kept to 32 bits

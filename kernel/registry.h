@@ -1,11 +1,16 @@
 // The kernel's name registries (actions, object types, classes): a string
 // table with linear probing that never wraps around, so that listings in
-// "registry-slot order" come out the same on every run.
+// "registry-slot order" come out the same on every run. The home slot is the
+// shell's string hash; the probe differs from the shell's HashTable in one
+// point that listings and the "table full" errors depend on: it runs on into
+// the spare slot after the last (index size), so a key that finds the end of
+// the table taken still has one slot left.
 #pragma once
 
-#include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "shell/shell.h"
 
 struct KRegistry {
   struct Slot {
@@ -22,14 +27,8 @@ struct KRegistry {
     slots.assign(static_cast<size_t>(n + 1), Slot{});
   }
 
-  // Home slot: the sum over the key's bytes (unsigned) of next * 256 + this,
-  // the terminating zero counting as the last "next".
-  long home(const char* key) const {
-    uint64_t sum = 0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(key);
-    for (size_t i = 0; p[i]; ++i) sum += static_cast<uint64_t>(p[i + 1]) * 256u + p[i];
-    return size > 0 ? static_cast<long>(sum % static_cast<uint64_t>(size)) : 0;
-  }
+  // Home slot: the shell's string hash.
+  long home(const char* key) const { return hash_home(key, size); }
 
   Slot* find(const char* key) {
     if (!key || size <= 0) return nullptr;

@@ -81,7 +81,7 @@ void ResetElements(ElementList* list);
 void ResetTmin();
 void CheckSimulation(int argc = 0, char** argv = nullptr);
 
-// Commands (registered by RegisterScheduleCommands)
+// Commands
 void do_simulate(int argc, char** argv);
 void do_reset(int argc, char** argv);
 void do_set_clock(int argc, char** argv);
@@ -90,8 +90,3 @@ void do_element_clock(int argc, char** argv);
 void do_add_schedule(int argc, char** argv);
 void do_clear_schedule(int argc, char** argv);
 void do_list_tasks(int argc, char** argv);
-
-// Enters the schedule, integration and event-buffer commands in the command
-// table and their functions in the function registry; registers the object
-// type "passive_buffer".
-void RegisterScheduleCommands();

@@ -17,17 +17,6 @@
 
 namespace {
 
-// Runs the option loop of a command that has no options of its own; false
-// (after the usage line) when the words do not fit.
-bool PlainArgs(int argc, char** argv, const char* usage) {
-  initopt(argc, argv, usage);
-  if (Q_getopt(argc, argv) != 0) {
-    printoptusage(argc, argv);
-    return false;
-  }
-  return true;
-}
-
 char** NewWordList(const std::vector<std::string>& words) {
   char** list = static_cast<char**>(std::calloc(words.size() + 1, sizeof(char*)));
   if (!list) return nullptr;
@@ -110,7 +99,7 @@ void do_create(int argc, char** argv) {
 }
 
 void do_delete_element(int argc, char** argv) {
-  if (!PlainArgs(argc, argv, "element")) return;
+  if (!parse_plain(argc, argv, "element")) return;
   Element* element = GetElement(optargv[1]);
   if (!element) {
     std::printf("unable to find element %s\n", optargv[1]);
@@ -154,7 +143,7 @@ int do_reclaim(int /*argc*/, char** /*argv*/) { return ElementReaper(); }
 // ---- the element stack -------------------------------------------------------------
 
 void do_pushe(int argc, char** argv) {
-  if (!PlainArgs(argc, argv, "[path]")) return;
+  if (!parse_plain(argc, argv, "[path]")) return;
   Element* target = WorkingElement();
   if (optargc > 1) {
     target = GetElement(optargv[1]);
@@ -169,7 +158,7 @@ void do_pushe(int argc, char** argv) {
 }
 
 void do_pope(int argc, char** argv) {
-  if (!PlainArgs(argc, argv, "")) return;
+  if (!parse_plain(argc, argv, "")) return;
   Element* e = pop_element();
   if (!e) return;
   SetWorkingElement(e);
@@ -177,7 +166,7 @@ void do_pope(int argc, char** argv) {
 }
 
 void do_show_estack(int argc, char** argv) {
-  if (!PlainArgs(argc, argv, "")) return;
+  if (!parse_plain(argc, argv, "")) return;
   for (int i = 0; i < ElementStackDepth(); ++i) std::printf("%s\n", Pathname(ElementStackAt(i)));
 }
 
@@ -227,12 +216,12 @@ int do_exists(int argc, char** argv) {
 // ---- ce, pwe, le, getpath, el --------------------------------------------------------
 
 void do_change_element(int argc, char** argv) {
-  if (!PlainArgs(argc, argv, "path")) return;
+  if (!parse_plain(argc, argv, "path")) return;
   ChangeWorkingElement(optargv[1]);
 }
 
 void do_pwe(int argc, char** argv) {
-  if (!PlainArgs(argc, argv, "")) return;
+  if (!parse_plain(argc, argv, "")) return;
   std::printf("%s\n", Pathname(WorkingElement()));
 }
 
@@ -429,7 +418,7 @@ int do_count_list(int argc, char** argv) {
 
 namespace {
 void SetBlocked(int argc, char** argv, bool blocked) {
-  if (!PlainArgs(argc, argv, "element")) return;
+  if (!parse_plain(argc, argv, "element")) return;
   Element* element = GetElement(optargv[1]);
   if (!element) {
     Error();
@@ -462,7 +451,7 @@ void do_list_objects(int /*argc*/, char** /*argv*/) {
 }
 
 void do_show_object(int argc, char** argv) {
-  if (!PlainArgs(argc, argv, "object-name")) return;
+  if (!parse_plain(argc, argv, "object-name")) return;
   object_type* object = GetObject(optargv[1]);
   if (!object) {
     Error();
@@ -473,7 +462,7 @@ void do_show_object(int argc, char** argv) {
 }
 
 int do_isa(int argc, char** argv) {
-  if (!PlainArgs(argc, argv, "object element")) return 0;
+  if (!parse_plain(argc, argv, "object element")) return 0;
   Element* element = GetElement(optargv[2]);
   if (!element) {
     InvalidPath(argv[0], optargv[2]);
@@ -537,47 +526,4 @@ char* do_call_element(int argc, char** argv) {
   }
   OK();
   return action.passback ? CopyString(action.passback) : nullptr;
-}
-
-// ---- Registration -------------------------------------------------------------------------
-
-void RegisterTreeCommands() {
-  struct Row {
-    const char* command;
-    PFI function;
-    const char* function_name;
-    const char* type;
-  };
-  const Row rows[] = {
-      {"ce", ToPFI(do_change_element), "do_change_element", "void"},
-      {"pwe", ToPFI(do_pwe), "do_pwe", "void"},
-      {"le", ToPFI(do_list_elements), "do_list_elements", "void"},
-      {"pushe", ToPFI(do_pushe), "do_pushe", "void"},
-      {"pope", ToPFI(do_pope), "do_pope", "void"},
-      {"stack", ToPFI(do_show_estack), "do_show_estack", "void"},
-      {"create", ToPFI(do_create), "do_create", "void"},
-      {"position", ToPFI(do_position), "do_position", "void"},
-      {"delete", ToPFI(do_delete_element), "do_delete_element", "void"},
-      {"reclaim", ToPFI(do_reclaim), "ElementReaper", "int"},
-      {"enable", ToPFI(do_enable), "do_enable", "void"},
-      {"disable", ToPFI(do_disable), "do_disable", "void"},
-      {"deleteall", ToPFI(do_clean), "do_clean", "void"},
-      {"listobjects", ToPFI(do_list_objects), "do_list_objects", "void"},
-      {"showobject", ToPFI(do_show_object), "do_show_object", "void"},
-      {"listclasses", ToPFI(do_list_classes), "do_list_classes", "void"},
-      {"listactions", ToPFI(do_list_actions), "do_list_actions", "void"},
-      {"call", ToPFI(do_call_element), "do_call_element", "char*"},
-      {"getelementlist", ToPFI(do_construct_list), "do_construct_list", "char**"},
-      {"el", ToPFI(do_construct_list), "do_construct_list", "char**"},
-      {"countelementlist", ToPFI(do_count_list), "do_count_list", "int"},
-      {"exists", ToPFI(do_exists), "do_exists", "int"},
-      {"getpath", ToPFI(do_pathname), "do_pathname", "char*"},
-      {"isa", ToPFI(do_isa), "do_isa", "int"},
-      {"addclass", ToPFI(do_add_class), "do_add_class", "int"},
-      {"deleteclass", ToPFI(do_delete_class), "do_delete_class", "int"},
-  };
-  for (const Row& r : rows) {
-    AddFunc(r.command, r.function, r.type);
-    HashFunc(r.function_name, r.function, r.type);
-  }
 }

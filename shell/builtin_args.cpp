@@ -16,18 +16,6 @@
 
 namespace {
 
-bool parse_plain(int argc, char** argv, const char* usage) {
-    initopt(argc, argv, usage);
-    int status;
-    while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
-    }
-    if (status < 0) {
-        printoptusage(argc, argv);
-        return false;
-    }
-    return true;
-}
-
 // Room for one typed line of input: 999 characters, newline cut off.
 constexpr int INPUT_LINE = 1000;
 

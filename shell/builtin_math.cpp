@@ -19,19 +19,6 @@ struct GaussState {
 };
 GaussState gauss;
 
-// Runs the option loop for a command without options; 1 when the words fit.
-bool parse_plain(int argc, char** argv, const char* usage) {
-    initopt(argc, argv, usage);
-    int status;
-    while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
-    }
-    if (status < 0) {
-        printoptusage(argc, argv);
-        return false;
-    }
-    return true;
-}
-
 // float -> int truncating toward zero; values an int cannot hold saturate
 // and NaN gives 0, so no conversion is undefined.
 int float_to_int(double x) {

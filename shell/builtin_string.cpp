@@ -14,20 +14,6 @@
 
 namespace {
 
-// Option loop for a command whose only options are unused; 1 when the
-// words fit the usage text.
-bool parse_plain(int argc, char** argv, const char* usage) {
-    initopt(argc, argv, usage);
-    int status;
-    while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
-    }
-    if (status < 0) {
-        printoptusage(argc, argv);
-        return false;
-    }
-    return true;
-}
-
 // Whole-number argument read like strtol in base 10, kept in range of long.
 long whole(const char* s) { return s ? strtol(s, nullptr, 10) : 0; }
 

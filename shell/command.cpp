@@ -80,6 +80,13 @@ void AddFunc(const char* name, PFI function, const char* type) {
   func_table[i] = FuncEntry{new_name, function, new_type};
 }
 
+void AddCommandRows(std::span<const CommandRow> rows) {
+  for (const CommandRow& row : rows) {
+    AddFunc(row.command, row.function, row.type);
+    HashFunc(row.name, row.function, row.type);
+  }
+}
+
 FuncEntry GetCommand(const char* name) {
   if (!name) return FuncEntry{nullptr, nullptr, nullptr};
   // Names of remote commands ("cmd@node") all go to one handler.
@@ -244,11 +251,7 @@ int Strcmp(const void* a, const void* b) {
 }
 
 void ShowFuncNames(int argc, char** argv) {
-  initopt(argc, argv, "");
-  if (Q_getopt(argc, argv) != 0) {
-    printoptusage(argc, argv);
-    return;
-  }
+  if (!parse_plain(argc, argv, "")) return;
   std::vector<char*> names;
   for (int i = 0; i < nfuncs; i++) names.push_back(func_table[i].name);
   std::qsort(names.data(), names.size(), sizeof(char*), Strcmp);

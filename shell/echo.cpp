@@ -71,33 +71,3 @@ void do_echo(int argc, char** argv) {
 void do_printargs(int argc, char** argv) {
   for (int i = 1; i < argc; i++) std::printf("argc %d : %s\n", i, argv[i] ? argv[i] : "");
 }
-
-void RegisterFoundationCommands() {
-  struct Row {
-    const char* command;
-    PFI function;
-    const char* name;
-    const char* type;
-  };
-  static const Row rows[] = {
-      {"echo", ToPFI(do_echo), "do_echo", "void"},
-      {"printargs", ToPFI(do_printargs), "do_printargs", "void"},
-      {"listcommands", ToPFI(ShowFuncNames), "ShowFuncNames", "void"},
-      {"silent", ToPFI(do_silent), "do_silent", "int"},
-      {"abort", ToPFI(do_abort), "restore_context", "SIGTYPE"},
-      {"listglobals", ToPFI(do_listglobals), "do_listglobals", "void"},
-      {"addglobal", ToPFI(do_addglobal), "do_addglobal", "int"},
-      {"setglobal", ToPFI(do_setglobal), "do_setglobal", "int"},
-      {"getglobal", ToPFI(do_getglobal), "do_getglobal", "char*"},
-      {"maxerrors", ToPFI(do_set_maxerrors), "do_set_maxerrors", "void"},
-      {"maxwarnings", ToPFI(do_set_maxwarnings), "do_set_maxwarnings", "void"},
-      {"clearerrors", ToPFI(do_clearerrors), "ResetErrors", "void"},
-      {"error", ToPFI(do_error), "Error", "void"},
-      {"warning", ToPFI(do_warning), "Warning", "void"},
-      {"chr", ToPFI(do_chr), "do_chr", "char*"},
-  };
-  for (const Row& r : rows) {
-    AddFunc(r.command, r.function, r.type);
-    HashFunc(r.name, r.function, r.type);
-  }
-}

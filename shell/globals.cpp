@@ -27,36 +27,38 @@ void replace_string(ScriptValue* v, const char* text) {
   v->value.r_str = s;
 }
 
+// Enters the global `name`: a new one takes the value `fresh` makes, one
+// that exists already is cast to the type with `cast`.
+template <class Fresh>
+void create_global(const char* name, Fresh fresh, void (*cast)(ScriptValue*)) {
+  ScriptValue* v = SymtabNew(GlobalSymbols, name);
+  if (!v) return;
+  if (v->type == ScriptValue::NONE) {
+    *v = fresh();
+  } else {
+    cast(v);
+  }
+}
+
+// The global `name` for a setter; null after the setter `who` reports it missing.
+ScriptValue* global_to_set(const char* who, const char* name) {
+  ScriptValue* v = global(name);
+  if (!v) std::fprintf(stderr, "%s: script variable '%s' not found\n", who, name);
+  return v;
+}
+
 }  // namespace
 
 void CreateScriptInt(const char* name) {
-  ScriptValue* v = SymtabNew(GlobalSymbols, name);
-  if (!v) return;
-  if (v->type == ScriptValue::NONE) {
-    *v = MakeIntValue(0);
-  } else {
-    CastToInt(v);
-  }
+  create_global(name, [] { return MakeIntValue(0); }, CastToInt);
 }
 
 void CreateScriptFloat(const char* name) {
-  ScriptValue* v = SymtabNew(GlobalSymbols, name);
-  if (!v) return;
-  if (v->type == ScriptValue::NONE) {
-    *v = MakeFloatValue(0.0);
-  } else {
-    CastToFloat(v);
-  }
+  create_global(name, [] { return MakeFloatValue(0.0); }, CastToFloat);
 }
 
 void CreateScriptString(const char* name) {
-  ScriptValue* v = SymtabNew(GlobalSymbols, name);
-  if (!v) return;
-  if (v->type == ScriptValue::NONE) {
-    *v = MakeStrValue(CopyString(""));
-  } else {
-    CastToStr(v);
-  }
+  create_global(name, [] { return MakeStrValue(CopyString("")); }, CastToStr);
 }
 
 double GetScriptDouble(const char* name) {
@@ -96,11 +98,8 @@ int GetScriptInt(const char* name) {
 }
 
 void SetScriptDouble(const char* name, double x) {
-  ScriptValue* v = global(name);
-  if (!v) {
-    std::fprintf(stderr, "SetScriptDouble: script variable '%s' not found\n", name);
-    return;
-  }
+  ScriptValue* v = global_to_set("SetScriptDouble", name);
+  if (!v) return;
   char buf[64];
   switch (v->type) {
     case ScriptValue::INT:
@@ -119,11 +118,8 @@ void SetScriptDouble(const char* name, double x) {
 }
 
 void SetScriptInt(const char* name, int n) {
-  ScriptValue* v = global(name);
-  if (!v) {
-    std::fprintf(stderr, "SetScriptInt: script variable '%s' not found\n", name);
-    return;
-  }
+  ScriptValue* v = global_to_set("SetScriptInt", name);
+  if (!v) return;
   char buf[32];
   switch (v->type) {
     case ScriptValue::INT:
@@ -142,11 +138,8 @@ void SetScriptInt(const char* name, int n) {
 }
 
 void SetScriptStr(const char* name, const char* text) {
-  ScriptValue* v = global(name);
-  if (!v) {
-    std::fprintf(stderr, "SetScriptStr: script variable '%s' not found\n", name);
-    return;
-  }
+  ScriptValue* v = global_to_set("SetScriptStr", name);
+  if (!v) return;
   switch (v->type) {
     case ScriptValue::INT:
       v->value.r_int = text_to_int(text);
@@ -293,11 +286,7 @@ int do_addglobal(int argc, char** argv) {
 }
 
 int do_setglobal(int argc, char** argv) {
-  initopt(argc, argv, "name value");
-  if (Q_getopt(argc, argv) != 0) {
-    printoptusage(argc, argv);
-    return 0;
-  }
+  if (!parse_plain(argc, argv, "name value")) return 0;
   if (!get_glob_val(optargv[1])) {
     std::fprintf(stderr, "%s: script variable '%s' not found\n", argv[0], optargv[1]);
     return 0;
@@ -307,11 +296,7 @@ int do_setglobal(int argc, char** argv) {
 }
 
 char* do_getglobal(int argc, char** argv) {
-  initopt(argc, argv, "name");
-  if (Q_getopt(argc, argv) != 0) {
-    printoptusage(argc, argv);
-    return nullptr;
-  }
+  if (!parse_plain(argc, argv, "name")) return nullptr;
   const char* text = get_glob_val(optargv[1]);
   if (!text) {
     std::fprintf(stderr, "%s: Script variable '%s' not found\n", argv[0], optargv[1]);

@@ -31,13 +31,15 @@ void hash_destroy(HashTable* t) {
   std::free(t);
 }
 
-long hash_function(const char* key, HashTable* table) {
-  if (!key || !table || table->size <= 0) return 0;
+long hash_home(const char* key, long size) {
+  if (!key || size <= 0) return 0;
   const unsigned char* k = reinterpret_cast<const unsigned char*>(key);
   uint64_t sum = 0;
   for (size_t i = 0; k[i]; i++) sum += static_cast<uint64_t>(k[i + 1]) * 256 + k[i];
-  return static_cast<long>(sum % static_cast<uint64_t>(table->size));
+  return static_cast<long>(sum % static_cast<uint64_t>(size));
 }
+
+long hash_function(const char* key, HashTable* table) { return table ? hash_home(key, table->size) : 0; }
 
 HashEntry* hash_find(const char* key, HashTable* table) {
   if (!key || !table || table->size <= 0) return nullptr;

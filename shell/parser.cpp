@@ -85,6 +85,14 @@ void expect(int code) {
   consume();
 }
 
+// The current $n token, consumed, as its node.
+Tree dollar_arg() {
+  NodeValue v;
+  v.ival = cur.ival;
+  consume();
+  return node(tok::DOLLARARG, v);
+}
+
 bool is_part_start(int t) {
   return t == tok::LITERAL || t == tok::STRCONST || t == tok::DOLLARARG || t == '{';
 }
@@ -153,12 +161,8 @@ Tree part() {
       consume();
       return n;
     }
-    case tok::DOLLARARG: {
-      NodeValue v;
-      v.ival = cur.ival;
-      consume();
-      return node(tok::DOLLARARG, v);
-    }
+    case tok::DOLLARARG:
+      return dollar_arg();
     case '{': {
       consume();  // the lexer has entered state 0 for the braces
       Pushyybgin(0);
@@ -226,13 +230,19 @@ Tree finish_command(Tree head) {
   return head;
 }
 
+// A name glued to the word part `suffix`: a call of the function the whole
+// word names when it runs.
+Tree glued_call(const char* name, Tree suffix) {
+  NodeValue v;
+  v.sval = strsave(name ? name : "");
+  return finish_command(node(tok::FUNCTION, v, nullptr, std::move(suffix)));
+}
+
 Tree command_after_ident(std::string word_text) {
   Pushyybgin(1);
   if (is_part_start(peek())) {
     Tree suffix = word();
-    NodeValue v;
-    v.sval = strsave(word_text.c_str());
-    return finish_command(node(tok::FUNCTION, v, nullptr, std::move(suffix)));
+    return glued_call(word_text.c_str(), std::move(suffix));
   }
   return finish_command(text_node(tok::COMMAND, word_text));
 }
@@ -241,10 +251,7 @@ Tree call_after_funcref(ScriptValue* fsym) {
   Pushyybgin(1);
   if (is_part_start(peek())) {
     Tree suffix = word();
-    const char* name = SymtabKey(GlobalSymbols, fsym);
-    NodeValue v;
-    v.sval = strsave(name ? name : "");
-    return finish_command(node(tok::FUNCTION, v, nullptr, std::move(suffix)));
+    return glued_call(SymtabKey(GlobalSymbols, fsym), std::move(suffix));
   }
   NodeValue v;
   v.node = static_cast<ParseNode*>(fsym->value.r_ptr);
@@ -258,9 +265,7 @@ Tree command_after_varref(ScriptValue* var) {
   Tree suffix = word();
   const char* name = LocalSymbols ? SymtabKey(LocalSymbols, var) : nullptr;
   if (name == nullptr) name = SymtabKey(GlobalSymbols, var);
-  NodeValue v;
-  v.sval = strsave(name ? name : "");
-  return finish_command(node(tok::FUNCTION, v, nullptr, std::move(suffix)));
+  return glued_call(name, std::move(suffix));
 }
 
 // ---- expressions ---------------------------------------------------------------------
@@ -344,12 +349,8 @@ Tree unary() {
       consume();
       return n;
     }
-    case tok::DOLLARARG: {
-      NodeValue v;
-      v.ival = cur.ival;
-      consume();
-      return node(tok::DOLLARARG, v);
-    }
+    case tok::DOLLARARG:
+      return dollar_arg();
     case '{': {
       consume();
       Tree inner = braced_item(false);

@@ -309,11 +309,7 @@ void StripCR(char* text) {
 // ---- commands -------------------------------------------------------------------------------
 
 void do_where(int argc, char** argv) {
-  initopt(argc, argv, "script");
-  if (Q_getopt(argc, argv) != 0) {
-    printoptusage(argc, argv);
-    return;
-  }
+  if (!parse_plain(argc, argv, "script")) return;
   const char* name = optargv[1];
   const char* simpath = getenv("SIMPATH");
   if (simpath) {

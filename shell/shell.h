@@ -4,6 +4,7 @@
 // string and word-vector helpers.
 #pragma once
 
+#include <span>
 #include <type_traits>
 
 #include "shell/value.h"
@@ -104,6 +105,17 @@ requires(!std::is_same_v<F, PFI>) inline void HashFunc(const char* name, F funct
   HashFuncOfKind(name, ToPFI(function), type, FuncKindOf<F>());
 }
 int GetFuncKind(const char* name);  // FUNC_NONE when not registered
+// A script command of a start-up table: its word, the name its function is
+// registered under, the function and the result-type text.
+struct CommandRow {
+  const char* command;
+  const char* name;
+  PFI function;
+  const char* type;
+};
+// Enters the rows in their order: each command in the command table and its
+// function, as a command, in the name registry.
+void AddCommandRows(std::span<const CommandRow> rows);
 // Names resolve only through the auxiliary table and the name registry: an
 // unregistered name gives NULL (the program's own symbols are never searched).
 PFI GetFuncAddress(const char* name);
@@ -186,6 +198,10 @@ HashTable* hash_create(long size);
 HashEntry* hash_find(const char* key, HashTable* table);
 HashEntry* hash_enter(const HashEntry* entry, HashTable* table);
 long hash_function(const char* key, HashTable* table);
+// The home slot of a key in a table of `size` slots: the sum over the key's
+// bytes (unsigned) of next * 256 + this, the terminating zero counting as the
+// last "next", modulo the size (0 for no key or no slots).
+long hash_home(const char* key, long size);
 // Frees a table made by hash_create (not its keys or values).
 void hash_destroy(HashTable* table);
 
@@ -220,7 +236,3 @@ char* do_chr(int argc, char** argv);  // chr "char*"
 // ---- commands of the foundation ---------------------------------------------------------
 void do_echo(int argc, char** argv);       // echo "void"
 void do_printargs(int argc, char** argv);  // printargs "void"
-
-// Registers the foundation's commands in the command table and the function
-// registry; for the development driver until the shell's start-up does it.
-void RegisterFoundationCommands();

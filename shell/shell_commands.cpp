@@ -30,20 +30,6 @@ namespace {
 
 int batch_mode = 0;
 
-// Parses words against a usage text; false (after the usage line) when they
-// do not fit. Commands without options use it for their whole parse.
-bool parse_plain(int argc, char** argv, const char* usage) {
-  initopt(argc, argv, usage);
-  int r;
-  while ((r = Q_getopt(argc, argv)) == 1) {
-  }
-  if (r != 0) {
-    printoptusage(argc, argv);
-    return false;
-  }
-  return true;
-}
-
 bool silent() { return IsSilent() > 0; }
 
 // Expands a leading "~": "~" and "~/..." by $HOME, "~user..." by that user's
@@ -117,7 +103,12 @@ void show_environ() {
 
 // ---- directories ---------------------------------------------------------------
 
-int do_cd(int argc, char** argv) {
+namespace {
+
+// The one path word of cd or mkdir, ~ expanded, given to `apply` (0 for
+// success); `what` names the deed in the report of a path it fails on.
+template <class Apply>
+int on_path(int argc, char** argv, const char* what, Apply apply) {
   if (!parse_plain(argc, argv, "path")) return 0;
   std::string path;
   switch (expand_tilde(optargv[1], path)) {
@@ -125,36 +116,26 @@ int do_cd(int argc, char** argv) {
       printf("cant find home directory\n");
       return 0;
     case Tilde::no_user:
-      printf("could not change to '%s'\n", optargv[1]);
+      printf("could not %s '%s'\n", what, optargv[1]);
       return 0;
     case Tilde::ok:
       break;
   }
-  if (chdir(path.c_str()) != 0) {
-    printf("could not change to '%s'\n", optargv[1]);
+  if (apply(path.c_str()) != 0) {
+    printf("could not %s '%s'\n", what, optargv[1]);
     return 0;
   }
   return 1;
 }
 
+}  // namespace
+
+int do_cd(int argc, char** argv) {
+  return on_path(argc, argv, "change to", [](const char* path) { return chdir(path); });
+}
+
 int do_mkdir(int argc, char** argv) {
-  if (!parse_plain(argc, argv, "path")) return 0;
-  std::string path;
-  switch (expand_tilde(optargv[1], path)) {
-    case Tilde::no_home:
-      printf("cant find home directory\n");
-      return 0;
-    case Tilde::no_user:
-      printf("could not create '%s'\n", optargv[1]);
-      return 0;
-    case Tilde::ok:
-      break;
-  }
-  if (mkdir(path.c_str(), 0777) != 0) {
-    printf("could not create '%s'\n", optargv[1]);
-    return 0;
-  }
-  return 1;
+  return on_path(argc, argv, "create", [](const char* path) { return mkdir(path, 0777); });
 }
 
 // ---- system commands and leaving ------------------------------------------------

@@ -13,17 +13,10 @@
 
 namespace {
 
-struct ShellCommandRow {
-  const char* command;   // command word
-  PFI function;
-  const char* name;      // name in the function registry
-  const char* type;      // result-type text
-};
+#define ROW(cmd, fn, type) {cmd, #fn, ToPFI(fn), type}
+#define ROW_AS(cmd, fn, name, type) {cmd, name, ToPFI(fn), type}
 
-#define ROW(cmd, fn, type) {cmd, ToPFI(fn), #fn, type}
-#define ROW_AS(cmd, fn, name, type) {cmd, ToPFI(fn), name, type}
-
-const ShellCommandRow shell_commands[] = {
+const CommandRow shell_commands[] = {
     ROW("input", do_INPUT, "char*"),
     ROW("rand", do_Random, "float"),
     ROW("gaussian", do_Gaussian, "float"),
@@ -93,8 +86,5 @@ void STARTUP_shell() {
   // job table by `addjob`.
   HashFunc("iofunc", iofunc, "void");
   RegisterJobFunction(iofunc);
-  for (const ShellCommandRow& row : shell_commands) {
-    AddFunc(row.command, row.function, row.type);
-    HashFunc(row.name, row.function, row.type);
-  }
+  AddCommandRows(shell_commands);
 }

@@ -104,11 +104,7 @@ char* ArgListToString(int argc, char** argv) {
 }
 
 char* do_chr(int argc, char** argv) {
-  initopt(argc, argv, "ascii-code");
-  if (Q_getopt(argc, argv) != 0) {
-    printoptusage(argc, argv);
-    return nullptr;
-  }
+  if (!parse_plain(argc, argv, "ascii-code")) return nullptr;
   char s[2] = {static_cast<char>(std::atoi(optargv[1])), '\0'};
   return CopyString(s);
 }

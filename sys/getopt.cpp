@@ -187,6 +187,18 @@ void printoptusage(int argc, char** argv) {
   std::fprintf(stderr, "usage: %s %s\n", argv && argv[0] ? argv[0] : "", optcmd.usage);
 }
 
+bool parse_plain(int argc, char** argv, const char* usage) {
+  initopt(argc, argv, usage);
+  int status;
+  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
+  }
+  if (status < 0) {
+    printoptusage(argc, argv);
+    return false;
+  }
+  return true;
+}
+
 OptionState* savopt() {
   OptionState* s = static_cast<OptionState*>(std::malloc(sizeof(OptionState)));
   if (s) {

@@ -52,6 +52,9 @@ int IsOptionWord(const char* w);
 int initopt(int argc, char** argv, const char* usage);
 int Q_getopt(int argc, char** argv);
 void printoptusage(int argc, char** argv);
+// The whole parse of a command that has no options of its own: false (after
+// the usage line) when the words do not fit `usage`.
+bool parse_plain(int argc, char** argv, const char* usage);
 void uninitopt();
 OptionState* savopt();
 void restoropt(OptionState* state);

@@ -2,7 +2,23 @@
 // voltage-dependent gate and channel.
 #pragma once
 
+#include <cmath>
+
 #include "kernel/kernel.h"
+
+// x^p with the exact products for the usual small integer powers; the power
+// is compared in the precision the caller keeps it in.
+template <class Power>
+inline double GatePower(double x, Power p) {
+  if (p == Power(1)) return x;
+  if (p == Power(2)) return x * x;
+  if (p == Power(3)) return x * x * x;
+  if (p == Power(4)) {
+    double x2 = x * x;
+    return x2 * x2;
+  }
+  return std::pow(x, static_cast<double>(p));
+}
 
 // Actions the library registers, answered by hh_channel and vdep_gate.
 enum : int {

@@ -58,18 +58,6 @@ inline double PlainRate(int form, double V, float A, float B, float V0, bool* kn
   }
 }
 
-// x^p with the exact products for the usual small integer powers.
-inline double GatePower(double x, float p) {
-  if (p == 1.0f) return x;
-  if (p == 2.0f) return x * x;
-  if (p == 3.0f) return x * x * x;
-  if (p == 4.0f) {
-    double x2 = x * x;
-    return x2 * x2;
-  }
-  return std::pow(x, static_cast<double>(p));
-}
-
 inline void Conductance(hh_channel_type* h) {
   double g = h->Gbar;
   if (h->Xpower != 0) g *= GatePower(h->X, h->Xpower);

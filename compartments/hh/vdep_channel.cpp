@@ -14,17 +14,6 @@ namespace {
 
 enum : int { VC_VOLTAGE = 0, VC_MULTGATE = 1, VC_ADDGATE = 2, VC_GMAX = 3, VC_EK = 4 };
 
-inline double GatePower(double x, double p) {
-  if (p == 1.0) return x;
-  if (p == 2.0) return x * x;
-  if (p == 3.0) return x * x * x;
-  if (p == 4.0) {
-    double x2 = x * x;
-    return x2 * x2;
-  }
-  return std::pow(x, p);
-}
-
 void Compute(vdep_channel_type* c) {
   double P = 1.0;
   double Q = (c->flags & VDEP_ADDGATE_FLAG) ? 1.0 : 0.0;

@@ -50,35 +50,8 @@ void Start() {
   AddPointerExtentFunc(TableExtent);
 }
 
-struct Result {
-  ScriptValue value{};
-  std::string out, err;
-  std::string str() const { return value.type == ScriptValue::STR && value.value.r_str ? value.value.r_str : ""; }
-};
-
-Result run(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  Result r{};
-  ResetErrors();
-  std::fflush(stdout);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  try {
-    r.value = ExecuteCommand(static_cast<int>(words.size()), argv.data());
-  } catch (const TopLevelReturn&) {
-    r.value = MakeNoneValue();
-  }
-  std::fflush(stdout);
-  std::fflush(stderr);
-  r.out = testing::internal::GetCapturedStdout();
-  r.err = testing::internal::GetCapturedStderr();
-  return r;
-}
+using Result = CommandResult;
+Result run(const std::string& line) { return RunCommandLine(line); }
 
 std::string get(const std::string& path, const std::string& field) {
   Result r = run("getfield " + path + " " + field);

@@ -3,6 +3,10 @@
 // whose handler logs every action it receives.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,4 +75,38 @@ inline void ClearTree() {
   SetWorkingElement(root);
   ProbeLog().clear();
   ResetErrors();  // reports of one test must not add up to an abort in another
+}
+
+// The value of one command line and what it printed.
+struct CommandResult {
+  ScriptValue value{};
+  std::string out, err;
+  std::string str() const { return value.type == ScriptValue::STR && value.value.r_str ? value.value.r_str : ""; }
+  int num() const { return value.type == ScriptValue::INT ? value.value.r_int : -999; }
+};
+
+// Runs one command line (words separated by blanks) through the command
+// dispatcher with stdout and stderr captured; an abort gives no value.
+inline CommandResult RunCommandLine(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  CommandResult r{};
+  ResetErrors();
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  try {
+    r.value = ExecuteCommand(static_cast<int>(words.size()), argv.data());
+  } catch (const TopLevelReturn&) {
+    r.value = MakeNoneValue();
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  r.out = testing::internal::GetCapturedStdout();
+  r.err = testing::internal::GetCapturedStderr();
+  return r;
 }

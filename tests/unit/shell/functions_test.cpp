@@ -9,6 +9,7 @@
 #include "shell/interp.h"
 #include "shell/script.h"
 #include "shell/shell.h"
+#include "shell/shell_commands.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ TEST(ExecuteFunction, ScriptFunctionsCommandsAndResults) {
   EXPECT_FALSE(InControlStructure());  // the loop depth is back to 0
   EXPECT_EQ(PTArgc(), 0);              // and the frame is gone
   // Not a script function: the command table (an unknown word gives 0).
-  RegisterFoundationCommands();
+  STARTUP_shell();
+  SetUpFuncTable();
   EXPECT_EQ(call({"echo", "-n"}), 0);
   EXPECT_THROW(ExecuteFunction(0, nullptr), TopLevelReturn);
   ParseInit();
