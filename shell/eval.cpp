@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -241,25 +242,49 @@ ScriptValue part_value(ParseNode* p) {
   return PTEval(p);
 }
 
-ScriptValue word_value(ParseNode* w) {
-  if (w->type != tok::ARGUMENT) return part_value(w);
-  if (w->left == nullptr) return part_value(w->right);
-  Val left(word_value(w->left));
-  Val right(part_value(w->right));
-  if (left.v.type == 0) return right.release();
-  if (right.v.type == 0) return left.release();
-  CastToStr(&left.v);
-  CastToStr(&right.v);
-  return strop(&left.v, '@', &right.v);
+// Glued parts and word lists nest to the left: `left_spine` collects the
+// nodes of one kind from the outermost in, so that they are walked from the
+// first part or word on without recursing once per part or word.
+void left_spine(ParseNode* t, int type, std::vector<ParseNode*>& nodes, ParseNode** first) {
+  while (t && t->type == type) {
+    nodes.push_back(t);
+    t = t->left;
+  }
+  *first = t;
 }
 
-void foreach_words(ParseNode* list, ParseNode* body, ScriptValue* target) {
-  if (list == nullptr) return;
-  if (list->type == tok::ARGLIST) {
-    foreach_words(list->left, body, target);
-    if (list->right == nullptr) return;
-    list = list->right;
+ScriptValue word_value(ParseNode* w) {
+  if (w->type != tok::ARGUMENT) return part_value(w);
+  std::vector<ParseNode*> parts;
+  ParseNode* first;
+  left_spine(w, tok::ARGUMENT, parts, &first);
+  Val acc(first ? word_value(first) : none());
+  for (size_t k = parts.size(); k-- > 0;) {
+    Val right(part_value(parts[k]->right));
+    if (acc.v.type == 0) {
+      acc.v = right.release();
+    } else if (right.v.type != 0) {
+      CastToStr(&acc.v);
+      CastToStr(&right.v);
+      acc.v = strop(&acc.v, '@', &right.v);
+    }
   }
+  return acc.release();
+}
+
+void foreach_word(ParseNode* word, ParseNode* body, ScriptValue* target);
+
+void foreach_words(ParseNode* list, ParseNode* body, ScriptValue* target) {
+  std::vector<ParseNode*> words;
+  ParseNode* first;
+  left_spine(list, tok::ARGLIST, words, &first);
+  if (first) foreach_word(first, body, target);
+  for (size_t k = words.size(); k-- > 0;) {
+    if (words[k]->right) foreach_word(words[k]->right, body, target);
+  }
+}
+
+void foreach_word(ParseNode* list, ParseNode* body, ScriptValue* target) {
   Val v(word_value(list));
   if (v.v.type == ScriptValue::ARGLIST) {
     char** words = v.v.value.r_arglist;
@@ -705,42 +730,42 @@ char* do_cmd_args(ParseNode* t, WordVector* argv) {
     case tok::LITERAL:
       return strsave(t->value.sval);
     case tok::ARGLIST: {
-      char* a = do_cmd_args(t->left, argv);
-      if (a) {
-        if (argv) argv->push(a);
-        else FreeString(a);
-      }
-      char* b = do_cmd_args(t->right, argv);
-      if (b) {
-        if (argv) argv->push(b);
-        else FreeString(b);
-      }
+      // earlier words first, each text appended as a word of its own
+      std::vector<ParseNode*> words;
+      ParseNode* first;
+      left_spine(t, tok::ARGLIST, words, &first);
+      auto append = [argv](char* w) {
+        if (w == nullptr) return;
+        if (argv) argv->push(w);
+        else FreeString(w);
+      };
+      append(do_cmd_args(first, argv));
+      for (size_t k = words.size(); k-- > 0;) append(do_cmd_args(words[k]->right, argv));
       return nullptr;
     }
     case tok::ARGUMENT: {
-      char* a = do_cmd_args(t->left, argv);
-      char* b;
-      try {
-        b = do_cmd_args(t->right, argv);
-      } catch (...) {
-        if (a) FreeString(a);
-        throw;
-      }
-      if (a == nullptr) return b;
-      if (b == nullptr) return a;
-      size_t na = strlen(a), nb = strlen(b);
-      char* s = static_cast<char*>(malloc(na + nb + 1));
-      if (s == nullptr) {
-        FreeString(a);
+      // the parts' texts joined into one word; NULL when no part has text
+      std::vector<ParseNode*> parts;
+      ParseNode* first;
+      left_spine(t, tok::ARGUMENT, parts, &first);
+      std::string joined;
+      bool have = false;
+      auto add = [&](char* b) {
+        if (b == nullptr) return;
+        have = true;
+        try {
+          joined += b;
+        } catch (std::bad_alloc&) {
+          FreeString(b);
+          errno = ENOMEM;
+          perror("do_cmd_args");
+          yyerror("Out of mem");
+        }
         FreeString(b);
-        perror("do_cmd_args");
-        yyerror("Out of mem");
-      }
-      memcpy(s, a, na);
-      memcpy(s + na, b, nb + 1);
-      FreeString(a);
-      FreeString(b);
-      return s;
+      };
+      add(do_cmd_args(first, argv));
+      for (size_t k = parts.size(); k-- > 0;) add(do_cmd_args(parts[k]->right, argv));
+      return have ? strsave(joined.c_str()) : nullptr;
     }
     case tok::COMMAND:
       return result_text(do_cmd(t->value.sval, t->left, 0), argv);

@@ -40,6 +40,12 @@ bool fill() {
   for (;;) {
     char* got = sgets(line, kLineChunk);
     if (got == nullptr) {
+      // A last line without a line end whose end of file was not seen when
+      // it was read (see below) still ends its statement here: neither does
+      // that statement become a syntax error nor does the marker below stick
+      // to its last word.
+      bool unterminated = !buf.empty() && buf.back() != '\n' && buf.back() != '\r';
+      if (unterminated) buf += '\n';
       // The top script has ended; an includer still has text, so the parser
       // is told where the included text stopped.
       FILE* f = CurrentScriptFp();
@@ -47,6 +53,9 @@ bool fill() {
         buf += "*ENDSCRIPT*\n";
         return true;
       }
+      // The statement just ended may push a script (an include): the end of
+      // the input is decided when more text is needed after it.
+      if (unterminated) return true;
       input_ended = true;
       return false;
     }
@@ -58,6 +67,11 @@ bool fill() {
     }
     if (got[0] != '\0') {
       buf += got;
+      // The last line of a file without a line end: the line end is supplied
+      // now, while the script and its arguments are still current.
+      char last = buf.back();
+      FILE* f = CurrentScriptFp();
+      if (last != '\n' && last != '\r' && f != nullptr && feof(f)) buf += '\n';
       return true;
     }
   }

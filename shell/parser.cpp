@@ -23,6 +23,28 @@ int NextLocal = 0;
 int DefType = 0;
 int DefCast = 0;
 
+// The grammar's parse stack holds at most 10000 entries; nesting (brackets,
+// prefix operators, control structures) and operator chains count against it,
+// so that no tree is built deeper than the evaluator can walk.
+constexpr int kMaxParseDepth = 10000;
+// A control structure holds its opener, its parenthesised condition and the
+// statement list of its body on that stack while its body is parsed.
+constexpr int kBodyEntries = 4;
+int parse_depth = 0;
+
+struct Depth {
+  int n = 0;
+  explicit Depth(int k = 1) { add(k); }
+  ~Depth() { parse_depth -= n; }
+  void add(int k) {
+    if (parse_depth + k > kMaxParseDepth) yyerror("memory exhausted");
+    parse_depth += k;
+    n += k;
+  }
+  Depth(const Depth&) = delete;
+  Depth& operator=(const Depth&) = delete;
+};
+
 // ---- owned trees while they are being built ------------------------------------
 struct TreeDeleter {
   void operator()(ParseNode* t) const { FreeTree(t); }
@@ -153,6 +175,7 @@ Tree braced_item(bool as_part) {
 }
 
 Tree part() {
+  Depth depth;
   int t = peek();
   switch (t) {
     case tok::LITERAL:
@@ -301,11 +324,13 @@ Tree unary();
 
 Tree expression_from(Tree left, int min_level) {
   bool after_comparison = false;
+  Depth chain(0);
   for (;;) {
     int t = peek();
     int level = binary_level(t);
     if (level == 0 || level < min_level) return left;
     if (level == 2 && after_comparison) syntax_error();  // comparisons do not chain
+    chain.add(1);
     consume();
     Tree right = expression(level + 1);
     left = node(t, std::move(left), std::move(right));
@@ -316,6 +341,7 @@ Tree expression_from(Tree left, int min_level) {
 Tree expression(int min_level) { return expression_from(unary(), min_level); }
 
 Tree unary() {
+  Depth depth;
   int t = peek();
   switch (t) {
     case '!':
@@ -576,6 +602,7 @@ Tree include_statement() {
 
 Tree if_rest() {
   // after `if` or `elif`
+  Depth depth(kBodyEntries);
   InfoHolder info(new_info());
   expect('(');
   Tree cond = expression(1);
@@ -603,12 +630,14 @@ Tree assignment_after(ScriptValue* var) {
 }
 
 Tree statement() {
+  Depth depth;
   int t = peek();
   switch (t) {
     case '\n':
     case ';':
       return nullptr;
     case tok::WHILE: {
+      depth.add(kBodyEntries);
       InfoHolder info(new_info());
       consume();
       expect('(');
@@ -623,6 +652,7 @@ Tree statement() {
       return info_node(tok::WHILE, info.release(), std::move(cond), std::move(body));
     }
     case tok::FOR: {
+      depth.add(kBodyEntries);
       InfoHolder info(new_info());
       consume();
       expect('(');
@@ -650,6 +680,7 @@ Tree statement() {
       return info_node(tok::STMTLIST, info.release(), std::move(init), std::move(loop));
     }
     case tok::FOREACH: {
+      depth.add(kBodyEntries);
       consume();
       if (peek() != tok::VARREF) syntax_error();
       NodeValue v;
@@ -780,6 +811,7 @@ void ParseInit() {
   BreakAllowed = 0;
   ReturnIdents = 0;
   LocalSymbols = nullptr;
+  parse_depth = 0;
   have = false;
   LexRestart();
   PTInit();

@@ -13,6 +13,8 @@
 #include "shell/errors.h"
 #include "shell/shell.h"
 
+int DEBUG_GetFuncAddress = 0;
+
 namespace {
 
 struct FuncRecord {
@@ -33,7 +35,9 @@ AuxEntry aux_func_table[MAX_AUX_FUNCS];
 int nauxfuncs = 0;
 
 std::unordered_map<std::string, int*>& debug_flags() {
-  static std::unordered_map<std::string, int*> t;
+  // The lookup's own flag is known from the start, like every flag that a
+  // library registers at its start-up.
+  static std::unordered_map<std::string, int*> t{{"DEBUG_GetFuncAddress", &DEBUG_GetFuncAddress}};
   return t;
 }
 

@@ -142,6 +142,8 @@ void FuncAdrHashPut(FuncEntry* entry);
 // by name. Registering a name again points it at the new flag.
 void RegisterDebugFlag(const char* name, int* flag);
 int* FindDebugFlag(const char* name);  // NULL when not registered
+// The name lookup's own flag, in the table from the start.
+extern int DEBUG_GetFuncAddress;
 
 // Command functions that no command word reaches.
 void do_add_func(int argc, char** argv);

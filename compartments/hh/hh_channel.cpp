@@ -33,7 +33,7 @@ inline double GuardedRate(int form, double V, float A, float B, float V0, bool* 
       return u > kMaxExponent ? 0.0 : A / (std::exp(u) + 1.0);
     case 3:
       if (V == static_cast<double>(V0)) return A * B;
-      return u > kMaxExponent ? 0.0 : A * (V - V0) / std::expm1(u);
+      return u > kMaxExponent ? 0.0 : A * (V - V0) / (std::exp(u) - 1.0);
     default:
       *known = false;
       return 0.0;
@@ -51,7 +51,7 @@ inline double PlainRate(int form, double V, float A, float B, float V0, bool* kn
       return A / (std::exp(u) + 1.0);
     case 3:
       if (V == static_cast<double>(V0)) return A * B;
-      return A * (V - V0) / std::expm1(u);
+      return A * (V - V0) / (std::exp(u) - 1.0);
     default:
       *known = false;
       return 0.0;
@@ -124,15 +124,18 @@ int HHCalc(Element* element, Action* action, Calc which, const char* name) {
 }  // namespace
 
 float GateVal(int form, float V, float A, float B, float V0) {
+  // The exponent and the parameters are single precision; the exponential
+  // stays double through the rest of the expression, so that e^u - 1 close
+  // to V0 does not lose its digits to a float rounding of e^u.
   float u = (V - V0) / B;
   switch (form) {
     case 1:
-      return A * static_cast<float>(std::exp(static_cast<double>(u)));
+      return static_cast<float>(A * std::exp(static_cast<double>(u)));
     case 2:
-      return A / (static_cast<float>(std::exp(static_cast<double>(u))) + 1.0f);
+      return static_cast<float>(A / (std::exp(static_cast<double>(u)) + 1.0));
     case 3:
       if (V == V0) return A * B;
-      return (V - V0) * A / (static_cast<float>(std::exp(static_cast<double>(u))) - 1.0f);
+      return static_cast<float>((V - V0) * A / (std::exp(static_cast<double>(u)) - 1.0));
     default:
       return 0.0f;
   }

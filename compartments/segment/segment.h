@@ -40,6 +40,8 @@ void do_balance_Em(int argc, char** argv);
 // Per-handler debug flags, set by debugfunc.
 extern int DEBUG_Compartment;
 extern int DEBUG_SymCompartment;
+extern int DEBUG_ChannelA, DEBUG_ChannelB, DEBUG_ChannelC, DEBUG_ChannelC2, DEBUG_ChannelC3;
+extern int DEBUG_Leakage, DEBUG_Unit, DEBUG_RC_Unit, DEBUG_Site;
 
 // Library entry points, called by the library loader.
 void LIBRARY_segment();

@@ -11,6 +11,17 @@
 
 int DEBUG_Compartment = 0;
 int DEBUG_SymCompartment = 0;
+// Flags of the handlers whose behaviour is still to come; debugfunc finds
+// them already.
+int DEBUG_ChannelA = 0;
+int DEBUG_ChannelB = 0;
+int DEBUG_ChannelC = 0;
+int DEBUG_ChannelC2 = 0;
+int DEBUG_ChannelC3 = 0;
+int DEBUG_Leakage = 0;
+int DEBUG_Unit = 0;
+int DEBUG_RC_Unit = 0;
+int DEBUG_Site = 0;
 
 namespace {
 
@@ -203,8 +214,19 @@ void STARTUP_segment() {
   EnsureClass("concentration");
   AddFunc("balanceEm", do_balance_Em, "void");
   HashFunc("do_balance_Em", do_balance_Em, "void");
-  RegisterDebugFlag("DEBUG_Compartment", &DEBUG_Compartment);
-  RegisterDebugFlag("DEBUG_SymCompartment", &DEBUG_SymCompartment);
+  struct Flag {
+    const char* name;
+    int* flag;
+  };
+  static const Flag flags[] = {
+      {"DEBUG_Compartment", &DEBUG_Compartment}, {"DEBUG_SymCompartment", &DEBUG_SymCompartment},
+      {"DEBUG_ChannelA", &DEBUG_ChannelA},       {"DEBUG_ChannelB", &DEBUG_ChannelB},
+      {"DEBUG_ChannelC", &DEBUG_ChannelC},       {"DEBUG_ChannelC2", &DEBUG_ChannelC2},
+      {"DEBUG_ChannelC3", &DEBUG_ChannelC3},     {"DEBUG_Leakage", &DEBUG_Leakage},
+      {"DEBUG_Unit", &DEBUG_Unit},               {"DEBUG_RC_Unit", &DEBUG_RC_Unit},
+      {"DEBUG_Site", &DEBUG_Site},
+  };
+  for (const Flag& f : flags) RegisterDebugFlag(f.name, f.flag);
   RegisterObjectTable(kSegmentObjects, static_cast<int>(sizeof kSegmentObjects / sizeof kSegmentObjects[0]));
 }
 

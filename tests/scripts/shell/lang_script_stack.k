@@ -47,3 +47,12 @@ function withinclude
   include incl_local
 end
 withinclude 9
+// a script whose last line has no line end (noeol.k) still runs that line,
+// and the includer goes on with its next line
+include noeol 1
+noeol 2
+function withnoeol
+  include noeol 3
+  echo after noeol in function
+end
+withnoeol

@@ -26,6 +26,10 @@ TEST(HHChannel, GateValForms) {
   // itself is used and agrees with the limit.
   EXPECT_FLOAT_EQ(GateVal(3, kMV0, kMA, kMB, kMV0), 1e3f);
   EXPECT_NEAR(GateVal(3, kMV0 + 1e-4f, kMA, kMB, kMV0), 1e3f * 1.005f, 1.0f);
+  // 1 uV from V0, u = -1e-4: the rate is A B u/(e^u - 1) = 1000 (1 - u/2) =
+  // 1000.05; e^u rounded to a float before the 1 is taken off would leave
+  // 1000.00.
+  EXPECT_NEAR(GateVal(3, -0.039999f, kMA, kMB, kMV0), 1000.05f, 0.002f);
   EXPECT_EQ(GateVal(7, 0.0f, 1.0f, 1.0f, 0.0f), 0.0f);
 }
 
@@ -35,6 +39,17 @@ TEST(HHChannel, SteadyStateOfM) {
   double m = 0;
   hh_evaluate(&m, 3, 1, -0.065, kMA, kMB, kMV0, kBA, kBB, kBV0);
   EXPECT_NEAR(m, 0.0529325, 1e-6);
+}
+
+TEST(HHChannel, LinoidFormulaNextToV0) {
+  // A hair (1e-12 V) away from V0 the linoid is A (V - V0)/(e^u - 1) as
+  // written, with u = (V - V0)/B, not the limit and not a rearranged form.
+  double V = static_cast<double>(kMV0) + 1e-12;
+  double alpha = kMA * (V - kMV0) / (std::exp((V - kMV0) / kMB) - 1.0);
+  double beta = kBA * std::exp((V - kBV0) / kBB);
+  double m = 0;
+  hh_evaluate(&m, 3, 1, V, kMA, kMB, kMV0, kBA, kBB, kBV0);
+  EXPECT_NEAR(m, alpha / (alpha + beta), 1e-12);
 }
 
 TEST(HHChannel, UpdateRelaxesToSteadyState) {

@@ -7,6 +7,7 @@
 
 #include "compartments/hh/hh_struct.h"
 #include "compartments/segment/segment_struct.h"
+#include "library_loaded.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
@@ -17,13 +18,7 @@
 namespace {
 
 void EnsureLoaded() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
+  EnsureLibrariesLoaded();
 }
 
 int CountMsgTypes(object_type* o) {
@@ -91,4 +86,17 @@ TEST(Registration, FunctionNames) {
   ASSERT_NE(GetAction("CALC_MINF"), nullptr);
   EXPECT_EQ(GetAction("CALC_MINF")->type, 100);
   EXPECT_EQ(GetAction("CALC_BETA")->type, 102);
+}
+
+// debugfunc finds a handler's flag by name; the segment library's handlers
+// (those still to come included) and the kernel's event-buffer routines have
+// theirs from start-up.
+TEST(Registration, DebugFlagsOfBuiltHandlersAreFindable) {
+  EnsureLibrariesLoaded();
+  for (const char* name :
+       {"DEBUG_Compartment", "DEBUG_SymCompartment", "DEBUG_ChannelA", "DEBUG_ChannelB", "DEBUG_ChannelC",
+        "DEBUG_ChannelC2", "DEBUG_ChannelC3", "DEBUG_Leakage", "DEBUG_Unit", "DEBUG_RC_Unit", "DEBUG_Site",
+        "DEBUG_AppendEvent", "DEBUG_ExpandBuffer", "DEBUG_GetEventList", "DEBUG_IncrementEnd",
+        "DEBUG_InsertEvent", "DEBUG_PutEvent", "DEBUG_GetFuncAddress"})
+    EXPECT_NE(FindDebugFlag(name), nullptr) << name;
 }

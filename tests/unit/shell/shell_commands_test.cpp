@@ -54,6 +54,10 @@ TEST(ShellCommands, DebugFuncSetsTheNamedFlag) {
   EXPECT_EQ(run(do_debug_func, {"debugfunc", "TestHandler"}), 4);  // no level: unchanged
   EXPECT_EQ(run(do_debug_func, {"debugfunc", "TestHandler", "1", "2"}), 0);  // too many words
   EXPECT_EQ(DEBUG_TestHandler, 3);
+  // The lookup's own flag is the shell's and needs no registration.
+  EXPECT_EQ(run(do_debug_func, {"debugfunc", "GetFuncAddress", "2"}, &out), 3);
+  EXPECT_EQ(DEBUG_GetFuncAddress, 2);
+  DEBUG_GetFuncAddress = 0;
   debug = 0;
 }
 

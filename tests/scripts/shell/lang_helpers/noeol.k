@@ -1,0 +1,1 @@
+echo noeol $1
