@@ -48,6 +48,19 @@ struct FrameGuard {
   ~FrameGuard() { RemoveFrameById(id); }
 };
 
+// Script functions nest on the C++ stack; endless recursion in a script must
+// end in an error, not in a stack overflow that takes the session with it.
+constexpr int MAX_CALL_DEPTH = 2000;
+int call_depth = 0;
+
+struct CallDepthGuard {
+  CallDepthGuard() {
+    if (call_depth >= MAX_CALL_DEPTH) yyerror("script functions nested too deeply (more than 2000 calls)");
+    ++call_depth;
+  }
+  ~CallDepthGuard() { --call_depth; }
+};
+
 struct InLoopRestore {
   int saved;
   InLoopRestore() : saved(InLoop) {}
@@ -250,6 +263,7 @@ void TraceScript() {
 
 ScriptValue do_func(ParseNode* def, ParseNode* args) {
   if (def == nullptr || def->value.table == nullptr) return MakeIntValue(0);
+  CallDepthGuard depth;
   const char* name = def->name ? def->name : "";
   WordVector argv;
   argv.push(strsave(name));

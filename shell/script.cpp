@@ -73,10 +73,14 @@ void SetScript(char* text, FILE* file, int argc, char** argv, short kind) {
   if (rejected(text, file, kind)) return;
   while (NextScript() != nullptr) {
   }
-  // The replaced entry is overwritten: its file stays open and its
-  // argument frame stays where it is, below the new one.
-  if (script_ptr < 0) script_ptr = 0;
-  else if (script[0].argv) FreeArgv(script[0].argc, script[0].argv);
+  // The replaced entry is overwritten: its file stays open. Its argument
+  // frame borrows the words freed here, so it goes first.
+  if (script_ptr < 0) {
+    script_ptr = 0;
+  } else if (script[0].argv) {
+    if (script_frame[0]) RemoveFrameById(script_frame[0]);
+    FreeArgv(script[0].argc, script[0].argv);
+  }
   fill_entry(0, text, file, argc, argv, kind);
 }
 
@@ -121,6 +125,14 @@ ScriptStackEntry* EndScript() { return NextScript(); }
 void ClearScriptStack() {
   while (NextScript() != nullptr) {
   }
+}
+
+void RestoreBottomScriptFrame() {
+  if (script_ptr < 0) return;
+  ScriptStackEntry& e = script[0];
+  if (e.argc <= 0 || e.argv == nullptr) return;
+  PushLocalVars(e.argc, e.argv, nullptr);
+  script_frame[0] = CurrentFrameId();
 }
 
 ScriptStackEntry* CurrentScript() { return script_ptr >= 0 ? &script[script_ptr] : nullptr; }

@@ -26,6 +26,10 @@ ScriptStackEntry* NextScript();
 FILE* NextScriptFp();
 ScriptStackEntry* EndScript();
 void ClearScriptStack();
+// After the parser and the evaluator's frames were reset on a return to the
+// top level, gives the bottom script its argument frame again, so that a
+// batch script that reads on keeps its $n and its location lines.
+void RestoreBottomScriptFrame();
 ScriptStackEntry* CurrentScript();
 FILE* CurrentScriptFp();
 char* CurrentScriptName();

@@ -271,6 +271,7 @@ int main(int argc, char** argv, char** envp) {
   if (have_bottom) {
     for (;;) {
       ParseInit();
+      if (opt.batch) RestoreBottomScriptFrame();
       if (!opt.batch) s.InstallSignals();
       EnableHistory(1);
       AlternatePrompt(nullptr);

@@ -1,9 +1,9 @@
 // Error reports and recovery: after a fatal error the statement (and any
 // included script) is abandoned and reading goes on with the next line of
-// this script. Messages are the interpreter's fixed texts; an included
-// script's error is located by its name and line. Nesting: each brace of an
-// saves a lexer state and an argument brace one more: 60 nested braces pass
-// the 100 saved states, 101 nested braces of an expression do not. `false` exits with 1, a wait status of 256.
+// this script. Messages are the interpreter's fixed texts; an error is located
+// by its script's name and line (this script's frame, hidden at the top, is back after the first abort).
+// Nesting: each brace of an expression saves a lexer state and an argument brace one more: 60 nested
+// braces pass the 100 saved states, 101 nested braces of an expression do not. `false` exits with 1, a wait status of 256.
 if (1)
 *ENDSCRIPT*
 end
