@@ -1,5 +1,8 @@
 // Script functions, the stack of argument frames ($0, $1 ... and function
 // locals) and the location records that error messages print.
+#include <sys/resource.h>
+
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -50,12 +53,28 @@ struct FrameGuard {
 
 // Script functions nest on the C++ stack; endless recursion in a script must
 // end in an error, not in a stack overflow that takes the session with it.
-constexpr int MAX_CALL_DEPTH = 2000;
+// The count bounds ordinary recursion; the stack check covers bodies whose
+// levels each take much more stack than a plain call.
+constexpr int MAX_CALL_DEPTH = 1000;
 int call_depth = 0;
+uintptr_t stack_at_first_call = 0;
+
+uintptr_t StackBudget() {
+  static const uintptr_t budget = [] {
+    struct rlimit r {};
+    if (getrlimit(RLIMIT_STACK, &r) == 0 && r.rlim_cur != RLIM_INFINITY) return static_cast<uintptr_t>(r.rlim_cur / 4 * 3);
+    return static_cast<uintptr_t>(6u << 20);
+  }();
+  return budget;
+}
 
 struct CallDepthGuard {
   CallDepthGuard() {
-    if (call_depth >= MAX_CALL_DEPTH) yyerror("script functions nested too deeply (more than 2000 calls)");
+    // The frame address, not a local's: a sanitizer may keep locals elsewhere.
+    uintptr_t sp = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (call_depth == 0) stack_at_first_call = sp;
+    if (call_depth >= MAX_CALL_DEPTH || (stack_at_first_call > sp && stack_at_first_call - sp > StackBudget()))
+      yyerror("script functions nested too deeply");
     ++call_depth;
   }
   ~CallDepthGuard() { --call_depth; }

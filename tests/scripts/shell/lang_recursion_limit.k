@@ -1,10 +1,10 @@
 //korvale
 // Endless recursion of a script function ends in a counted error at the
-// 2001st nested call, the session goes on with the next statement, and a
-// recursion of 1999 levels below the limit still returns its value. The
-// error's location trace names every active frame, innermost first: 2000
+// 1001st nested call, the session goes on with the next statement, and a
+// recursion of 999 levels below the limit still returns its value. The
+// error's location trace names every active frame, innermost first: 1000
 // calls at line 16, then the script at line 19 (the expected file holds
-// those 2001 lines). The abort makes the batch run end with status 1.
+// those 1001 lines). The abort makes the batch run end with status 1.
 function down(n)
   int n
   if (n == 0)
@@ -15,6 +15,6 @@ end
 function forever
   forever
 end
-echo {down 1999}
+echo {down 999}
 forever
 echo after
