@@ -6,6 +6,7 @@
 // hash or a message could reach it.
 #include "kernel/copy.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -238,7 +239,9 @@ void do_copy(int argc, char** argv) {
   int status;
   while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
     if (std::strcmp(Q_optopt, "-repeat") == 0) {
-      repeat = static_cast<int>(std::strtol(optargv[1], nullptr, 10));
+      // A count beyond an int makes no copies rather than a wrapped number.
+      long n = std::strtol(optargv[1], nullptr, 10);
+      repeat = n < INT_MIN || n > INT_MAX ? 0 : static_cast<int>(n);
     } else if (std::strcmp(Q_optopt, "-autoindex") == 0) {
       autoindex = true;
     }
@@ -266,6 +269,12 @@ void do_copy(int argc, char** argv) {
   Element* last_copy = nullptr;
 
   for (int i = 0; i < repeat; ++i) {
+    // Indices past the largest int cannot be named.
+    if (!autoindex && base_index > INT_MAX - i) {
+      std::printf("could not copy %s to %s\n", srctext, dsttext);
+      last_copy = nullptr;
+      break;
+    }
     Element* copy = CopyElementTree(source);
     if (!copy) {
       std::printf("could not copy %s to %s\n", srctext, dsttext);

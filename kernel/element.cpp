@@ -335,7 +335,7 @@ int FindFreeIndex(Element* parent, const char* name) {
   }
   int n = static_cast<int>(indices.size());
   if (n == 0) return 0;
-  if (n == m + 1) return n;
+  if (n - 1 == m) return n;
   std::sort(indices.begin(), indices.end());
   if (indices[0] != 0) return 0;
   for (int i = 1; i < n; ++i)

@@ -34,7 +34,11 @@ SetLevel set_level(Element* e, const char* field) {
     if (base && FieldListExists(base, ident.c_str())) return {base, GetFieldListProt(base, ident.c_str())};
     return {ActiveObject, FIELD_READWRITE};
   }
-  return {e->object, GetFieldListProt(e->object, field)};
+  // A field reached through indices, stars or "->" takes the protection of
+  // the field it starts from: a read-only name or object stays read-only.
+  int prot = GetFieldListProt(e->object, field);
+  if (prot < 0) prot = GetFieldListProt(e->object, std::string(FieldNameProper(field)).c_str());
+  return {e->object, prot};
 }
 
 // Puts `value` into the field of the element's structure, bypassing actions

@@ -237,8 +237,9 @@ void do_create_map(int argc, char** argv) {
 
   long nx = std::strtol(optargv[3], nullptr, 10);
   long ny = std::strtol(optargv[4], nullptr, 10);
-  if (nx > 2147483647L) nx = 0;
-  if (ny > 2147483647L) ny = 0;
+  // Counts beyond an int either way are refused rather than wrapped.
+  if (nx < 0 || nx > 2147483647L) nx = 0;
+  if (ny < 0 || ny > 2147483647L) ny = 0;
   if (CreateMap(dest, source, as_object, static_cast<int>(nx), static_cast<int>(ny), dx, dy, ox, oy)) {
     OK();
   } else {

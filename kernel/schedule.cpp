@@ -244,6 +244,9 @@ void do_add_schedule(int argc, char** argv) {
   int nwords = argc - 1;
   char** words = argv + 1;
   ReleaseBuildData(task);
+  // A reused slot may still name the function of its former task, which
+  // would make the words stored below pass for that task's build record.
+  task->function = nullptr;
   BuildFunc hook = FindBuildHook(words[0]);
   if (hook) {
     // Set the function first so that the hook recognises and later releases its own record.

@@ -1,6 +1,7 @@
 // Running a simulation: the step job, its start and end, stop, reset and check.
 #include "sys/procstat.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,10 +113,19 @@ void do_simulate(int argc, char** argv) {
   const char* arg = optargc == 2 ? optargv[1] : nullptr;
   int job;
   if (!use_time) {
-    int nsteps = arg ? static_cast<int>(std::strtol(arg, nullptr, 10)) : 1;
+    // A count below one, or one beyond an int, runs a single step rather
+    // than a number wrapped from it.
+    long n = arg ? std::strtol(arg, nullptr, 10) : 1;
+    int nsteps = n < 0 || n > INT_MAX ? 0 : static_cast<int>(n);
     job = ActivateStep(0, nsteps, verbose_flag, static_cast<float>(simulation_time), 0.0f);
   } else {
     float duration = arg ? static_cast<float>(std::strtod(arg, nullptr)) : static_cast<float>(simulation_time);
+    // A run by time on a clock that does not advance the time would never end.
+    if (duration > 0.0f && !(simulation_time + clock_value[0] > simulation_time)) {
+      Error();
+      std::printf("Invalid simulation step size of %f\n", clock_value[0]);
+      return;
+    }
     job = ActivateStep(1, 0, verbose_flag, static_cast<float>(simulation_time), duration);
   }
   if (job < 0 || background) return;
