@@ -42,6 +42,24 @@ struct Drive {
   double Im;      // A; axial plus injected current
   double inj;     // A; sum of INJECT messages
   int ninj;
+
+  // A channel's conductance Gk (S) and its drive Gk Ek.
+  void Channel(Msg* m) {
+    double gk = SlotValue(m, 0);
+    chan += gk * SlotValue(m, 1);
+    G += gk;
+  }
+  // A neighbour at potential v (V) through resistance r (ohm), seen from vm.
+  void Axial(double v, double r, double vm) {
+    axial += v / r;
+    G += 1.0 / r;
+    Im += (v - vm) / r;
+  }
+  void Inject(double i) {
+    Im += i;
+    inj += i;
+    ++ninj;
+  }
 };
 
 // Leak, injection and the gathered sums turned into A and B of dVm/dt = A - B Vm.
@@ -100,38 +118,18 @@ int Compartment(Element* element, Action* action) {
       Msg* m = c->msgin;
       for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
         switch (m->type) {
-          case COMPT_CHANNEL: {
-            if (!HasSlots(m, 2)) break;
-            double gk = SlotValue(m, 0);
-            d.chan += gk * SlotValue(m, 1);
-            d.G += gk;
+          case COMPT_CHANNEL:
+            if (HasSlots(m, 2)) d.Channel(m);
             break;
-          }
-          case COMPT_RAXIAL: {
-            if (!HasSlots(m, 2)) break;
-            double ra = SlotValue(m, 0);
-            double v = SlotValue(m, 1);
-            d.axial += v / ra;
-            d.G += 1.0 / ra;
-            d.Im += (v - vm) / ra;
+          case COMPT_RAXIAL:
+            if (HasSlots(m, 2)) d.Axial(SlotValue(m, 1), SlotValue(m, 0), vm);
             break;
-          }
-          case COMPT_AXIAL: {
-            if (!HasSlots(m, 1)) break;
-            double v = SlotValue(m, 0);
-            d.axial += v / c->Ra;
-            d.G += 1.0 / c->Ra;
-            d.Im += (v - vm) / c->Ra;
+          case COMPT_AXIAL:
+            if (HasSlots(m, 1)) d.Axial(SlotValue(m, 0), c->Ra, vm);
             break;
-          }
-          case COMPT_INJECT: {
-            if (!HasSlots(m, 1)) break;
-            double i = SlotValue(m, 0);
-            d.Im += i;
-            d.inj += i;
-            ++d.ninj;
+          case COMPT_INJECT:
+            if (HasSlots(m, 1)) d.Inject(SlotValue(m, 0));
             break;
-          }
           case COMPT_EREST:
             if (HasSlots(m, 1)) c->Em = static_cast<float>(SlotValue(m, 0));
             break;
@@ -196,32 +194,18 @@ int SymCompartment(Element* element, Action* action) {
       Msg* m = c->msgin;
       for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
         switch (m->type) {
-          case COMPT_CHANNEL: {
-            if (!HasSlots(m, 2)) break;
-            double gk = SlotValue(m, 0);
-            d.chan += gk * SlotValue(m, 1);
-            d.G += gk;
+          case COMPT_CHANNEL:
+            if (HasSlots(m, 2)) d.Channel(m);
             break;
-          }
           case 1:
           case 2:
-          case COMPT_CONNECTCROSS: {
-            if (!HasSlots(m, 2)) break;
-            double r = SlotValue(m, 0) * (m->type == 1 ? c->coeff : c->coeff2);
-            double v = SlotValue(m, 1);
-            d.axial += v / r;
-            d.G += 1.0 / r;
-            d.Im += (v - vm) / r;
+          case COMPT_CONNECTCROSS:
+            if (HasSlots(m, 2))
+              d.Axial(SlotValue(m, 1), SlotValue(m, 0) * (m->type == 1 ? c->coeff : c->coeff2), vm);
             break;
-          }
-          case COMPT_INJECT: {
-            if (!HasSlots(m, 1)) break;
-            double i = SlotValue(m, 0);
-            d.Im += i;
-            d.inj += i;
-            ++d.ninj;
+          case COMPT_INJECT:
+            if (HasSlots(m, 1)) d.Inject(SlotValue(m, 0));
             break;
-          }
           case COMPT_EREST:
             if (HasSlots(m, 1)) c->Em = static_cast<float>(SlotValue(m, 0));
             break;

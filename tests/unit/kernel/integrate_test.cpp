@@ -51,10 +51,13 @@ TEST(IntegrateMethod, ExponentialEulerIsExactForConstantCoefficients) {
 }
 
 TEST(IntegrateMethod, PredictorCorrectorStopsWhenItCannotSettle) {
-  // B dt = 3 > 2: the corrector diverges; it must still return.
+  // B dt = 3 > 2: the corrector diverges and the iteration bound ends it.
+  // With y 1, A 0, B 30, dt 0.1 the predictor is p0 = -2 and each correction
+  // is c = -0.5 - 1.5 p, whose fixed point is -0.2; after the 1000 iterations
+  // of the bound c = -0.2 - 1.8 (-1.5)^1000.
   double y = Euler_Predictor_Corrector(1.0, 0.0, 30.0, 0.1);
-  (void)y;
-  SUCCEED();
+  double expected = -0.2 - 1.8 * std::pow(1.5, 1000);
+  EXPECT_NEAR(y / expected, 1.0, 1e-9);
 }
 
 // A buffer on the stack, large enough for an n-step history.
