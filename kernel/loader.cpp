@@ -11,6 +11,7 @@
 #include "kernel/event.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
+#include "kernel/library.h"
 #include "kernel/startup.h"
 #include "shell/errors.h"
 #include "shell/script.h"
@@ -45,22 +46,15 @@ static_assert(library_count == 25, "the program loads 25 libraries");
 
 // The passive buffer is the buffer library's one object type that the kernel
 // itself needs: multistep integration methods keep their history in one.
-void RegisterPassiveBufferType() {
-  object_type record{};
-  record.name = CopyString("passive_buffer");
-  record.type = CopyString("passive_type");
-  record.size = static_cast<int>(sizeof(passive_type));
-  record.function = ToPFI(PassiveBuffer);
-  record.description = CopyString("Event buffer that keeps the history of multistep integration methods");
-  record.author = CopyString("");
-  ObjectAddClass(&record, ClassID("buffer"), 1);
-  AddDefaultFieldList(&record);
-  if (!AddObject(&record)) return;
-  object_type* object = GetObject("passive_buffer");
-  if (!object) return;
-  for (const char* action : {"CREATE", "COPY", "RESET", "DELETE"})
-    AddActionToObject(object, action, reinterpret_cast<void*>(ToPFI(PassiveBuffer)), 0);
-}
+const ObjectRow kPassiveBuffer[] = {
+    {OBJECT_ROW("passive_buffer", passive_type, PassiveBuffer),
+     {"buffer"},
+     {{"CREATE"}, {"COPY"}, {"RESET"}, {"DELETE"}},
+     {},
+     {},
+     "Event buffer that keeps the history of multistep integration methods",
+     ""},
+};
 
 // A library that is not built yet: its header only.
 void HeaderOnly(const char* name) { LibraryHeader(name, LibraryDate()); }
@@ -101,46 +95,84 @@ int LibraryCount() { return library_count; }
 const char* LibraryName(int i) { return i >= 0 && i < library_count ? libraries[i].name : nullptr; }
 
 // ---- the loaders --------------------------------------------------------------------------
-// hh, segment and pore live in compartments/.
+// A library that is built defines its own LIBRARY_<lib> in its directory and
+// the build defines KORVALE_HAVE_<lib>; the rest print their header here.
 
+#ifndef KORVALE_HAVE_output
 void LIBRARY_output() { HeaderOnly("output"); }
+#endif
 
 // The devices library is not built, but its class "device" must exist before
 // the segment library adds ghk to it, with the id that load order gives it.
 // The devices library's own loader takes this one's place when it is built.
+#ifndef KORVALE_HAVE_devices
 void LIBRARY_devices() {
   HeaderOnly("devices");
-  if (ClassID("device") == 0) {
-    char* words[] = {const_cast<char*>("newclass"), const_cast<char*>("device"), nullptr};
-    // The command acknowledges with "OK" at a terminal; start-up stays quiet.
-    int level = GetSilent();
-    SetSilent(level > 1 ? level : 1);
-    do_add_class(2, words);
-    SetSilent(level);
-  }
+  EnsureClass("device");
 }
+#endif
 
+#ifndef KORVALE_HAVE_buffer
 void LIBRARY_buffer() {
   HeaderOnly("buffer");
-  RegisterPassiveBufferType();
+  RegisterObjectTable(kPassiveBuffer);
 }
+#endif
 
+#ifndef KORVALE_HAVE_user
 void LIBRARY_user() { HeaderOnly("user"); }
+#endif
+#ifndef KORVALE_HAVE_za
 void LIBRARY_za() { HeaderOnly("za"); }
+#endif
+#ifndef KORVALE_HAVE_draw
 void LIBRARY_draw() { HeaderOnly("draw"); }
+#endif
+#ifndef KORVALE_HAVE_widg
 void LIBRARY_widg() { HeaderOnly("widg"); }
+#endif
+#ifndef KORVALE_HAVE_olf
 void LIBRARY_olf() { HeaderOnly("olf"); }
+#endif
+#ifndef KORVALE_HAVE_tools
 void LIBRARY_tools() { HeaderOnly("tools"); }
+#endif
+#ifndef KORVALE_HAVE_concen
 void LIBRARY_concen() { HeaderOnly("concen"); }
+#endif
+#ifndef KORVALE_HAVE_hines
 void LIBRARY_hines() { HeaderOnly("hines"); }
+#endif
+#ifndef KORVALE_HAVE_param
 void LIBRARY_param() { HeaderOnly("param"); }
+#endif
+#ifndef KORVALE_HAVE_newconn
 void LIBRARY_newconn() { HeaderOnly("newconn"); }
+#endif
+#ifndef KORVALE_HAVE_diskio
 void LIBRARY_diskio() { HeaderOnly("diskio"); }
+#endif
+#ifndef KORVALE_HAVE_axon
 void LIBRARY_axon() { HeaderOnly("axon"); }
+#endif
+#ifndef KORVALE_HAVE_synapse
 void LIBRARY_synapse() { HeaderOnly("synapse"); }
+#endif
+#ifndef KORVALE_HAVE_personal
 void LIBRARY_personal() { HeaderOnly("personal"); }
+#endif
+#ifndef KORVALE_HAVE_simconn
 void LIBRARY_simconn() { HeaderOnly("simconn"); }
+#endif
+#ifndef KORVALE_HAVE_toolconn
 void LIBRARY_toolconn() { HeaderOnly("toolconn"); }
+#endif
+#ifndef KORVALE_HAVE_kin
 void LIBRARY_kin() { HeaderOnly("kin"); }
+#endif
+#ifndef KORVALE_HAVE_chem
 void LIBRARY_chem() { HeaderOnly("chem"); }
+#endif
+#ifndef KORVALE_HAVE_chan
 void LIBRARY_chan() { HeaderOnly("chan"); }
+#endif

@@ -1,5 +1,6 @@
 // Counted error and warning reports, the silence level, and the commands
 // that set them.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,6 +40,24 @@ int Warning() {
     restore_context();
   }
   return warning_cnt;
+}
+
+int ReportError(const char* format, ...) {
+  int n = Error();
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  return n;
+}
+
+int ReportWarning(const char* format, ...) {
+  int n = Warning();
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  return n;
 }
 
 void ResetErrors() {

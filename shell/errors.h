@@ -13,6 +13,10 @@ struct TopLevelReturn {};
 // "Exceeded" line and throws TopLevelReturn.
 int Error();
 int Warning();  // prints at a stored silence level of 0 or below; always counts
+// Error() or Warning() followed by the formatted text, in one call; the text
+// is printed as the caller gives it (add the newline yourself).
+[[gnu::format(printf, 1, 2)]] int ReportError(const char* format, ...);
+[[gnu::format(printf, 1, 2)]] int ReportWarning(const char* format, ...);
 void ResetErrors();
 inline void ClearErrors() {
   ResetErrors();

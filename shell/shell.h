@@ -7,6 +7,7 @@
 #include <span>
 #include <type_traits>
 
+#include "shell/debug.h"
 #include "shell/value.h"
 
 // ---- functions as the tables store them -----------------------------------
@@ -137,11 +138,6 @@ FuncEntry* FuncAdrHashFind(const char* key);
 void FuncNameHashPut(FuncEntry* entry);
 void FuncAdrHashPut(FuncEntry* entry);
 
-// Per-function debug flags "DEBUG_<function>" that `debugfunc` sets. They live
-// in a table of their own so that no other program variable can be reached
-// by name. Registering a name again points it at the new flag.
-void RegisterDebugFlag(const char* name, int* flag);
-int* FindDebugFlag(const char* name);  // NULL when not registered
 // The name lookup's own flag, in the table from the start.
 extern int DEBUG_GetFuncAddress;
 

@@ -2,15 +2,13 @@
 // leaving the program, debugging switches, the job commands and the prompt.
 #pragma once
 
+#include "shell/debug.h"
 #include "shell/errors.h"  // IsBatchMode
 #include "shell/shell.h"   // SetAutoshell, Autoshell
 
 // Batch flag (set by -batch). The autoshell flag and its accessors live with
 // the dispatcher that reads them.
 void SetBatchMode(int flag);
-
-// Global debug level read by diagnostic code throughout the system.
-extern int debug;
 
 void do_printenv(int argc, char** argv);
 char* do_getenv(int argc, char** argv);

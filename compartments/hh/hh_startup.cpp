@@ -2,7 +2,7 @@
 // gate, the CALC actions and the three object types.
 #include "compartments/hh/hh.h"
 #include "compartments/hh/hh_struct.h"
-#include "compartments/segment/object_table.h"
+#include "kernel/library.h"
 #include "hh_info.h"
 #include "kernel/startup.h"
 #include "shell/script.h"

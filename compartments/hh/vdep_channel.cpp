@@ -6,8 +6,7 @@
 
 #include "compartments/hh/hh.h"
 #include "compartments/hh/hh_struct.h"
-#include "compartments/segment/savedata.h"
-#include "compartments/segment/slot_read.h"
+#include "kernel/library.h"
 #include "shell/shell_commands.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The pore library's loader: field tables and the two pore populations.
 #include "compartments/pore/pore.h"
 #include "compartments/pore/pore_struct.h"
-#include "compartments/segment/object_table.h"
+#include "kernel/library.h"
 #include "pore_info.h"
 #include "kernel/startup.h"
 #include "shell/script.h"

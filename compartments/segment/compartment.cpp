@@ -8,10 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compartments/segment/savedata.h"
+#include "kernel/library.h"
 #include "compartments/segment/segment.h"
 #include "compartments/segment/segment_struct.h"
-#include "compartments/segment/slot_read.h"
 #include "kernel/integrate.h"
 #include "kernel/msg.h"
 #include "kernel/random.h"

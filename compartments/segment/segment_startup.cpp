@@ -1,6 +1,6 @@
 // The segment library's loader: field tables, the class "concentration",
 // the balanceEm command and the object types, registered from one table.
-#include "compartments/segment/object_table.h"
+#include "kernel/library.h"
 #include "compartments/segment/segment.h"
 #include "compartments/segment/segment_struct.h"
 #include "kernel/fields.h"

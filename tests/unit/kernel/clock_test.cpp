@@ -73,14 +73,9 @@ void RegisterTicker() {
   static bool done = false;
   if (done) return;
   done = true;
-  object_type record{};
-  record.name = CopyString("ticker");
-  record.type = CopyString("probe_type");
-  record.size = static_cast<int>(sizeof(probe_type));
-  record.function = reinterpret_cast<PFI>(reinterpret_cast<void (*)()>(TickerHandler));
-  AddObject(&record);
-  object_type* o = GetObject("ticker");
-  for (const char* a : {"CREATE", "PROCESS"}) AddActionToObject(o, a, reinterpret_cast<void*>(TickerHandler), 0);
+  const ObjectRow row{"ticker", "probe_type", static_cast<int>(sizeof(probe_type)), TickerHandler, "TickerHandler",
+                      {},       {{"CREATE"}, {"PROCESS"}}, {}};
+  RegisterObjectTable(&row, 1);
 }
 
 void AddTask(std::vector<std::string> words) {

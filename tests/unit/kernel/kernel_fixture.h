@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/kernel.h"
+#include "kernel/library.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
 #include "kernel/startup.h"
@@ -32,17 +33,12 @@ inline int ProbeHandler(Element* e, Action* action) {
   return 1;
 }
 
+// Registers a probe-like object type through the same kit as the libraries.
 inline void RegisterProbe(const char* name, ActionFunc handler) {
-  object_type record{};
-  record.name = CopyString(name);
-  record.type = CopyString("probe_type");
-  record.size = static_cast<int>(sizeof(probe_type));
-  record.function = reinterpret_cast<PFI>(reinterpret_cast<void (*)()>(handler));
-  ObjectAddClass(&record, ClassID("segment"), 1);
-  AddObject(&record);
-  object_type* o = GetObject(name);
-  for (const char* a : {"CREATE", "DELETE", "RESET", "QUIT", "EVENT"})
-    AddActionToObject(o, a, reinterpret_cast<void*>(handler), 0);
+  const ObjectRow row{name,      "probe_type", static_cast<int>(sizeof(probe_type)),
+                      handler,   name,         {"segment"},
+                      {{"CREATE"}, {"DELETE"}, {"RESET"}, {"QUIT"}, {"EVENT"}}, {}};
+  RegisterObjectTable(&row, 1);
 }
 
 inline void EnsureKernel() {

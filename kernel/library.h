@@ -1,0 +1,104 @@
+// The library kit: what every model library uses to plug into the kernel.
+//
+// Rule: a model library includes kernel/ and shell/ headers only, never
+// another library's files. Where one library must read another's records in
+// place (the solver reads compartments, channels and synapses), it includes
+// that library's <lib>_struct.h and nothing else of it; such records keep
+// their field order, pinned with static_assert on offsetof.
+//
+// A library registers its object types as rows of a table (ObjectRow) walked
+// by RegisterObjectTable, reads its message slots with SlotValue/HasSlots on
+// the hot path, and writes its SAVE2/RESTORE2 records with SaveDoubles and
+// RestoreDoubles.
+#pragma once
+
+#include <cstdio>
+
+#include "kernel/kernel.h"
+#include "kernel/msg.h"
+#include "shell/debug.h"
+#include "shell/errors.h"
+
+// ---- object-type rows ---------------------------------------------------------------------
+
+struct ActionRow {
+  const char* action;                  // registered action name
+  ActionFunc function = nullptr;       // null: the object's handler
+  const char* function_name = nullptr;
+};
+
+struct MsgRow {
+  const char* name;
+  int number;
+  const char* slots[4] = {};  // slot names, null-terminated
+};
+
+struct FieldRow {
+  const char* field;
+  int protection;               // FIELD_READWRITE / FIELD_READONLY / FIELD_HIDDEN
+  const char* description = nullptr;
+  const char* value = nullptr;  // default set in the prototype; null: none
+};
+
+// Lists in the rows end at the first entry whose name is null.
+struct ObjectRow {
+  const char* name;
+  const char* type;              // record struct name
+  int size;                      // bytes
+  ActionFunc handler;
+  const char* handler_name;
+  const char* classes[3];
+  ActionRow actions[12];
+  MsgRow msgs[12];
+  FieldRow fields[16] = {};
+  const char* description = nullptr;
+  const char* author = nullptr;
+  int* debug = nullptr;          // the handler's flag, set by debugfunc as DEBUG_<handler_name>
+};
+
+// The first five members of a row: object name, record struct, its size,
+// handler and the handler's registered name.
+#define OBJECT_ROW(name, type, handler) name, #type, static_cast<int>(sizeof(type)), handler, #handler
+
+// Registers each row's object type with its classes, default field list,
+// prototype, actions, message types, field protections, descriptions,
+// defaults and the handler's debug flag. Reports and skips a row that fails.
+void RegisterObjectTable(const ObjectRow* rows, int count);
+template <int N>
+void RegisterObjectTable(const ObjectRow (&rows)[N]) {
+  RegisterObjectTable(rows, N);
+}
+
+// Creates a class as the addclass command does, quietly; an existing one is kept.
+void EnsureClass(const char* name);
+
+// ---- message slots on the hot path ----------------------------------------------------------
+
+// The two read functions that carry nearly all traffic (float and double
+// fields) are recognised and read inline, saving an indirect call per slot;
+// any other slot goes through its own read function. The value is the same
+// either way.
+inline double SlotValue(Msg* m, int i) {
+  Slot* s = MSGSLOT(m) + i;
+  if (s->func == DoubleMessageData) return *static_cast<const double*>(s->data);
+  if (s->func == FloatMessageData) return *static_cast<const float*>(s->data);
+  return s->func(s);
+}
+
+// Message types can be redefined on single elements by scripts (addmsgdef),
+// so a message of a known number may carry fewer slots than its handler
+// reads. Such a message is skipped rather than read past its end.
+inline bool HasSlots(const Msg* m, int n) { return m->nslots >= n; }
+
+// ---- SAVE2/RESTORE2 records -----------------------------------------------------------------
+// A 32-bit count, then that many 64-bit doubles, in the open parameter file
+// (Action::data).
+
+// Writes the count n and the n values.
+void SaveDoubles(Action* action, const double* values, int n);
+// Reads a record written for n values into values. Returns 0 when it fits;
+// otherwise reports "Invalid savedata length" under handler's name, changes
+// nothing, and returns the count read, so the kernel skips that many values.
+// A record cut short reports "Invalid savedata" and returns the number of
+// values missing.
+int RestoreDoubles(Action* action, double* values, int n, const char* handler, Element* element);
