@@ -68,8 +68,7 @@ void AddAction(const char* name, int number) {
   if (!key || !record) {
     FreeString(key);
     std::free(record);
-    Error();
-    std::printf("out of memory\n");
+    ReportError("out of memory\n");
     return;
   }
   record->name = CopyString(name);
@@ -79,8 +78,7 @@ void AddAction(const char* name, int number) {
     FreeString(record->name);
     std::free(record);
     FreeString(key);
-    Error();
-    std::printf("action hash table full\n");
+    ReportError("action hash table full\n");
   }
 }
 
@@ -141,8 +139,7 @@ int AddActionToObject(object_type* object, const char* actionname, void* functio
   if (!object || !registered) return 0;
   ActionList* entry = static_cast<ActionList*>(std::calloc(1, sizeof(ActionList)));
   if (!entry) {
-    Error();
-    std::printf("out of memory\n");
+    ReportError("out of memory\n");
     return 0;
   }
   entry->name = registered->name;
@@ -337,8 +334,7 @@ int SimExecuteFunction(int argc, char** argv) {
 // ---- Standard messages ------------------------------------------------------------
 
 void ErrorMessage(const char* where, const char* text, Element* element) {
-  Error();
-  std::printf("%s : %s '%s'\n", where, text, Pathname(element));
+  ReportError("%s : %s '%s'\n", where, text, Pathname(element));
 }
 
 void ActionHeader(const char* where, Element* element, Action* action) {
@@ -346,16 +342,13 @@ void ActionHeader(const char* where, Element* element, Action* action) {
 }
 
 void InvalidAction(const char* where, Element* element, Action* action) {
-  Warning();
-  std::printf("%s : '%s' can't handle action '%s'\n", where, Pathname(element), action ? action->name : "");
+  ReportWarning("%s : '%s' can't handle action '%s'\n", where, Pathname(element), action ? action->name : "");
 }
 
 void InvalidPath(const char* where, const char* path) {
-  Error();
-  std::printf("%s : cannot find element '%s'\n", where, path);
+  ReportError("%s : cannot find element '%s'\n", where, path);
 }
 
 void InvalidField(const char* where, Element* element, const char* field) {
-  Error();
-  std::printf("%s : cannot find field '%s' on '%s'\n", where, field, Pathname(element));
+  ReportError("%s : cannot find field '%s' on '%s'\n", where, field, Pathname(element));
 }

@@ -55,8 +55,7 @@ int ClassHashPut(const char* name, int id) {
   if (!key || !value) {
     FreeString(key);
     std::free(value);
-    Error();
-    std::printf("out of memory\n");
+    ReportError("out of memory\n");
     return 0;
   }
   *value = id;
@@ -72,8 +71,7 @@ int ClassHashPut(const char* name, int id) {
   if (!class_hash_table.enter(key, value)) {
     FreeString(key);
     std::free(value);
-    Error();
-    std::printf("class hash table full\n");
+    ReportError("class hash table full\n");
     return 0;
   }
   return 1;

@@ -77,8 +77,7 @@ void AssignElementClock(Element* element, int clock) {
   if (result == 0) return;
   // A handler may have changed the number; an element can only carry 0-31.
   if (number < 0 || number > ELEMENT_CLOCK_MASK) {
-    Error();
-    std::printf("useclock: clock %d of '%s' is out of the range 0 to %d\n", number, Pathname(element),
+    ReportError("useclock: clock %d of '%s' is out of the range 0 to %d\n", number, Pathname(element),
                 ELEMENT_CLOCK_MASK);
     return;
   }
@@ -117,8 +116,7 @@ float do_getclock(int argc, char** argv) {
   int number = -1;
   if (std::sscanf(optargv[1], "%d", &number) != 1) number = -1;
   if (number < 0 || number >= NCLOCKS) {
-    Error();
-    std::printf("%s: bad clock number\n", argv[0]);
+    ReportError("%s: bad clock number\n", argv[0]);
     return 0.0f;
   }
   return static_cast<float>(clock_value[number]);
@@ -131,8 +129,7 @@ void do_element_clock(int argc, char** argv) {
   // An element's clock lives in five flag bits: a larger number must not be
   // cut down to its low bits and land silently on another clock.
   if (end == optargv[2] || clock < 0 || clock > ELEMENT_CLOCK_MASK) {
-    Error();
-    std::printf("%s: bad clock number %s, elements use clocks 0 to %d\n", argv[0], optargv[2],
+    ReportError("%s: bad clock number %s, elements use clocks 0 to %d\n", argv[0], optargv[2],
                 ELEMENT_CLOCK_MASK);
     return;
   }

@@ -75,15 +75,13 @@ bool ResolveDestination(const char* text, const char* verb, Destination* out) {
   }
   Element* parent = GetElement(parenttext.c_str());
   if (!parent) {
-    Error();
-    std::printf("invalid copy destination '%s'\n", text);
+    ReportError("invalid copy destination '%s'\n", text);
     return false;
   }
   int ok = 1;
   int index = GetTreeCount(last.c_str(), &ok);
   if (!ok) {
-    Error();
-    std::printf("missing or bad element index in %s destination path '%s'\n", verb, text);
+    ReportError("missing or bad element index in %s destination path '%s'\n", verb, text);
     return false;
   }
   out->parent = parent;
@@ -100,14 +98,12 @@ bool ResolveSourceAndDestination(const char* verb, const char* srctext, const ch
                                  Destination* dst) {
   *source = GetElement(srctext);
   if (!*source) {
-    Error();
-    std::printf("could not find src element '%s'\n", srctext);
+    ReportError("could not find src element '%s'\n", srctext);
     return false;
   }
   if (!ResolveDestination(dsttext, verb, dst)) return false;
   if (ValidHierarchy(*source, dst->parent) == 0) {
-    Error();
-    std::printf("can't %s an element into itself\n", verb);
+    ReportError("can't %s an element into itself\n", verb);
     return false;
   }
   return true;
@@ -344,8 +340,7 @@ void do_move(int argc, char** argv) {
   if (!DetachElement(source)) {
     // Still linked where it was: it stays findable by its path.
     ElementHashPutTree(source);
-    Error();
-    std::printf("could not move %s to %s\n", srctext, dsttext);
+    ReportError("could not move %s to %s\n", srctext, dsttext);
     return;
   }
   if (dst.rename) {
@@ -353,8 +348,7 @@ void do_move(int argc, char** argv) {
       // Back under its old parent, so nothing is lost.
       Attach(oldparent, source);
       ElementHashPutTree(source);
-      Error();
-      std::printf("could not move %s to %s\n", srctext, dsttext);
+      ReportError("could not move %s to %s\n", srctext, dsttext);
       return;
     }
     source->index = newindex;

@@ -233,8 +233,7 @@ int ReplaceChild(Element* parent, Element* prev, Element* old, Element* element)
   }
   // A handler may already have unlinked old from the index's point of view.
   old->next = nullptr;
-  Warning();
-  std::printf("overwriting an existing element '%s'\n", Pathname(old));
+  ReportWarning("overwriting an existing element '%s'\n", Pathname(old));
   ReplaceSibling(old);
   return 2;
 }
@@ -401,8 +400,7 @@ int CreateAction(Element* element, Element* prototype, Action* action) {
 Element* Create(const char* objectname, const char* name, Element* parent, Action* action, int index) {
   object_type* object = GetObject(objectname);
   if (!object) {
-    Error();
-    std::printf("could not find object '%s'\n", objectname ? objectname : "");
+    ReportError("could not find object '%s'\n", objectname ? objectname : "");
     return nullptr;
   }
   Element* element;
@@ -416,21 +414,18 @@ Element* Create(const char* objectname, const char* name, Element* parent, Actio
     CopyMsgs(object->defaults, element);
   } else {
     if (object->size <= 0) {
-      Error();
-      std::printf("zero sized object '%s'\n", objectname);
+      ReportError("zero sized object '%s'\n", objectname);
       return nullptr;
     }
     element = static_cast<Element*>(std::calloc(1, static_cast<size_t>(object->size)));
     if (!element) {
-      Error();
-      std::printf("out of memory\n");
+      ReportError("out of memory\n");
       return nullptr;
     }
   }
   element->object = object;
   if (!Name(element, name)) {
-    Error();
-    std::printf("could not assign element name.");
+    ReportError("could not assign element name.");
     FreeTree(element);
     return nullptr;
   }
@@ -448,8 +443,7 @@ Element* Create(const char* objectname, const char* name, Element* parent, Actio
 Element* CreateObject(object_type* object, Action* action) {
   if (!object) return nullptr;
   if (object->size < 1) {
-    Error();
-    std::printf("zero sized object'%s'\n", object->name);
+    ReportError("zero sized object'%s'\n", object->name);
     return nullptr;
   }
   Element* record = static_cast<Element*>(std::calloc(1, static_cast<size_t>(object->size)));
@@ -568,8 +562,7 @@ void CleanTree() {
 int push_element(Element* element) {
   if (!element) return 0;
   if (element_stk.size() >= ELEMENT_STACK_SIZE) {
-    Error();
-    std::printf("element stack overflow '%s'\n", element->name ? element->name : "");
+    ReportError("element stack overflow '%s'\n", element->name ? element->name : "");
     return 0;
   }
   element_stk.push_back(element);
@@ -578,8 +571,7 @@ int push_element(Element* element) {
 
 Element* pop_element() {
   if (element_stk.empty()) {
-    Error();
-    std::printf("empty element stack\n");
+    ReportError("empty element stack\n");
     return nullptr;
   }
   Element* e = element_stk.back();

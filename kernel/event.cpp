@@ -67,8 +67,7 @@ bool RingUsable(const Buffer* b) {
 
 bool CheckRing(Buffer* b) {
   if (RingUsable(b)) return true;
-  Error();
-  std::printf("buffer '%s' has inconsistent ring fields\n", Pathname(b));
+  ReportError("buffer '%s' has inconsistent ring fields\n", Pathname(b));
   return false;
 }
 
@@ -80,8 +79,7 @@ Growth IncrementEndImpl(Buffer* b, int mode) {
   float tol = Tolerance();
   if (b->size == 0) {
     if (!ExpandBuffer(b, 10)) {
-      Error();
-      std::printf("overflow in buffer %s\n", Pathname(b));
+      ReportError("overflow in buffer %s\n", Pathname(b));
       return GROW_FAILED;
     }
   }
@@ -92,16 +90,13 @@ Growth IncrementEndImpl(Buffer* b, int mode) {
   int dbg = debug + DEBUG_IncrementEnd;
   if (mode == BUFFER_EXPAND) {
     if (dbg > 0) {
-      Warning();
-      std::printf("buffer '%s' is full\n", Pathname(b));
-      std::puts("Attempting to expand buffer");
+      ReportWarning("buffer '%s' is full\nAttempting to expand buffer\n", Pathname(b));
     }
     if (ExpandBuffer(b, 10)) {
       b->end = b->end + 1;
       return GROW_APPENDED;
     }
-    Error();
-    std::printf("overflow in buffer %s\n", Pathname(b));
+    ReportError("overflow in buffer %s\n", Pathname(b));
     return GROW_FAILED;
   }
   if (mode == BUFFER_WRAP) {
@@ -116,16 +111,13 @@ Growth IncrementEndImpl(Buffer* b, int mode) {
       return GROW_DROPPED_OLDEST;
     }
     if (dbg > 0) {
-      Warning();
-      std::printf("buffer '%s' is full. ", Pathname(b));
-      std::puts("Attempting to expand...");
+      ReportWarning("buffer '%s' is full. Attempting to expand...\n", Pathname(b));
     }
     if (ExpandBuffer(b, 10)) {
       b->end = b->end + 1;
       return GROW_APPENDED;
     }
-    Error();
-    std::printf("overflow in buffer '%s'\n", Pathname(b));
+    ReportError("overflow in buffer '%s'\n", Pathname(b));
     drop_oldest();
     return GROW_DROPPED_OLDEST;
   }
@@ -143,8 +135,7 @@ int BufferCreate(Buffer* buffer) {
 int BufferCopy(Buffer* buffer, Action* action) {
   Buffer* copy = action ? static_cast<Buffer*>(action->data) : nullptr;
   if (!copy) {
-    Error();
-    std::printf("unable to copy events from '%s'\n", Pathname(buffer));
+    ReportError("unable to copy events from '%s'\n", Pathname(buffer));
     return 0;
   }
   // The copy starts as a byte copy of the original and must not share its array.
@@ -153,15 +144,13 @@ int BufferCopy(Buffer* buffer, Action* action) {
     int capacity = BufferCapacity(buffer);
     if (capacity >= 0 && buffer->size > capacity) {
       copy->size = copy->start = copy->end = copy->current = 0;
-      Error();
-      std::printf("unable to copy events from '%s'\n", Pathname(buffer));
+      ReportError("unable to copy events from '%s'\n", Pathname(buffer));
       return 0;
     }
     copy->event = NewEvents(buffer->size);
     if (!copy->event) {
       copy->size = copy->start = copy->end = copy->current = 0;
-      Error();
-      std::printf("unable to copy events from '%s'\n", Pathname(buffer));
+      ReportError("unable to copy events from '%s'\n", Pathname(buffer));
       return 0;
     }
     std::memcpy(copy->event, buffer->event, static_cast<size_t>(buffer->size) * sizeof(Event));
@@ -204,8 +193,7 @@ int ResetBuffer(Buffer* buffer) {
 int AddEventBuffer(Buffer* buffer, int n) {
   Event* array = n > 0 ? NewEvents(n) : nullptr;
   if (!array) {
-    Error();
-    std::printf(" unable to create a new event buffer for '%s'\n", Pathname(buffer));
+    ReportError(" unable to create a new event buffer for '%s'\n", Pathname(buffer));
     buffer->size = 0;
     return 0;
   }
@@ -260,17 +248,14 @@ int PutEvent(Buffer* buffer, int mode, double value) {
   if (mode == BUFFER_WRAP && buffer->size == 0) {
     if (dbg > 0) std::printf("PutEvent : expanding zero sized buffer '%s'\n", Pathname(buffer));
     if (!ExpandBuffer(buffer, 10)) {
-      Error();
-      std::printf("overflow in buffer '%s'\n", Pathname(buffer));
+      ReportError("overflow in buffer '%s'\n", Pathname(buffer));
       return 0;
     }
   }
   Event ev{static_cast<float>(simulation_time), value};
   if (buffer->size == 0 || buffer->start == buffer->end) {
     if (buffer->current != buffer->start) {
-      Error();
-      std::puts("illegal current buffer location");
-      std::puts("resetting current buffer location to buffer end");
+      ReportError("illegal current buffer location\nresetting current buffer location to buffer end\n");
     }
     if (IncrementEndImpl(buffer, mode) == GROW_FAILED) return 0;
     buffer->event[buffer->end] = ev;
@@ -351,8 +336,7 @@ int InsertEvent(Buffer* buffer, const Event* event, int mode) {
     buffer->event[Wrap(buffer->start + off, size)] = buffer->event[Wrap(buffer->start + off - 1, size)];
   buffer->event[Wrap(buffer->start + koff, size)] = ev;
   if (curoff >= koff && curoff < newcount) {
-    Warning();
-    std::puts("event insertion prior to current taking place");
+    ReportWarning("event insertion prior to current taking place\n");
     curoff += 1;
   }
   buffer->current = Wrap(buffer->start + curoff, size);
@@ -381,8 +365,7 @@ int AppendEvent(Buffer* buffer, const Event* event, int mode) {
   if (d > tol) {
     if (IncrementEndImpl(buffer, mode) == GROW_FAILED) return 0;
   } else if (d < -tol) {
-    Error();
-    std::printf("cannot append event to buffer '%s'\n", Pathname(buffer));
+    ReportError("cannot append event to buffer '%s'\n", Pathname(buffer));
     return 0;
   }
   buffer->event[buffer->end] = *event;

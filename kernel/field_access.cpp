@@ -30,8 +30,7 @@ std::string proper_buffer;
 std::vector<PointerExtentFunc> extent_funcs;
 
 void invalid_indexing() {
-  Error();
-  std::printf("invalid array indexing\n");
+  ReportError("invalid array indexing\n");
 }
 
 bool names_field(const FieldInfo& info, const char* field) {
@@ -433,20 +432,17 @@ char* GetFieldStr(char* base, const char* type, const char* field, int* found) {
 
 int SetField(char* address, const char* type, const char* field, const char* value) {
   if (!address) {
-    Error();
-    std::printf("SetField : NULL address for field '%s'. Unable to set\n", field ? field : "");
+    ReportError("SetField : NULL address for field '%s'. Unable to set\n", field ? field : "");
     return 0;
   }
   if (!field) {
-    Error();
-    std::printf("SetField : must give a field to set");
+    ReportError("SetField : must give a field to set");
     return 0;
   }
   FieldInfo info{};
   int off = CalculateOffset(type, field, &info);
   if (off < 0) {
-    Error();
-    std::printf("SetField : could not make assignment to '%s'\n", field);
+    ReportError("SetField : could not make assignment to '%s'\n", field);
     return 0;
   }
   return PutValue(address + off, &info, value);

@@ -245,14 +245,12 @@ char* do_getfield(int argc, char** argv) {
   std::string field = optargv[optargc - 1];
   Element* e = GetElement(path.c_str());
   if (!e) {
-    Error();
-    std::printf("could not find '%s'\n", path.c_str());
+    ReportError("could not find '%s'\n", path.c_str());
     return nullptr;
   }
   char* v = ElmFieldValue(e, field.c_str());
   if (!v) {
-    Error();
-    std::printf("could not get the value for field '%s'\n", field.c_str());
+    ReportError("could not get the value for field '%s'\n", field.c_str());
     return nullptr;
   }
   return CopyString(v);
@@ -533,8 +531,7 @@ int do_addfield(int argc, char** argv) {
   if (!e) return 0;
   std::string name = optargv[optargc - 1];
   if (FieldListExists(e->object, name.c_str())) {
-    Error();
-    std::printf("%s: Field '%s' already exists on element '%s'\n", argv[0], name.c_str(), Pathname(e));
+    ReportError("%s: Field '%s' already exists on element '%s'\n", argv[0], name.c_str(), Pathname(e));
     return 0;
   }
   int target_prot = FIELD_READWRITE;
@@ -548,13 +545,11 @@ int do_addfield(int argc, char** argv) {
     SetWorkingElement(saved_working);
     ActiveElement = saved_active;
     if (!target) {
-      Error();
-      std::printf("%s: can't find indirect element %s\n", argv[0], ind_path.c_str());
+      ReportError("%s: can't find indirect element %s\n", argv[0], ind_path.c_str());
       return 0;
     }
     if (!readable) {
-      Error();
-      std::printf("%s: can't find indirect element field %s\n", argv[0], ind_field.c_str());
+      ReportError("%s: can't find indirect element field %s\n", argv[0], ind_field.c_str());
       return 0;
     }
     std::string ident = FieldNameProper(ind_field.c_str());
@@ -593,20 +588,17 @@ int do_deletefield(int argc, char** argv) {
   if (!e) return 0;
   std::string name = optargv[optargc - 1];
   if (!FieldListExists(e->object, name.c_str())) {
-    Error();
-    std::printf("%s: Field '%s' does not exist on element '%s'\n", argv[0], name.c_str(), Pathname(e));
+    ReportError("%s: Field '%s' does not exist on element '%s'\n", argv[0], name.c_str(), Pathname(e));
     return 0;
   }
   object_type* obj = e->object;
   if (!(obj->flags & OBJECT_PRIVATE_COPY) || (obj->super && FieldListExists(obj->super, name.c_str()))) {
-    Error();
-    std::printf("%s: Cannot delete permanent field '%s' on element '%s'\n", argv[0], name.c_str(), Pathname(e));
+    ReportError("%s: Cannot delete permanent field '%s' on element '%s'\n", argv[0], name.c_str(), Pathname(e));
     return 0;
   }
   object_type* copy = ObjectModify(obj);
   if (!copy) {
-    Error();
-    std::printf("%s: Failure to modify object; cannot delete field '%s' from element '%s'\n", argv[0],
+    ReportError("%s: Failure to modify object; cannot delete field '%s' from element '%s'\n", argv[0],
                 name.c_str(), Pathname(e));
     return 0;
   }
@@ -677,8 +669,7 @@ int do_setfieldprot(int argc, char** argv) {
     object_type* cur = copy ? copy : e->object;
     FieldList* entry = FindFieldList(cur->fieldlist, field);
     if (!entry) {
-      Error();
-      std::printf("%s: Field '%s' does not exist on element '%s'\n", argv[0], field, Pathname(e));
+      ReportError("%s: Field '%s' does not exist on element '%s'\n", argv[0], field, Pathname(e));
       continue;
     }
     object_type* obj = e->object;

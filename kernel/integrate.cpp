@@ -96,8 +96,7 @@ Element* GetHistoryBuffer(Element* parent, const char* name, int nslots) {
   } else {
     buffer = FindChildByName(parent, name);
     if (buffer && !IsHistoryBuffer(buffer)) {
-      Error();
-      std::printf("IntegrateMethod: '%s' is not a passive_buffer; no history is kept\n", Pathname(buffer));
+      ReportError("IntegrateMethod: '%s' is not a passive_buffer; no history is kept\n", Pathname(buffer));
       return nullptr;
     }
     if (!buffer) {
@@ -206,8 +205,7 @@ double DirectIntegrate(int method, Element* element, const char* buffer_name, do
       return AdamsBashforthStep(b, method, y, dydt, dt);
     }
     default:
-      Error();
-      std::printf("integration method %d unavailable\n", method);
+      ReportError("integration method %d unavailable\n", method);
       return 0.0;
   }
 }
@@ -228,17 +226,17 @@ int check_method(int method) {
     if (IsSilent() <= 0) std::fputs(text, stdout);
     return 1;
   }
-  Error();
-  std::printf("Invalid method: %d\n", method);
-  std::puts("  Valid methods :");
-  std::puts("  -1\t: Forward Euler");
-  std::puts("  0\t: Exponential Euler");
-  std::puts("  2\t: Adams-Bashforth 2-step");
-  std::puts("  3\t: Adams-Bashforth 3-step");
-  std::puts("  4\t: Adams-Bashforth 4-step");
-  std::puts("  5\t: Adams-Bashforth 5-step");
-  std::puts(" 10\t: Backward Euler - only for hsolve elements");
-  std::puts(" 11\t: Crank-Nicolson - only for hsolve elements");
+  ReportError("Invalid method: %d\n"
+              "  Valid methods :\n"
+              "  -1\t: Forward Euler\n"
+              "  0\t: Exponential Euler\n"
+              "  2\t: Adams-Bashforth 2-step\n"
+              "  3\t: Adams-Bashforth 3-step\n"
+              "  4\t: Adams-Bashforth 4-step\n"
+              "  5\t: Adams-Bashforth 5-step\n"
+              " 10\t: Backward Euler - only for hsolve elements\n"
+              " 11\t: Crank-Nicolson - only for hsolve elements\n",
+              method);
   return 0;
 }
 

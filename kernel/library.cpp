@@ -34,8 +34,7 @@ void RegisterOne(const ObjectRow& row) {
     if (!cls) break;
     int id = ClassID(cls);
     if (id == 0) {
-      Error();
-      std::printf("class '%s' of object '%s' is not defined\n", cls, row.name);
+      ReportError("class '%s' of object '%s' is not defined\n", cls, row.name);
       continue;
     }
     ObjectAddClass(&record, id, 1);
@@ -43,8 +42,7 @@ void RegisterOne(const ObjectRow& row) {
   AddDefaultFieldList(&record);
   Element* proto = static_cast<Element*>(std::calloc(1, static_cast<size_t>(row.size)));
   if (!proto) {
-    Error();
-    std::printf("out of memory\n");
+    ReportError("out of memory\n");
     return;
   }
   record.defaults = proto;
@@ -63,8 +61,7 @@ void RegisterOne(const ObjectRow& row) {
     ActionFunc f = a.function ? a.function : row.handler;
     const char* fname = a.function ? a.function_name : row.handler_name;
     if (!AddActionToObject(object, a.action, reinterpret_cast<void*>(f), 0)) {
-      Error();
-      std::printf("adding action '%s' to object '%s'\n", a.action, row.name);
+      ReportError("adding action '%s' to object '%s'\n", a.action, row.name);
     }
     HashFunc(fname, f, "int");
   }

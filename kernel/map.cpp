@@ -53,8 +53,7 @@ int CreateMap(Element* dest, Element* source, int as_object, int Nx, int Ny, flo
     c = next;
   }
   if (!replaced.empty()) {
-    Warning();
-    std::printf("createmap: overwriting existing element(s)\n");
+    ReportWarning("createmap: overwriting existing element(s)\n");
   }
 
   Element* last = LastChild(dest);
@@ -63,8 +62,7 @@ int CreateMap(Element* dest, Element* source, int as_object, int Nx, int Ny, flo
     for (int j = 0; j < Nx; ++j, ++index) {
       Element* copy = CopyElementTree(source);
       if (!copy) {
-        Error();
-        std::printf("createmap: could not copy '%s'\n", name.c_str());
+        ReportError("createmap: could not copy '%s'\n", name.c_str());
         i = Ny;
         break;
       }
@@ -104,24 +102,19 @@ Element*** CreateGrid(int nx, int ny) {
 
 mask_type* GetMaskFromArgv(int* count, int* index, int argc, char** argv) {
   if (!count || !index || !argv || *index < 0 || *index >= argc) {
-    Error();
-    std::printf("bad region specification\n");
-    std::printf("format: n +-1 x1 y1 x1' y1'... +-1 xn yn xn' yn'\n");
+    ReportError("bad region specification\nformat: n +-1 x1 y1 x1' y1'... +-1 xn yn xn' yn'\n");
     return nullptr;
   }
   long n = std::strtol(argv[*index], nullptr, 10);
   long available = argc - *index - 1;
   if (n < 0 || n > available / 5) {
-    Error();
-    std::printf("bad region specification\n");
-    std::printf("format: n +-1 x1 y1 x1' y1'... +-1 xn yn xn' yn'\n");
+    ReportError("bad region specification\nformat: n +-1 x1 y1 x1' y1'... +-1 xn yn xn' yn'\n");
     return nullptr;
   }
   // One record more than asked, so that a count of 0 is still a valid array.
   auto* masks = static_cast<mask_type*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(mask_type)));
   if (!masks) {
-    Error();
-    std::printf("out of memory\n");
+    ReportError("out of memory\n");
     return nullptr;
   }
   int w = *index + 1;
@@ -193,8 +186,7 @@ void do_create_map(int argc, char** argv) {
   if (as_object) {
     object_type* object = GetObject(srctext);
     if (!object) {
-      Error();
-      std::printf("could not find object '%s'\n", srctext);
+      ReportError("could not find object '%s'\n", srctext);
       return;
     }
     source = object->defaults;
@@ -214,22 +206,19 @@ void do_create_map(int argc, char** argv) {
     }
     Element* parent = GetElement(parenttext.c_str());
     if (!parent) {
-      Error();
-      std::printf("could not create element %s\n", parenttext.c_str());
+      ReportError("could not create element %s\n", parenttext.c_str());
       return;
     }
     int ok = 1;
     int index = GetTreeCount(last.c_str(), &ok);
     if (!ok) {
-      Error();
-      std::printf("missing or bad element index in createmap destination path '%s'\n", dsttext);
+      ReportError("missing or bad element index in createmap destination path '%s'\n", dsttext);
       return;
     }
     std::string name = last.substr(0, last.find('['));
     dest = Create("neutral", name.c_str(), parent, nullptr, index);
     if (!dest) {
-      Error();
-      std::printf("could not create element %s\n", dsttext);
+      ReportError("could not create element %s\n", dsttext);
       return;
     }
     ElementHashPutTree(dest);
@@ -243,7 +232,6 @@ void do_create_map(int argc, char** argv) {
   if (CreateMap(dest, source, as_object, static_cast<int>(nx), static_cast<int>(ny), dx, dy, ox, oy)) {
     OK();
   } else {
-    Error();
-    std::printf("unable to create map\n");
+    ReportError("unable to create map\n");
   }
 }

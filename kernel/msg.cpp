@@ -195,8 +195,7 @@ int UnlinkMsgOut(Msg* msg) {
 Msg* AddMsg(element_type* src, element_type* dst, int type, int nslots, const Slot* slots) {
   Msg* msg = AllocMsg(dst, src, type, slots, nslots);
   if (!msg) {
-    Error();
-    std::printf("could not add message to '%s'\n", Pathname(dst));
+    ReportError("could not add message to '%s'\n", Pathname(dst));
     return nullptr;
   }
   LinkMsgIn(msg);
@@ -357,8 +356,7 @@ int CopyMsgs(element_type* orig, element_type* copy) {
       if (it == copy_of.end()) continue;
       Msg* n = AllocMsg(it->second, c, m->type, MSGSLOT(m), m->nslots);
       if (!n) {
-        Error();
-        std::printf("could not add message to '%s'\n", Pathname(it->second));
+        ReportError("could not add message to '%s'\n", Pathname(it->second));
         return 0;
       }
       Slot* s = MSGSLOT(n);
@@ -425,8 +423,7 @@ int GetMsgNumBySrcDest(element_type* src, element_type* dst, const char* type_na
   if (!all) {
     MsgList* ml = GetMsgListByName(dst->object, type_name);
     if (!ml) {
-      Error();
-      std::printf("'%s' not a valid msgtype for %s\n", type_name, Pathname(dst));
+      ReportError("'%s' not a valid msgtype for %s\n", type_name, Pathname(dst));
       return -1;
     }
     type = ml->type;

@@ -94,8 +94,7 @@ int do_add_msg(int argc, char** argv) {
   for (int i = 0; i < nwords; ++i) {
     const char* w = words[i];
     if (specs.size() >= static_cast<size_t>(MSG_MAX_SLOTS)) {
-      Error();
-      std::printf("exceeded the maximum number of data slots\n");
+      ReportError("exceeded the maximum number of data slots\n");
       continue;
     }
     unsigned char c = static_cast<unsigned char>(w[0]);
@@ -110,8 +109,7 @@ int do_add_msg(int argc, char** argv) {
       // Number constants keep single precision, as every number the shell reads.
       specs.push_back({SlotSpec::NUMBER, w, static_cast<double>(Atof(w))});
     } else {
-      Error();
-      std::printf("%s: '%s' is neither a field, a number nor a text\n", argv[0], w);
+      ReportError("%s: '%s' is neither a field, a number nor a text\n", argv[0], w);
       printoptusage(argc, argv);
       return 0;
     }
@@ -122,13 +120,11 @@ int do_add_msg(int argc, char** argv) {
     Element* dst = dsts->elements[d];
     MsgList* ml = GetMsgListByName(dst->object, typename_);
     if (!ml) {
-      Error();
-      std::printf("%s is not a valid msg type for '%s'\n", typename_, Pathname(dst));
+      ReportError("%s is not a valid msg type for '%s'\n", typename_, Pathname(dst));
       return 0;
     }
     if (ml->nslots != nslots) {
-      Error();
-      std::printf("msg type '%s' requires %d field%s.\n", typename_, ml->nslots, ml->nslots == 1 ? "" : "s");
+      ReportError("msg type '%s' requires %d field%s.\n", typename_, ml->nslots, ml->nslots == 1 ? "" : "s");
       return 0;
     }
     for (int s = 0; s < srcs->count; ++s) {
@@ -164,8 +160,7 @@ int do_add_msg(int argc, char** argv) {
         }
         if (!ok) {
           for (int k = 0; k < i; ++k) FreeExtFieldAdr(slots[k].data, slots[k].func);
-          Error();
-          std::printf("%s: could not find field '%s' on '%s'\n", argv[0], sp.text.c_str(), Pathname(src));
+          ReportError("%s: could not find field '%s' on '%s'\n", argv[0], sp.text.c_str(), Pathname(src));
           return 0;
         }
       }
@@ -266,8 +261,7 @@ char* do_getmsg(int argc, char** argv) {
   }
   Msg* msg = incoming ? GetMsgInByNumber(elm, msgnum) : GetMsgOutByNumber(elm, msgnum);
   if (!msg) {
-    Error();
-    std::printf(incoming ? "could not get IN msg #%d from '%s'\n" : "could not get OUT msg #%d from '%s'\n", msgnum,
+    ReportError(incoming ? "could not get IN msg #%d from '%s'\n" : "could not get OUT msg #%d from '%s'\n", msgnum,
                 Pathname(elm));
     return nullptr;
   }
@@ -280,8 +274,7 @@ char* do_getmsg(int argc, char** argv) {
     case SOURCE: return CopyString(Pathname(msg->src));
     case SLOT: {
       if (slotnum < 0 || slotnum >= msg->nslots) {
-        Error();
-        std::printf("%s: slot number is out of range\n", argv[0]);
+        ReportError("%s: slot number is out of range\n", argv[0]);
         return nullptr;
       }
       if (char* text = GetStringMsgData(msg, slotnum)) return CopyString(text);
@@ -322,8 +315,7 @@ void do_delete_msg(int argc, char** argv) {
   const char* path = optargv[1];
   Element* elm = GetElement(path);
   if (!elm) {
-    Error();
-    std::printf("%s:  cannot find element '%s'\n", argv[0], path);
+    ReportError("%s:  cannot find element '%s'\n", argv[0], path);
     return;
   }
   int num = 0;
@@ -339,21 +331,18 @@ void do_delete_msg(int argc, char** argv) {
     }
     num = GetMsgNumBySrcDest(src, elm, findtype.c_str());
     if (num < 0) {
-      Warning();
-      std::printf("Cannot find %s msg from %s to %s\n", findtype.c_str(), Pathname(src), Pathname(elm));
+      ReportWarning("Cannot find %s msg from %s to %s\n", findtype.c_str(), Pathname(src), Pathname(elm));
       return;
     }
   }
   Msg* msg = incoming ? GetMsgInByNumber(elm, num) : GetMsgOutByNumber(elm, num);
   if (!msg) {
-    Error();
-    std::printf(incoming ? "could not get IN msg #%d from '%s'\n" : "could not get OUT msg #%d from '%s'\n", num,
+    ReportError(incoming ? "could not get IN msg #%d from '%s'\n" : "could not get OUT msg #%d from '%s'\n", num,
                 Pathname(elm));
     return;
   }
   if (msg->flags & MSG_FORWARDED) {
-    Error();
-    std::printf("cannot delete forwarded messages using %s\n", argv[0]);
+    ReportError("cannot delete forwarded messages using %s\n", argv[0]);
     return;
   }
   DeleteMsg(msg);
@@ -490,27 +479,23 @@ bool forward_args(int argc, char** argv, ForwArgs* out) {
   }
   Msg* msg = GetMsgInByNumber(src, num);
   if (!msg) {
-    Error();
-    std::printf("%s: could not find message #%d on element %s\n", argv[0], num, Pathname(src));
+    ReportError("%s: could not find message #%d on element %s\n", argv[0], num, Pathname(src));
     return false;
   }
   MsgList* sml = GetMsgListByType(src->object, msg->type);
   if (!sml) {
     // The source's type no longer defines this message type (deletemsgdef).
-    Error();
-    std::printf("%s: message %s not defined on element %s\n", argv[0], "nil", Pathname(src));
+    ReportError("%s: message %s not defined on element %s\n", argv[0], "nil", Pathname(src));
     return false;
   }
   MsgList* dml = GetMsgListByName(dst->object, sml->name);
   if (!dml) {
-    Error();
-    std::printf("%s: message %s not defined on element %s\n", argv[0], sml->name, Pathname(dst));
+    ReportError("%s: message %s not defined on element %s\n", argv[0], sml->name, Pathname(dst));
     return false;
   }
   if (sml->nslots != dml->nslots) {
-    Error();
-    std::printf("%s: number of slots in the %s message for elements\n", argv[0], sml->name);
-    std::printf("  %s and %s do not match\n", Pathname(src), Pathname(dst));
+    ReportError("%s: number of slots in the %s message for elements\n  %s and %s do not match\n", argv[0],
+                sml->name, Pathname(src), Pathname(dst));
     return false;
   }
   *out = ForwArgs{src, dst, msg, dml, sml->name};
@@ -523,8 +508,7 @@ int do_forw_msg(int argc, char** argv) {
   ForwArgs a{};
   if (!forward_args(argc, argv, &a)) return 0;
   if (!AddForwMsg(a.dst, a.msg->src, a.dml->type, MSGSLOT(a.msg), a.msg->nslots)) {
-    Error();
-    std::printf("%s: could not add forwarded message %s to element %s\n", argv[0], a.type_name, Pathname(a.dst));
+    ReportError("%s: could not add forwarded message %s to element %s\n", argv[0], a.type_name, Pathname(a.dst));
     return 0;
   }
   OK();
@@ -540,8 +524,7 @@ int do_del_forw_msg(int argc, char** argv) {
     OK();
     return 1;
   }
-  Error();
-  std::printf("%s: could not find forwarded %s message between elements\n", argv[0], a.type_name);
-  std::printf("  %s and %s\n", Pathname(a.src), Pathname(a.dst));
+  ReportError("%s: could not find forwarded %s message between elements\n  %s and %s\n", argv[0], a.type_name,
+              Pathname(a.src), Pathname(a.dst));
   return 0;
 }

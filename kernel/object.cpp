@@ -43,15 +43,13 @@ int AddObject(object_type* record) {
   if (!record || !record->name) return 0;
   object_type* copy = static_cast<object_type*>(std::malloc(sizeof(object_type)));
   if (!copy) {
-    Error();
-    std::printf("out of memory\n");
+    ReportError("out of memory\n");
     return 0;
   }
   *copy = *record;
   if (!object_hash_table.enter(copy->name, copy)) {
     std::free(copy);
-    Error();
-    std::printf("object hash table full\n");
+    ReportError("object hash table full\n");
     return 0;
   }
   return 1;
@@ -86,8 +84,7 @@ void ObjectAddClass(object_type* object, int id, int permanent) {
   if (!object) return;
   ClassList* entry = static_cast<ClassList*>(std::malloc(sizeof(ClassList)));
   if (!entry) {
-    Error();
-    std::printf("out of memory\n");
+    ReportError("out of memory\n");
     return;
   }
   entry->id = id;
@@ -119,8 +116,7 @@ object_type* ObjectModify(object_type* object) {
   if (!object) return nullptr;
   object_type* copy = static_cast<object_type*>(std::malloc(sizeof(object_type)));
   if (!copy) {
-    Error();
-    std::printf("out of memory\n");
+    ReportError("out of memory\n");
     return nullptr;
   }
   *copy = *object;

@@ -251,8 +251,7 @@ Element* FindElement(Element* first, const char* text) {
 int ChangeWorkingElement(const char* path) {
   Element* e = GetElement(path);
   if (!e) {
-    Error();
-    std::printf("cannot change to '%s' from '%s'\n", path, Pathname(WorkingElement()));
+    ReportError("cannot change to '%s' from '%s'\n", path, Pathname(WorkingElement()));
     return 1;
   }
   SetWorkingElement(e);

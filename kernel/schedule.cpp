@@ -151,8 +151,7 @@ int BUILD_Simulate(int argc, char** argv, Task* task) {
     if (std::strcmp(argv[i], "-action") == 0) action_name = i + 1 < argc ? argv[i + 1] : nullptr;
   Action* action = action_name ? GetAction(action_name) : nullptr;
   if (!action || argc < 2) {
-    Error();
-    std::printf("no action specified\n");
+    ReportError("no action specified\n");
     return 0;
   }
   ElementList* found = WildcardGetElement(argv[1], TRAVERSE_SKIP_BLOCKED | TRAVERSE_COMPONENTS);
@@ -204,9 +203,7 @@ int CHECK_Simulate() {
       if (name != data->action.name) return;
       if (debug > 0) std::printf("%-50s %20s\n", Pathname(e), name.c_str());
       if (e->flags & ELEMENT_MARKER) {
-        Error();
-        std::printf("'%s' multiply invoked with action '%s'.", Pathname(e), name.c_str());
-        std::printf(" Check task [%d]\n", i + 1);
+        ReportError("'%s' multiply invoked with action '%s'. Check task [%d]\n", Pathname(e), name.c_str(), i + 1);
       }
       e->flags |= ELEMENT_MARKER;
     });
@@ -221,8 +218,7 @@ int CHECK_Simulate() {
     bool answers = false;
     for (const auto& name : actions) answers = answers || CheckActionName(e->object, name.c_str()) >= 0;
     if (answers) {
-      Warning();
-      std::printf("'%s' is not scheduled for simulation.\n", Pathname(e));
+      ReportWarning("'%s' is not scheduled for simulation.\n", Pathname(e));
     }
   }
   FreeElementList(all);
@@ -236,8 +232,7 @@ void do_add_schedule(int argc, char** argv) {
   }
   // The table is fixed; an entry past it would be written out of bounds.
   if (max_tasks >= MAXTASKS) {
-    Error();
-    std::printf("%s: the schedule is full (%d tasks)\n", argv[0], MAXTASKS);
+    ReportError("%s: the schedule is full (%d tasks)\n", argv[0], MAXTASKS);
     return;
   }
   Task* task = &schedule[max_tasks];

@@ -122,8 +122,7 @@ void do_simulate(int argc, char** argv) {
     float duration = arg ? static_cast<float>(std::strtod(arg, nullptr)) : static_cast<float>(simulation_time);
     // A run by time on a clock that does not advance the time would never end.
     if (duration > 0.0f && !(simulation_time + clock_value[0] > simulation_time)) {
-      Error();
-      std::printf("Invalid simulation step size of %f\n", clock_value[0]);
+      ReportError("Invalid simulation step size of %f\n", clock_value[0]);
       return;
     }
     job = ActivateStep(1, 0, verbose_flag, static_cast<float>(simulation_time), duration);
@@ -197,8 +196,7 @@ void CheckSimulation(int, char**) {
   Reschedule();
   double dt = clock_value[0];
   if (dt <= 0.0) {
-    Error();
-    std::printf("Invalid simulation step size of %f\n", dt);
+    ReportError("Invalid simulation step size of %f\n", dt);
   }
   Action action{};
   action.name = const_cast<char*>("CHECK");
@@ -209,9 +207,7 @@ void CheckSimulation(int, char**) {
       if (!e->object) continue;
       double period = clock_value[e->flags & ELEMENT_CLOCK_MASK];
       if (period < dt) {
-        Error();
-        std::printf("the interval for '%s' (%f) ", Pathname(e), period);
-        std::printf("is less than the simulation dt (%f)\n", dt);
+        ReportError("the interval for '%s' (%f) is less than the simulation dt (%f)\n", Pathname(e), period, dt);
       }
       if (GetActionFunc(e->object, CHECK, nullptr, nullptr)) CallActionFunc(e, &action);
     }

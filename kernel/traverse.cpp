@@ -81,8 +81,7 @@ ElementStack* NewPutElementStack(Element* element) {
     s.entries.push_back(element ? element->child : nullptr);
     return &s;
   }
-  Error();
-  std::printf("no more free tree stacks\n");
+  ReportError("no more free tree stacks\n");
   return nullptr;
 }
 
@@ -92,8 +91,7 @@ Element* NewFastNextElement(int flags, ElementStack* stack) {
   for (;;) {
     bool skip;
     Element* e = Step(st, NEW_STACK_SLOTS, flags, &skip, [&](Element* current, Element*) {
-      Error();
-      std::printf("tree stack overflow '%s'\n", Pathname(current));
+      ReportError("tree stack overflow '%s'\n", Pathname(current));
       st.clear();
     });
     if (!e) return nullptr;
@@ -107,8 +105,7 @@ Element* NewNextElement(int flags, int classid, ElementStack* stack) {
   for (;;) {
     bool skip;
     Element* e = Step(st, NEW_STACK_SLOTS, flags, &skip, [&](Element*, Element* pushed) {
-      Error();
-      std::printf("tree stack overflow '%s'\n", Pathname(pushed));
+      ReportError("tree stack overflow '%s'\n", Pathname(pushed));
       st.clear();
     });
     if (!e) return nullptr;
@@ -154,8 +151,7 @@ int PushElementStack(Element* element, int stack) {
   OldStack* s = OldStackAt(stack);
   if (!element || !s) return 0;
   if (s->entries.size() >= OLD_STACK_SLOTS) {
-    Error();
-    std::printf("tree stack overflow '%s'\n", Pathname(element));
+    ReportError("tree stack overflow '%s'\n", Pathname(element));
     return 0;
   }
   s->entries.push_back(element);
@@ -183,8 +179,7 @@ Element* NextElement(int flags, int classid, int stack) {
     bool skip;
     Element* e = Step(s->entries, OLD_STACK_SLOTS, flags, &skip, [&](Element*, Element* pushed) {
       // The push is lost: reported, and the walk goes on without that subtree.
-      Error();
-      std::printf("tree stack overflow '%s'\n", Pathname(pushed));
+      ReportError("tree stack overflow '%s'\n", Pathname(pushed));
     });
     if (!e) return nullptr;
     if (skip) continue;

@@ -49,17 +49,14 @@ void do_create(int argc, char** argv) {
   int ok = 1;
   int index = GetTreeCount(name.c_str(), &ok);
   if (!ok) {
-    Error();
-    std::printf("missing or bad element index in create path '%s'\n", path);
+    ReportError("missing or bad element index in create path '%s'\n", path);
     return;
   }
   name = name.substr(0, name.find('['));
 
   Element* parent = GetElement(parenttext.c_str());
   if (!parent) {
-    Error();
-    std::printf("cannot find '%s'\n", parenttext.c_str());
-    std::printf("unable to create '%s'\n", name.c_str());
+    ReportError("cannot find '%s'\nunable to create '%s'\n", parenttext.c_str(), name.c_str());
     return;
   }
 
@@ -367,8 +364,7 @@ ElementList* ElementSet(int argc, char** argv, bool* owned, bool* usage_error) {
   if (!listname) {
     ElementList* list = WildcardGetElement(path, 0);
     if (!list) {
-      Error();
-      std::printf("Cannot make elist with  %s\n", path);
+      ReportError("Cannot make elist with  %s\n", path);
       return nullptr;
     }
     *owned = true;
@@ -376,8 +372,7 @@ ElementList* ElementSet(int argc, char** argv, bool* owned, bool* usage_error) {
   }
   Element* element = GetElement(path);
   if (!element) {
-    Error();
-    std::printf("could not find element %s\n", path);
+    ReportError("could not find element %s\n", path);
     return nullptr;
   }
   int datatype = 0;
@@ -385,8 +380,7 @@ ElementList* ElementSet(int argc, char** argv, bool* owned, bool* usage_error) {
   ElementList* list = nullptr;
   if (adr && datatype == 0) std::memcpy(&list, adr, sizeof list);
   if (!list) {
-    Error();
-    std::printf("no elist '%s' on %s\n", field.c_str(), path);
+    ReportError("no elist '%s' on %s\n", field.c_str(), path);
     return nullptr;
   }
   return list;
@@ -421,8 +415,7 @@ void SetBlocked(int argc, char** argv, bool blocked) {
   if (!parse_plain(argc, argv, "element")) return;
   Element* element = GetElement(optargv[1]);
   if (!element) {
-    Error();
-    std::printf("cannot find element '%s'\n", optargv[1]);
+    ReportError("cannot find element '%s'\n", optargv[1]);
     return;
   }
   if (blocked)
@@ -454,8 +447,7 @@ void do_show_object(int argc, char** argv) {
   if (!parse_plain(argc, argv, "object-name")) return;
   object_type* object = GetObject(optargv[1]);
   if (!object) {
-    Error();
-    std::printf("could not find object '%s'\n", optargv[1]);
+    ReportError("could not find object '%s'\n", optargv[1]);
     return;
   }
   ShowObject(object);
@@ -488,8 +480,7 @@ char* do_call_element(int argc, char** argv) {
   const char* actionname = optargv[2];
   Action* registered = GetAction(actionname);
   if (!registered) {
-    Error();
-    std::printf("%s : could not find action '%s'.\n", argv[0], actionname);
+    ReportError("%s : could not find action '%s'.\n", argv[0], actionname);
     return nullptr;
   }
   // Handlers may keep nothing of the record; the words stay ours.
@@ -509,8 +500,7 @@ char* do_call_element(int argc, char** argv) {
   ElementList* list = WildcardGetElement(pathtext.c_str(), 1);
   if (!list || list->count == 0) {
     FreeElementList(list);
-    Error();
-    std::printf("%s : invalid path '%s'.\n", argv[0], pathtext.c_str());
+    ReportError("%s : invalid path '%s'.\n", argv[0], pathtext.c_str());
     return nullptr;
   }
   // The list is copied so that handlers creating or deleting elements do not
@@ -519,8 +509,7 @@ char* do_call_element(int argc, char** argv) {
   FreeElementList(list);
   for (Element* e : targets) {
     if (!CallElementWithMode(e, &action, mode)) {
-      Error();
-      std::printf("could not call '%s' with action '%s'\n", Pathname(e), actiontext.c_str());
+      ReportError("could not call '%s' with action '%s'\n", Pathname(e), actiontext.c_str());
       return nullptr;
     }
   }

@@ -110,8 +110,7 @@ const char* NextDelimiter(const char* text) {
   for (const char* p = text; p && *p; ++p) {
     if (*p == '[') return p;
     if (*p == ']') {
-      Error();
-      std::printf("missing '[' delimiter\n");
+      ReportError("missing '[' delimiter\n");
       return nullptr;
     }
   }
@@ -123,8 +122,7 @@ const char* CloseDelimiter(const char* text) {
   for (; *p; ++p) {
     if (*p == ']') return p + 1;
     if (*p == '[') {
-      Error();
-      std::printf("missing ']' delimiter\n");
+      ReportError("missing ']' delimiter\n");
       return p;
     }
   }
@@ -203,8 +201,7 @@ void GetPathInfo(const char* component, PathInfo* pinfo) {
       std::string cname = bracket_text(q);
       int id = ClassID(cname.c_str());
       if (id == 0) {
-        Error();
-        std::printf("invalid class '%s'.\n", cname.c_str());
+        ReportError("invalid class '%s'.\n", cname.c_str());
       }
       t->value = static_cast<float>(id);
     } else if (coord) {

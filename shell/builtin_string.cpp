@@ -68,8 +68,7 @@ char* do_replacesubstr(int argc, char** argv) {
         }
         return CopyString(text.c_str());
     } catch (const std::bad_alloc&) {
-        Error();
-        printf("%s: %s\n", argv[0], strerror(ENOMEM));
+        ReportError("%s: %s\n", argv[0], strerror(ENOMEM));
         return nullptr;
     }
 }

@@ -229,8 +229,7 @@ ScriptValue ExecuteCommand(int argc, char** argv) {
       int status = ExecFork(argc, argv);
       korvale_tty();
       if (status != 0) {
-        Error();
-        std::printf("executing %s: code %d\n", argv[0], status);
+        ReportError("executing %s: code %d\n", argv[0], status);
       }
       return MakeIntValue(status);
     }

@@ -47,8 +47,7 @@ void do_echo(int argc, char** argv) {
     return;
   }
   if (format && !valid_echo_format(format)) {
-    Error();
-    std::printf("bad format value '%s' in echo statement\n", format);
+    ReportError("bad format value '%s' in echo statement\n", format);
     return;
   }
   for (int i = 1; i < optargc; i++) {

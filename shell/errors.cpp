@@ -89,8 +89,7 @@ int GetMaxWarnings() {
 }
 
 void yyerror(const char* message) {
-  Error();
-  std::printf("%s\n", message ? message : "");
+  ReportError("%s\n", message ? message : "");
   restore_context();
 }
 

@@ -110,8 +110,7 @@ ScriptValue intop(int a, int op, int b) {
     case '%':
       // An int division by zero must abandon the statement, not the program.
       if (b == 0 || (a == INT_MIN && b == -1)) {
-        Error();
-        printf("Floating point exception; code = %d\n", 1);
+        ReportError("Floating point exception; code = %d\n", 1);
         restore_context();
       }
       r = op == '/' ? a / b : a % b;
@@ -375,8 +374,7 @@ void CastToInt(ScriptValue* v) {
       if (s == nullptr) fatal("CastToInt: NULL string");
       int n = 0;
       if (!scan_int(s, &n)) {
-        Error();
-        printf("CastToInt: Error casting '%s', using 0\n", s);
+        ReportError("CastToInt: Error casting '%s', using 0\n", s);
         n = 0;
       }
       FreeString(s);
@@ -405,8 +403,7 @@ void CastToFloat(ScriptValue* v) {
       if (s == nullptr) fatal("CastToFloat: NULL string");
       double x = 0;
       if (!scan_double(s, &x)) {
-        Error();
-        printf("CastToFloat: Error casting '%s', using 0.0\n", s);
+        ReportError("CastToFloat: Error casting '%s', using 0.0\n", s);
         x = 0;
       }
       FreeString(s);
@@ -478,8 +475,7 @@ void promote(ScriptValue* a, ScriptValue* b) {
   if (to == ScriptValue::FLOAT) {
     double x = 0;
     if (!scan_double(s, &x)) {
-      Error();
-      printf("Error promoting '%s' to FLOAT, using 0\n", s);
+      ReportError("Error promoting '%s' to FLOAT, using 0\n", s);
       x = 0;
     }
     FreeString(s);
@@ -488,8 +484,7 @@ void promote(ScriptValue* a, ScriptValue* b) {
   } else {
     int n = 0;
     if (!scan_int(s, &n)) {
-      Error();
-      printf("Error promoting '%s' to INT, using 0\n", s);
+      ReportError("Error promoting '%s' to INT, using 0\n", s);
       n = 0;
     }
     FreeString(s);

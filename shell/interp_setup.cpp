@@ -102,14 +102,12 @@ void do_load_lib(int argc, char** argv) {
   if (LibFunc f = GetFuncAddressAs<LibFunc>(("DATA_" + name).c_str())) {
     f();
   } else if (GetSilent() <= 1) {
-    Warning();
-    printf("can't find data structure library '%s'\n", name.c_str());
+    ReportWarning("can't find data structure library '%s'\n", name.c_str());
   }
   if (LibFunc f = GetFuncAddressAs<LibFunc>(("FUNC_" + name).c_str())) {
     f();
   } else if (GetSilent() <= 1) {
-    Warning();
-    printf("can't find function library '%s'\n", name.c_str());
+    ReportWarning("can't find function library '%s'\n", name.c_str());
   }
 }
 

@@ -35,8 +35,7 @@ int IsLogging() { return logfp != nullptr; }
 void OpenLog(const char* path) {
   logfp = std::fopen(path, "a");
   if (!logfp) {
-    Error();
-    std::printf("unable to write to logfile '%s'\n", path);
+    ReportError("unable to write to logfile '%s'\n", path);
   }
 }
 

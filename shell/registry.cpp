@@ -64,8 +64,7 @@ std::string address_key(PFI f) {
 }
 
 void report_full() {
-  Error();
-  std::printf("hash table full\n");
+  ReportError("hash table full\n");
 }
 
 FuncRecord* new_record(const char* name, PFI function, const char* type, int kind) {
@@ -275,9 +274,8 @@ void InfoAddField(const char* struct_name, const char* field_name, const char* t
   }
   // The list and its terminating zero must fit the limit.
   if (pending_fields.size() + std::strlen(field_name) + 1 >= static_cast<size_t>(MAX_FIELDS_SIZE)) {
-    Error();
-    std::printf("Field size too long for object %s, field %s\n", struct_name, field_name);
-    std::printf("Raise MAX_FIELDS_SIZE in the field-table generator and rebuild.\n");
+    ReportError("Field size too long for object %s, field %s\nRaise MAX_FIELDS_SIZE in the field-table generator and rebuild.\n",
+                struct_name, field_name);
     return;
   }
   pending_fields += field_name;

@@ -87,8 +87,7 @@ void SetScript(char* text, FILE* file, int argc, char** argv, short kind) {
 void AddScript(char* text, FILE* file, int argc, char** argv, short kind) {
   if (rejected(text, file, kind)) return;
   if (script_ptr >= MAX_SCRIPT_DEPTH - 1) {
-    Error();
-    printf("file script stack overflow\n");
+    ReportError("file script stack overflow\n");
     // The file was handed over to the stack; it is not left open.
     if (kind == 0 && file != stdin) fclose(file);
     return;
@@ -351,8 +350,7 @@ void do_source(int argc, char** argv) {
   }
   FILE* f = SearchForScript(argv[1], "r");
   if (f == nullptr) {
-    Error();
-    printf("unable to open file %s\n", argv[1]);
+    ReportError("unable to open file %s\n", argv[1]);
     return;
   }
   if (debug > 0) printf("source %s\n", argv[1]);

@@ -92,8 +92,7 @@ enum class Calc { MINF, ALPHA, BETA };
 int HHCalc(Element* element, Action* action, Calc which, const char* name) {
   hh_channel_type* h = static_cast<hh_channel_type*>(element);
   if (action->argc != 2 || !action->argv) {
-    Error();
-    std::printf("usage : %s gate voltage\n", name);
+    ReportError("usage : %s gate voltage\n", name);
     return 0;
   }
   const char* gate = action->argv[0];

@@ -114,8 +114,7 @@ int VDepGate_CALC_MINF(Element* element, Action* action) {
     V = Atof(action->argv[0]);
     g->activation = static_cast<float>(V);
   } else {
-    Error();
-    std::printf("CALC_MINF action requires voltage argument\n");
+    ReportError("CALC_MINF action requires voltage argument\n");
     V = g->activation;
   }
   g->m = SteadyAt(g, V);
@@ -131,8 +130,7 @@ int CalcRate(Element* element, Action* action, bool alpha, const char* name) {
   if (action->argc >= 1 && action->argv) {
     V = Atof(action->argv[0]);
   } else {
-    Error();
-    std::printf("%s action requires voltage argument\n", name);
+    ReportError("%s action requires voltage argument\n", name);
   }
   double r = alpha ? RateState(g, V, g->alpha_A, g->alpha_B, g->alpha_C, g->alpha_D, g->alpha_F)
                    : RateState(g, V, g->beta_A, g->beta_B, g->beta_C, g->beta_D, g->beta_F);

@@ -238,11 +238,10 @@ int main(int argc, char** argv, char** envp) {
     try {
       script = SearchForScript(name, "r");
       if (!script) {
-        Error();
         if (IsSilent() <= 1)
-          std::printf("can't open parameter file %s\n", name);
+          ReportError("can't open parameter file %s\n", name);
         else
-          std::printf("\n");
+          ReportError("\n");
       }
     } catch (TopLevelReturn&) {
       ClearScriptStack();
