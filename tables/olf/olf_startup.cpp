@@ -1,0 +1,125 @@
+// The olf library's loader: field tables, the table commands, the table
+// actions, the table-driven object types and the script constants.
+#include <cstring>
+
+#include "kernel/fields.h"
+#include "kernel/library.h"
+#include "kernel/startup.h"
+#include "olf_info.h"
+#include "shell/shell.h"
+#include "shell/script.h"
+#include "shell/symtab.h"
+#include "tables/olf/olf.h"
+
+int DEBUG_TableFunc = 0;
+int DEBUG_Table2DFunc = 0;
+int DEBUG_TabChannel = 0;
+
+namespace {
+
+constexpr const char* kAuthor = "KORVALE table library, 2024";
+
+#define OLF_CMD(cmd, fn)                                                                   \
+  {cmd, #fn,                                                                               \
+   [] {                                                                                    \
+     static_assert(FuncKindOf<decltype(&fn)>() == FUNC_COMMAND, "commands take (argc, argv)"); \
+     return ToPFI(fn);                                                                     \
+   }(),                                                                                    \
+   "void"}
+
+const CommandRow kOlfCommands[] = {
+    OLF_CMD("file2tab", FileToTab),
+    OLF_CMD("tab2file", TabToFile),
+    OLF_CMD("loadtab", LoadTab),
+};
+
+const ObjectRow kOlfObjects[] = {
+    {OBJECT_ROW("table", table_type, TableFunc),
+     {"segment"},
+     {{"RESET"}, {"PROCESS"}, {"TABCREATE"}, {"TABFILL"}, {"TAB2FIELDS"}, {"TABOP"}, {"SET"}, {"SHOW"}, {"DUMP"},
+      {"COPY"}, {"DELETE"}},
+     {{"INPUT", 0, {"input"}},
+      {"SUM", 1, {"sum onto table"}},
+      {"PRD", 2, {"multiply onto table"}},
+      {"INPUT2", 3, {"input", "index"}}},
+     {},
+     "A table with a couple of message slots for adding\ndependencies on other fields.\nThe table for the object "
+     "is created using tabcreate.\n",
+     kAuthor,
+     &DEBUG_TableFunc},
+    {OBJECT_ROW("table2D", table2d_type, Table2DFunc),
+     {"segment"},
+     {{"RESET"}, {"PROCESS"}, {"TABCREATE"}, {"TABFILL"}, {"SET"}},
+     {{"INPUT", 0, {"inputx", "inputy"}},
+      {"SUM", 1, {"sum onto table"}},
+      {"PRD", 2, {"multiply onto table"}},
+      {"X", 3, {"inputx"}},
+      {"Y", 4, {"inputy"}}},
+     {},
+     "A 2-d interpolation table \nThe table for the object is created using tabcreate.\nTABCREATE xdivs xmin xmax "
+     "[ydivs ymin ymax]\n",
+     kAuthor,
+     &DEBUG_Table2DFunc},
+};
+
+struct ScriptConstant {
+  const char* name;
+  int value;
+};
+const ScriptConstant kConstants[] = {
+    {"INSTANTZ", INSTANTZ},
+    {"INSTANTY", INSTANTY},
+    {"INSTANTX", INSTANTX},
+    {"DOMAIN_C2_INDEX", DOMAIN_C2_INDEX},
+    {"C1_C2_INDEX", C1_C2_INDEX},
+    {"VOLT_DOMAIN_INDEX", VOLT_DOMAIN_INDEX},
+    {"VOLT_C2_INDEX", VOLT_C2_INDEX},
+    {"VOLT_C1_INDEX", VOLT_C1_INDEX},
+    {"DOMAIN_INDEX", DOMAIN_INDEX},
+    {"C2_INDEX", C2_INDEX},
+    {"C1_INDEX", C1_INDEX},
+    {"VOLT_INDEX", VOLT_INDEX},
+    {"FIXED", FIXED},
+    {"LIN_INTERP", LIN_INTERP},
+    {"NO_INTERP", NO_INTERP},
+    {"LINEAR_FILL", LINEAR_FILL},
+    {"C_SPLINE_FILL", C_SPLINE_FILL},
+    {"B_SPLINE_FILL", B_SPLINE_FILL},
+};
+
+struct ActionName {
+  const char* name;
+  int number;
+};
+const ActionName kActions[] = {
+    {"TABCREATE", TABCREATE}, {"TABFILL", TABFILL},       {"TABDELETE", TABDELETE}, {"TABSAVE", TABSAVE},
+    {"TABREAD", TABREAD},     {"TAB2FIELDS", TAB2FIELDS}, {"TABOP", TABOP},
+};
+
+// Entries behind a table's entry pointer, so that indexed field access
+// (X_A->table[i]) stops at the table's end.
+long InterpolExtent(const char* owner, const FieldInfo* info, const void* pointer) {
+  if (!info || !info->name || std::strcmp(info->name, "interpol_struct.table") != 0) return -1;
+  const interpol_struct* t = reinterpret_cast<const interpol_struct*>(owner);
+  if (t->table != pointer) return -1;
+  return static_cast<long>(t->xdivs) + 1;
+}
+
+}  // namespace
+
+void STARTUP_olf() {
+  AddCommandRows(kOlfCommands);
+  for (const ActionName& a : kActions) AddAction(a.name, a.number);
+  RegisterObjectTable(kOlfObjects);
+  for (const ScriptConstant& c : kConstants) {
+    CreateScriptInt(c.name);
+    SetScriptInt(c.name, c.value);
+  }
+  AddPointerExtentFunc(InterpolExtent);
+}
+
+void LIBRARY_olf() {
+  LibraryHeader("olf", LibraryDate());
+  DATA_olf();
+  STARTUP_olf();
+}

@@ -1,0 +1,103 @@
+// Records of the olf library: the interpolation tables every table-driven
+// object uses, and the table, table2D and tabulated-channel elements.
+// The field order and types are fixed: the Hines solver, the table objects
+// and other libraries read and write these records in place (pinned in
+// olf.h with static_assert on offsetof).
+#pragma once
+
+#include "kernel/basic_struct.h"
+
+// A function of one variable sampled at xdivs + 1 evenly spaced points;
+// entry i belongs to x = xmin + i dx.
+struct interpol_struct {
+  double xmin;
+  double xmax;
+  int xdivs;
+  double dx;
+  double invdx;      // 1/dx: lookups multiply by it
+  double sx;         // scale and offsets last applied (see scale_table)
+  double sy;
+  double ox;
+  double oy;         // also the value of a FIXED lookup
+  short allocated;   // 1: table holds an entry array of its own
+  short calc_mode;   // NO_INTERP, LIN_INTERP or FIXED
+  double* table;
+};
+
+// A function of two variables on an even grid: table[i][j] belongs to
+// (xmin + i dx, ymin + j dy). xdivs 0 makes it a table along y only.
+struct interpol2d_struct {
+  double xmin;
+  double xmax;
+  int xdivs;
+  double dx;
+  double invdx;
+  double sx;
+  double sy;
+  double ox;
+  double oy;
+  short allocated;
+  short calc_mode;
+  double** table;
+  double* xgrid;
+  short xgrid_allocated;
+  double ymin;
+  double ymax;
+  int ydivs;
+  double dy;
+  double invdy;
+  double* ygrid;
+  short ygrid_allocated;
+  double sz;
+  double oz;
+};
+
+// A lookup table, waveform player, recorder, field store or delay line,
+// chosen by step_mode.
+struct table_type : element_type {
+  double input;
+  double output;
+  interpol_struct* table;
+  short alloced;
+  short step_mode;
+  double stepsize;
+};
+
+struct table2d_type : element_type {
+  double input;
+  double input2;
+  double output;
+  double negoutput;
+  interpol2d_struct* table;
+  short alloced;
+  short step_mode;
+  double stepsize;
+};
+
+// Channel with up to three gates whose A (alpha) and B (alpha + beta = 1/tau)
+// tables are looked up each step: Gk = Gbar X^Xpower Y^Ypower Z^Zpower.
+struct tab_channel_type : element_type {
+  float activation;  // V; the voltage of the last CALC action
+  double Ik;         // A
+  double Gk;         // S
+  float Ek;          // V
+  float Gbar;        // S
+  double X;
+  double Y;
+  double Z;
+  float Xpower;
+  float Ypower;
+  float Zpower;      // negative: Z opens at a rate proportional to the concentration
+  short instant;     // INSTANTX | INSTANTY | INSTANTZ
+  short X_alloced;
+  short Y_alloced;
+  short Z_alloced;
+  float surface;     // m^2, turns a DOMAINCONC current into a concentration
+  short Z_conc;      // 1: a Z gate of positive power reads the concentration
+  interpol_struct* X_A;  // 1/s
+  interpol_struct* X_B;  // 1/s
+  interpol_struct* Y_A;
+  interpol_struct* Y_B;
+  interpol_struct* Z_A;
+  interpol_struct* Z_B;
+};
