@@ -16,6 +16,3 @@ double RATE(double V, float a, float b, float c, float d, float f) {
 }
 
 double POWER(double n, double p) { return std::pow(n, static_cast<double>(static_cast<float>(p))); }
-
-int NaPorePop(Element*, Action*) { return 0; }  // behaviour still to come
-int KPorePop(Element*, Action*) { return 0; }   // behaviour still to come
