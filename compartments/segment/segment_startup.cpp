@@ -11,8 +11,6 @@
 
 int DEBUG_Compartment = 0;
 int DEBUG_SymCompartment = 0;
-// Flags of the handlers whose behaviour is still to come; debugfunc finds
-// them already.
 int DEBUG_ChannelA = 0;
 int DEBUG_ChannelB = 0;
 int DEBUG_ChannelC = 0;

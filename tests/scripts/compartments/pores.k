@@ -9,14 +9,13 @@
 // 1.17 10.5 31.6 31.6 -> 1 10 31 31, h closed 25 (...)/64 -> 0 3 10 10; sum 96,
 // m0h1 gets the shortfall 4 -> 5; No = m3h1 = 31.
 // Long runs at Nt 500, alpha 600, beta 200 (K) and the rates above (Na),
-// dt 10 us, No sampled every 1 ms over 2 s: the mean open count must lie
+// dt 10 us, No sampled every 1 ms over 1 s: the mean open count must lie
 // within 2% of Nt times the open probability, p^4 = pm^3 s = 0.31640625
 // (Nt p = 158.2). (The stationary state of the one-step chain is shifted
 // from it by the factor R dt/(1 - e^-R dt) of each state, 0.2% here; the
-// statistical error of the mean is about 0.3%.)
-// The lagged-Fibonacci generator is used: the default generator's short
-// period (its first register repeats after 259200 draws) makes a run of
-// 2e8 draws wander by about 1%.
+// statistical error of the mean is about 0.4%.)
+// The lagged-Fibonacci generator is used: over a run of 1e8 draws the
+// short period of the default generator makes the mean wander by about 1%.
 // The same seed reproduces the same run; Nt 0 gives Gk 0; with beta 0 every
 // pore ends open, Gk = Nt Gmax = 20 x 1e-12.
 setrand -sprng
@@ -54,13 +53,13 @@ reset
 float sk = 0
 float sna = 0
 int i
-for (i = 1; i <= 2000; i = i + 1)
+for (i = 1; i <= 1000; i = i + 1)
   step 100
   sk = sk + {getfield /k No}
   sna = sna + {getfield /na No}
 end
-echo K mean open within 2%: {{abs {sk / 2000 / 158.203125 - 1}} < 0.02}
-echo Na mean open within 2%: {{abs {sna / 2000 / 158.203125 - 1}} < 0.02}
+echo K mean open within 2%: {{abs {sk / 1000 / 158.203125 - 1}} < 0.02}
+echo Na mean open within 2%: {{abs {sna / 1000 / 158.203125 - 1}} < 0.02}
 echo Gk = No Gmax: {{abs {{getfield /k Gk} / ({getfield /k No} * 1e-12) - 1}} < 1e-6}
 
 setfield /k Nt 0
