@@ -1,0 +1,151 @@
+// asc_file and par_asc_file: the values of their SAVE messages as text
+// columns, one line per step, each number written with float_format and
+// followed by one blank. asc_file also opens its file and writes text lines
+// on request (OUT_OPEN, OUT_WRITE), for header lines before a run.
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/library.h"
+#include "kernel/msg.h"
+#include "kernel/schedule.h"
+#include "output/output.h"
+#include "shell/errors.h"
+#include "shell/shell.h"
+
+int DEBUG_AscFileOutput = 0;
+int DEBUG_ParAscFileOutput = 0;
+
+namespace {
+
+inline const char* Format(const char* float_format) { return float_format ? float_format : "%g"; }
+
+// The format has been checked to hold exactly one floating conversion.
+inline void Field(FILE* fp, const char* format, double value) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  std::fprintf(fp, format, value);
+#pragma GCC diagnostic pop
+  std::fputc(' ', fp);
+}
+
+int OutWrite(ascfile_type* file, Action* action) {
+  if (!file->fp) {
+    ReportError("ascfile %s: output file is not open!\n", Pathname(file));
+    return 0;
+  }
+  FILE* fp = file->fp;
+  std::fflush(fp);
+  // The words are data: written as they stand, never read as a format.
+  for (int i = 0; i < action->argc; ++i) {
+    if (action->argv && action->argv[i]) std::fputs(action->argv[i], fp);
+    std::fputc(' ', fp);
+  }
+  std::fputc('\n', fp);
+  std::fflush(fp);
+  return WriteCheck(file, &file->write_error) ? 0 : 1;
+}
+
+int AscAction(ascfile_type* file, Action* action, const char* handler, void (*writer)(ascfile_type*),
+              bool with_open_write) {
+  switch (action->type) {
+    case CREATE:
+      file->float_format = CopyString("%g");
+      return 1;
+    case RESET:
+      if (!file->append) file->initialize = 1;
+      file->write_error = 0;
+      return 1;
+    case PROCESS:
+      if (file->write_error) return 1;
+      if (file->initialize) AscSetupFile(file, &file->write_error);
+      if (file->write_error || !OpenOutputFile(file, "a")) return 1;
+      writer(file);
+      if (WriteCheck(file, &file->write_error)) return 1;
+      CloseChecked(file, &file->write_error, true);
+      return 1;
+    case DELETE:
+    case SAVE:
+      CloseChecked(file, &file->write_error, false);
+      return 1;
+    case FLUSH:
+      if (file->is_open && file->fp) {
+        std::fflush(file->fp);
+        WriteCheck(file, &file->write_error);
+      }
+      return 1;
+    case SET:
+      return SetFloatFormat(file, &file->float_format, action, handler);
+    case COPY: {
+      ascfile_type* copy = static_cast<ascfile_type*>(action->data);
+      if (copy && copy != file) {
+        copy->filename = CopyString(file->filename);
+        copy->float_format = CopyString(file->float_format);
+        copy->fp = nullptr;
+        copy->is_open = 0;
+        copy->write_error = 0;
+      }
+      return 1;
+    }
+    case OUT_OPEN:
+      if (!with_open_write) break;
+      AscSetupFile(file, &file->write_error);
+      return 1;
+    case OUT_WRITE:
+      if (!with_open_write) break;
+      return OutWrite(file, action);
+    default:
+      break;
+  }
+  InvalidAction("FileOutput", file, action);
+  return 0;
+}
+
+}  // namespace
+
+void AscSetupFile(output_file_type* file, short* write_error) {
+  CloseChecked(file, write_error, false);
+  if (!OpenOutputFile(file, "w")) return;
+  std::fseek(file->fp, 0, SEEK_SET);
+  CloseChecked(file, write_error, true);
+  file->initialize = 0;
+}
+
+void AscWriteOutput(ascfile_type* file) {
+  FILE* fp = file->fp;
+  const char* format = Format(file->float_format);
+  if (!file->notime) Field(fp, format, simulation_time);
+  for (Msg* m : MsgsIn(file))
+    if (m->type == OUTPUT_SAVE && HasSlots(m, 1)) Field(fp, format, SlotValue(m, 0));
+  std::fputc('\n', fp);
+  if (file->flush) std::fflush(fp);
+}
+
+void ParAscWriteOutput(ascfile_type* file) {
+  FILE* fp = file->fp;
+  const char* format = Format(file->float_format);
+  if (!file->notime) Field(fp, format, simulation_time);
+  int count = 0;
+  double* row = nullptr;
+  for (Msg* m : MsgsIn(file)) {
+    if (m->type != OUTPUT_SAVE || !HasSlots(m, 2)) continue;
+    int position = 0;
+    double* r = ParDoubleRow(file, SlotValue(m, 0), &position, "ParAscFileOutput");
+    if (!r) continue;
+    row = r;
+    row[position] = SlotValue(m, 1);
+    count = std::max(count, position + 1);
+  }
+  for (int i = 0; i < count; ++i) Field(fp, format, row[i]);
+  std::fputc('\n', fp);
+  if (file->flush) std::fflush(fp);
+}
+
+int AscFileOutput(Element* element, Action* action) {
+  if (debug + DEBUG_AscFileOutput > 1) ActionHeader("AscFileOutput", element, action);
+  return AscAction(static_cast<ascfile_type*>(element), action, "AscFileOutput", AscWriteOutput, true);
+}
+
+int ParAscFileOutput(Element* element, Action* action) {
+  if (debug + DEBUG_ParAscFileOutput > 1) ActionHeader("ParAscFileOutput", element, action);
+  return AscAction(static_cast<ascfile_type*>(element), action, "ParAscFileOutput", ParAscWriteOutput, false);
+}

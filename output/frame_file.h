@@ -1,0 +1,63 @@
+// The action cycle shared by the frame writers disk_out, par_disk_out and
+// xviewdata (records with write_error, header_written and header_count).
+#pragma once
+
+#include "kernel/kernel.h"
+#include "output/output.h"
+#include "shell/errors.h"
+#include "shell/shell.h"
+
+// A set-up whose header no longer counts the SAVE messages is done again, so
+// that the file's frames never disagree with its header.
+template <class F>
+void RearmOnChangedMsgs(F* file, const char* handler) {
+  if (file->initialize || !file->header_written) return;
+  int n = CountSaveMsgs(file);
+  if (n == file->header_count) return;
+  ReportWarning("%s : the SAVE messages of '%s' changed from %d to %d; file %s is set up anew\n", handler,
+                Pathname(file), file->header_count, n, OutputFileName(file));
+  file->initialize = 1;
+}
+
+// RESET arms the set-up unless append; PROCESS sets up when armed, opens in
+// append mode, writes a frame and closes unless leave_open; DELETE and SAVE
+// close; COPY gives the copy its own file name and starts it closed.
+// `invalid_name` names the handler in the invalid-action warning.
+template <class F>
+int FrameFileAction(F* file, Action* action, const char* handler, const char* invalid_name, void (*setup)(F*),
+                    void (*writer)(F*)) {
+  switch (action->type) {
+    case RESET:
+      if (!file->append) file->initialize = 1;
+      file->write_error = 0;
+      return 1;
+    case PROCESS:
+      if (file->write_error) return 1;
+      RearmOnChangedMsgs(file, handler);
+      if (file->initialize) setup(file);
+      if (file->write_error || !OpenOutputFile(file, "a")) return 1;
+      writer(file);
+      if (WriteCheck(file, &file->write_error)) return 1;
+      CloseChecked(file, &file->write_error, true);
+      return 1;
+    case DELETE:
+    case SAVE:
+      CloseChecked(file, &file->write_error, false);
+      return 1;
+    case COPY: {
+      F* copy = static_cast<F*>(action->data);
+      if (copy && copy != file) {
+        copy->filename = CopyString(file->filename);
+        copy->fp = nullptr;
+        copy->is_open = 0;
+        copy->write_error = 0;
+        copy->header_written = 0;
+        copy->header_count = 0;
+      }
+      return 1;
+    }
+    default:
+      InvalidAction(invalid_name, file, action);
+      return 0;
+  }
+}

@@ -1,0 +1,76 @@
+// spikehistory: one text line per spike that arrives on a SPIKESAVE message:
+// the sender (its message's number among the SPIKESAVE messages, or its
+// path) and the simulation time of delivery.
+#include "kernel/library.h"
+#include "kernel/msg.h"
+#include "kernel/schedule.h"
+#include "output/output.h"
+#include "shell/errors.h"
+#include "shell/shell.h"
+
+int DEBUG_SpikeHistory = 0;
+
+namespace {
+
+void LogSpike(spikehistory_type* h, const Msg* spike) {
+  if (h->write_error) return;
+  if (h->initialize) AscSetupFile(h, &h->write_error);
+  if (h->write_error || !OpenOutputFile(h, "a")) return;
+  FILE* fp = h->fp;
+  int number = 0;
+  for (Msg* m : MsgsIn(h)) {
+    if (m->type != OUTPUT_SPIKESAVE) continue;
+    ++number;
+    if (m != spike) continue;
+    if (h->ident_toggle)
+      std::fputs(Pathname(m->src), fp);
+    else
+      std::fprintf(fp, "%6d", number);
+    std::fprintf(fp, "     %.6f\n", simulation_time);
+    break;
+  }
+  if (h->flush) std::fflush(fp);
+  if (WriteCheck(h, &h->write_error)) return;
+  CloseChecked(h, &h->write_error, true);
+}
+
+}  // namespace
+
+int SpikeHistory(Element* element, Action* action) {
+  spikehistory_type* h = static_cast<spikehistory_type*>(element);
+  if (debug + DEBUG_SpikeHistory > 1) ActionHeader("SpikeHistory", element, action);
+  switch (action->type) {
+    case RESET:
+      if (!h->append) h->initialize = 1;
+      h->write_error = 0;
+      return 1;
+    case EVENT:
+      LogSpike(h, static_cast<const Msg*>(action->data));
+      return 1;
+    case FLUSH:
+      if (h->is_open && h->fp) {
+        std::fflush(h->fp);
+        WriteCheck(h, &h->write_error);
+      }
+      return 1;
+    case SAVE:
+    case DELETE:
+      // Closing in DELETE too: lines a kept-open stream still buffers reach the file.
+      CloseChecked(h, &h->write_error, false);
+      return 1;
+    case COPY: {
+      spikehistory_type* copy = static_cast<spikehistory_type*>(action->data);
+      if (copy && copy != h) {
+        copy->filename = CopyString(h->filename);
+        copy->float_format = CopyString(h->float_format);
+        copy->fp = nullptr;
+        copy->is_open = 0;
+        copy->write_error = 0;
+      }
+      return 1;
+    }
+    default:
+      InvalidAction("FileOutput", h, action);
+      return 0;
+  }
+}
