@@ -3,6 +3,7 @@
 // followed by one blank. asc_file also opens its file and writes text lines
 // on request (OUT_OPEN, OUT_WRITE), for header lines before a run.
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "kernel/library.h"
@@ -19,14 +20,58 @@ namespace {
 
 inline const char* Format(const char* float_format) { return float_format ? float_format : "%g"; }
 
-// The format has been checked to hold exactly one floating conversion.
-inline void Field(FILE* fp, const char* format, double value) {
+// One line is gathered in a buffer and handed to the stream in pieces. The
+// default "%g" is converted by to_chars, which gives printf's "%g" text
+// (precision 6) several times faster; any other format goes through
+// snprintf. The format has been checked to hold exactly one floating
+// conversion.
+class LineWriter {
+ public:
+  LineWriter(FILE* fp, const char* format) : fp_(fp), format_(format), plain_g_(std::strcmp(format, "%g") == 0) {}
+  ~LineWriter() { Drain(); }
+
+  void Field(double value) {
+    if (sizeof buffer_ - used_ < 64) Drain();
+    char* at = buffer_ + used_;
+    size_t room = sizeof buffer_ - used_ - 1;  // one left for the blank
+    if (plain_g_) {
+      auto r = std::to_chars(at, at + room, value, std::chars_format::general, 6);
+      if (r.ec == std::errc()) {
+        used_ = static_cast<size_t>(r.ptr - buffer_);
+        buffer_[used_++] = ' ';
+        return;
+      }
+    }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  std::fprintf(fp, format, value);
+    int n = std::snprintf(at, room + 1, format_, value);
+    if (n < 0) n = 0;
+    if (static_cast<size_t>(n) > room) {
+      // A wide conversion: written straight to the stream.
+      Drain();
+      std::fprintf(fp_, format_, value);
+      n = 0;
+    }
 #pragma GCC diagnostic pop
-  std::fputc(' ', fp);
-}
+    used_ += static_cast<size_t>(n);
+    buffer_[used_++] = ' ';
+  }
+  void End() {
+    if (used_ == sizeof buffer_) Drain();
+    buffer_[used_++] = '\n';
+  }
+
+ private:
+  void Drain() {
+    if (used_) std::fwrite(buffer_, 1, used_, fp_);
+    used_ = 0;
+  }
+  FILE* fp_;
+  const char* format_;
+  bool plain_g_;
+  size_t used_ = 0;
+  char buffer_[4096];
+};
 
 int OutWrite(ascfile_type* file, Action* action) {
   if (!file->fp) {
@@ -111,19 +156,17 @@ void AscSetupFile(output_file_type* file, short* write_error) {
 }
 
 void AscWriteOutput(ascfile_type* file) {
-  FILE* fp = file->fp;
-  const char* format = Format(file->float_format);
-  if (!file->notime) Field(fp, format, simulation_time);
-  for (Msg* m : MsgsIn(file))
-    if (m->type == OUTPUT_SAVE && HasSlots(m, 1)) Field(fp, format, SlotValue(m, 0));
-  std::fputc('\n', fp);
-  if (file->flush) std::fflush(fp);
+  {
+    LineWriter line(file->fp, Format(file->float_format));
+    if (!file->notime) line.Field(simulation_time);
+    for (Msg* m : MsgsIn(file))
+      if (m->type == OUTPUT_SAVE && HasSlots(m, 1)) line.Field(SlotValue(m, 0));
+    line.End();
+  }
+  if (file->flush) std::fflush(file->fp);
 }
 
 void ParAscWriteOutput(ascfile_type* file) {
-  FILE* fp = file->fp;
-  const char* format = Format(file->float_format);
-  if (!file->notime) Field(fp, format, simulation_time);
   int count = 0;
   double* row = nullptr;
   for (Msg* m : MsgsIn(file)) {
@@ -135,9 +178,13 @@ void ParAscWriteOutput(ascfile_type* file) {
     row[position] = SlotValue(m, 1);
     count = std::max(count, position + 1);
   }
-  for (int i = 0; i < count; ++i) Field(fp, format, row[i]);
-  std::fputc('\n', fp);
-  if (file->flush) std::fflush(fp);
+  {
+    LineWriter line(file->fp, Format(file->float_format));
+    if (!file->notime) line.Field(simulation_time);
+    for (int i = 0; i < count; ++i) line.Field(row[i]);
+    line.End();
+  }
+  if (file->flush) std::fflush(file->fp);
 }
 
 int AscFileOutput(Element* element, Action* action) {
