@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "kernel/kernel.h"
@@ -160,14 +161,31 @@ double Tab2DInterp(const interpol2d_struct* t, double x, double y);
 void scale_table2d(interpol2d_struct* t, const char* name, const char* value);
 void free_interpol2d(interpol2d_struct* t);
 
+// The binary table file's int32 and double readers; swap reverses the bytes.
+int32_t tabiread(FILE* fp, int swap);
+double tabfread(FILE* fp, int swap);
+
 // ---- handlers and commands ----------------------------------------------------------------
 int TableFunc(Element* element, Action* action);
 int Table2DFunc(Element* element, Action* action);
+int TabGate(Element* element, Action* action);
+int TabGate_CALC_MINF(Element* element, Action* action);
+int TabGate_CALC_ALPHA(Element* element, Action* action);
+int TabGate_CALC_BETA(Element* element, Action* action);
 int TabChannel(Element* element, Action* action);
+int TabChannel_SAVE(Element* element, Action* action);
+int TabChannel_READ(Element* element, Action* action);
 int TabChannel_CALC_MINF(Element* element, Action* action);
 int TabChannel_CALC_ALPHA(Element* element, Action* action);
 int TabChannel_CALC_BETA(Element* element, Action* action);
 
+void SetupAlpha(int argc, char** argv);
+void SetupTau(int argc, char** argv);
+void SetupGate(int argc, char** argv);
+void TweakAlpha(int argc, char** argv);
+void TweakTau(int argc, char** argv);
+void ScaleTabchan(int argc, char** argv);
+void DuplicateTable(int argc, char** argv);
 void LoadTab(int argc, char** argv);
 void FileToTab(int argc, char** argv);
 void TabToFile(int argc, char** argv);

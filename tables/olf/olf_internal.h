@@ -18,3 +18,7 @@ interpol_struct* InterpolInstalling();
 // Installs t under field of element with a SET action whose value begins
 // with '*', as loadtab and file2tab do; a table that no handler took is freed.
 void InstallTable(Element* element, const char* field, interpol_struct* t);
+// The A and B tables and the allocated flag of gate "X", "Y" or "Z" of a
+// tabchannel; false for any other gate text.
+bool TabChannelGate(tab_channel_type* c, const char* gate, interpol_struct*** a, interpol_struct*** b,
+                    short** alloced);

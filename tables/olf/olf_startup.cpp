@@ -14,6 +14,7 @@
 int DEBUG_TableFunc = 0;
 int DEBUG_Table2DFunc = 0;
 int DEBUG_TabChannel = 0;
+int DEBUG_TabGate = 0;
 
 namespace {
 
@@ -28,12 +29,44 @@ constexpr const char* kAuthor = "KORVALE table library, 2024";
    "void"}
 
 const CommandRow kOlfCommands[] = {
+    OLF_CMD("setupalpha", SetupAlpha),
+    OLF_CMD("setuptau", SetupTau),
+    OLF_CMD("setupgate", SetupGate),
+    OLF_CMD("tweakalpha", TweakAlpha),
+    OLF_CMD("tweaktau", TweakTau),
+    OLF_CMD("scaletabchan", ScaleTabchan),
+    OLF_CMD("duplicatetable", DuplicateTable),
     OLF_CMD("file2tab", FileToTab),
     OLF_CMD("tab2file", TabToFile),
     OLF_CMD("loadtab", LoadTab),
 };
 
 const ObjectRow kOlfObjects[] = {
+    {OBJECT_ROW("tabgate", tab_gate_type, TabGate),
+     {"segment", "gate"},
+     {{"RESET"},
+      {"PROCESS"},
+      {"TABCREATE"},
+      {"TABFILL"},
+      {"SET"},
+      {"SAVE2"},
+      {"RESTORE2"},
+      {"DUMP"},
+      {"CALC_MINF", TabGate_CALC_MINF, "TabGate_CALC_MINF"},
+      {"CALC_ALPHA", TabGate_CALC_ALPHA, "TabGate_CALC_ALPHA"},
+      {"CALC_BETA", TabGate_CALC_BETA, "TabGate_CALC_BETA"},
+      {"COPY"}},
+     {{"VOLTAGE", 0, {"voltage"}},
+      {"SUM_ALPHA", 2, {"sum onto alpha func"}},
+      {"PRD_ALPHA", 3, {"multiply onto alpha func"}},
+      {"SUM_BETA", 4, {"sum onto beta func"}},
+      {"PRD_BETA", 5, {"multiply onto beta func"}},
+      {"EREST", 6, {"resting potl for resets"}}},
+     {},
+     "A gate with tabulated dependencies on any field for\nopening and closing. Voltage and ion conc most\ncommon "
+     "fields for dependencies.\nThe table for the object is created using tabcreate.\n",
+     kAuthor,
+     &DEBUG_TabGate},
     {OBJECT_ROW("table", table_type, TableFunc),
      {"segment"},
      {{"RESET"}, {"PROCESS"}, {"TABCREATE"}, {"TABFILL"}, {"TAB2FIELDS"}, {"TABOP"}, {"SET"}, {"SHOW"}, {"DUMP"},
@@ -60,6 +93,39 @@ const ObjectRow kOlfObjects[] = {
      "[ydivs ymin ymax]\n",
      kAuthor,
      &DEBUG_Table2DFunc},
+    {OBJECT_ROW("tabchannel", tab_channel_type, TabChannel),
+     {"segment", "channel"},
+     {{"CREATE"}, {"INIT"}, {"RESET"}, {"PROCESS"}, {"CHECK"}, {"TABCREATE"}, {"TABFILL"}, {"TABDELETE"}, {"SET"},
+      {"SHOW"}, {"SAVE2"}, {"RESTORE2"}},
+     {{"VOLTAGE", 0, {"Vm"}},
+      {"CONCEN", 1, {"C"}},
+      {"DOMAINCONC", 3, {"Ik", "scaling_factor"}},
+      {"EK", 4, {"Ek"}},
+      {"ADD_GBAR", 5, {"offset"}}},
+     {},
+     "channel with tabulated equations\nThe table for the object is created using tabcreate,\nA-table contains "
+     "alpha, B-table contains 1/tau,\nto minimize calculation time.\n",
+     kAuthor,
+     &DEBUG_TabChannel},
+};
+
+// Actions past the twelve a row holds, added to the registered object types.
+struct ExtraAction {
+  const char* object;
+  const char* action;
+  ActionFunc function;
+  const char* function_name;
+};
+const ExtraAction kExtraActions[] = {
+    {"tabgate", "DELETE", TabGate, "TabGate"},
+    {"tabchannel", "TABSAVE", TabChannel_SAVE, "TabChannel_SAVE"},
+    {"tabchannel", "TABREAD", TabChannel_READ, "TabChannel_READ"},
+    {"tabchannel", "DUMP", TabChannel, "TabChannel"},
+    {"tabchannel", "CALC_MINF", TabChannel_CALC_MINF, "TabChannel_CALC_MINF"},
+    {"tabchannel", "CALC_ALPHA", TabChannel_CALC_ALPHA, "TabChannel_CALC_ALPHA"},
+    {"tabchannel", "CALC_BETA", TabChannel_CALC_BETA, "TabChannel_CALC_BETA"},
+    {"tabchannel", "COPY", TabChannel, "TabChannel"},
+    {"tabchannel", "DELETE", TabChannel, "TabChannel"},
 };
 
 struct ScriptConstant {
@@ -111,6 +177,13 @@ void STARTUP_olf() {
   AddCommandRows(kOlfCommands);
   for (const ActionName& a : kActions) AddAction(a.name, a.number);
   RegisterObjectTable(kOlfObjects);
+  for (const ExtraAction& a : kExtraActions) {
+    object_type* object = GetObject(a.object);
+    if (!object) continue;
+    if (!AddActionToObject(object, a.action, reinterpret_cast<void*>(a.function), 0))
+      ReportError("adding action '%s' to object '%s'\n", a.action, a.object);
+    HashFunc(a.function_name, a.function, "int");
+  }
   for (const ScriptConstant& c : kConstants) {
     CreateScriptInt(c.name);
     SetScriptInt(c.name, c.value);

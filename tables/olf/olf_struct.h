@@ -52,6 +52,18 @@ struct interpol2d_struct {
   double oz;
 };
 
+// One gating variable m, dm/dt = alpha (1 - m) - beta m, with alpha and
+// beta looked up in tables of its input.
+struct tab_gate_type : element_type {
+  float activation;        // the input value (usually V) the tables are read at
+  double m;
+  interpol_struct* alpha;  // 1/s
+  short alpha_alloced;
+  interpol_struct* beta;   // 1/s
+  short beta_alloced;
+  short instantaneous;     // nonzero: m follows alpha/(alpha + beta) at once
+};
+
 // A lookup table, waveform player, recorder, field store or delay line,
 // chosen by step_mode.
 struct table_type : element_type {

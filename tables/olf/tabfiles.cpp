@@ -1,0 +1,271 @@
+// The binary channel-table file: TABSAVE writes the gate tables of a
+// channel element, TABREAD reads them back into tables of the same sizes.
+//
+// Version 4 layout (native byte order, packed): byte version, double probe
+// 4.0, int32 object kind, int32 gate count, then per gate int32 dimension,
+// int32 tables per gate (2), int32 xdivs, doubles xmin xmax dx, and the
+// pairs A[i] B[i]. A probe that does not read as 4.0 means the file was
+// written with the other byte order. Versions 1-3 are read too.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/kernel.h"
+#include "shell/errors.h"
+#include "tables/olf/olf.h"
+#include "tables/olf/olf_internal.h"
+
+namespace {
+
+constexpr int kTabChannelKind = 20;
+constexpr int kTab2DChannelKind = 21;
+constexpr int kTabCurrentKind = 26;
+constexpr int kVersion = 4;
+
+struct Gate {
+  interpol_struct* a;
+  interpol_struct* b;
+};
+
+// The object kind by the element's type name; 0 for "tabflux", -1 for
+// anything else.
+int KindOf(Element* e) {
+  object_type* base = BaseObject(e);
+  const char* name = base && base->name ? base->name : "";
+  if (!std::strcmp(name, "tabchannel")) return kTabChannelKind;
+  if (!std::strcmp(name, "tab2Dchannel")) return kTab2DChannelKind;
+  if (!std::strcmp(name, "tabcurrent")) return kTabCurrentKind;
+  if (!std::strcmp(name, "tabflux")) return 0;
+  return -1;
+}
+
+// The allocated gates, X then Y then Z.
+std::vector<Gate> GateList(Element* e, int kind) {
+  std::vector<Gate> gates;
+  if (kind != kTabChannelKind) return gates;
+  tab_channel_type* c = static_cast<tab_channel_type*>(e);
+  const Gate all[3] = {{c->X_A, c->X_B}, {c->Y_A, c->Y_B}, {c->Z_A, c->Z_B}};
+  const short flags[3] = {c->X_alloced, c->Y_alloced, c->Z_alloced};
+  for (int g = 0; g < 3; ++g)
+    if (flags[g] && all[g].a && all[g].b && all[g].a->table && all[g].b->table) gates.push_back(all[g]);
+  return gates;
+}
+
+template <class T>
+void Put(FILE* fp, T v) {
+  std::fwrite(&v, sizeof v, 1, fp);
+}
+
+// A file read whole, with reads that stop at its end.
+struct Reader {
+  std::vector<unsigned char> bytes;
+  size_t pos = 0;
+  bool swap = false;
+  bool ok = true;
+  bool Raw(void* out, size_t n, bool swapped) {
+    if (pos + n > bytes.size()) {
+      ok = false;
+      return false;
+    }
+    unsigned char tmp[8];
+    std::memcpy(tmp, bytes.data() + pos, n);
+    if (swapped)
+      for (size_t i = 0; i < n / 2; ++i) std::swap(tmp[i], tmp[n - 1 - i]);
+    std::memcpy(out, tmp, n);
+    pos += n;
+    return true;
+  }
+  int32_t Int() {
+    int32_t v = 0;
+    Raw(&v, sizeof v, swap);
+    return v;
+  }
+  double Real() {
+    double v = 0.0;
+    Raw(&v, sizeof v, swap);
+    return v;
+  }
+};
+
+}  // namespace
+
+int32_t tabiread(FILE* fp, int swap) {
+  unsigned char b[4] = {0, 0, 0, 0};
+  if (std::fread(b, 1, 4, fp) != 4) return 0;
+  if (swap) {
+    std::swap(b[0], b[3]);
+    std::swap(b[1], b[2]);
+  }
+  int32_t v;
+  std::memcpy(&v, b, 4);
+  return v;
+}
+
+double tabfread(FILE* fp, int swap) {
+  unsigned char b[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  if (std::fread(b, 1, 8, fp) != 8) return 0.0;
+  if (swap)
+    for (int i = 0; i < 4; ++i) std::swap(b[i], b[7 - i]);
+  double v;
+  std::memcpy(&v, b, 8);
+  return v;
+}
+
+int TabChannel_SAVE(Element* element, Action* action) {
+  if (action->argc != 1 || !action->argv) {
+    ReportError(" usage: TABSAVE filename\n");
+    return 0;
+  }
+  int kind = KindOf(element);
+  if (kind == 0) return 0;
+  if (kind < 0 || kind != kTabChannelKind) {
+    ReportError(" TABSAVE bug #1\n");
+    return 0;
+  }
+  std::vector<Gate> gates = GateList(element, kind);
+  if (gates.empty()) return 0;
+  const char* name = action->argv[0];
+  FILE* fp = std::fopen(name, "wb");
+  if (!fp) {
+    ReportError(" can't open file '%s'\n", name);
+    return 0;
+  }
+  Put<unsigned char>(fp, kVersion);
+  Put<double>(fp, 4.0);
+  Put<int32_t>(fp, kind);
+  Put<int32_t>(fp, static_cast<int32_t>(gates.size()));
+  for (const Gate& g : gates) {
+    Put<int32_t>(fp, 1);
+    Put<int32_t>(fp, 2);
+    Put<int32_t>(fp, g.a->xdivs);
+    Put<double>(fp, g.a->xmin);
+    Put<double>(fp, g.a->xmax);
+    Put<double>(fp, g.a->dx);
+    // The B table shares A's geometry; TABCREATE makes them together.
+    for (int i = 0; i <= g.a->xdivs; ++i) {
+      Put<double>(fp, g.a->table[i]);
+      Put<double>(fp, i <= g.b->xdivs ? g.b->table[i] : 0.0);
+    }
+  }
+  if (std::fclose(fp) != 0) ReportError(" can't write file '%s'\n", name);
+  return 0;
+}
+
+int TabChannel_READ(Element* element, Action* action) {
+  if (action->argc != 1 || !action->argv) {
+    ReportError(" usage: TABREAD filename\n");
+    return 0;
+  }
+  std::string path = Pathname(element);
+  int kind = KindOf(element);
+  if (kind < 0 || kind != kTabChannelKind) {
+    if (kind < 0) ReportError(" TABREAD bug #1\n");
+    ReportError(" no tables allocated in %s\n", path.c_str());
+    return 0;
+  }
+  std::vector<Gate> gates = GateList(element, kind);
+  if (gates.empty()) {
+    ReportError(" no tables allocated in %s\n", path.c_str());
+    return 0;
+  }
+  const char* name = action->argv[0];
+  FILE* fp = std::fopen(name, "rb");
+  if (!fp) {
+    ReportError(" can't open file '%s'\n", name);
+    return 0;
+  }
+  Reader r;
+  unsigned char chunk[65536];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, fp)) > 0;) r.bytes.insert(r.bytes.end(), chunk, chunk + got);
+  std::fclose(fp);
+
+  // Everything is read and checked before any table changes, so a bad
+  // file leaves the live tables as they were.
+  int version = 0;
+  int last = 0;
+  for (int i = 0; i < 4 && r.pos < r.bytes.size(); ++i) {
+    last = static_cast<signed char>(r.bytes[r.pos++]);
+    if (last > 0) {
+      version = last;
+      break;
+    }
+  }
+  if (version == 0 || version > kVersion) {
+    ReportError(" can't read file '%s': wrong version #%d\n", name, last);
+    return 0;
+  }
+  if (version == 4) {
+    double probe = 0.0;
+    r.Raw(&probe, sizeof probe, false);
+    r.swap = !(probe == 4.0);
+  }
+  auto truncated = [&]() { ReportError(" can't read file '%s': the file ends early\n", name); };
+  int32_t file_kind = r.Int();
+  if (!r.ok) return truncated(), 0;
+  if (file_kind != kind) {
+    ReportError(" can't read file '%s': wrong object type (%d)\n", name, file_kind);
+    return 0;
+  }
+  int32_t count = r.Int();
+  if (!r.ok) return truncated(), 0;
+  if (count != static_cast<int32_t>(gates.size())) {
+    ReportError(" can't read file '%s': wrong number of tables (%d)\n", name, count);
+    return 0;
+  }
+  struct Staged {
+    double xmin, xmax, dx;
+    std::vector<double> a, b;
+  };
+  std::vector<Staged> staged(gates.size());
+  for (size_t k = 0; k < gates.size(); ++k) {
+    const Gate& g = gates[k];
+    int32_t dim = r.Int();
+    if (!r.ok) return truncated(), 0;
+    if (dim != 1) {
+      ReportError("can't read file '%s': wrong dimension of table (%d: %d)\n", name, 1, dim);
+      return 0;
+    }
+    if (version >= 2) {
+      int32_t per_gate = r.Int();
+      if (!r.ok) return truncated(), 0;
+      if (per_gate != 2) {
+        ReportError("can't read file '%s': wrong type of table (%d: %d)\n", name, 2, per_gate);
+        return 0;
+      }
+    }
+    int32_t xdivs = r.Int();
+    if (!r.ok) return truncated(), 0;
+    if (xdivs != g.a->xdivs || xdivs != g.b->xdivs) {
+      ReportError("can't read file '%s': wrong xdivs for table (%d: %d)\n", name, xdivs, g.a->xdivs);
+      return 0;
+    }
+    Staged& s = staged[k];
+    s.xmin = r.Real();
+    s.xmax = r.Real();
+    s.dx = r.Real();
+    int pairs = version == 1 ? xdivs : xdivs + 1;
+    s.a.resize(static_cast<size_t>(pairs));
+    s.b.resize(static_cast<size_t>(pairs));
+    for (int i = 0; i < pairs; ++i) {
+      s.a[static_cast<size_t>(i)] = r.Real();
+      s.b[static_cast<size_t>(i)] = r.Real();
+    }
+    if (!r.ok) return truncated(), 0;
+  }
+  for (size_t k = 0; k < gates.size(); ++k) {
+    const Staged& s = staged[k];
+    for (interpol_struct* t : {gates[k].a, gates[k].b}) {
+      t->xmin = s.xmin;
+      t->xmax = s.xmax;
+      t->dx = s.dx;
+      t->invdx = 1.0 / s.dx;
+    }
+    for (size_t i = 0; i < s.a.size(); ++i) {
+      gates[k].a->table[i] = s.a[i];
+      gates[k].b->table[i] = s.b[i];
+    }
+  }
+  return 0;
+}
