@@ -33,6 +33,14 @@ double* VChanField(Element* e, int i) {
   auto* c = static_cast<vdep_channel_type*>(e);
   return i == 0 ? &c->Ik : &c->Gk;
 }
+template <class Rec>
+double* DualExpField(Element* e, int i) {
+  auto* c = static_cast<Rec*>(e);
+  return i == 0 ? &c->Gk : i == 1 ? &c->X : &c->Y;
+}
+double* CaField(Element* e, int) {
+  return &static_cast<Ca_concen_type*>(e)->Ca;
+}
 
 int Call(Element* e, int type, FILE* f) {
   Action a{const_cast<char*>(type == SAVE2 ? "SAVE2" : "RESTORE2"), type, f, 0, nullptr, nullptr};
@@ -47,7 +55,11 @@ TEST(SaveData, RecordsRoundTripAndWrongCounts) {
                         {"symcompartment", 2, CompartmentField},
                         {"hh_channel", 2, HHField},
                         {"vdep_gate", 1, GateField},
-                        {"vdep_channel", 2, VChanField}};
+                        {"vdep_channel", 2, VChanField},
+                        {"channelC", 3, DualExpField<channelC_type>},
+                        {"channelC2", 3, DualExpField<channelC2_type>},
+                        {"channelC3", 3, DualExpField<channelC3_type>},
+                        {"Ca_concen", 1, CaField}};
   for (const Case& c : cases) {
     Element* e = Create(c.object, c.object, RootElement(), nullptr, 0);
     ASSERT_NE(e, nullptr) << c.object;
@@ -55,11 +67,11 @@ TEST(SaveData, RecordsRoundTripAndWrongCounts) {
     FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     Call(e, SAVE2, f);
-    // A record of 3 values, which none of these types writes.
-    int32_t three = 3;
-    double junk[3] = {7, 8, 9};
-    std::fwrite(&three, sizeof three, 1, f);
-    std::fwrite(junk, sizeof junk[0], 3, f);
+    // A record of 5 values, which none of these types writes.
+    int32_t five = 5;
+    double junk[5] = {7, 8, 9, 10, 11};
+    std::fwrite(&five, sizeof five, 1, f);
+    std::fwrite(junk, sizeof junk[0], 5, f);
     std::rewind(f);
 
     for (int i = 0; i < c.count; ++i) *c.field(e, i) = -1;
@@ -67,9 +79,31 @@ TEST(SaveData, RecordsRoundTripAndWrongCounts) {
     for (int i = 0; i < c.count; ++i) EXPECT_EQ(*c.field(e, i), 0.25 * (i + 1)) << c.object << " " << i;
 
     int before = ErrorCount();
-    EXPECT_EQ(Call(e, RESTORE2, f), 3) << c.object;
+    EXPECT_EQ(Call(e, RESTORE2, f), 5) << c.object;
     EXPECT_EQ(ErrorCount(), before + 1) << c.object;
     for (int i = 0; i < c.count; ++i) EXPECT_EQ(*c.field(e, i), 0.25 * (i + 1)) << c.object << " " << i;
     std::fclose(f);
   }
+}
+
+TEST(SaveData, CalciumPoolKeepsItsConcentrationWhenTheBaseMoves) {
+  // Saved at Ca = 3e-4 over a base of 1e-4; restored over a base of 2e-4,
+  // the concentration comes back and the deviation is what is left above
+  // the new base: C = 3e-4 - 2e-4.
+  EnsureLibrariesLoaded();
+  auto* p = static_cast<Ca_concen_type*>(Create("Ca_concen", "pool", RootElement(), nullptr, 0));
+  ASSERT_NE(p, nullptr);
+  p->Ca_base = 1e-4;
+  p->C = 2e-4;
+  p->Ca = 3e-4;
+  FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  Call(p, SAVE2, f);
+  std::rewind(f);
+  p->Ca_base = 2e-4;
+  p->C = p->Ca = 0;
+  EXPECT_EQ(Call(p, RESTORE2, f), 0);
+  EXPECT_EQ(p->Ca, 3e-4);
+  EXPECT_DOUBLE_EQ(p->C, 1e-4);
+  std::fclose(f);
 }
