@@ -97,12 +97,13 @@ void SaveDoubles(Action* action, const double* values, int n) {
   fwrite(values, sizeof(double), static_cast<size_t>(n), f);
 }
 
-int RestoreDoubles(Action* action, double* values, int n, const char* handler, Element* element) {
+int RestoreDoubles(Action* action, double* values, int n, const char* handler, Element* element,
+                   const char* length_text) {
   FILE* f = static_cast<FILE*>(action->data);
   int32_t count = 0;
   if (!f || fread(&count, sizeof count, 1, f) != 1) count = 0;
   if (count != n) {
-    ErrorMessage(handler, "Invalid savedata length", element);
+    ErrorMessage(handler, length_text, element);
     return count;
   }
   double buffer[8];

@@ -48,8 +48,8 @@ struct ObjectRow {
   ActionFunc handler;
   const char* handler_name;
   const char* classes[3];
-  ActionRow actions[12];
-  MsgRow msgs[12];
+  ActionRow actions[16];
+  MsgRow msgs[16];
   FieldRow fields[16] = {};
   const char* description = nullptr;
   const char* author = nullptr;
@@ -101,4 +101,6 @@ void SaveDoubles(Action* action, const double* values, int n);
 // nothing, and returns the count read, so the kernel skips that many values.
 // A record cut short reports "Invalid savedata" and returns the number of
 // values missing.
-int RestoreDoubles(Action* action, double* values, int n, const char* handler, Element* element);
+// length_text is the report of a wrong count (some libraries end it with a full stop).
+int RestoreDoubles(Action* action, double* values, int n, const char* handler, Element* element,
+                   const char* length_text = "Invalid savedata length");
