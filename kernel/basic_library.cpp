@@ -3,6 +3,7 @@
 // since later registrations replace earlier ones and listings, dumps and
 // scripts rely on the registry ending the same way on every run.
 #include "kernel/copy.h"
+#include "kernel/dump.h"
 #include "kernel/event.h"
 #include "kernel/fields.h"
 #include "kernel/integrate.h"
@@ -10,7 +11,9 @@
 #include "kernel/map.h"
 #include "kernel/msg.h"
 #include "kernel/random.h"
+#include "kernel/save.h"
 #include "kernel/schedule.h"
+#include "kernel/script_objects.h"
 #include "kernel/startup.h"
 #include "shell/errors.h"
 #include "shell/jobs.h"
@@ -73,7 +76,7 @@ const FuncRow basic_functions[] = {
     FUNC(do_clean, "int"),
     FUNC(do_add_msg, "int"),
     FUNC(do_show_msg, "int"),
-    // do_add_object: not built yet
+    FUNC(do_add_object, "int"),
     FUNC(do_list_objects, "int"),
     FUNC(do_show_object, "int"),
     FUNC(ExecuteTasks, "int"),
@@ -83,7 +86,7 @@ const FuncRow basic_functions[] = {
     FUNC(do_add_schedule, "int"),
     FUNC(Reschedule, "int"),
     FUNC(do_list_tasks, "int"),
-    // do_add_action: not built yet
+    FUNC(do_add_action, "int"),
     FUNC(do_call_element, "int"),
     // The registry calls a named function with (argc, argv); the command form
     // of ResetErrors is the one that takes them.
@@ -104,25 +107,32 @@ const FuncRow basic_functions[] = {
     FUNC(BufferCopy, "int"),
     FUNC(BufferCreate, "int"),
     FUNC(do_exists, "int"),
-    // do_setobjenv, do_getobjenv, do_setdefault, do_getdefault: not built yet
+    FUNC(do_setobjenv, "int"),
+    FUNC(do_getobjenv, "char*"),
+    FUNC(do_setdefault, "int"),
+    FUNC(do_getdefault, "char*"),
     FUNC(do_getmsg, "char*"),
     // do_getstatus, do_showstatus: not built yet
     FUNC(do_insert_event, "int"),
     FUNC(do_getfields, "char**"),
     FUNC(do_pathname, "char*"),
-    // do_checkeof, do_saveparms, do_restoreparms: not built yet
+    // do_checkeof: not built yet
+    FUNC(do_saveparms, "int"),
+    FUNC(do_restoreparms, "int"),
     FUNC(Simulate, "int"),
     FUNC(BUILD_Simulate, "int"),
     FUNC(do_set_method, "int"),
     // do_version: not built yet
     FUNC(do_addfield, "int"),
     FUNC(do_deletefield, "int"),
-    // do_setdefault, do_getdefault, do_add_extobject: not built yet
+    FUNC(do_setdefault, "int"),
+    FUNC(do_getdefault, "char*"),
+    FUNC(do_add_extobject, "int"),
     FUNC(do_add_msglist, "int"),
     FUNC(do_delete_msglist, "int"),
     FUNC(do_delete_class, "int"),
     FUNC(do_add_class, "int"),
-    // do_delete_action: not built yet
+    FUNC(do_delete_action, "int"),
     FUNC(do_setfieldprot, "int"),
 };
 
@@ -190,24 +200,32 @@ const CommandRow basic_commands[] = {
     CMD("getmsg", do_getmsg, "char*"),
     CMD("getfieldnames", do_getfields, "char**"),
     CMD("getpath", do_pathname, "char*"),
-    // save (do_saveparms, "int"), restore (do_restoreparms, "int"): not built yet
-    // addobject (do_add_extobject, "void"): not built yet
+    CMD("save", do_saveparms, "int"),
+    CMD("restore", do_restoreparms, "int"),
+    CMD("addobject", do_add_extobject, "void"),
     CMD("isa", do_isa, "int"),
     CMD("addfield", do_addfield, "int"),
     CMD("deletefield", do_deletefield, "int"),
     CMD("setfieldprot", do_setfieldprot, "int"),
-    // setdefault (do_setdefault, "int"), getdefault (do_getdefault, "char*"): not built yet
+    CMD("setdefault", do_setdefault, "int"),
+    CMD("getdefault", do_getdefault, "char*"),
     CMD("addmsgdef", do_add_msglist, "int"),
     CMD("deletemsgdef", do_delete_msglist, "int"),
     CMD("addforwmsg", do_forw_msg, "int"),
     CMD("deleteforwmsg", do_del_forw_msg, "int"),
     CMD("addclass", do_add_class, "int"),
     CMD("deleteclass", do_delete_class, "int"),
-    // addaction (do_add_action, "int"), deleteaction (do_delete_action, "int"): not built yet
-    // simobjdump, initdump, enddump, simdump, simundump (do_simobjdump,
-    // do_initdump, do_enddump, do_simdump, do_simundump, "void"), swapdump
-    // (do_swap_dumplist, "int"), objsubstitute, msgsubstitute, substituteinfo
-    // (do_obj_substitute, do_msg_substitute, do_substitute_info, "void"): not built yet
+    CMD("addaction", do_add_action, "int"),
+    CMD("deleteaction", do_delete_action, "int"),
+    CMD("simobjdump", do_simobjdump, "void"),
+    CMD("initdump", do_initdump, "void"),
+    CMD("enddump", do_enddump, "void"),
+    CMD("simdump", do_simdump, "void"),
+    CMD("simundump", do_simundump, "void"),
+    CMD("swapdump", do_swap_dumplist, "int"),
+    CMD("objsubstitute", do_obj_substitute, "void"),
+    CMD("msgsubstitute", do_msg_substitute, "void"),
+    CMD("substituteinfo", do_substitute_info, "void"),
 };
 
 #undef FUNC

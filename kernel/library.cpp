@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "kernel/fields.h"
 #include "shell/shell.h"
@@ -106,8 +107,8 @@ int RestoreDoubles(Action* action, double* values, int n, const char* handler, E
     ErrorMessage(handler, length_text, element);
     return count;
   }
-  double buffer[8];
-  size_t got = n <= 8 ? fread(buffer, sizeof(double), static_cast<size_t>(n), f) : 0;
+  std::vector<double> buffer(static_cast<size_t>(n));
+  size_t got = fread(buffer.data(), sizeof(double), static_cast<size_t>(n), f);
   if (got != static_cast<size_t>(n)) {
     // A truncated file: keep the element as it was rather than half-restored;
     // the kernel skips the values that were not read.
