@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/copy.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
@@ -16,6 +17,7 @@
 #include "kernel/startup.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
+#include "tables/olf/olf.h"
 
 namespace bench {
 
@@ -58,11 +60,44 @@ inline void AddSquidChannels(const std::string& compt, double gna, double gk) {
   }
 }
 
+// The same squid-axon channels as tabchannels: one pair made by setupalpha
+// (3000 divisions over -0.1..0.05 V) under /library, copied into each
+// compartment so that all share its tables, as cell models do.
+inline void AddSquidTabChannels(const std::string& compt, double gna, double gk) {
+  static bool made = false;
+  if (!made) {
+    made = true;
+    Run(do_create, {"create", "neutral", "/library"});
+    Run(do_create, {"create", "tabchannel", "/library/Na"});
+    Run(do_set, {"setfield", "/library/Na", "Ek", "0.05", "Xpower", "3", "Ypower", "1"});
+    Run(SetupAlpha, {"setupalpha", "/library/Na", "X", "-4000", "-1e5", "-1", "0.04", "-0.01", "4000", "0", "0",
+                     "0.065", "0.018"});
+    Run(SetupAlpha, {"setupalpha", "/library/Na", "Y", "70", "0", "0", "0.065", "0.02", "1000", "0", "1", "0.035",
+                     "-0.01"});
+    Run(do_create, {"create", "tabchannel", "/library/K"});
+    Run(do_set, {"setfield", "/library/K", "Ek", "-0.077", "Xpower", "4"});
+    Run(SetupAlpha, {"setupalpha", "/library/K", "X", "-550", "-1e4", "-1", "0.055", "-0.01", "125", "0", "0",
+                     "0.065", "0.08"});
+  }
+  std::string na = compt + "/Na", k = compt + "/K";
+  Run(do_copy, {"copy", "/library/Na", na});
+  Run(do_set, {"setfield", na, "Gbar", std::to_string(gna)});
+  Run(do_copy, {"copy", "/library/K", k});
+  Run(do_set, {"setfield", k, "Gbar", std::to_string(gk)});
+  for (const std::string& c : {na, k}) {
+    Run(do_add_msg, {"addmsg", compt, c, "VOLTAGE", "Vm"});
+    Run(do_add_msg, {"addmsg", c, compt, "CHANNEL", "Gk", "Ek"});
+  }
+}
+
 // An unbranched cable of n compartments, 1 mm long and 1 um across
 // (RM 4 ohm m^2, RA 1 ohm m, CM 0.01 F/m^2), 0.1 nA into the first; with
 // hh, squid-axon channels (gNa 1200 S/m^2, gK 360 S/m^2) in every one and
 // the leak reversal that makes -65 mV the resting potential.
-inline void BuildCable(int n, bool hh) {
+enum class Channels { NONE, HH, TAB };
+
+inline void BuildCable(int n, Channels channels) {
+  const bool hh = channels != Channels::NONE;
   const double pi = 3.14159265358979;
   const double len = 1e-3 / n, dia = 1e-6, area = pi * dia * len;  // m, m, m^2
   const std::string rm = std::to_string(4.0 / area);
@@ -79,10 +114,13 @@ inline void BuildCable(int n, bool hh) {
       Run(do_add_msg, {"addmsg", p, c, "AXIAL", "Vm"});
       Run(do_add_msg, {"addmsg", c, p, "RAXIAL", "Ra", "Vm"});
     }
-    if (hh) AddSquidChannels(c, 1200.0 * area, 360.0 * area);
+    if (channels == Channels::HH) AddSquidChannels(c, 1200.0 * area, 360.0 * area);
+    if (channels == Channels::TAB) AddSquidTabChannels(c, 1200.0 * area, 360.0 * area);
   }
   Run(do_set, {"setfield", "/cable/c0", "inject", "1e-10"});
 }
+
+inline void BuildCable(int n, bool hh) { BuildCable(n, hh ? Channels::HH : Channels::NONE); }
 
 // Compartments first, then the channels they feed.
 inline void Schedule(const std::string& membranes, const std::string& channels, double dt) {
