@@ -9,11 +9,21 @@
 
 // A set-up whose header no longer counts the SAVE messages is done again, so
 // that the file's frames never disagree with its header.
+// With append set, a new set-up would truncate the runs the file holds, so
+// the element stops writing instead (until a RESET finds the messages and
+// the header agreeing again, or append cleared).
 template <class F>
 void RearmOnChangedMsgs(F* file, const char* handler) {
   if (file->initialize || !file->header_written) return;
   int n = CountSaveMsgs(file);
   if (n == file->header_count) return;
+  if (file->append) {
+    file->write_error = 1;
+    ReportError("%s : the SAVE messages of '%s' changed from %d to %d; appending to %s would not match its "
+                "header, so nothing more is written\n",
+                handler, Pathname(file), file->header_count, n, OutputFileName(file));
+    return;
+  }
   ReportWarning("%s : the SAVE messages of '%s' changed from %d to %d; file %s is set up anew\n", handler,
                 Pathname(file), file->header_count, n, OutputFileName(file));
   file->initialize = 1;

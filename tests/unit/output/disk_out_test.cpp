@@ -137,6 +137,20 @@ TEST_F(DiskOut, ChangedMessagesRedoTheSetUp) {
   ASSERT_EQ(f.frames.size(), 3u);
   EXPECT_EQ(f.frames[2], (std::vector<float>{0.1f, 2.5f, -3.0f, 4.0f}));
   EXPECT_EQ(f.start, 0.02f);
+
+  // Appending, a changed set of messages would not match the header of the
+  // runs already in the file: nothing more is written, nothing truncated.
+  Run("setfield /d append 1");
+  Run("reset");
+  Run("step 1");
+  Run("create compartment /g");
+  Run("addmsg /g /d SAVE Em");
+  r = Run("step 2");
+  EXPECT_EQ(Count(r.out, "would not match its header"), 1u) << r.out;
+  f = ReadFmt1("grow.fmt1");
+  EXPECT_EQ(f.n, 4);
+  EXPECT_EQ(f.frames.size(), 4u);
+  EXPECT_EQ(f.trailing, 0u);
 }
 
 // par_disk_out: a frame is ordered by index and is 1 + the highest index
