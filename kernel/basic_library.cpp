@@ -15,6 +15,8 @@
 #include "kernel/schedule.h"
 #include "kernel/script_objects.h"
 #include "kernel/startup.h"
+#include "kernel/utility.h"
+#include "shell/logfile.h"
 #include "shell/errors.h"
 #include "shell/jobs.h"
 #include "shell/shell.h"
@@ -47,12 +49,13 @@ struct FuncRow {
 // built yet is left out where it belongs, marked "not built yet".
 const FuncRow basic_functions[] = {
     FUNC(do_simulate, "int"),
-    // do_ps, do_date: not built yet
+    FUNC(do_ps, "int"),
+    FUNC(do_date, "int"),
     FUNC(do_reset, "int"),
     FUNC(do_debug, "int"),
     FUNC(do_srandom, "int"),
     FUNC(do_silent, "int"),
-    // do_notes: not built yet
+    FUNC(do_notes, "int"),
     FUNC(do_pwe, "int"),
     FUNC(do_pushe, "int"),
     FUNC(do_pope, "int"),
@@ -69,7 +72,8 @@ const FuncRow basic_functions[] = {
     FUNC(CheckSimulation, "int"),
     FUNC(do_list_elements, "int"),
     FUNC(do_change_element, "int"),
-    // do_help, do_show_binding: not built yet
+    FUNC(do_help, "int"),
+    FUNC(do_show_binding, "int"),
     FUNC(ShowClocks, "int"),
     FUNC(do_set_clock, "int"),
     FUNC(SetBreakFlag, "int"),
@@ -91,10 +95,11 @@ const FuncRow basic_functions[] = {
     // The registry calls a named function with (argc, argv); the command form
     // of ResetErrors is the one that takes them.
     FUNC_AS("ResetErrors", do_clearerrors, "int"),
-    // do_logon, do_logoff: not built yet
+    FUNC(do_logon, "int"),
+    FUNC(do_logoff, "int"),
     FUNC(StepSimulation, "int"),
     FUNC(TStepSimulation, "int"),
-    // do_alias: not built yet
+    FUNC(do_alias, "int"),
     FUNC(do_enable, "int"),
     FUNC(do_disable, "int"),
     FUNC(do_element_clock, "int"),
@@ -102,8 +107,12 @@ const FuncRow basic_functions[] = {
     FUNC(do_getclock, "float"),
     FUNC(do_getfield, "char*"),
     FUNC(do_construct_list, "char**"),
-    // do_readfile, do_writefile, do_flushfile, do_closefile, do_openfile,
-    // do_showfiles: not built yet
+    FUNC(do_readfile, "char**"),
+    FUNC(do_writefile, "int"),
+    FUNC(do_flushfile, "int"),
+    FUNC(do_closefile, "int"),
+    FUNC(do_openfile, "int"),
+    FUNC(do_showfiles, "int"),
     FUNC(BufferCopy, "int"),
     FUNC(BufferCreate, "int"),
     FUNC(do_exists, "int"),
@@ -112,17 +121,18 @@ const FuncRow basic_functions[] = {
     FUNC(do_setdefault, "int"),
     FUNC(do_getdefault, "char*"),
     FUNC(do_getmsg, "char*"),
-    // do_getstatus, do_showstatus: not built yet
+    FUNC(do_getstatus, "float"),
+    FUNC(do_showstatus, "int"),
     FUNC(do_insert_event, "int"),
     FUNC(do_getfields, "char**"),
     FUNC(do_pathname, "char*"),
-    // do_checkeof: not built yet
+    FUNC(do_checkeof, "int"),
     FUNC(do_saveparms, "int"),
     FUNC(do_restoreparms, "int"),
     FUNC(Simulate, "int"),
     FUNC(BUILD_Simulate, "int"),
     FUNC(do_set_method, "int"),
-    // do_version: not built yet
+    FUNC(do_version, "float"),
     FUNC(do_addfield, "int"),
     FUNC(do_deletefield, "int"),
     FUNC(do_setdefault, "int"),
@@ -140,13 +150,14 @@ const FuncRow basic_functions[] = {
 // been built yet is left out where it belongs, marked "not built yet".
 const CommandRow basic_commands[] = {
     CMD("step", do_simulate, "void"),
-    // cpu (do_ps, "void"): not built yet
-    // getdate (do_date, "char*"): not built yet
+    CMD("cpu", do_ps, "void"),
+    CMD("getdate", do_date, "char*"),
     CMD("reset", do_reset, "void"),
-    // getstat (do_getstatus, "float"), showstat (do_showstatus, "void"): not built yet
+    CMD("getstat", do_getstatus, "float"),
+    CMD("showstat", do_showstatus, "void"),
     CMD("randseed", do_srandom, "int"),
     CMD("setrand", do_setRNG, "void"),
-    // notes (do_notes, "void"): not built yet
+    CMD("notes", do_notes, "void"),
     CMD("showclocks", ShowClocks, "void"),
     CMD("setclock", do_set_clock, "void"),
     CMD("ce", do_change_element, "void"),
@@ -168,9 +179,9 @@ const CommandRow basic_commands[] = {
     CMD("enable", do_enable, "void"),
     CMD("disable", do_disable, "void"),
     CMD("check", CheckSimulation, "void"),
-    // help (do_help, "void"): not built yet
+    CMD("help", do_help, "void"),
     CMD("deleteall", do_clean, "void"),
-    // version (do_version, "char*"): not built yet
+    CMD("version", do_version, "char*"),
     CMD("showmsg", do_show_msg, "void"),
     CMD("stop", SetBreakFlag, "void"),
     CMD("listobjects", do_list_objects, "void"),
@@ -182,12 +193,16 @@ const CommandRow basic_commands[] = {
     CMD("showsched", do_list_tasks, "void"),
     CMD("listactions", do_list_actions, "void"),
     CMD("call", do_call_element, "char*"),
-    // addalias (do_alias, "int"), showcommand (do_show_binding, "void"): not built yet
+    CMD("addalias", do_alias, "int"),
+    CMD("showcommand", do_show_binding, "void"),
     CMD("useclock", do_element_clock, "void"),
     CMD("addmsg", do_add_msg, "int"),
     CMD("deletemsg", do_delete_msg, "void"),
-    // openfile, closefile, writefile, flushfile (do_openfile, do_closefile,
-    // do_writefile, do_flushfile, "int"), listfiles (do_showfiles, "void"): not built yet
+    CMD("openfile", do_openfile, "int"),
+    CMD("closefile", do_closefile, "int"),
+    CMD("writefile", do_writefile, "int"),
+    CMD("flushfile", do_flushfile, "int"),
+    CMD("listfiles", do_showfiles, "void"),
     CMD("putevent", do_insert_event, "int"),
     CMD("setmethod", do_set_method, "void"),
     CMD("getclock", do_getclock, "float"),
@@ -195,7 +210,8 @@ const CommandRow basic_commands[] = {
     CMD("getelementlist", do_construct_list, "char**"),
     CMD("el", do_construct_list, "char**"),
     CMD("countelementlist", do_count_list, "int"),
-    // readfile (do_readfile, "char**"), eof (do_checkeof, "int"): not built yet
+    CMD("readfile", do_readfile, "char**"),
+    CMD("eof", do_checkeof, "int"),
     CMD("exists", do_exists, "int"),
     CMD("getmsg", do_getmsg, "char*"),
     CMD("getfieldnames", do_getfields, "char**"),

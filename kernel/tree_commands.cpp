@@ -8,6 +8,7 @@
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/schedule.h"
+#include "kernel/utility.h"
 #include "kernel/wildcard.h"
 #include "shell/builtins.h"
 #include "shell/errors.h"
@@ -129,6 +130,7 @@ void do_clean(int argc, char** argv) {
   }
   CleanTree();
   ClearWorkingSchedule();
+  CloseAllAsciiFiles();
   ResetErrors();
   SetDefaultPrompt("korvale #!");
   std::printf("Simulator cleaned out.\n");

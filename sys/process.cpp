@@ -140,19 +140,20 @@ void RmExitedProc(int pid) {
     }
 }
 
-// Polls rather than blocking in waitpid for this child alone, so that other
-// children that end meanwhile are collected too. The first poll follows a
-// short pause: most pipe children end at once when their input closes.
+// A child already collected (by an earlier look at the exited children) is
+// taken from the list; otherwise this blocks in the system until that child
+// alone has ended, so the wait costs no polling delay.
 int WaitOn(int pid, int* status) {
-  if (pid > 0) {
-    long pause_us = 1000;
-    while (!ExitedProc(pid, status)) {
-      usleep(pause_us);
-      if (pause_us < 1000000) pause_us *= 2;
-      if (pause_us > 1000000) pause_us = 1000000;
-    }
+  if (pid <= 0) return pid;
+  if (ExitedProc(pid, status)) {
     RmExitedProc(pid);
+    return pid;
   }
+  int st = 0;
+  pid_t r;
+  while ((r = waitpid(pid, &st, 0)) < 0 && errno == EINTR) {
+  }
+  if (r == pid && status) *status = st;
   return pid;
 }
 
