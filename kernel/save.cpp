@@ -2,6 +2,7 @@
 #include "kernel/save.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -80,8 +81,19 @@ int CheckType2Header(const char* filename) {
 }
 
 long memusage() {
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer replaces the allocator, whose own figures then
+  // stay still: take the process's data size instead.
+  long pages = 0, ignore = 0, data = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld %ld %ld %ld %ld", &pages, &ignore, &ignore, &ignore, &ignore, &data) != 6) data = 0;
+    std::fclose(f);
+  }
+  return data * sysconf(_SC_PAGESIZE);
+#else
   struct mallinfo2 m = mallinfo2();
   return static_cast<long>(m.uordblks + m.hblkhd);
+#endif
 }
 
 int do_saveparms(int argc, char** argv) {
