@@ -72,6 +72,11 @@ void RegisterObjectTable(const ObjectRow (&rows)[N]) {
 // Creates a class as the addclass command does, quietly; an existing one is kept.
 void EnsureClass(const char* name);
 
+// Runs hook at the start of every reset of the whole simulation, before any
+// element's RESET: a library whose elements share a table rebuilt at RESET
+// restarts it here.
+void AddResetHook(void (*hook)());
+
 // ---- message slots on the hot path ----------------------------------------------------------
 
 // The two read functions that carry nearly all traffic (float and double

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "kernel/event.h"
+#include "kernel/library.h"
 #include "kernel/schedule.h"
 #include "shell/errors.h"
 #include "shell/jobs.h"
@@ -164,8 +166,20 @@ void ResetSimState() {
   ResetTmin();
 }
 
+namespace {
+std::vector<void (*)()>& ResetHooks() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
+}  // namespace
+
+void AddResetHook(void (*hook)()) {
+  if (hook) ResetHooks().push_back(hook);
+}
+
 void SimReset() {
   ResetSimState();
+  for (auto hook : ResetHooks()) hook();
   Action action{};
   action.name = const_cast<char*>("RESET");
   action.type = RESET;

@@ -160,7 +160,8 @@ TEST_F(Startup, AWordThatIsNoOptionNamesTheScript) {
 TEST_F(Startup, SilenceLevels) {
   Write(dir / "work/t.k", "echo ran\n");
   RunResult quiet = In({"-nosimrc", "-notty", "-silent", "2", "-batch", "t.k"});
-  EXPECT_EQ(quiet.out, "ran\n");
+  // The kinetics library's licence notice is printed at every level.
+  EXPECT_EQ(quiet.out, "kinetics library: free software, distributed with KORVALE under its licence.\n\nran\n");
 
   // Interactive start at level 1: the banner but not "Starting Korvale".
   Write(dir / "work/q.k", "echo ran\nquit\n");

@@ -1,0 +1,64 @@
+// The kinetics library: handlers, message numbers, the fast message table
+// and the process-wide stochastic limits.
+#pragma once
+
+#include "kernel/library.h"
+#include "kernel/schedule.h"
+
+struct pool_type;
+struct reac_type;
+
+int PoolFunc(Element* element, Action* action);
+int ReacFunc(Element* element, Action* action);
+
+// Message numbers of pools.
+enum : int {
+  POOL_REAC = 0, POOL_MM_PRD = 1, POOL_SLAVE = 2, POOL_REMAINING = 3,
+  POOL_CONSERVE = 4, POOL_VOL = 5, POOL_SUMTOTAL = 6, POOL_MIRROR = 7,
+};
+// Message numbers of reactions.
+enum : int { REAC_SUBSTRATE = 0, REAC_PRODUCT = 1, REAC_KF = 2, REAC_KB = 3 };
+
+// Below this many molecules (or this many expected events per step) the
+// stochastic elements step by whole events.
+extern double KIN_STOCH_MOL_LIMIT;
+extern double KIN_STOCH_PROB_LIMIT;
+
+// The fast message table: one process-wide store of references to the
+// values (or, for MIRROR entries, the pool elements) that kinetic elements
+// read each step. alloc_msgdata copies a run of count entries into it and
+// returns where the run starts; a run never moves while it is in use. The
+// table restarts at each full reset, so repeated resets do not grow it.
+double** alloc_msgdata(int count, double** entries);
+void RestartFastMsgTable();
+long FastMsgUsed();      // entries in use since the last restart
+long FastMsgCapacity();  // entries allocated
+
+// "resetfastmsg": restarts the table and resets the simulation. "void".
+void do_reset_alloc_msgdata(int argc, char** argv);
+// "copyleft_kin": the library's licence notice. "void".
+void copyleft_kin(int argc, char** argv);
+
+// Stochastic rounding: floor(x) + 1 with probability x - floor(x).
+double KinStochRound(double x);
+
+inline bool IsPool(Element* e) { return e && ElementIsA(e, "pool"); }
+
+inline double KinDt(const Element* e) { return clock_value[e->flags & ELEMENT_CLOCK_MASK]; }
+
+// The pool's steps.
+void do_reset(pool_type* pool);
+void PoolBaseProcess(pool_type* pool);
+void PoolProcess(pool_type* pool, pool_type* master, double& gain, double& loss, double& conserved, double& sumtotal);
+void PoolIntegrate(pool_type* master, double gain, double loss, double conserved, double sumtotal);
+void PoolDistribute(pool_type* pool);
+
+// The reaction's steps.
+void ReacContProcess(reac_type* reac);
+void ReacStochProcess(reac_type* reac);
+void ReacStochCheck(reac_type* reac);
+
+void LIBRARY_kin();
+void DATA_kin();
+void FUNC_kin();
+void STARTUP_kin();

@@ -1,0 +1,82 @@
+// The kinetics library's loader: field tables, handler names, commands and
+// the object types pool and reac.
+#include "kinetics/kin/kin.h"
+#include "kinetics/kin/kin_struct.h"
+#include "kin_info.h"
+#include "kernel/fields.h"
+#include "kernel/startup.h"
+#include "shell/script.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr const char* kAuthor = "KORVALE kinetics library, 2026";
+
+// Field protections of the bookkeeping that no script should touch.
+#define HIDDEN_RESET_COUNT {{"reset_nmsgin", FIELD_HIDDEN}}
+
+const ObjectRow kKinObjects[] = {
+    {OBJECT_ROW("pool", pool_type, PoolFunc),
+     {"segment", "concentration"},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}},
+     {{"REAC", POOL_REAC, {"A", "B"}},
+      {"MM_PRD", POOL_MM_PRD, {"A"}},
+      {"SLAVE", POOL_SLAVE, {"n"}},
+      {"REMAINING", POOL_REMAINING, {"n"}},
+      {"CONSERVE", POOL_CONSERVE, {"n", "nInit"}},
+      {"VOL", POOL_VOL, {"vol"}},
+      {"SUMTOTAL", POOL_SUMTOTAL, {"n", "nInit"}},
+      {"MIRROR", POOL_MIRROR, {"n"}}},
+     HIDDEN_RESET_COUNT,
+     "A concentration pool used in reactions.\nDoes Michaelis-Menten enzyme kinetics when hooked to the 'enz'\nobject, "
+     "and standard kinetic reactions with the 'reac' object.\nThe MM scheme is modeled as:\n\t\t\t\t k1\t\tk3\n "
+     "Substrate (S) + Enzyme (Co)  <----> CoComplex ----> Co + Prd\n\t\t\t\tk2\nThe Bimol scheme is:\n\t\t\t\t kf\n "
+     "Substrate1 + S2 + ..         <----> Co + Prd1 + Prd2 + ...\n\t\t\t\tkb\nNote that vol, n and Co are "
+     "interdependent. vol is never changed\nexcept by the user or by messages. n changes if Co is changed.\nCo changes "
+     "if either vol or n is changed. All calculations are\ndone in terms of n, and, where needed, vol.\n'pool' should "
+     "be considered the foundation class for more complex\nobjects which do e.g., diffusion and nernst potentials\n",
+     kAuthor},
+    {OBJECT_ROW("reac", reac_type, ReacFunc),
+     {"segment"},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"SHOW"}},
+     {{"SUBSTRATE", REAC_SUBSTRATE, {"n"}},
+      {"PRODUCT", REAC_PRODUCT, {"n"}},
+      {"KF", REAC_KF, {"kf"}},
+      {"KB", REAC_KB, {"kb"}}},
+     HIDDEN_RESET_COUNT,
+     "A reaction kinetics element which handles \nstandard kinetic reaction schemes for any number of substrates\nand "
+     "products. Can interface with 'pool'. The state variables \nA and B are used in the return messages to the "
+     "substrates and\nproducts, except that they are swapped for the products.\nThe Bimol scheme is:\n\t\t\t\t kf\n "
+     "Substrate1 + S2 + ..         <----> Co + Prd1 + Prd2 + ...\n\t\t\t\tkb\n",
+     kAuthor},
+};
+
+#undef HIDDEN_RESET_COUNT
+
+// Restarting the table at every full reset keeps repeated resets (a
+// parameter search resets thousands of times) from growing it.
+void RestartAtReset() { RestartFastMsgTable(); }
+
+}  // namespace
+
+void FUNC_kin() {
+  HashFunc("ReacFunc", ReacFunc, "int");
+  HashFunc("PoolFunc", PoolFunc, "int");
+}
+
+void STARTUP_kin() {
+  copyleft_kin(0, nullptr);
+  AddFunc("copyleft_kin", copyleft_kin, "void");
+  HashFunc("copyleft_kin", copyleft_kin, "void");
+  AddFunc("resetfastmsg", do_reset_alloc_msgdata, "void");
+  HashFunc("do_reset_alloc_msgdata", do_reset_alloc_msgdata, "void");
+  AddResetHook(RestartAtReset);
+  RegisterObjectTable(kKinObjects);
+}
+
+void LIBRARY_kin() {
+  LibraryHeader("kin", LibraryDate());
+  DATA_kin();
+  FUNC_kin();
+  STARTUP_kin();
+}

@@ -1,0 +1,143 @@
+// Records of the kinetics library: molecule pools and reactions, their
+// coefficient records, and the records of a kinetics solver element that
+// exist only in the field tables.
+//
+// The field-table generator reads this file. Field order is fixed: the
+// stochastic solver reads and writes these records in place.
+#pragma once
+
+#include "kernel/basic_struct.h"
+#include "kernel/msg.h"
+
+struct pool_type : element_type {
+  double CoTotal;
+  double CoInit;
+  double Co;
+  double CoRemaining;
+  double CoMin;
+  double n;            // molecules
+  double nInit;
+  double nTotal;
+  double nRemaining;
+  double nMin;
+  double vol;          // Co = n / vol
+  int slave_enable;    // 0 free, 1 n follows SLAVE, 2 Co follows SLAVE; bit 4: buffered
+  int keepconc;
+  int consv_flag;      // 1 SUMTOTAL sources, 2 CONSERVE sources
+  int stoch_flag;
+  int mirror_src;      // 1: this pool mirrors another and is not processed itself
+  double** msgdata;    // start of the pool's run in the fast message table
+  int mirrormsgoffset;
+  int msgcount[8];     // entries per incoming message type
+  int was_slaved;
+  int oldmsgmode;
+  int reset_nmsgin;    // incoming messages at the last RESET; -1: refused to step (hidden)
+};
+
+struct reac_type : element_type {
+  double A;            // backward flux, molecules per time
+  double B;            // forward flux
+  float kf;
+  float kb;
+  int stoch_flag;
+  int sub_stoch_flag;
+  int prd_stoch_flag;
+  int dep_graph_index; // the stochastic solver's
+  double** msgdata;
+  int* se[50];         // per run entry: the source pool's slave_enable, or a shared zero
+  int msgcount[2];     // substrate entries, product entries
+  int oldmsgmode;
+  int reset_nmsgin;    // incoming messages at the last RESET (hidden)
+};
+
+struct pool_coeff_type {
+  double* pool;
+  double init;
+};
+
+struct reac_coeff_type {
+  double** pools;
+  double kf;
+  double kb;
+};
+
+struct enz_coeff_type {
+  double** pools;
+  double k1;
+  double k2;
+  double k3;
+};
+
+struct concchan_coeff_type {
+  double* pool1;
+  double* pool2;
+  double perm;
+};
+
+struct conserve_coeff_type {
+  double* pool;
+  double tot;
+  double init;
+  int num_others;
+  double** others;
+};
+
+struct handle_msgins {
+  int clockno;
+  double nexttime;
+  int nmsgins;
+  Element** msgelm;
+  Msg** msgin;
+  double** destpool;
+};
+
+struct handle_msgouts {
+  int clockno;
+  double nexttime;
+  int nmsgouts;
+  Element** msgelm;
+  double** srcpool;
+  int* isenz;
+};
+
+struct kentry_type {
+  int type;
+  char* coeff;
+  double* pool;
+};
+
+struct ksolve_type : element_type {
+  double currtime;
+  double lasttime;
+  double nextstep;
+  double minstep;
+  int nok;
+  int nbad;
+  double vol;
+  double* xtrapvector;
+  double* xtrapmatrix;
+  char* path;
+  int method;
+  double eps;
+  char* elm_to_pointer;
+  int npools;
+  double* pools;
+  int npoolcoeffs;
+  pool_coeff_type* poolcoeffs;
+  int nreacs;
+  reac_coeff_type* reacs;
+  int nenzs;
+  enz_coeff_type* enzs;
+  int nconcchans;
+  concchan_coeff_type* concchans;
+  int nconsvs;
+  int nsumtots;
+  conserve_coeff_type* consvs;
+  int nslaves;
+  int nmsgins;
+  handle_msgins* msgins;
+  int nmsgouts;
+  handle_msgouts* msgouts;
+  int nkentries;
+  kentry_type* kentries;
+};
