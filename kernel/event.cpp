@@ -416,23 +416,6 @@ int GetEventList(Buffer* buffer, float* times, int max, double t, double window)
   return n;
 }
 
-int PassiveBuffer(Element* element, Action* action) {
-  Buffer* buffer = static_cast<Buffer*>(element);
-  switch (action->type) {
-    case CREATE:
-      return BufferCreate(buffer);
-    case COPY:
-      return BufferCopy(buffer, action);
-    case RESET:
-      ClearBuffer(buffer);
-      return 1;
-    case DELETE:
-      FreeBufferEvents(buffer);
-      return 1;
-  }
-  return 0;
-}
-
 int do_insert_event(int argc, char** argv) {
   initopt(argc, argv, "buffer-element time amplitude ...");
   int status;

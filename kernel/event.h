@@ -38,7 +38,4 @@ void FreeBufferEvents(Buffer* buffer);
 // says now (setfield can change that); -1 for an array made elsewhere.
 int BufferCapacity(const Buffer* buffer);
 
-// Handler of the object type "passive_buffer".
-int PassiveBuffer(Element* element, Action* action);
-
 int do_insert_event(int argc, char** argv);

@@ -44,18 +44,6 @@ const LibraryRow libraries[] = {
 constexpr int library_count = static_cast<int>(sizeof libraries / sizeof libraries[0]);
 static_assert(library_count == 25, "the program loads 25 libraries");
 
-// The passive buffer is the buffer library's one object type that the kernel
-// itself needs: multistep integration methods keep their history in one.
-const ObjectRow kPassiveBuffer[] = {
-    {OBJECT_ROW("passive_buffer", passive_type, PassiveBuffer),
-     {"buffer"},
-     {{"CREATE"}, {"COPY"}, {"RESET"}, {"DELETE"}},
-     {},
-     {},
-     "Event buffer that keeps the history of multistep integration methods",
-     ""},
-};
-
 // A library that is not built yet: its header only.
 void HeaderOnly(const char* name) { LibraryHeader(name, LibraryDate()); }
 
@@ -102,23 +90,12 @@ const char* LibraryName(int i) { return i >= 0 && i < library_count ? libraries[
 void LIBRARY_output() { HeaderOnly("output"); }
 #endif
 
-// The devices library is not built, but its class "device" must exist before
-// the segment library adds ghk to it, with the id that load order gives it.
-// The devices library's own loader takes this one's place when it is built.
 #ifndef KORVALE_HAVE_devices
-void LIBRARY_devices() {
-  HeaderOnly("devices");
-  EnsureClass("device");
-}
+void LIBRARY_devices() { HeaderOnly("devices"); }
 #endif
-
 #ifndef KORVALE_HAVE_buffer
-void LIBRARY_buffer() {
-  HeaderOnly("buffer");
-  RegisterObjectTable(kPassiveBuffer);
-}
+void LIBRARY_buffer() { HeaderOnly("buffer"); }
 #endif
-
 #ifndef KORVALE_HAVE_user
 void LIBRARY_user() { HeaderOnly("user"); }
 #endif
