@@ -205,9 +205,9 @@ const ObjectRow kSegmentObjects[] = {
 }  // namespace
 
 void STARTUP_segment() {
-  // ghk joins the devices library's class "device". While that library is
-  // not built it is made here, first, so that it takes the id the devices
-  // library (loaded between hh and segment) would have given it.
+  // ghk joins the devices library's class "device", which that library
+  // (loaded between hh and segment) has made; a start-up without it still
+  // gets the class, first, with the id the devices library would give it.
   EnsureClass("device");
   EnsureClass("concentration");
   AddFunc("balanceEm", do_balance_Em, "void");
