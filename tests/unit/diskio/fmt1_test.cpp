@@ -23,7 +23,8 @@ class Fmt1 : public testing::Test {
   void SetUp() override {
     start_ = std::filesystem::current_path();
     auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = start_ / "diskio_runs" / info->name();
+    // Beside the test program in the build tree, wherever it is started from.
+    dir_ = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "diskio_runs" / info->name();
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);

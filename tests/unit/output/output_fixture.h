@@ -32,8 +32,8 @@ inline void EnsureOutputLibraries() {
   LOAD_LIBRARIES();
 }
 
-// Each test runs in output_runs/<suite>.<test> below the directory the test
-// program starts in, emptied first, with a plain schedule of the outputs.
+// Each test runs in output_runs/<suite>.<test> beside the test program,
+// emptied first, with a plain schedule of the outputs.
 class OutputTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -41,7 +41,9 @@ class OutputTest : public testing::Test {
     ClearTree();
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     start_ = std::filesystem::current_path();
-    dir_ = start_ / "output_runs" / (std::string(info->test_suite_name()) + "." + info->name());
+    // Beside the test program in the build tree, wherever it is started from.
+    dir_ = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "output_runs" /
+           (std::string(info->test_suite_name()) + "." + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
