@@ -91,3 +91,18 @@ double KinStochRound(double x) {
   double f = std::floor(x);
   return Q_RNG() < x - f ? f + 1 : f;
 }
+
+double KinSpeciesCap(double** e, int* const* se, int first, int count, const int* readonly, double limit) {
+  double cap = limit;
+  for (int i = first; i < first + count; ++i) {
+    if (se[i] == readonly || *se[i] != 0) continue;
+    bool seen = false;
+    for (int j = first; j < i && !seen; ++j) seen = e[j] == e[i];
+    if (seen) continue;
+    int s = 0;
+    for (int j = first; j < first + count; ++j) s += e[j] == e[i];
+    double c = std::floor(*e[i] / s);
+    if (c < cap) cap = c;
+  }
+  return std::floor(cap);
+}

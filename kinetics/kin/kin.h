@@ -10,14 +10,19 @@ struct reac_type;
 
 int PoolFunc(Element* element, Action* action);
 int ReacFunc(Element* element, Action* action);
+int EnzFunc(Element* element, Action* action);
+int ConcchanFunc(Element* element, Action* action);
+struct enz_type;
 
 // Message numbers of pools.
 enum : int {
   POOL_REAC = 0, POOL_MM_PRD = 1, POOL_SLAVE = 2, POOL_REMAINING = 3,
   POOL_CONSERVE = 4, POOL_VOL = 5, POOL_SUMTOTAL = 6, POOL_MIRROR = 7,
 };
-// Message numbers of reactions.
+// Message numbers of reactions, enzymes and concentration channels.
 enum : int { REAC_SUBSTRATE = 0, REAC_PRODUCT = 1, REAC_KF = 2, REAC_KB = 3 };
+enum : int { ENZ_ENZYME = 0, ENZ_SUBSTRATE = 1, ENZ_VOL = 2, ENZ_INTRAMOL = 3 };
+enum : int { CONCCHAN_SUBSTRATE = 0, CONCCHAN_PRODUCT = 1, CONCCHAN_NUMCHAN = 2, CONCCHAN_VM = 3 };
 
 // Below this many molecules (or this many expected events per step) the
 // stochastic elements step by whole events.
@@ -42,6 +47,13 @@ void copyleft_kin(int argc, char** argv);
 // Stochastic rounding: floor(x) + 1 with probability x - floor(x).
 double KinStochRound(double x);
 
+// The most whole events the free pools among entries [first, first + count)
+// of a run allow, each species (its entries counted together) giving
+// floor(n / s) events when each event takes s of its molecules. Entries whose
+// se is readonly, or whose pool is slaved or buffered, do not limit. limit
+// when nothing limits.
+double KinSpeciesCap(double** entries, int* const* se, int first, int count, const int* readonly, double limit);
+
 inline bool IsPool(Element* e) { return e && ElementIsA(e, "pool"); }
 
 inline double KinDt(const Element* e) { return clock_value[e->flags & ELEMENT_CLOCK_MASK]; }
@@ -52,6 +64,13 @@ void PoolBaseProcess(pool_type* pool);
 void PoolProcess(pool_type* pool, pool_type* master, double& gain, double& loss, double& conserved, double& sumtotal);
 void PoolIntegrate(pool_type* master, double gain, double loss, double conserved, double sumtotal);
 void PoolDistribute(pool_type* pool);
+
+// The enzyme's steps.
+void DoEnzContCalc(enz_type* enz);
+void DoEnzStochCalc(enz_type* enz);
+void DoEnzMMStochCalc(enz_type* enz);
+double EnzNewMsgmode(enz_type* enz, double& S);
+double EnzOldMsgmode(enz_type* enz, double& S);
 
 // The reaction's steps.
 void ReacContProcess(reac_type* reac);

@@ -49,6 +49,32 @@ const ObjectRow kKinObjects[] = {
      "substrates and\nproducts, except that they are swapped for the products.\nThe Bimol scheme is:\n\t\t\t\t kf\n "
      "Substrate1 + S2 + ..         <----> Co + Prd1 + Prd2 + ...\n\t\t\t\tkb\n",
      kAuthor},
+    {OBJECT_ROW("enz", enz_type, EnzFunc),
+     {"segment"},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}},
+     {{"ENZYME", ENZ_ENZYME, {"n"}},
+      {"SUBSTRATE", ENZ_SUBSTRATE, {"n"}},
+      {"VOL", ENZ_VOL, {"vol"}},
+      {"INTRAMOL", ENZ_INTRAMOL, {"n"}}},
+     HIDDEN_RESET_COUNT,
+     "A reaction kinetics element which handles \nMichaelis-Menten enzyme kinetics for the 'pool' object\nThere can "
+     "be multiple SUBSTRATE pools but only 1 enzyme pool \nThe MM scheme is modeled as:\n\t\t\t\t k1\t\tk3\n "
+     "Substrate (S) + Enzyme (Co)  <----> CoComplex ----> Co + Prd\n\t\t\t\tk2\nThe fields for the return "
+     "messages are:\nto the enzyme: eA and B\nto the substrate(s): sA and B\nto the product(s): pA\nThe INTRAMOL "
+     "msg sets total # of molecules in intramol reacn.\n",
+     kAuthor},
+    {OBJECT_ROW("concchan", concchan_type, ConcchanFunc),
+     {"segment"},
+     {{"RESET"}, {"PROCESS"}, {"SET"}},
+     {{"SUBSTRATE", CONCCHAN_SUBSTRATE, {"n", "vol"}},
+      {"PRODUCT", CONCCHAN_PRODUCT, {"n", "vol"}},
+      {"NUMCHAN", CONCCHAN_NUMCHAN, {"n"}},
+      {"Vm", CONCCHAN_VM, {"Vm"}}},
+     {},
+     "A concchan element handles \nflow of molecules across a membrane. \nIs normally used in conjunction with a "
+     "pool. Numerically\nthe concchan is equivalent to 1-d diffusion. The state variables\nA and B are used in the "
+     "return messages to the substrates and\nproducts, except that they are swapped for the products.\n",
+     kAuthor},
 };
 
 #undef HIDDEN_RESET_COUNT
@@ -62,6 +88,8 @@ void RestartAtReset() { RestartFastMsgTable(); }
 void FUNC_kin() {
   HashFunc("ReacFunc", ReacFunc, "int");
   HashFunc("PoolFunc", PoolFunc, "int");
+  HashFunc("EnzFunc", EnzFunc, "int");
+  HashFunc("ConcchanFunc", ConcchanFunc, "int");
 }
 
 void STARTUP_kin() {

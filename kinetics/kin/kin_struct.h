@@ -50,6 +50,45 @@ struct reac_type : element_type {
   int reset_nmsgin;    // incoming messages at the last RESET (hidden)
 };
 
+struct enz_type : element_type {
+  double CoComplexInit;
+  double CoComplex;
+  double nComplexInit;
+  double nComplex;
+  double vol;
+  double sA;           // gain rate of each substrate
+  double pA;           // gain rate of each product
+  double eA;           // gain rate of the enzyme pool
+  double B;            // loss rate of the enzyme pool and each substrate
+  float k1;
+  float k2;
+  float k3;
+  int keepconc;
+  int usecomplex;      // 0 explicit complex, 1 Michaelis-Menten, 2 explicit with the total enzyme
+  int stoch_flag;
+  int sub_stoch_flag;
+  int complex_stoch_flag;
+  int propensity_problem;
+  int dep_graph_index;
+  float ksum;          // k2 + k3
+  double** msgdata;
+  int* se[50];         // ENZYME, SUBSTRATE and product entries: slave_enable, or a shared zero
+  int msgcount[5];     // ENZYME, SUBSTRATE, VOL, INTRAMOL, products
+  int oldmsgmode;
+  int reset_nmsgin;    // incoming messages at the last RESET (hidden)
+};
+
+struct concchan_type : element_type {
+  double A;            // flux driven by the product side
+  double B;            // flux driven by the substrate side
+  float perm;
+  float gmax;
+  double n;            // channels
+  double Vm;
+  int is_active;
+  int use_nernst;
+};
+
 struct pool_coeff_type {
   double* pool;
   double init;
@@ -62,16 +101,22 @@ struct reac_coeff_type {
 };
 
 struct enz_coeff_type {
-  double** pools;
   double k1;
   double k2;
   double k3;
+  double enzcomplexinit;
+  double* enzcomplex;
+  double* enz;
+  double** prd;
+  double** sub;
 };
 
 struct concchan_coeff_type {
-  double* pool1;
-  double* pool2;
-  double perm;
+  double* chan;
+  double perm_by_vol1;
+  double* src;
+  double perm_by_vol2;
+  double* dest;
 };
 
 struct conserve_coeff_type {

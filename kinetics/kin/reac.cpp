@@ -45,24 +45,6 @@ double SideProduct(reac_type* r, int first, int count, double rate, double& smal
   return rate;
 }
 
-// The most events one side's free pools allow: each species (its entries
-// counted together) can give floor(n / s) events for s molecules per event.
-double SideCap(reac_type* r, int first, int count) {
-  double** e = r->msgdata;
-  double cap = KIN_STOCH_MOL_LIMIT;
-  for (int i = first; i < first + count; ++i) {
-    if (*r->se[i] != 0 || r->se[i] == &non_pool_zero) continue;
-    bool seen = false;
-    for (int j = first; j < i; ++j) seen = seen || e[j] == e[i];
-    if (seen) continue;
-    int s = 0;
-    for (int j = first; j < first + count; ++j) s += e[j] == e[i];
-    double c = std::floor(*e[i] / s);
-    if (c < cap) cap = c;
-  }
-  return std::floor(cap);
-}
-
 int EventCount(double expected, float r) {
   double whole = std::floor(expected);
   return static_cast<int>(whole) + (expected - whole > r ? 1 : 0);
@@ -116,7 +98,8 @@ void ReacStochProcess(reac_type* r) {
   int d = (fwd > 0 ? EventCount(fwd, r1) : 0) - (bwd > 0 ? EventCount(bwd, r2) : 0);
   // No side gives more molecules than its free pools hold, counting each
   // species' molecules per event.
-  double cap_s = SideCap(r, 0, ns), cap_p = SideCap(r, ns, np);
+  double cap_s = KinSpeciesCap(r->msgdata, r->se, 0, ns, &non_pool_zero, L);
+  double cap_p = KinSpeciesCap(r->msgdata, r->se, ns, np, &non_pool_zero, L);
   if (d > cap_s) d = static_cast<int>(cap_s);
   if (-d > cap_p) d = -static_cast<int>(cap_p);
   double** e = r->msgdata;
