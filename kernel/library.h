@@ -48,9 +48,9 @@ struct ObjectRow {
   ActionFunc handler;
   const char* handler_name;
   const char* classes[3];
-  ActionRow actions[16];
+  ActionRow actions[20];
   MsgRow msgs[16];
-  FieldRow fields[16] = {};
+  FieldRow fields[40] = {};
   const char* description = nullptr;
   const char* author = nullptr;
   int* debug = nullptr;          // the handler's flag, set by debugfunc as DEBUG_<handler_name>

@@ -1,0 +1,87 @@
+// The newconn library: synaptic channels with their pending spike-event
+// queue, spike sources, and the library's commands.
+#pragma once
+
+#include <cstdio>
+
+#include "kernel/kernel.h"
+
+struct Synchan_type;
+struct SynapticEvent;
+
+// Actions of this library and of the Hines solver's protocol with it.
+enum : int {
+  HPROCESS = 250,      // solver -> channel: its count-down for the channel reached 0
+  HSEVENT = 251,       // channel -> solver: a new event became the head of the queue
+  RESETBUFFER = 1001,  // resize the event pool to the present synapse count
+};
+
+// Message numbers.
+enum : int {
+  SYNCHAN_VOLTAGE = 0,
+  SYNCHAN_ACTIVATION = 1,
+  SYNCHAN_RAND_ACTIVATION = 2,
+  SYNCHAN_MOD = 3,
+  SPIKE = -1,
+  SPIKEGEN_INPUT = 0,
+  SPIKEGEN_THRESH = 1,
+  RANDOMSPIKE_RATE = 0,
+  RANDOMSPIKE_MINMAX = 1,
+};
+
+// Most synapses one channel holds: the count is 16 bits signed and a queued
+// event names its synapse in 15 bits.
+constexpr int MAX_SYNAPSES = 32767;
+
+// Handlers.
+int Synchan(Element* element, Action* action);
+int Spikegen(Element* element, Action* action);
+int Randomspike(Element* element, Action* action);
+
+// The synapse-index guards of SET and SHOW, shared by every channel whose
+// struct repeats Synchan_type; `object` names the caller's object type in
+// the messages. 1: dealt with here (refused); 0: the kernel goes on.
+int Synchan_SET(const char* object, Element* element, Action* action);
+int Synchan_SHOW(const char* object, Element* element, Action* action);
+
+// resetsynchanbuffers: RESETBUFFER on every synaptic channel not taken over
+// by the solver. "void".
+void ResetSynchanBuffers(int argc, char** argv);
+
+// Indexed field access: how many records Synchan_type.synapse holds.
+struct FieldInfo;
+long SynapseArrayExtent(const char* owner, const FieldInfo* info, const void* pointer);
+
+// Sends HSEVENT to the solver with the channel's new count-down.
+void h_eventaction(Element* channel, Element* solver, int solve_index, int due);
+
+// ---- the pending spike-event queue (synaptic_queue.cpp) -----------------------------------
+// The routines work on every channel whose struct begins as Synchan_type.
+
+int AllocateSynapticEventNodes(Synchan_type* channel, int count, SynapticEvent** first, SynapticEvent** last);
+void RemovePendingSynapticEvents(Synchan_type* channel);
+void FreeSynapticEventLists(Synchan_type* channel);
+int SaveSizeSynapticEvents(Synchan_type* channel);
+void SaveSynapticEvents(Synchan_type* channel, FILE* file);
+int RestoreSynapticEvents(Synchan_type* channel, int* remaining, FILE* file);
+
+// Nodes of the full pool, (int)(nsynapses nodes_per_synapse), and of a block
+// allocated on demand, half of that plus one (never below 1).
+int FullPoolSize(const Synchan_type* channel);
+int DemandBlockSize(const Synchan_type* channel);
+// A node from the free list, allocating a block on demand when it is empty;
+// null when memory runs out (reported).
+SynapticEvent* TakeFreeSynapticEvent(Synchan_type* channel);
+// Links `node` into the pending list due `due` steps from now, in front of
+// the events due at the same step. Returns 1 when it became the head.
+int InsertSynapticEvent(Synchan_type* channel, SynapticEvent* node, unsigned int due);
+// Removes the events of synapse `removed` and renumbers those above it.
+void DropSynapseEvents(Synchan_type* channel, int removed);
+// Pool sizing at RESET and resizing at RESETBUFFER; 0 when allocation fails.
+int SizeSynapticEventPool(Synchan_type* channel);
+int ResizeSynapticEventPool(Synchan_type* channel);
+
+// Library entry points.
+void LIBRARY_newconn();
+void DATA_newconn();
+void STARTUP_newconn();

@@ -1,0 +1,550 @@
+// The synaptic channel of synchan and synchan2: a conductance Gk (S) that
+// follows a dual exponential after every delivered spike,
+//   dX/dt = activation - X/tau1,   dY/dt = X - Y/tau2,   Gk = norm Y,
+// advanced by the exact one-step factors of its clock's period, with
+// Ik = (Ek - Vm) Gk (A). Spikes arrive as EVENT actions on SPIKE messages,
+// one synapse record (weight, delay) per message, and wait in the channel's
+// pending queue until their delay has passed.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/fields.h"
+#include "kernel/library.h"
+#include "kernel/random.h"
+#include "kernel/schedule.h"
+#include "shell/builtins.h"
+#include "shell/shell.h"
+#include "synapses/newconn/newconn.h"
+#include "synapses/newconn/newconn_struct.h"
+
+int DEBUG_Synchan = 0;
+
+namespace {
+
+constexpr double kE = 2.718281828459045;
+constexpr double kMinFrequency = 1e-8;  // 1/s; below it no random activation is drawn
+constexpr double kDueOffset = 0.9;      // steps; rounds a delay just short of a step up to it
+
+inline double ClockDt(const Element* e) { return clock_value[e->flags & ELEMENT_CLOCK_MASK]; }
+
+// Where each SPIKE message's synapse record is, so that a spike finds its
+// synapse without a scan of the array. Every entry is checked against the
+// record before use; the scan remains the fallback.
+std::unordered_map<const Msg*, int>& SpikeIndex() {
+  static std::unordered_map<const Msg*, int> index;
+  return index;
+}
+
+// Calls f(i) for every synapse whose message is m, in index order.
+template <class F>
+void ForEachSynapseOf(Synchan_type* c, const Msg* m, F f) {
+  auto& index = SpikeIndex();
+  auto it = index.find(m);
+  if (it != index.end()) {
+    int i = it->second;
+    if (i >= 0 && i < c->nsynapses && c->synapse[i].mi == m) {
+      // Records are made one per message; a second record naming the same
+      // message can only come from an assignment to mi, which keeps the
+      // record's index out of the map.
+      f(i);
+      return;
+    }
+  }
+  for (int i = 0; i < c->nsynapses; ++i)
+    if (c->synapse[i].mi == m) f(i);
+}
+
+int FindSynapse(Synchan_type* c, const Msg* m) {
+  int found = -1;
+  ForEachSynapseOf(c, m, [&](int i) {
+    if (found < 0) found = i;
+  });
+  return found;
+}
+
+// ---- RECALC ---------------------------------------------------------------------------
+
+void Recalc(Synchan_type* c) {
+  double dt = ClockDt(c);
+  if (!(c->tau1 > 0.0f) || !(c->tau2 > 0.0f)) {
+    // Zero time constants (the defaults) would make norm infinite and Gk
+    // NaN, which then poisons the compartment: the channel stays silent.
+    ErrorMessage("Synchan", "taus must be > 0.", c);
+    c->xconst1 = c->xconst2 = c->yconst1 = c->yconst2 = 0.0;
+    c->norm = 0.0f;
+    return;
+  }
+  double tau1 = c->tau1, tau2 = c->tau2;
+  c->xconst1 = tau1 * (1.0 - std::exp(-dt / tau1));
+  c->xconst2 = std::exp(-dt / tau1);
+  c->yconst1 = tau2 * (1.0 - std::exp(-dt / tau2));
+  c->yconst2 = std::exp(-dt / tau2);
+  if (c->tau1 == c->tau2) {
+    c->norm = static_cast<float>(c->gmax * kE / c->tau1);
+  } else {
+    float ratio = c->tau1 / c->tau2;
+    float product = c->tau1 * c->tau2;
+    float difference = c->tau1 - c->tau2;
+    float tpeak = static_cast<float>(product * std::log(ratio) / difference);
+    float scaled = c->gmax * difference;
+    c->norm = static_cast<float>(scaled / (product * (std::exp(-tpeak / tau1) - std::exp(-tpeak / tau2))));
+  }
+  if (c->normalize_weights && c->nsynapses > 0) c->norm = c->norm / static_cast<float>(c->nsynapses);
+}
+
+// ---- PROCESS and HPROCESS -------------------------------------------------------------------
+
+// Delivers every event due now, each adding weight/dt to activation.
+inline SynapticEvent* DeliverDue(Synchan_type* c, double dt) {
+  SynapticEvent* head;
+  while ((head = c->PendingSynapticEvents) && head->steps == 0) {
+    c->PendingSynapticEvents = head->next;
+    head->next = c->FreeSynapticEvents;
+    c->FreeSynapticEvents = head;
+    c->pending_events -= 1;
+    c->activation = static_cast<float>(c->activation + c->synapse[head->synapse_index].weight / dt);
+  }
+  return head;
+}
+
+void Process(Synchan_type* c) {
+  double dt = ClockDt(c);
+  if (SynapticEvent* head = DeliverDue(c, dt)) head->steps -= 1;
+
+  double Vm = 0.0;
+  bool modulated = false;
+  double modulation = 1.0;
+  for (Msg* m : MsgsIn(c)) {
+    switch (m->type) {
+      case SYNCHAN_VOLTAGE:
+        if (HasSlots(m, 1)) Vm = SlotValue(m, 0);
+        break;
+      case SYNCHAN_ACTIVATION:
+        if (HasSlots(m, 1)) c->activation = static_cast<float>(c->activation + SlotValue(m, 0));
+        break;
+      case SYNCHAN_RAND_ACTIVATION:
+        if (HasSlots(m, 2)) {
+          double u = Q_RNG();
+          if (SlotValue(m, 0) * dt >= u) c->activation = static_cast<float>(c->activation + SlotValue(m, 1) / dt);
+        }
+        break;
+      case SYNCHAN_MOD:
+        if (HasSlots(m, 1)) {
+          modulation = modulated ? modulation * SlotValue(m, 0) : SlotValue(m, 0);
+          modulated = true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (c->frequency > kMinFrequency) {
+    double u = Q_RNG();
+    if (c->frequency * dt >= u) c->activation = static_cast<float>(c->activation + 1.0 / dt);
+  }
+  if (modulated) c->activation = static_cast<float>(c->activation * modulation);
+  c->X = c->activation * c->xconst1 + c->X * c->xconst2;
+  c->Y = c->X * c->yconst1 + c->Y * c->yconst2;
+  c->Gk = c->norm * c->Y;
+  c->Ik = (c->Ek - Vm) * c->Gk;
+}
+
+void HProcess(Synchan_type* c) {
+  double dt = ClockDt(c);
+  // The solver has been counting down, not the channel.
+  if (c->PendingSynapticEvents) c->PendingSynapticEvents->steps = 0;
+  c->activation = 0.0f;
+  if (DeliverDue(c, dt)) c->time_last_event = simulation_time;
+}
+
+// ---- EVENT ----------------------------------------------------------------------------------
+
+// Steps from now until a spike of `delay` (s) sent at `spike_time` is due.
+inline unsigned int DueCount(double delay, double spike_time, double dt) {
+  double d = (delay - (simulation_time - spike_time)) / dt + kDueOffset;
+  // A negative delay (warned about at RESET) is delivered at the next step
+  // instead of wrapping round to some 4e9 steps; a huge one waits "forever".
+  if (!(d >= 0.0)) return 0;
+  if (d >= 4294967295.0) return 4294967295u;
+  return static_cast<unsigned int>(d);
+}
+
+int Event(Synchan_type* c, Action* action) {
+  const Msg* m = static_cast<const Msg*>(action->data);
+  double spike_time = action->argv ? *reinterpret_cast<const double*>(action->argv) : simulation_time;
+  double dt = ClockDt(c);
+  int ok = 1;
+  ForEachSynapseOf(c, m, [&](int i) {
+    if (!ok) return;
+    unsigned int due = DueCount(c->synapse[i].delay, spike_time, dt);
+    SynapticEvent* node = TakeFreeSynapticEvent(c);
+    if (!node) {
+      ok = 0;
+      return;
+    }
+    node->synapse_index = static_cast<unsigned short>(i);
+    bool solved = IsHsolved(c);
+    if (solved && c->PendingSynapticEvents) {
+      // Bring the head up to date with the steps the solver has counted
+      // since it last changed; rounded, since the times are sums of steps.
+      double elapsed = std::floor((simulation_time - c->time_last_event) / dt + 0.5);
+      SynapticEvent* head = c->PendingSynapticEvents;
+      head->steps = elapsed >= head->steps ? 0u : head->steps - static_cast<unsigned int>(elapsed);
+    }
+    if (InsertSynapticEvent(c, node, due) && solved)
+      h_eventaction(c, c->hsolve, c->solve_index, static_cast<int>(due));
+    c->time_last_event = simulation_time;
+  });
+  return ok;
+}
+
+// ---- messages -------------------------------------------------------------------------------
+
+int AddSpikeMsg(Synchan_type* c, Msg* m) {
+  if (c->nsynapses >= MAX_SYNAPSES) {
+    ErrorMessage("Synchan", "too many SPIKE messages (at most 32767): no synapse made for the new one", c);
+    return 0;
+  }
+  int n = c->nsynapses + 1;
+  size_t bytes = sizeof(Synapse_type) * static_cast<size_t>(n);
+  // The old address is kept as a number: once the array has moved it only
+  // tells which message slots pointed into it.
+  uintptr_t old_address = reinterpret_cast<uintptr_t>(c->synapse);
+  Synapse_type* grown = static_cast<Synapse_type*>(std::realloc(c->synapse, bytes));
+  if (!grown) {
+    ErrorMessage("Synchan", "out of memory for the synapse array of", c);
+    return 0;
+  }
+  c->synapse = grown;
+  if (old_address && reinterpret_cast<uintptr_t>(grown) != old_address && c->nmsgout > 0) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+    RemapMsgData(c, reinterpret_cast<const void*>(old_address), bytes - sizeof(Synapse_type), grown);
+#pragma GCC diagnostic pop
+  }
+  Synapse_type* s = &grown[n - 1];
+  s->mi = m;
+  s->weight = 1.0f;
+  s->delay = 0.0f;
+  c->nsynapses = static_cast<short>(n);
+  SpikeIndex()[m] = n - 1;
+  return 1;
+}
+
+int DeleteSpikeMsg(Synchan_type* c, Msg* m) {
+  auto& index = SpikeIndex();
+  if (c->nsynapses == 1) {
+    index.erase(c->synapse[0].mi);
+    index.erase(m);
+    c->nsynapses = 0;
+    DeleteMsgReferringToData(c, c->synapse, sizeof(Synapse_type));
+    FreeSynapticEventLists(c);
+    return 1;
+  }
+  int r = FindSynapse(c, m);
+  if (r < 0) {
+    ErrorMessage("Synchan", "Could not find SPIKE message to delete.", c);
+    return 0;
+  }
+  int n = c->nsynapses;
+  Synapse_type* s = c->synapse;
+  index.erase(m);
+  DeleteMsgReferringToData(c, &s[r], sizeof(Synapse_type));
+  size_t later = static_cast<size_t>(n - r - 1);
+  if (later > 0) {
+    RemapMsgData(c, &s[r + 1], later * sizeof(Synapse_type), &s[r]);
+    std::memmove(&s[r], &s[r + 1], later * sizeof(Synapse_type));
+  }
+  c->nsynapses = static_cast<short>(n - 1);
+  for (int i = r; i < n - 1; ++i) {
+    auto it = index.find(s[i].mi);
+    if (it != index.end() && it->second == i + 1) it->second = i;
+  }
+  DropSynapseEvents(c, r);
+  return 1;
+}
+
+void ReleaseSynapses(Synchan_type* c) {
+  FreeSynapticEventLists(c);
+  auto& index = SpikeIndex();
+  for (int i = 0; i < c->nsynapses; ++i) {
+    auto it = index.find(c->synapse[i].mi);
+    if (it != index.end() && it->second == i) index.erase(it);
+  }
+  std::free(c->synapse);
+  c->synapse = nullptr;
+  c->nsynapses = 0;
+}
+
+// ---- RESET and CHECK -------------------------------------------------------------------
+
+void WarnNegativeDelays(Synchan_type* c) {
+  for (int i = 0; i < c->nsynapses; ++i) {
+    if (c->synapse[i].delay < 0.0f) {
+      ReportWarning("Synchan : synapse %d of '%s' has a negative delay; its spikes are delivered at the next step\n",
+                    i, Pathname(c));
+      return;
+    }
+  }
+}
+
+int Reset(Synchan_type* c) {
+  c->activation = 0.0f;
+  c->Gk = 0.0;
+  c->X = 0.0;
+  c->Y = 0.0;
+  WarnNegativeDelays(c);
+  if (!SizeSynapticEventPool(c)) return 0;
+  Recalc(c);
+  return 1;
+}
+
+void Check(Synchan_type* c) {
+  int voltages = 0;
+  for (Msg* m : MsgsIn(c))
+    if (m->type == SYNCHAN_VOLTAGE) ++voltages;
+  if (voltages == 0) ErrorMessage("Synchan", "No membrane potential.", c);
+  if (voltages > 1) ErrorMessage("Synchan", "Too many VOLTAGE messages.", c);
+  if (c->tau1 <= 0.0f || c->tau2 <= 0.0f) ErrorMessage("Synchan", "taus must be > 0.", c);
+  if (c->gmax < 0.0f) ErrorMessage("Synchan", "gmax must be >= 0.", c);
+  if (c->frequency < 0.0f) ErrorMessage("Synchan", "frequency must be >= 0.", c);
+  if (c->nodes_per_synapse <= 0.0f) ErrorMessage("Synchan", "nodes_per_synapse must be > 0.", c);
+}
+
+// ---- SAVE2 and RESTORE2 -----------------------------------------------------------------------
+
+void Save2(Synchan_type* c, Action* action) {
+  FILE* f = static_cast<FILE*>(action->data);
+  if (!f) return;
+  int32_t n = 2 * c->pending_events + 4;
+  std::fwrite(&n, sizeof n, 1, f);
+  double state[3] = {c->Gk, c->X, c->Y};
+  std::fwrite(state, sizeof(double), 3, f);
+  SaveSynapticEvents(c, f);
+}
+
+int Restore2(Synchan_type* c, Action* action) {
+  FILE* f = static_cast<FILE*>(action->data);
+  int32_t n = 0;
+  if (!f || std::fread(&n, sizeof n, 1, f) != 1) {
+    ErrorMessage("Synchan", "Invalid savedata length", c);
+    return 0;
+  }
+  if (n <= 3) {
+    ErrorMessage("Synchan", "Invalid savedata length", c);
+    return n;
+  }
+  double state[3];
+  size_t got = std::fread(state, sizeof(double), 3, f);
+  if (got < 3) {
+    ErrorMessage("Synchan", "Invalid savedata", c);
+    return n - static_cast<int>(got);
+  }
+  c->Gk = state[0];
+  c->X = state[1];
+  c->Y = state[2];
+  int remaining = n - 3;
+  return RestoreSynapticEvents(c, &remaining, f) ? 0 : remaining;
+}
+
+// ---- the SET and SHOW guards ----------------------------------------------------------------
+
+// The index text of a field "synapse[...]...": 1 when the field names the
+// synapse array, with *text the bracketed text and *ok 0 for an empty or
+// unclosed index.
+bool SynapseIndexText(const char* field, std::string* text, bool* ok) {
+  if (std::strncmp(field, "synapse[", 8) != 0) return false;
+  const char* close = std::strchr(field + 8, ']');
+  *ok = close && close != field + 8;
+  if (*ok) text->assign(field + 8, close);
+  return true;
+}
+
+bool AllDigits(const std::string& s) {
+  for (char ch : s)
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+// The index as a number, or -1 when it does not fit an int.
+long ParseIndex(const std::string& s) {
+  long v = 0;
+  for (char ch : s) {
+    v = v * 10 + (ch - '0');
+    if (v > 2147483647L) return -1;
+  }
+  return v;
+}
+
+}  // namespace
+
+// ---- public entry points ----------------------------------------------------------------------
+
+void h_eventaction(Element* channel, Element* solver, int solve_index, int due) {
+  if (!solver) return;
+  int count = due;
+  Action action{};
+  action.name = const_cast<char*>("HSEVENT");
+  action.type = HSEVENT;
+  action.data = channel;
+  action.argc = solve_index;
+  action.argv = reinterpret_cast<char**>(&count);
+  CallActionFunc(solver, &action);
+}
+
+int Synchan_SET(const char* object, Element* element, Action* action) {
+  Synchan_type* c = static_cast<Synchan_type*>(element);
+  if (!CheckClass(element, ClassID("synchannel"))) {
+    Error();
+    std::printf("%s object %s: SET: synchan is not a synchan or derived object!\n", object, Pathname(element));
+    return 1;
+  }
+  if (action->argc != 2 || !action->argv || !action->argv[0] || !action->argv[1]) return 0;
+  const char* field = action->argv[0];
+  if (std::strcmp(field, "nodes_per_synapse") == 0) {
+    // A pool of zero or fewer nodes per synapse cannot be allocated.
+    if (!(Atof(action->argv[1]) > 0.0f)) {
+      ErrorMessage("Synchan", "nodes_per_synapse must be > 0.", element);
+      return 1;
+    }
+    return 0;
+  }
+  std::string text;
+  bool ok;
+  if (!SynapseIndexText(field, &text, &ok)) return 0;
+  if (!ok) {
+    Error();
+    std::printf("%s object %s: SET: invalid field: %s\n", object, Pathname(element), field);
+    return 1;
+  }
+  if (!AllDigits(text)) {
+    Error();
+    std::printf("%s object %s: SET: invalid synapse index: %s\n\tsynapse index must be a positive integer!\n",
+                object, Pathname(element), text.c_str());
+    return 1;
+  }
+  long index = ParseIndex(text);
+  if (index >= 0 && index < c->nsynapses) return 0;
+  Error();
+  std::printf("%s object %s: SET: synapse index %ld is out of range\n\t(maximum synapse index = %d for this synchan)\n",
+              object, Pathname(element), index, c->nsynapses - 1);
+  return 1;
+}
+
+int Synchan_SHOW(const char* object, Element* element, Action* action) {
+  Synchan_type* c = static_cast<Synchan_type*>(element);
+  const char* field = static_cast<const char*>(action->data);
+  if (!field) return 0;
+  std::string text;
+  bool ok;
+  if (!SynapseIndexText(field, &text, &ok)) return 0;
+  if (!ok) {
+    Error();
+    std::printf("%s object %s: SHOW: invalid field %s\n", object, Pathname(element), field);
+  } else if (!AllDigits(text)) {
+    Error();
+    std::printf("%s object %s: SHOW: invalid synapse index: %s\n", object, Pathname(element), text.c_str());
+  } else {
+    long index = ParseIndex(text);
+    if (index >= 0 && index < c->nsynapses) return 0;
+    Error();
+    std::printf("%s object %s: SHOW: synapse index %s is out of range (maximum synapse index = %d)\n", object,
+                Pathname(element), text.c_str(), c->nsynapses - 1);
+  }
+  action->passback = const_cast<char*>("error");
+  return 1;
+}
+
+int Synchan(Element* element, Action* action) {
+  Synchan_type* c = static_cast<Synchan_type*>(element);
+  if (debug + DEBUG_Synchan > 1) ActionHeader("Synchan", element, action);
+  switch (action->type) {
+    case CREATE:
+      c->synapse = nullptr;
+      c->synapse_size = static_cast<unsigned short>(sizeof(Synapse_type));
+      return 1;
+    case INIT:
+      c->activation = 0.0f;
+      return 1;
+    case PROCESS:
+      Process(c);
+      return 1;
+    case HPROCESS:
+      HProcess(c);
+      return 1;
+    case RESET:
+      return Reset(c);
+    case CHECK:
+      Check(c);
+      return 1;
+    case RECALC:
+      Recalc(c);
+      return 1;
+    case SAVE2:
+      Save2(c, action);
+      return 1;
+    case RESTORE2:
+      return Restore2(c, action);
+    case EVENT:
+      return Event(c, action);
+    case ADDMSGIN: {
+      Msg* m = static_cast<Msg*>(action->data);
+      if (m && m->type == SPIKE) return AddSpikeMsg(c, m);
+      return 1;
+    }
+    case DELETEMSGIN: {
+      Msg* m = static_cast<Msg*>(action->data);
+      if (m && m->type == SPIKE && c->synapse) return DeleteSpikeMsg(c, m);
+      return 1;
+    }
+    case MSGINDELETED:
+      return 1;
+    case RESETBUFFER:
+      return ResizeSynapticEventPool(c);
+    case DELETE:
+      ReleaseSynapses(c);
+      return 1;
+    case COPY:
+      if (c->synapse) {
+        Error();
+        std::printf("synchan: COPY: cannot copy synchans with SPIKE messages in current implementation.\n");
+        std::printf("           Please add SPIKE messages after copying synchan objects, not before!\n");
+        return 0;
+      }
+      return 1;
+    case SET:
+      return Synchan_SET("synchan", element, action);
+    case SHOW:
+      return Synchan_SHOW("synchan", element, action);
+    default:
+      return 1;
+  }
+}
+
+void ResetSynchanBuffers(int /*argc*/, char** /*argv*/) {
+  int synchannel = ClassID("synchannel");
+  ElementStack* stack = NewPutElementStack(RootElement());
+  if (!stack) return;
+  // Collect first: RESETBUFFER must not disturb the walk.
+  std::vector<Element*> channels;
+  while (Element* e = NewFastNextElement(TRAVERSE_SKIP_BLOCKED, stack))
+    if (CheckClass(e, synchannel) && !IsHsolved(e)) channels.push_back(e);
+  NewFreeElementStack(stack);
+  Action action{};
+  action.name = const_cast<char*>("RESETBUFFER");
+  action.type = RESETBUFFER;
+  for (Element* e : channels) CallActionFunc(e, &action);
+}
+
+// Bound of the synapse array behind Synchan_type.synapse for indexed field
+// access: its records beyond nsynapses do not exist.
+long SynapseArrayExtent(const char* owner, const FieldInfo* info, const void* /*pointer*/) {
+  if (!info || !info->name || std::strcmp(info->name, "Synchan_type.synapse") != 0) return -1;
+  return reinterpret_cast<const Synchan_type*>(owner)->nsynapses;
+}
