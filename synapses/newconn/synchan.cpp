@@ -177,7 +177,11 @@ inline unsigned int DueCount(double delay, double spike_time, double dt) {
 
 int Event(Synchan_type* c, Action* action) {
   const Msg* m = static_cast<const Msg*>(action->data);
-  double spike_time = action->argv ? *reinterpret_cast<const double*>(action->argv) : simulation_time;
+  if (!m) return 1;
+  // A spike carries its time behind argv with no words (CallEventAction);
+  // an EVENT sent with words (the call command) is taken as sent now.
+  double spike_time = action->argv && action->argc == 0 ? *reinterpret_cast<const double*>(action->argv)
+                                                         : simulation_time;
   double dt = ClockDt(c);
   int ok = 1;
   ForEachSynapseOf(c, m, [&](int i) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/kernel.h"
+#include "kernel/library.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
 #include "kernel/startup.h"
@@ -356,4 +357,92 @@ TEST(SynapticQueue, TheSynapseCountStopsAt32767) {
   a.data = net.chan->synapse[MAX_SYNAPSES - 1].mi;
   EXPECT_EQ(CallActionFunc(net.chan, &a), 1);
   EXPECT_EQ(Pending(net.chan), (List{{0, MAX_SYNAPSES - 1}}));
+}
+
+namespace {
+
+struct HsEventSeen {
+  Element* channel = nullptr;
+  int index = -1;
+  int due = -1;
+  int calls = 0;
+} hsevent_seen;
+
+int FakeSolver(Element*, Action* action) {
+  if (action->type == HSEVENT) {
+    hsevent_seen.channel = static_cast<Element*>(action->data);
+    hsevent_seen.index = action->argc;
+    hsevent_seen.due = *reinterpret_cast<int*>(action->argv);
+    ++hsevent_seen.calls;
+  }
+  return 1;
+}
+
+}  // namespace
+
+TEST(SynapticQueue, SolverProtocol) {
+  // A stand-in for the Hines solver that records HSEVENT.
+  static const ObjectRow solver_row[] = {
+      {OBJECT_ROW("test_solver", element_type, FakeSolver), {}, {{"HSEVENT"}}, {}, {}, nullptr, ""}};
+  Net net = MakeNet(2);
+  RegisterObjectTable(solver_row);
+  Element* solver = Create("test_solver", "solver", RootElement(), nullptr, 0);
+  ASSERT_NE(solver, nullptr);
+  Synchan_type* c = net.chan;
+  c->flags |= ELEMENT_HSOLVED;
+  c->hsolve = solver;
+  c->solve_index = 3;
+  c->synapse[0].delay = static_cast<float>(5 * kDt);
+  c->synapse[1].delay = static_cast<float>(8 * kDt);
+  c->synapse[0].weight = 2.0f;
+  simulation_time = 0.0;
+  // A new head is announced with its due count.
+  Spike(net, 0);
+  EXPECT_EQ(hsevent_seen.calls, 1);
+  EXPECT_EQ(hsevent_seen.channel, c);
+  EXPECT_EQ(hsevent_seen.index, 3);
+  EXPECT_EQ(hsevent_seen.due, 5);
+  // Three steps later the solver has counted the head down to 2: a spike
+  // due at 8 goes behind it with 8 - 2 = 6, and is not announced.
+  simulation_time = 3 * kDt;
+  Spike(net, 1);
+  EXPECT_EQ(Pending(c), (List{{2, 0}, {6, 1}}));
+  EXPECT_EQ(hsevent_seen.calls, 1);
+  // When the count-down runs out the solver sends HPROCESS: the head is
+  // delivered, the next one stays with its difference count.
+  simulation_time = 5 * kDt;
+  c->activation = 7.0f;
+  ASSERT_EQ(Act(c, HPROCESS, "HPROCESS"), 1);
+  EXPECT_FLOAT_EQ(c->activation, static_cast<float>(2.0 / kDt));
+  EXPECT_EQ(Pending(c), (List{{6, 1}}));
+  EXPECT_DOUBLE_EQ(c->time_last_event, 5 * kDt);
+  c->flags &= ~ELEMENT_HSOLVED;
+}
+
+TEST(Spikegen, SaveKeepsTheTimeSinceTheLastSpike) {
+  EnsureLibrariesLoaded();
+  auto* g = static_cast<Spikegen_type*>(Create("spikegen", "saved", RootElement(), nullptr, 0));
+  g->lastevent = 0.25f;
+  simulation_time = 0.5;
+  FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(Act(g, SAVE2, "SAVE2", f), 0);
+  std::rewind(f);
+  simulation_time = 2.0;
+  EXPECT_EQ(Act(g, RESTORE2, "RESTORE2", f), 0);
+  // 0.25 s before the save's time, so 0.25 s before the restore's.
+  EXPECT_FLOAT_EQ(g->lastevent, 1.75f);
+  std::fclose(f);
+  // A record of two values is refused and reported; lastevent stays.
+  f = std::tmpfile();
+  int32_t two = 2;
+  double values[2] = {1, 2};
+  std::fwrite(&two, sizeof two, 1, f);
+  std::fwrite(values, sizeof(double), 2, f);
+  std::rewind(f);
+  ResetErrors();
+  EXPECT_EQ(Act(g, RESTORE2, "RESTORE2", f), 2);
+  EXPECT_FLOAT_EQ(g->lastevent, 1.75f);
+  std::fclose(f);
+  simulation_time = 0.0;
 }
