@@ -23,5 +23,5 @@ int ValidHierarchy(Element* element, Element* other);
 
 // Commands (void results). do_copy is also called directly with a word list
 // by other subsystems, exactly as if the command had been typed.
-void do_copy(int argc, char** argv);
-void do_move(int argc, char** argv);
+void do_copy(int argc, char** argv);  // copy "void"
+void do_move(int argc, char** argv);  // move "void"

@@ -38,4 +38,4 @@ void FreeBufferEvents(Buffer* buffer);
 // says now (setfield can change that); -1 for an array made elsewhere.
 int BufferCapacity(const Buffer* buffer);
 
-int do_insert_event(int argc, char** argv);
+int do_insert_event(int argc, char** argv);  // putevent "int"

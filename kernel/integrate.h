@@ -47,4 +47,4 @@ void ClearIntegrateCache();
 
 int check_method(int method);
 void SetIntMethods(Element* element, int method);
-void do_set_method(int argc, char** argv);
+void do_set_method(int argc, char** argv);  // setmethod "void"

@@ -308,28 +308,28 @@ int ValidElement(Element* element);
 int CountChildren(int flags, Element* element, int classid);
 
 // ---- Commands ----------------------------------------------------------------------------
-void do_create(int argc, char** argv);
-void do_delete_element(int argc, char** argv);
-void do_clean(int argc, char** argv);
-void do_pushe(int argc, char** argv);
-void do_pope(int argc, char** argv);
-void do_show_estack(int argc, char** argv);
-void do_position(int argc, char** argv);
-int do_exists(int argc, char** argv);
-void do_change_element(int argc, char** argv);
-void do_pwe(int argc, char** argv);
-void do_list_elements(int argc, char** argv);
-char* do_pathname(int argc, char** argv);
-char** do_construct_list(int argc, char** argv);
-int do_count_list(int argc, char** argv);
-int do_reclaim(int argc, char** argv);
-void do_enable(int argc, char** argv);
-void do_disable(int argc, char** argv);
-void do_list_objects(int argc, char** argv);
-void do_show_object(int argc, char** argv);
-int do_isa(int argc, char** argv);
-void do_list_actions(int argc, char** argv);
-char* do_call_element(int argc, char** argv);
-void do_list_classes(int argc, char** argv);
-int do_add_class(int argc, char** argv);
-int do_delete_class(int argc, char** argv);
+void do_create(int argc, char** argv);            // create "void"
+void do_delete_element(int argc, char** argv);    // delete "void"
+void do_clean(int argc, char** argv);             // deleteall "void"
+void do_pushe(int argc, char** argv);             // pushe "void"
+void do_pope(int argc, char** argv);              // pope "void"
+void do_show_estack(int argc, char** argv);       // stack "void"
+void do_position(int argc, char** argv);          // position "void"
+int do_exists(int argc, char** argv);             // exists "int"
+void do_change_element(int argc, char** argv);    // ce "void"
+void do_pwe(int argc, char** argv);               // pwe "void"
+void do_list_elements(int argc, char** argv);     // le "void"
+char* do_pathname(int argc, char** argv);         // getpath "char*"
+char** do_construct_list(int argc, char** argv);  // getelementlist, el "char**"
+int do_count_list(int argc, char** argv);         // countelementlist "int"
+int do_reclaim(int argc, char** argv);            // reclaim "int"
+void do_enable(int argc, char** argv);            // enable "void"
+void do_disable(int argc, char** argv);           // disable "void"
+void do_list_objects(int argc, char** argv);      // listobjects "void"
+void do_show_object(int argc, char** argv);       // showobject "void"
+int do_isa(int argc, char** argv);                // isa "int"
+void do_list_actions(int argc, char** argv);      // listactions "void"
+char* do_call_element(int argc, char** argv);     // call "char*"
+void do_list_classes(int argc, char** argv);      // listclasses "void"
+int do_add_class(int argc, char** argv);          // addclass "int"
+int do_delete_class(int argc, char** argv);       // deleteclass "int"

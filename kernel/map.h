@@ -38,4 +38,4 @@ void SetProjectionRotate(ProjectionTransform* transform, const ProjectionVector*
 void ProjectionCoordTransform_2D(const ProjectionTransform* transform, float* xout, float* yout, float x, float y);
 
 // createmap element-or-object dest Nx Ny -delta dx dy -origin x y -object
-void do_create_map(int argc, char** argv);
+void do_create_map(int argc, char** argv);  // createmap "void"

@@ -56,5 +56,3 @@ int print_rng_simple();
 // ---- kernel commands ----------------------------------------------------
 int do_srandom(int argc, char** argv);  // randseed "[seed]"    "int"
 void do_setRNG(int argc, char** argv);  // setrand  "-nr -sprng" "void"
-inline int do_randseed(int argc, char** argv) { return do_srandom(argc, argv); }
-inline void do_setrand(int argc, char** argv) { do_setRNG(argc, argv); }

@@ -40,7 +40,7 @@ double GetClock(int number);
 void CheckClocks();
 void CheckClocksSet();
 void AssignElementClock(Element* element, int clock);
-void ShowClocks(int argc, char** argv);
+void ShowClocks(int argc, char** argv);  // showclocks "void"
 
 // Schedule
 void InitSchedule();
@@ -51,7 +51,7 @@ void MarkScheduleStale();
 void DropDeletedFromSchedule();
 extern bool schedule_stale;
 void ClearWorkingSchedule();
-int Reschedule(int argc = 0, char** argv = nullptr);
+int Reschedule(int argc = 0, char** argv = nullptr);  // resched "void"
 int ExecuteTasks(int argc = 0, char** argv = nullptr);
 int WorkingTasks();
 Task* GetWorkingTask(int i);
@@ -67,7 +67,7 @@ int CHECK_Simulate();
 void StepSimulation();  // job functions of the job table
 void TStepSimulation();
 int ActivateStep(int mode, int nsteps, int verbose, float start_time, float duration);
-void SetBreakFlag(int argc = 0, char** argv = nullptr);
+void SetBreakFlag(int argc = 0, char** argv = nullptr);  // stop "void"
 int GetCurrentStep();
 void SetCurrentStep(int step);
 void StepStatus();
@@ -79,14 +79,14 @@ void SimReset();
 void ResetSimState();
 void ResetElements(ElementList* list);
 void ResetTmin();
-void CheckSimulation(int argc = 0, char** argv = nullptr);
+void CheckSimulation(int argc = 0, char** argv = nullptr);  // check "void"
 
 // Commands
-void do_simulate(int argc, char** argv);
-void do_reset(int argc, char** argv);
-void do_set_clock(int argc, char** argv);
-float do_getclock(int argc, char** argv);
-void do_element_clock(int argc, char** argv);
-void do_add_schedule(int argc, char** argv);
-void do_clear_schedule(int argc, char** argv);
-void do_list_tasks(int argc, char** argv);
+void do_simulate(int argc, char** argv);        // step "void"
+void do_reset(int argc, char** argv);           // reset "void"
+void do_set_clock(int argc, char** argv);       // setclock "void"
+float do_getclock(int argc, char** argv);       // getclock "float"
+void do_element_clock(int argc, char** argv);   // useclock "void"
+void do_add_schedule(int argc, char** argv);    // addtask "void"
+void do_clear_schedule(int argc, char** argv);  // deletetasks "void"
+void do_list_tasks(int argc, char** argv);      // showsched "void"

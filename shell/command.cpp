@@ -87,6 +87,10 @@ void AddCommandRows(std::span<const CommandRow> rows) {
   }
 }
 
+void AddCommandWords(std::span<const CommandRow> rows) {
+  for (const CommandRow& row : rows) AddFunc(row.command, row.function, row.type);
+}
+
 FuncEntry GetCommand(const char* name) {
   if (!name) return FuncEntry{nullptr, nullptr, nullptr};
   // Names of remote commands ("cmd@node") all go to one handler.

@@ -42,6 +42,6 @@ int EscapeCount();
 void ClearEscapes();
 
 // addescape "esc-sequence string -execute -id string"
-void do_escape_seq(int argc, char** argv);
+void do_escape_seq(int argc, char** argv);  // addescape "void"
 // listescape ""
-void do_list_esc(int argc, char** argv);
+void do_list_esc(int argc, char** argv);  // listescape "void"

@@ -48,36 +48,29 @@ int SetupInterp(const char* argv0) {
 }
 
 namespace {
-struct BasicCommand {
-  const char* name;
-  PFI function;
-  const char* type;
+// Command table only: these functions are not entered in the registry.
+const CommandRow interp_commands[] = {
+    COMMAND_ROW("debug", do_debug, "int"),
+    COMMAND_ROW("debugfunc", do_debug_func, "int"),
+    COMMAND_ROW("h", ShowHistory, "void"),
+    COMMAND_ROW("cd", do_cd, "int"),
+    COMMAND_ROW("mkdir", do_mkdir, "int"),
+    COMMAND_ROW("echo", do_echo, "void"),
+    COMMAND_ROW("setprompt", do_set_prompt, "void"),
+    COMMAND_ROW("where", do_where, "void"),
+    COMMAND_ROW("exit", do_exit, "void"),
+    COMMAND_ROW("quit", do_exit, "void"),
+    COMMAND_ROW("tset", do_tset, "void"),
+    COMMAND_ROW("listcommands", ShowFuncNames, "void"),
+    COMMAND_ROW("printargs", do_printargs, "void"),
+    COMMAND_ROW("silent", do_silent, "int"),
+    COMMAND_ROW("setenv", do_setenv, "void"),
+    COMMAND_ROW("getenv", do_getenv, "char*"),
+    COMMAND_ROW("printenv", do_printenv, "void"),
 };
 }  // namespace
 
-void SetUpFuncTable() {
-  // Command table only: these functions are not entered in the registry.
-  const BasicCommand table[] = {
-      {"debug", ToPFI(do_debug), "int"},
-      {"debugfunc", ToPFI(do_debug_func), "int"},
-      {"h", ToPFI(ShowHistory), "void"},
-      {"cd", ToPFI(do_cd), "int"},
-      {"mkdir", ToPFI(do_mkdir), "int"},
-      {"echo", ToPFI(do_echo), "void"},
-      {"setprompt", ToPFI(do_set_prompt), "void"},
-      {"where", ToPFI(do_where), "void"},
-      {"exit", ToPFI(do_exit), "void"},
-      {"quit", ToPFI(do_exit), "void"},
-      {"tset", ToPFI(do_tset), "void"},
-      {"listcommands", ToPFI(ShowFuncNames), "void"},
-      {"printargs", ToPFI(do_printargs), "void"},
-      {"silent", ToPFI(do_silent), "int"},
-      {"setenv", ToPFI(do_setenv), "void"},
-      {"getenv", ToPFI(do_getenv), "char*"},
-      {"printenv", ToPFI(do_printenv), "void"},
-  };
-  for (const BasicCommand& c : table) AddFunc(c.name, c.function, c.type);
-}
+void SetUpFuncTable() { AddCommandWords(interp_commands); }
 
 void LibraryHeader(const char* name, const char* date) {
   if (IsSilent() < 0) {

@@ -4,7 +4,7 @@
 
 // logfile "[file-name] -off": -off closes the log; a file name closes an open
 // log (with its trailer) and starts logging to the named file (appending).
-void do_logon(int argc, char** argv);
+void do_logon(int argc, char** argv);  // logfile "void"
 // Writes the trailer and closes the log, when one is open.
 void do_logoff();
 

@@ -53,10 +53,12 @@ int IsFile(FILE* file);
 void StripCR(char* text);
 
 // ---- commands ------------------------------------------------------------------------
-void do_where(int argc, char** argv);
-void do_source(int argc, char** argv);
-void do_load_lib(int argc, char** argv);
-void do_load_func(int argc, char** argv);
+void do_where(int argc, char** argv);  // where "void"
+// No command word reaches these: running a script by name with arguments,
+// and the dynamic-loading entry points (loading is not supported).
+void do_source(int argc, char** argv);     // (no command word)
+void do_load_lib(int argc, char** argv);   // (no command word)
+void do_load_func(int argc, char** argv);  // (no command word)
 
 // ---- set-up and entry -------------------------------------------------------------------
 int SetupInterp(const char* argv0);

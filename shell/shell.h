@@ -114,9 +114,23 @@ struct CommandRow {
   PFI function;
   const char* type;
 };
+// Every command table is written in one form, COMMAND_ROW(word, function,
+// type), or COMMAND_ROW_AS(word, registered name, function, type) where the
+// function is registered under another name. The dispatcher calls every
+// entry with (argc, argv), so a function of any other signature does not
+// compile into a table.
+template <class F>
+inline PFI CommandFunction(F function) {
+  static_assert(FuncKindOf<F>() == FUNC_COMMAND, "a command function takes (int argc, char** argv)");
+  return ToPFI(function);
+}
+#define COMMAND_ROW(word, fn, type) COMMAND_ROW_AS(word, #fn, fn, type)
+#define COMMAND_ROW_AS(word, name, fn, type) {word, name, CommandFunction(&fn), type}
 // Enters the rows in their order: each command in the command table and its
 // function, as a command, in the name registry.
 void AddCommandRows(std::span<const CommandRow> rows);
+// Enters the rows' commands in the command table only.
+void AddCommandWords(std::span<const CommandRow> rows);
 // Names resolve only through the auxiliary table and the name registry: an
 // unregistered name gives NULL (the program's own symbols are never searched).
 PFI GetFuncAddress(const char* name);
@@ -142,8 +156,8 @@ void FuncAdrHashPut(FuncEntry* entry);
 extern int DEBUG_GetFuncAddress;
 
 // Command functions that no command word reaches.
-void do_add_func(int argc, char** argv);
-void do_execute(int argc, char** argv);
+void do_add_func(int argc, char** argv);  // (no command word)
+void do_execute(int argc, char** argv);   // (no command word)
 
 // ---- field-description tables ----------------------------------------------------
 struct FieldInfo {

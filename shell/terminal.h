@@ -65,4 +65,4 @@ char* GetLineFp(char* buffer, FILE* file, int size);
 int GetLine(char* buffer, ScriptStackEntry* entry, int size);
 
 // The `h` command: history entries start to end, "%6d    %s" each.
-void ShowHistory(int argc, char** argv);
+void ShowHistory(int argc, char** argv);  // h "void"

@@ -35,7 +35,7 @@ enum : int {
 
 // balanceEm path voltage: sets Em of every compartment in path so that it
 // rests at voltage with its channels' present conductances. "void".
-void do_balance_Em(int argc, char** argv);
+void do_balance_Em(int argc, char** argv);  // balanceEm "void"
 
 // Per-handler debug flags, set by debugfunc.
 extern int DEBUG_Compartment;

@@ -202,6 +202,10 @@ const ObjectRow kSegmentObjects[] = {
 
 #undef ROW
 
+const CommandRow kSegmentCommands[] = {
+    COMMAND_ROW("balanceEm", do_balance_Em, "void"),
+};
+
 }  // namespace
 
 void STARTUP_segment() {
@@ -210,8 +214,7 @@ void STARTUP_segment() {
   // gets the class, first, with the id the devices library would give it.
   EnsureClass("device");
   EnsureClass("concentration");
-  AddFunc("balanceEm", do_balance_Em, "void");
-  HashFunc("do_balance_Em", do_balance_Em, "void");
+  AddCommandRows(kSegmentCommands);
   struct Flag {
     const char* name;
     int* flag;
