@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kAuthor = "KORVALE compartment library, 2024";
 
 const ObjectRow kHHObjects[] = {
-    {"hh_channel", "hh_channel_type", static_cast<int>(sizeof(hh_channel_type)), hh_channel, "hh_channel",
+    {OBJECT_ROW("hh_channel", hh_channel_type, hh_channel),
      {"segment", "channel"},
      {{"INIT"},
       {"RESET"},
@@ -27,7 +27,7 @@ const ObjectRow kHHObjects[] = {
      {},
      nullptr,
      kAuthor},
-    {"vdep_gate", "vdep_gate_type", static_cast<int>(sizeof(vdep_gate_type)), VDepGate, "VDepGate",
+    {OBJECT_ROW("vdep_gate", vdep_gate_type, VDepGate),
      {"segment", "gate"},
      {{"RESET"},
       {"PROCESS"},
@@ -40,7 +40,7 @@ const ObjectRow kHHObjects[] = {
      {},
      nullptr,
      kAuthor},
-    {"vdep_channel", "vdep_channel_type", static_cast<int>(sizeof(vdep_channel_type)), VDepChannel, "VDepChannel",
+    {OBJECT_ROW("vdep_channel", vdep_channel_type, VDepChannel),
      {"segment", "channel"},
      {{"INIT"}, {"RESET"}, {"PROCESS"}, {"CHECK"}, {"SAVE2"}, {"RESTORE2"}},
      {{"VOLTAGE", 0, {"voltage"}},
@@ -62,7 +62,7 @@ void STARTUP_hh() {
   AddAction("CALC_MINF", CALC_MINF);
   AddAction("CALC_ALPHA", CALC_ALPHA);
   AddAction("CALC_BETA", CALC_BETA);
-  RegisterObjectTable(kHHObjects, static_cast<int>(sizeof kHHObjects / sizeof kHHObjects[0]));
+  RegisterObjectTable(kHHObjects);
 }
 
 void LIBRARY_hh() {

@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kAuthor = "KORVALE compartment library, 2024";
 
 const ObjectRow kPoreObjects[] = {
-    {"Napores", "Na_pore_type", static_cast<int>(sizeof(Na_pore_type)), NaPorePop, "NaPorePop",
+    {OBJECT_ROW("Napores", Na_pore_type, NaPorePop),
      {"segment"},
      {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}},
      {{"VOLTAGE", 0, {"Vm"}}},
@@ -20,7 +20,7 @@ const ObjectRow kPoreObjects[] = {
      "(three m gates and one h gate per pore, after the channel-noise\n"
      "literature on finite populations of Hodgkin-Huxley channels).\n",
      kAuthor},
-    {"Kpores", "K_pore_type", static_cast<int>(sizeof(K_pore_type)), KPorePop, "KPorePop",
+    {OBJECT_ROW("Kpores", K_pore_type, KPorePop),
      {"segment"},
      {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}},
      {{"VOLTAGE", 0, {"Vm"}}},
@@ -33,7 +33,7 @@ const ObjectRow kPoreObjects[] = {
 
 }  // namespace
 
-void STARTUP_pore() { RegisterObjectTable(kPoreObjects, static_cast<int>(sizeof kPoreObjects / sizeof kPoreObjects[0])); }
+void STARTUP_pore() { RegisterObjectTable(kPoreObjects); }
 
 void LIBRARY_pore() {
   LibraryHeader("pore", LibraryDate());

@@ -9,6 +9,8 @@ constexpr int A_VOLTAGE = 0;
 constexpr int A_ACTIVATION = 1;
 }  // namespace
 
+int DEBUG_ChannelA = 0;
+
 int ChannelA(Element* element, Action* action) {
   channelA_type* c = static_cast<channelA_type*>(element);
   if (debug + DEBUG_ChannelA > 1) ActionHeader("ChannelA", element, action);

@@ -11,6 +11,8 @@ constexpr int B_VOLTAGE = 0;
 constexpr int B_ACTIVATION = 1;
 }  // namespace
 
+int DEBUG_ChannelB = 0;
+
 int ChannelB(Element* element, Action* action) {
   channelB_type* c = static_cast<channelB_type*>(element);
   if (debug + DEBUG_ChannelB > 1) ActionHeader("ChannelB", element, action);

@@ -9,6 +9,8 @@ constexpr int C_ACTIVATION = 0;
 constexpr int C_RAND_ACTIVATION = 1;  // (probability 1/s, amplitude)
 }  // namespace
 
+int DEBUG_ChannelC = 0;
+
 int ChannelC(Element* element, Action* action) {
   channelC_type* c = static_cast<channelC_type*>(element);
   if (debug + DEBUG_ChannelC > 1) ActionHeader("ChannelC", element, action);

@@ -11,6 +11,8 @@ constexpr int C2_ACTIVATION = 1;
 constexpr int C2_RAND_ACTIVATION = 2;  // (probability 1/s, amplitude)
 }  // namespace
 
+int DEBUG_ChannelC2 = 0;
+
 int ChannelC2(Element* element, Action* action) {
   channelC2_type* c = static_cast<channelC2_type*>(element);
   if (debug + DEBUG_ChannelC2 > 1) ActionHeader("ChannelC2", element, action);

@@ -9,6 +9,8 @@ constexpr int C3_VOLTAGE = 0;
 constexpr int C3_ACTIVATION = 1;
 }  // namespace
 
+int DEBUG_ChannelC3 = 0;
+
 int ChannelC3(Element* element, Action* action) {
   channelC3_type* c = static_cast<channelC3_type*>(element);
   if (debug + DEBUG_ChannelC3 > 1) ActionHeader("ChannelC3", element, action);

@@ -105,6 +105,9 @@ void CheckCommon(compartment_type* c, const char* handler) {
 
 }  // namespace
 
+int DEBUG_Compartment = 0;
+int DEBUG_SymCompartment = 0;
+
 int Compartment(Element* element, Action* action) {
   compartment_type* c = static_cast<compartment_type*>(element);
   if (debug + DEBUG_Compartment > 1) ActionHeader("Compartment", element, action);
@@ -196,11 +199,11 @@ int SymCompartment(Element* element, Action* action) {
           case COMPT_CHANNEL:
             if (HasSlots(m, 2)) d.Channel(m);
             break;
-          case 1:
-          case 2:
+          case SYMCOMPT_RAXIAL:
+          case SYMCOMPT_RAXIAL2:
           case COMPT_CONNECTCROSS:
             if (HasSlots(m, 2))
-              d.Axial(SlotValue(m, 1), SlotValue(m, 0) * (m->type == 1 ? c->coeff : c->coeff2), vm);
+              d.Axial(SlotValue(m, 1), SlotValue(m, 0) * (m->type == SYMCOMPT_RAXIAL ? c->coeff : c->coeff2), vm);
             break;
           case COMPT_INJECT:
             if (HasSlots(m, 1)) d.Inject(SlotValue(m, 0));
@@ -228,11 +231,11 @@ int SymCompartment(Element* element, Action* action) {
       // one neighbour of equal Ra on a side gives coeff 1 (Ra/2 + Ra/2).
       double s1 = 0.0, s2 = 0.0;
       for (Msg* m : MsgsIn(c)) {
-        if (m->type != 1 && m->type != 2 && m->type != COMPT_CONNECTCROSS) continue;
+        if (m->type != SYMCOMPT_RAXIAL && m->type != SYMCOMPT_RAXIAL2 && m->type != COMPT_CONNECTCROSS) continue;
         if (m->nslots < 1) continue;
         double ra = MSGVALUE(m, 0);
         if (ra <= 0) ErrorMessage("SymCompartment", "Incoming Ra invalid.", c);
-        if (m->type == 1) s1 += c->Ra / ra;
+        if (m->type == SYMCOMPT_RAXIAL) s1 += c->Ra / ra;
         else s2 += c->Ra / ra;
       }
       c->coeff = static_cast<float>((1.0 + s1) / 2.0);
@@ -243,13 +246,13 @@ int SymCompartment(Element* element, Action* action) {
       CheckCommon(c, "SymCompartment");
       if (c->Ra <= 0) ErrorMessage("SymCompartment", "Invalid Ra.", c);
       for (Msg* m : MsgsIn(c)) {
-        if (m->type != 1 && m->type != 2 && m->type != COMPT_CONNECTCROSS) continue;
+        if (m->type != SYMCOMPT_RAXIAL && m->type != SYMCOMPT_RAXIAL2 && m->type != COMPT_CONNECTCROSS) continue;
         if (m->nslots >= 1 && MSGVALUE(m, 0) <= 0) ErrorMessage("SymCompartment", "Incoming Ra invalid.", c);
         if (c->Ra <= 0) ErrorMessage("SymCompartment", "Invalid Ra.", c);
       }
       for (Msg* m : MsgsOut(c)) {
         if (!IsRecord(m->dst, "symcompartment_type")) continue;
-        if (m->type == 2 && !HasMsgInFrom(c, m->dst, 1))
+        if (m->type == SYMCOMPT_CONNECTHEAD && !HasMsgInFrom(c, m->dst, SYMCOMPT_CONNECTTAIL))
           ErrorMessage("SymCompartment", "Missing CONNECTTAIL IN msg.", c);
         if (m->type == COMPT_CONNECTCROSS && !HasMsgInFrom(c, m->dst, COMPT_CONNECTCROSS))
           ErrorMessage("SymCompartment", "Missing CONNECTCROSS IN msg.", c);

@@ -13,6 +13,8 @@ constexpr int L_CONDUCTANCE = 1;
 constexpr int L_REVERSAL = 2;
 }  // namespace
 
+int DEBUG_Leakage = 0;
+
 int Leakage(Element* element, Action* action) {
   leakage_type* l = static_cast<leakage_type*>(element);
   if (debug + DEBUG_Leakage > 1) ActionHeader("Leakage", element, action);

@@ -7,6 +7,8 @@
 #include "compartments/segment/segment_struct.h"
 #include "kernel/integrate.h"
 
+int DEBUG_RC_Unit = 0;
+
 int RC_Unit(Element* element, Action* action) {
   RCunit_type* rc = static_cast<RCunit_type*>(element);
   if (debug + DEBUG_RC_Unit > 1) ActionHeader("RC_Unit", element, action);

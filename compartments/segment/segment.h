@@ -31,13 +31,22 @@ enum : int {
   COMPT_RANDINJECT = 5,   // compartment: (rate, amplitude), only through addmsgdef -type 5
   COMPT_CONNECTCROSS = 5, // symcompartment
   COMPT_EREST = 6,
+  // symcompartment's axial messages come in two kinds: those scaled by
+  // coeff (the RAXIAL side) and those scaled by coeff2 (the RAXIAL2 side).
+  SYMCOMPT_RAXIAL = 1,
+  SYMCOMPT_CONNECTTAIL = SYMCOMPT_RAXIAL,
+  SYMCOMPT_RAXIAL2 = 2,
+  SYMCOMPT_AXIAL = SYMCOMPT_RAXIAL2,
+  SYMCOMPT_CONNECTHEAD = SYMCOMPT_RAXIAL2,
 };
 
 // balanceEm path voltage: sets Em of every compartment in path so that it
 // rests at voltage with its channels' present conductances. "void".
 void do_balance_Em(int argc, char** argv);  // balanceEm "void"
 
-// Per-handler debug flags, set by debugfunc.
+// Per-handler debug flags DEBUG_<handler>, defined beside their handlers;
+// each object-type row names its handler's flag and the kit registers it
+// for debugfunc.
 extern int DEBUG_Compartment;
 extern int DEBUG_SymCompartment;
 extern int DEBUG_ChannelA, DEBUG_ChannelB, DEBUG_ChannelC, DEBUG_ChannelC2, DEBUG_ChannelC3;

@@ -9,23 +9,9 @@
 #include "shell/script.h"
 #include "shell/shell.h"
 
-int DEBUG_Compartment = 0;
-int DEBUG_SymCompartment = 0;
-int DEBUG_ChannelA = 0;
-int DEBUG_ChannelB = 0;
-int DEBUG_ChannelC = 0;
-int DEBUG_ChannelC2 = 0;
-int DEBUG_ChannelC3 = 0;
-int DEBUG_Leakage = 0;
-int DEBUG_Unit = 0;
-int DEBUG_RC_Unit = 0;
-int DEBUG_Site = 0;
-
 namespace {
 
 constexpr const char* kAuthor = "KORVALE compartment library, 2024";
-
-#define ROW(name, type, handler) name, #type, static_cast<int>(sizeof(type)), handler, #handler
 
 // Actions of the channels that only take input each step.
 #define CHANNEL_ACTIONS {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}}
@@ -42,28 +28,31 @@ constexpr const char* kAuthor = "KORVALE compartment library, 2024";
    {"Vm", FIELD_READWRITE, "compartment potential", nullptr}}
 
 const ObjectRow kSegmentObjects[] = {
-    {ROW("channelA", channelA_type, ChannelA),
+    {OBJECT_ROW("channelA", channelA_type, ChannelA),
      {"segment", "channel"},
      CHANNEL_ACTIONS,
      {{"VOLTAGE", 0, {"Vm"}}, {"ACTIVATION", 1, {"activation"}}},
      {},
      "Direct mapping of activation to conductance.\nCalculates Ik = (Ek - Vk)Gk.\n",
-     kAuthor},
-    {ROW("channelB", channelB_type, ChannelB),
+     kAuthor,
+     &DEBUG_ChannelA},
+    {OBJECT_ROW("channelB", channelB_type, ChannelB),
      {"segment", "channel"},
      CHANNEL_ACTIONS,
      {{"VOLTAGE", 0, {"Vm"}}, {"ACTIVATION", 1, {"activation"}}},
      {},
      nullptr,
-     kAuthor},
-    {ROW("channelC", channelC_type, ChannelC),
+     kAuthor,
+     &DEBUG_ChannelB},
+    {OBJECT_ROW("channelC", channelC_type, ChannelC),
      {"segment", "channel"},
      DUALEXP_ACTIONS,
      {{"ACTIVATION", 0, {"activation"}}, {"RAND_ACTIVATION", 1, {"probability", "amplitude"}}},
      {},
      nullptr,
-     kAuthor},
-    {ROW("channelC2", channelC2_type, ChannelC2),
+     kAuthor,
+     &DEBUG_ChannelC},
+    {OBJECT_ROW("channelC2", channelC2_type, ChannelC2),
      {"segment", "channel"},
      DUALEXP_ACTIONS,
      {{"VOLTAGE", 0, {"Vm"}},
@@ -71,15 +60,17 @@ const ObjectRow kSegmentObjects[] = {
       {"RAND_ACTIVATION", 2, {"probability", "amplitude"}}},
      {},
      nullptr,
-     kAuthor},
-    {ROW("channelC3", channelC3_type, ChannelC3),
+     kAuthor,
+     &DEBUG_ChannelC2},
+    {OBJECT_ROW("channelC3", channelC3_type, ChannelC3),
      {"segment", "channel"},
      DUALEXP_ACTIONS,
      {{"VOLTAGE", 0, {"Vm"}}, {"ACTIVATION", 1, {"activation"}}},
      {},
      nullptr,
-     kAuthor},
-    {ROW("tesrinconduct", tesrinconduct_type, TesrinConduct),
+     kAuthor,
+     &DEBUG_ChannelC3},
+    {OBJECT_ROW("tesrinconduct", tesrinconduct_type, TesrinConduct),
      {"segment", "channel"},
      CHANNEL_ACTIONS,
      {{"VOLTAGE", 0, {"Vm"}},
@@ -88,7 +79,7 @@ const ObjectRow kSegmentObjects[] = {
      {},
      nullptr,
      kAuthor},
-    {ROW("Ca_concen", Ca_concen_type, CaConcen),
+    {OBJECT_ROW("Ca_concen", Ca_concen_type, CaConcen),
      {"segment", "concentration"},
      {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}, {"SAVE2"}, {"RESTORE2"}},
      {{"I_Ca", 0, {"I_Ca"}},
@@ -99,7 +90,7 @@ const ObjectRow kSegmentObjects[] = {
      {},
      "Single pool model for Ca concentration. \n",
      kAuthor},
-    {ROW("Mg_block", Mg_block_type, MgBlock),
+    {OBJECT_ROW("Mg_block", Mg_block_type, MgBlock),
      {"segment", "channel"},
      CHANNEL_ACTIONS,
      {{"VOLTAGE", 0, {"Vm"}},
@@ -110,14 +101,15 @@ const ObjectRow kSegmentObjects[] = {
      {},
      "Implementation of voltage and [Mg]-dependent\nblocking of a channel.\n",
      kAuthor},
-    {ROW("leakage", leakage_type, Leakage),
+    {OBJECT_ROW("leakage", leakage_type, Leakage),
      {"segment", "channel"},
      CHANNEL_ACTIONS,
      {{"VOLTAGE", 0, {"Vm"}}},
      {},
      nullptr,
-     kAuthor},
-    {ROW("compartment", compartment_type, Compartment),
+     kAuthor,
+     &DEBUG_Leakage},
+    {OBJECT_ROW("compartment", compartment_type, Compartment),
      {"segment", "membrane"},
      COMPT_ACTIONS,
      {{"CHANNEL", COMPT_CHANNEL, {"Gk", "Ek"}},
@@ -128,44 +120,49 @@ const ObjectRow kSegmentObjects[] = {
      COMPT_FIELDS,
      "Axially asymmetric compartment. Ra is located on\none side of the compartment. This is slightly more\n"
      "computationally efficient than the symmetric\ncounterpart.\n",
-     kAuthor},
-    {ROW("symcompartment", symcompartment_type, SymCompartment),
+     kAuthor,
+     &DEBUG_Compartment},
+    {OBJECT_ROW("symcompartment", symcompartment_type, SymCompartment),
      {"segment", "membrane"},
      COMPT_ACTIONS,
      {{"CHANNEL", COMPT_CHANNEL, {"Gk", "Ek"}},
-      {"RAXIAL", 1, {"Ra", "Vm"}},
-      {"RAXIAL2", 2, {"Ra", "Vm"}},
-      {"AXIAL", 2, {"Ra", "Vm"}},
-      {"CONNECTTAIL", 1, {"Ra", "Vm"}},
-      {"CONNECTHEAD", 2, {"Ra", "Vm"}},
+      {"RAXIAL", SYMCOMPT_RAXIAL, {"Ra", "Vm"}},
+      {"RAXIAL2", SYMCOMPT_RAXIAL2, {"Ra", "Vm"}},
+      {"AXIAL", SYMCOMPT_AXIAL, {"Ra", "Vm"}},
+      {"CONNECTTAIL", SYMCOMPT_CONNECTTAIL, {"Ra", "Vm"}},
+      {"CONNECTHEAD", SYMCOMPT_CONNECTHEAD, {"Ra", "Vm"}},
       {"INJECT", COMPT_INJECT, {"inject"}},
       {"CONNECTCROSS", COMPT_CONNECTCROSS, {"Ra", "Vm"}},
       {"EREST", COMPT_EREST, {"Em"}}},
      COMPT_FIELDS,
      "Axially symmetric compartment. Ra is divided into\ntwo equal components across the compartment.\n",
-     kAuthor},
-    {ROW("unit", unit_type, Unit),
+     kAuthor,
+     &DEBUG_SymCompartment},
+    {OBJECT_ROW("unit", unit_type, Unit),
      {"segment"},
      {{"INIT"}, {"RESET"}, {"PROCESS"}, {"CHECK"}},
      {{"INJECT", 0, {"inject"}}},
      {},
      nullptr,
-     kAuthor},
-    {ROW("RC", RCunit_type, RC_Unit),
+     kAuthor,
+     &DEBUG_Unit},
+    {OBJECT_ROW("RC", RCunit_type, RC_Unit),
      {"segment"},
      {{"RESET"}, {"PROCESS"}, {"CHECK"}},
      {{"INJECT", 0, {"inject"}}},
      {},
      nullptr,
-     kAuthor},
-    {ROW("site", site_type, Site),
+     kAuthor,
+     &DEBUG_RC_Unit},
+    {OBJECT_ROW("site", site_type, Site),
      {"segment"},
      {{"INIT"}, {"RESET"}, {"PROCESS"}},
      {{"ACTIVATION", 1, {"activation"}}},
      {},
      nullptr,
-     kAuthor},
-    {ROW("ghk", ghk_type, Ghk),
+     kAuthor,
+     &DEBUG_Site},
+    {OBJECT_ROW("ghk", ghk_type, Ghk),
      {"channel", "device"},
      {{"RESET"}, {"PROCESS"}, {"CHECK"}},
      {{"Cin", 0, {"intracell_concen"}},
@@ -179,7 +176,7 @@ const ObjectRow kSegmentObjects[] = {
      "current as well as reversal potential and chord\nconductance.  Note that units on output fields\n"
      "correspond to input field units, and inward current\nis positive.\n",
      kAuthor},
-    {ROW("izcell", izcell_type, IzCell),
+    {OBJECT_ROW("izcell", izcell_type, IzCell),
      {"segment", "membrane"},
      {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}},
      {{"CHANNEL", 1, {"Gk", "Ek"}}, {"INJECT", 0, {"inject"}}},
@@ -200,8 +197,6 @@ const ObjectRow kSegmentObjects[] = {
      kAuthor},
 };
 
-#undef ROW
-
 const CommandRow kSegmentCommands[] = {
     COMMAND_ROW("balanceEm", do_balance_Em, "void"),
 };
@@ -215,20 +210,7 @@ void STARTUP_segment() {
   EnsureClass("device");
   EnsureClass("concentration");
   AddCommandRows(kSegmentCommands);
-  struct Flag {
-    const char* name;
-    int* flag;
-  };
-  static const Flag flags[] = {
-      {"DEBUG_Compartment", &DEBUG_Compartment}, {"DEBUG_SymCompartment", &DEBUG_SymCompartment},
-      {"DEBUG_ChannelA", &DEBUG_ChannelA},       {"DEBUG_ChannelB", &DEBUG_ChannelB},
-      {"DEBUG_ChannelC", &DEBUG_ChannelC},       {"DEBUG_ChannelC2", &DEBUG_ChannelC2},
-      {"DEBUG_ChannelC3", &DEBUG_ChannelC3},     {"DEBUG_Leakage", &DEBUG_Leakage},
-      {"DEBUG_Unit", &DEBUG_Unit},               {"DEBUG_RC_Unit", &DEBUG_RC_Unit},
-      {"DEBUG_Site", &DEBUG_Site},
-  };
-  for (const Flag& f : flags) RegisterDebugFlag(f.name, f.flag);
-  RegisterObjectTable(kSegmentObjects, static_cast<int>(sizeof kSegmentObjects / sizeof kSegmentObjects[0]));
+  RegisterObjectTable(kSegmentObjects);
 }
 
 void LIBRARY_segment() {

@@ -7,6 +7,8 @@ namespace {
 constexpr int SITE_ACTIVATION = 1;
 }  // namespace
 
+int DEBUG_Site = 0;
+
 int Site(Element* element, Action* action) {
   site_type* s = static_cast<site_type*>(element);
   if (debug + DEBUG_Site > 1) ActionHeader("Site", element, action);

@@ -13,6 +13,8 @@ namespace {
 constexpr int U_INJECT = 0;
 }  // namespace
 
+int DEBUG_Unit = 0;
+
 int Unit(Element* element, Action* action) {
   unit_type* u = static_cast<unit_type*>(element);
   if (debug + DEBUG_Unit > 1) std::printf("Unit '%s' action '%s'.\n", Pathname(u), action->name);

@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include "compartments/hh/hh_struct.h"
-#include "compartments/segment/segment_struct.h"
 #include "library_loaded.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
@@ -19,6 +17,15 @@ namespace {
 
 void EnsureLoaded() {
   EnsureLibrariesLoaded();
+}
+
+// A float field of an object type's prototype, by name.
+float PrototypeFloat(const char* object, const char* field) {
+  int datatype = 0;
+  char* address = GetFieldAdr(GetObject(object)->defaults, field, &datatype);
+  EXPECT_NE(address, nullptr) << object << "." << field;
+  EXPECT_EQ(datatype, FIELD_TYPE_FLOAT) << object << "." << field;
+  return address ? *reinterpret_cast<float*>(address) : -1.0f;
 }
 
 int CountMsgTypes(object_type* o) {
@@ -64,15 +71,13 @@ TEST(Registration, ClassesAndMessages) {
 
 TEST(Registration, PrototypeDefaultsAndProtections) {
   EnsureLoaded();
-  auto* c = static_cast<compartment_type*>(GetObject("compartment")->defaults);
-  EXPECT_EQ(c->Rm, 1.0f);
-  EXPECT_EQ(c->Cm, 1.0f);
-  EXPECT_EQ(c->Em, 0.0f);
-  auto* z = static_cast<izcell_type*>(GetObject("izcell")->defaults);
-  EXPECT_EQ(z->coeff2, 40000.0f);
-  EXPECT_EQ(z->coeff1, 5000.0f);
-  EXPECT_EQ(z->coeff0, 140.0f);
-  EXPECT_EQ(z->Vmax, 0.03f);
+  EXPECT_EQ(PrototypeFloat("compartment", "Rm"), 1.0f);
+  EXPECT_EQ(PrototypeFloat("compartment", "Cm"), 1.0f);
+  EXPECT_EQ(PrototypeFloat("compartment", "Em"), 0.0f);
+  EXPECT_EQ(PrototypeFloat("izcell", "coeff2"), 40000.0f);
+  EXPECT_EQ(PrototypeFloat("izcell", "coeff1"), 5000.0f);
+  EXPECT_EQ(PrototypeFloat("izcell", "coeff0"), 140.0f);
+  EXPECT_EQ(PrototypeFloat("izcell", "Vmax"), 0.03f);
   EXPECT_EQ(GetFieldListProt(GetObject("izcell"), "state"), FIELD_READONLY);
   EXPECT_STREQ(GetFieldListDesc(GetObject("compartment"), "Rm"), "membrane resistance");
 }

@@ -6,40 +6,25 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "compartments/hh/hh_struct.h"
-#include "compartments/segment/segment_struct.h"
+#include "kernel/fields.h"
 #include "library_loaded.h"
 
 namespace {
 
+// The doubles of each record, in the order written, reached by name through
+// the field tables as a script would reach them.
 struct Case {
   const char* object;
-  int count;  // doubles in its record
-  double* (*field)(Element*, int);
+  int count;
+  const char* fields[3];
 };
 
-double* CompartmentField(Element* e, int i) {
-  auto* c = static_cast<compartment_type*>(e);
-  return i == 0 ? &c->Vm : &c->previous_state;
-}
-double* HHField(Element* e, int i) {
-  auto* h = static_cast<hh_channel_type*>(e);
-  return i == 0 ? &h->X : &h->Y;
-}
-double* GateField(Element* e, int) {
-  return &static_cast<vdep_gate_type*>(e)->m;
-}
-double* VChanField(Element* e, int i) {
-  auto* c = static_cast<vdep_channel_type*>(e);
-  return i == 0 ? &c->Ik : &c->Gk;
-}
-template <class Rec>
-double* DualExpField(Element* e, int i) {
-  auto* c = static_cast<Rec*>(e);
-  return i == 0 ? &c->Gk : i == 1 ? &c->X : &c->Y;
-}
-double* CaField(Element* e, int) {
-  return &static_cast<Ca_concen_type*>(e)->Ca;
+double* DoubleField(Element* e, const char* field) {
+  int datatype = 0;
+  char* address = GetFieldAdr(e, field, &datatype);
+  EXPECT_NE(address, nullptr) << field;
+  EXPECT_EQ(datatype, FIELD_TYPE_DOUBLE) << field;
+  return reinterpret_cast<double*>(address);
 }
 
 int Call(Element* e, int type, FILE* f) {
@@ -51,19 +36,22 @@ int Call(Element* e, int type, FILE* f) {
 
 TEST(SaveData, RecordsRoundTripAndWrongCounts) {
   EnsureLibrariesLoaded();
-  const Case cases[] = {{"compartment", 2, CompartmentField},
-                        {"symcompartment", 2, CompartmentField},
-                        {"hh_channel", 2, HHField},
-                        {"vdep_gate", 1, GateField},
-                        {"vdep_channel", 2, VChanField},
-                        {"channelC", 3, DualExpField<channelC_type>},
-                        {"channelC2", 3, DualExpField<channelC2_type>},
-                        {"channelC3", 3, DualExpField<channelC3_type>},
-                        {"Ca_concen", 1, CaField}};
+  const Case cases[] = {{"compartment", 2, {"Vm", "previous_state"}},
+                        {"symcompartment", 2, {"Vm", "previous_state"}},
+                        {"hh_channel", 2, {"X", "Y"}},
+                        {"vdep_gate", 1, {"m"}},
+                        {"vdep_channel", 2, {"Ik", "Gk"}},
+                        {"channelC", 3, {"Gk", "X", "Y"}},
+                        {"channelC2", 3, {"Gk", "X", "Y"}},
+                        {"channelC3", 3, {"Gk", "X", "Y"}},
+                        {"Ca_concen", 1, {"Ca"}}};
   for (const Case& c : cases) {
     Element* e = Create(c.object, c.object, RootElement(), nullptr, 0);
     ASSERT_NE(e, nullptr) << c.object;
-    for (int i = 0; i < c.count; ++i) *c.field(e, i) = 0.25 * (i + 1);
+    double* value[3] = {};
+    for (int i = 0; i < c.count; ++i) value[i] = DoubleField(e, c.fields[i]);
+    if (::testing::Test::HasFailure()) return;
+    for (int i = 0; i < c.count; ++i) *value[i] = 0.25 * (i + 1);
     FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     Call(e, SAVE2, f);
@@ -74,14 +62,14 @@ TEST(SaveData, RecordsRoundTripAndWrongCounts) {
     std::fwrite(junk, sizeof junk[0], 5, f);
     std::rewind(f);
 
-    for (int i = 0; i < c.count; ++i) *c.field(e, i) = -1;
+    for (int i = 0; i < c.count; ++i) *value[i] = -1;
     EXPECT_EQ(Call(e, RESTORE2, f), 0) << c.object;
-    for (int i = 0; i < c.count; ++i) EXPECT_EQ(*c.field(e, i), 0.25 * (i + 1)) << c.object << " " << i;
+    for (int i = 0; i < c.count; ++i) EXPECT_EQ(*value[i], 0.25 * (i + 1)) << c.object << " " << i;
 
     int before = ErrorCount();
     EXPECT_EQ(Call(e, RESTORE2, f), 5) << c.object;
     EXPECT_EQ(ErrorCount(), before + 1) << c.object;
-    for (int i = 0; i < c.count; ++i) EXPECT_EQ(*c.field(e, i), 0.25 * (i + 1)) << c.object << " " << i;
+    for (int i = 0; i < c.count; ++i) EXPECT_EQ(*value[i], 0.25 * (i + 1)) << c.object << " " << i;
     std::fclose(f);
   }
 }
