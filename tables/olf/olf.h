@@ -179,16 +179,16 @@ int TabChannel_CALC_MINF(Element* element, Action* action);
 int TabChannel_CALC_ALPHA(Element* element, Action* action);
 int TabChannel_CALC_BETA(Element* element, Action* action);
 
-void SetupAlpha(int argc, char** argv);
-void SetupTau(int argc, char** argv);
-void SetupGate(int argc, char** argv);
-void TweakAlpha(int argc, char** argv);
-void TweakTau(int argc, char** argv);
-void ScaleTabchan(int argc, char** argv);
-void DuplicateTable(int argc, char** argv);
-void LoadTab(int argc, char** argv);
-void FileToTab(int argc, char** argv);
-void TabToFile(int argc, char** argv);
+void SetupAlpha(int argc, char** argv);      // setupalpha "void"
+void SetupTau(int argc, char** argv);        // setuptau "void"
+void SetupGate(int argc, char** argv);       // setupgate "void"
+void TweakAlpha(int argc, char** argv);      // tweakalpha "void"
+void TweakTau(int argc, char** argv);        // tweaktau "void"
+void ScaleTabchan(int argc, char** argv);    // scaletabchan "void"
+void DuplicateTable(int argc, char** argv);  // duplicatetable "void"
+void LoadTab(int argc, char** argv);         // loadtab "void"
+void FileToTab(int argc, char** argv);       // file2tab "void"
+void TabToFile(int argc, char** argv);       // tab2file "void"
 
 // The result text of the last CALC action (the handler keeps it until the next).
 void OlfPassBack(Action* action, double value);

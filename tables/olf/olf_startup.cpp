@@ -20,25 +20,17 @@ namespace {
 
 constexpr const char* kAuthor = "KORVALE table library, 2024";
 
-#define OLF_CMD(cmd, fn)                                                                   \
-  {cmd, #fn,                                                                               \
-   [] {                                                                                    \
-     static_assert(FuncKindOf<decltype(&fn)>() == FUNC_COMMAND, "commands take (argc, argv)"); \
-     return ToPFI(fn);                                                                     \
-   }(),                                                                                    \
-   "void"}
-
 const CommandRow kOlfCommands[] = {
-    OLF_CMD("setupalpha", SetupAlpha),
-    OLF_CMD("setuptau", SetupTau),
-    OLF_CMD("setupgate", SetupGate),
-    OLF_CMD("tweakalpha", TweakAlpha),
-    OLF_CMD("tweaktau", TweakTau),
-    OLF_CMD("scaletabchan", ScaleTabchan),
-    OLF_CMD("duplicatetable", DuplicateTable),
-    OLF_CMD("file2tab", FileToTab),
-    OLF_CMD("tab2file", TabToFile),
-    OLF_CMD("loadtab", LoadTab),
+    COMMAND_ROW("setupalpha", SetupAlpha, "void"),
+    COMMAND_ROW("setuptau", SetupTau, "void"),
+    COMMAND_ROW("setupgate", SetupGate, "void"),
+    COMMAND_ROW("tweakalpha", TweakAlpha, "void"),
+    COMMAND_ROW("tweaktau", TweakTau, "void"),
+    COMMAND_ROW("scaletabchan", ScaleTabchan, "void"),
+    COMMAND_ROW("duplicatetable", DuplicateTable, "void"),
+    COMMAND_ROW("file2tab", FileToTab, "void"),
+    COMMAND_ROW("tab2file", TabToFile, "void"),
+    COMMAND_ROW("loadtab", LoadTab, "void"),
 };
 
 const ObjectRow kOlfObjects[] = {

@@ -144,8 +144,7 @@ void FileToTab(int argc, char** argv) {
       xy = true;
       xdivs = static_cast<int>(std::strtol(optargv[1], nullptr, 10));
       if (xdivs <= 0) {
-        Error();
-        std::printf("%s: xdivs for xy mode must be >= 1", cmd);
+        ReportError("%s: xdivs for xy mode must be >= 1", cmd);
         return;
       }
     } else if (!std::strcmp(Q_optopt, "-skiplines")) {
