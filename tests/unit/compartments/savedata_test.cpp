@@ -79,19 +79,23 @@ TEST(SaveData, CalciumPoolKeepsItsConcentrationWhenTheBaseMoves) {
   // the concentration comes back and the deviation is what is left above
   // the new base: C = 3e-4 - 2e-4.
   EnsureLibrariesLoaded();
-  auto* p = static_cast<Ca_concen_type*>(Create("Ca_concen", "pool", RootElement(), nullptr, 0));
+  Element* p = Create("Ca_concen", "pool", RootElement(), nullptr, 0);
   ASSERT_NE(p, nullptr);
-  p->Ca_base = 1e-4;
-  p->C = 2e-4;
-  p->Ca = 3e-4;
+  double* ca_base = DoubleField(p, "Ca_base");
+  double* c = DoubleField(p, "C");
+  double* ca = DoubleField(p, "Ca");
+  if (HasFailure()) return;
+  *ca_base = 1e-4;
+  *c = 2e-4;
+  *ca = 3e-4;
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   Call(p, SAVE2, f);
   std::rewind(f);
-  p->Ca_base = 2e-4;
-  p->C = p->Ca = 0;
+  *ca_base = 2e-4;
+  *c = *ca = 0;
   EXPECT_EQ(Call(p, RESTORE2, f), 0);
-  EXPECT_EQ(p->Ca, 3e-4);
-  EXPECT_DOUBLE_EQ(p->C, 1e-4);
+  EXPECT_EQ(*ca, 3e-4);
+  EXPECT_DOUBLE_EQ(*c, 1e-4);
   std::fclose(f);
 }
