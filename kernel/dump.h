@@ -36,5 +36,5 @@ void do_obj_substitute(int argc, char** argv);   // objsubstitute "void"
 void do_msg_substitute(int argc, char** argv);   // msgsubstitute "void"
 void do_substitute_info(int argc, char** argv);  // substituteinfo "void"
 // Bound to addmsg and call while a dump is read.
-void do_dump_add_msg(int argc, char** argv);
-char* do_dump_call(int argc, char** argv);
+void do_dump_add_msg(int argc, char** argv);  // addmsg "void", while a dump is read
+char* do_dump_call(int argc, char** argv);    // call "char*", while a dump is read

@@ -27,5 +27,5 @@ char* do_getdefault(int argc, char** argv);      // getdefault "char*"
 int do_add_object(int argc, char** argv);        // by name only
 int do_setobjenv(int argc, char** argv);         // by name only
 char* do_getobjenv(int argc, char** argv);       // by name only
-char* do_getelementenv(int argc, char** argv);
-int do_setelementenv(int argc, char** argv);
+char* do_getelementenv(int argc, char** argv);   // (no command word)
+int do_setelementenv(int argc, char** argv);     // (no command word)

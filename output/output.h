@@ -105,10 +105,10 @@ int AddOutputData(output_type* output, output_data_type* record);
 int CountOutputData(output_data_type* record);
 int DeleteOutputData(output_type* output);
 int DeleteOutput(output_type* output);
-void do_delete_output_data(int argc, char** argv);
+void do_delete_output_data(int argc, char** argv);  // (no command word)
 
 // ---- reading routines ------------------------------------------------------------------
-void do_read_header(int argc, char** argv);
+void do_read_header(int argc, char** argv);  // (no command word)
 // The positions of an FMT1 file: N triples of float32 x, y, z in *positions
 // (the caller frees them with free) and N in *count. 1, or 0 on failure.
 int ViewGetCoordRoutine(const char* path, float** positions, int* count);
@@ -116,7 +116,7 @@ int ViewGetCoordRoutine(const char* path, float** positions, int* count);
 int ViewGetValuesRoutine(const char* path, float* values, float time);
 
 // asciidata file-name -time t -cell cell -gain g -old -xy -skip n -header
-void do_ascii_convert(int argc, char** argv);
+void do_ascii_convert(int argc, char** argv);  // asciidata "void"
 
 // Per-handler debug flags, set by debugfunc.
 extern int DEBUG_FileOutput, DEBUG_ParFileOutput, DEBUG_XviewFileOutput, DEBUG_AscFileOutput,

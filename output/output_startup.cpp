@@ -104,6 +104,10 @@ const ObjectRow kOutputObjects[] = {
 #undef FILE_BOOKKEEPING
 #undef FRAME_BOOKKEEPING
 
+const CommandRow kOutputCommands[] = {
+    COMMAND_ROW("asciidata", do_ascii_convert, "void"),
+};
+
 }  // namespace
 
 void STARTUP_output() {
@@ -112,8 +116,7 @@ void STARTUP_output() {
   AddAction("OUT_OPEN", OUT_OPEN);
   AddAction("OUT_WRITE", OUT_WRITE);
   RegisterObjectTable(kOutputObjects);
-  AddFunc("asciidata", do_ascii_convert, "void");
-  HashFunc("do_ascii_convert", do_ascii_convert, "void");
+  AddCommandRows(kOutputCommands);
 }
 
 void LIBRARY_output() {
