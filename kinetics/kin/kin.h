@@ -40,9 +40,9 @@ long FastMsgUsed();      // entries in use since the last restart
 long FastMsgCapacity();  // entries allocated
 
 // "resetfastmsg": restarts the table and resets the simulation. "void".
-void do_reset_alloc_msgdata(int argc, char** argv);
+void do_reset_alloc_msgdata(int argc, char** argv);  // resetfastmsg "void"
 // "copyleft_kin": the library's licence notice. "void".
-void copyleft_kin(int argc, char** argv);
+void copyleft_kin(int argc, char** argv);  // copyleft_kin "void"
 
 // Stochastic rounding: floor(x) + 1 with probability x - floor(x).
 double KinStochRound(double x);

@@ -83,6 +83,11 @@ const ObjectRow kKinObjects[] = {
 // parameter search resets thousands of times) from growing it.
 void RestartAtReset() { RestartFastMsgTable(); }
 
+const CommandRow kKinCommands[] = {
+    COMMAND_ROW("copyleft_kin", copyleft_kin, "void"),
+    COMMAND_ROW("resetfastmsg", do_reset_alloc_msgdata, "void"),
+};
+
 }  // namespace
 
 void FUNC_kin() {
@@ -94,10 +99,7 @@ void FUNC_kin() {
 
 void STARTUP_kin() {
   copyleft_kin(0, nullptr);
-  AddFunc("copyleft_kin", copyleft_kin, "void");
-  HashFunc("copyleft_kin", copyleft_kin, "void");
-  AddFunc("resetfastmsg", do_reset_alloc_msgdata, "void");
-  HashFunc("do_reset_alloc_msgdata", do_reset_alloc_msgdata, "void");
+  AddCommandRows(kKinCommands);
   AddResetHook(RestartAtReset);
   RegisterObjectTable(kKinObjects);
 }
