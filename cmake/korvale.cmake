@@ -40,7 +40,10 @@ function(korvale_unit_tests subsystem)
   set(target unit_${subsystem})
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE korvale_options korvale_all GTest::gtest GTest::gtest_main pthread)
-  gtest_discover_tests(${target} TEST_PREFIX "${subsystem}." DISCOVERY_TIMEOUT 60
+  # Anything a test writes by a relative name lands in its own run directory.
+  set(rundir ${CMAKE_BINARY_DIR}/tests/run/unit/${subsystem})
+  file(MAKE_DIRECTORY ${rundir})
+  gtest_discover_tests(${target} TEST_PREFIX "${subsystem}." DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${rundir}
                        PROPERTIES ENVIRONMENT "KORVALE_SOURCE=${CMAKE_SOURCE_DIR}")
 endfunction()
 

@@ -20,37 +20,28 @@ constexpr int HH_VOLTAGE = 0;
 // Past this exponent the rate forms take their limit instead of evaluating exp.
 constexpr double kMaxExponent = 100.0;
 
-// One rate of the stepping code, guarded against overflow of e^u.
-inline double GuardedRate(int form, double V, float A, float B, float V0, bool* known) {
+// The three rate forms of u = (V - V0)/B: 1, A e^u; 2, A/(e^u + 1);
+// 3, A (V - V0)/(e^u - 1), whose limit at V = V0 is A B. Real is the
+// precision of V, V - V0 and u (float for the CALC actions, double for
+// stepping); e^u is always taken in double. Guarded, the stepping code
+// takes each form's limit past kMaxExponent instead of overflowing e^u (the
+// exponential form is held at its value there). *known is false for another
+// form, whose rate is 0.
+template <bool Guarded, class Real>
+inline double RateForm(int form, Real V, float A, float B, float V0, bool* known) {
   *known = true;
-  double u = (V - V0) / B;
+  Real u = (V - V0) / B;
   switch (form) {
     case 1:
-      // Beyond the guard the exponential form is held at its value there.
-      return u > kMaxExponent ? A * std::exp(kMaxExponent) : A * std::exp(u);
+      if (Guarded && u > kMaxExponent) return A * std::exp(kMaxExponent);
+      return A * std::exp(static_cast<double>(u));
     case 2:
-      return u > kMaxExponent ? 0.0 : A / (std::exp(u) + 1.0);
+      if (Guarded && u > kMaxExponent) return 0.0;
+      return A / (std::exp(static_cast<double>(u)) + 1.0);
     case 3:
-      if (V == static_cast<double>(V0)) return A * B;
-      return u > kMaxExponent ? 0.0 : A * (V - V0) / (std::exp(u) - 1.0);
-    default:
-      *known = false;
-      return 0.0;
-  }
-}
-
-// The same forms without the guard, for steady states.
-inline double PlainRate(int form, double V, float A, float B, float V0, bool* known) {
-  *known = true;
-  double u = (V - V0) / B;
-  switch (form) {
-    case 1:
-      return A * std::exp(u);
-    case 2:
-      return A / (std::exp(u) + 1.0);
-    case 3:
-      if (V == static_cast<double>(V0)) return A * B;
-      return A * (V - V0) / (std::exp(u) - 1.0);
+      if (V == V0) return A * B;
+      if (Guarded && u > kMaxExponent) return 0.0;
+      return static_cast<Real>(V - V0) * A / (std::exp(static_cast<double>(u)) - 1.0);
     default:
       *known = false;
       return 0.0;
@@ -122,21 +113,8 @@ int HHCalc(Element* element, Action* action, Calc which, const char* name) {
 }  // namespace
 
 float GateVal(int form, float V, float A, float B, float V0) {
-  // The exponent and the parameters are single precision; the exponential
-  // stays double through the rest of the expression, so that e^u - 1 close
-  // to V0 does not lose its digits to a float rounding of e^u.
-  float u = (V - V0) / B;
-  switch (form) {
-    case 1:
-      return static_cast<float>(A * std::exp(static_cast<double>(u)));
-    case 2:
-      return static_cast<float>(A / (std::exp(static_cast<double>(u)) + 1.0));
-    case 3:
-      if (V == V0) return A * B;
-      return static_cast<float>((V - V0) * A / (std::exp(static_cast<double>(u)) - 1.0));
-    default:
-      return 0.0f;
-  }
+  bool known;
+  return static_cast<float>(RateForm<false>(form, V, A, B, V0, &known));
 }
 
 void hh_evaluate(double* result, int alpha_form, int beta_form, double V, float alpha_A, float alpha_B,
@@ -144,9 +122,9 @@ void hh_evaluate(double* result, int alpha_form, int beta_form, double V, float 
   if (debug >= 2)
     DebugForms("hh_evaluate", alpha_form, alpha_A, alpha_B, alpha_V0, beta_form, beta_A, beta_B, beta_V0);
   bool known;
-  double alpha = PlainRate(alpha_form, V, alpha_A, alpha_B, alpha_V0, &known);
+  double alpha = RateForm<false>(alpha_form, V, alpha_A, alpha_B, alpha_V0, &known);
   if (!known) std::printf("Warning - hh_update has no functional form for alpha\n");
-  double beta = PlainRate(beta_form, V, beta_A, beta_B, beta_V0, &known);
+  double beta = RateForm<false>(beta_form, V, beta_A, beta_B, beta_V0, &known);
   *result = alpha / (alpha + beta);
 }
 
@@ -156,9 +134,9 @@ void hh_update(Element* element, double* state, const char* gate, int method, in
   if (debug >= 2)
     DebugForms("hh_update", alpha_form, alpha_A, alpha_B, alpha_V0, beta_form, beta_A, beta_B, beta_V0);
   bool known;
-  double alpha = GuardedRate(alpha_form, V, alpha_A, alpha_B, alpha_V0, &known);
+  double alpha = RateForm<true>(alpha_form, V, alpha_A, alpha_B, alpha_V0, &known);
   if (!known) std::printf("Warning - hh_update has no functional form for alpha\n");
-  double beta = GuardedRate(beta_form, V, beta_A, beta_B, beta_V0, &known);
+  double beta = RateForm<true>(beta_form, V, beta_A, beta_B, beta_V0, &known);
   double dt = clock_value[element->flags & ELEMENT_CLOCK_MASK];
   if (debug >= 2) {
     std::printf("\t hh_update: ");

@@ -6,8 +6,10 @@
 //
 // Beside NAME.k, optional files:
 //   NAME.args    the program's words instead of "-nosimrc -batch -notty SCRIPT";
-//                the word SCRIPT stands for the script's absolute path, SRCDIR
-//                for its directory
+//                the word SCRIPT stands for the script's absolute path,
+//                SCRIPTNAME for its file name, SRCDIR for its directory.
+//                Without it, default.args in the script's directory, when
+//                there is one, gives the words of every script there.
 //   NAME.stdin   fed to standard input (else /dev/null)
 //   NAME.status  the exit status expected (else 0)
 // The run happens in RUNDIR, emptied first, with TESTDIR set to the script's
@@ -132,9 +134,11 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> words = {"-nosimrc", "-batch", "-notty", "SCRIPT"};
   std::string text;
-  if (read_file(srcdir / (base + ".args"), text)) words = split_words(text);
+  if (read_file(srcdir / (base + ".args"), text) || read_file(srcdir / "default.args", text))
+    words = split_words(text);
   for (auto& w : words) {
     if (w == "SCRIPT") w = script.string();
+    else if (w == "SCRIPTNAME") w = script.filename().string();
     else if (w == "SRCDIR") w = srcdir.string();
   }
   int want_status = 0;
