@@ -20,8 +20,6 @@ namespace {
 constexpr int kMaxSe = 50;
 enum { G_ENZYME = 0, G_SUBSTRATE = 1, G_VOL = 2, G_INTRAMOL = 3, G_PRODUCT = 4 };
 
-// The se entry of sources that are no pool: read, never written.
-int non_pool_zero = 0;
 
 inline bool SlotIsDouble(Msg* m, int i) { return m->nslots > i && MSGSLOT(m)[i].func == DoubleMessageData; }
 
@@ -38,7 +36,7 @@ inline int SeIndex(const enz_type* z, int group, int i) {
   return GroupStart(z, group) + i;
 }
 
-inline bool Free(const enz_type* z, int k) { return *z->se[k] == 0 && z->se[k] != &non_pool_zero; }
+inline bool Free(const enz_type* z, int k) { return *z->se[k] == 0 && z->se[k] != &kin_non_pool_zero; }
 
 int Draw(double x) {
   double f = std::floor(x);
@@ -75,7 +73,7 @@ void MovePools(enz_type* z, double dS, double dP) {
 }
 
 inline double SubstrateCap(enz_type* z, double limit) {
-  return KinSpeciesCap(z->msgdata, z->se, GroupStart(z, G_SUBSTRATE), z->msgcount[G_SUBSTRATE], &non_pool_zero,
+  return KinSpeciesCap(z->msgdata, z->se, GroupStart(z, G_SUBSTRATE), z->msgcount[G_SUBSTRATE], &kin_non_pool_zero,
                        limit);
 }
 
@@ -246,7 +244,7 @@ void Reset(enz_type* z) {
       ++refused;
       return false;
     }
-    z->se[nse++] = src && IsPool(src) ? slave_enable : &non_pool_zero;
+    z->se[nse++] = src && IsPool(src) ? slave_enable : &kin_non_pool_zero;
     return true;
   };
   for (int type = ENZ_ENZYME; type <= ENZ_INTRAMOL; ++type) {
@@ -350,6 +348,10 @@ int EnzFunc(Element* element, Action* action) {
       return 0;
     case SET:
       return Set(z, action);
+    case DELETE:
+      // A solver that holds the element must not use it any more.
+      if (element->flags & ELEMENT_BLOCKED) GsolveElementDeleted(element);
+      return 0;
     default:
       return 0;
   }

@@ -13,6 +13,7 @@
 
 double KIN_STOCH_MOL_LIMIT = 100.0;
 double KIN_STOCH_PROB_LIMIT = 0.1;
+int kin_non_pool_zero = 0;
 
 namespace {
 

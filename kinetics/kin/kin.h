@@ -12,6 +12,8 @@ int PoolFunc(Element* element, Action* action);
 int ReacFunc(Element* element, Action* action);
 int EnzFunc(Element* element, Action* action);
 int ConcchanFunc(Element* element, Action* action);
+int GsolveFunc(Element* element, Action* action);
+struct gsolve_type;
 struct enz_type;
 
 // Message numbers of pools.
@@ -44,6 +46,12 @@ void do_reset_alloc_msgdata(int argc, char** argv);  // resetfastmsg "void"
 // "copyleft_kin": the library's licence notice. "void".
 void copyleft_kin(int argc, char** argv);  // copyleft_kin "void"
 
+// The se entry of every run entry whose source is no pool: such a source is
+// read but never written by a stochastic step. KinWritable tells whether an
+// event may change the count behind an entry.
+extern int kin_non_pool_zero;
+inline bool KinWritable(const int* se) { return se != &kin_non_pool_zero && *se == 0; }
+
 // Stochastic rounding: floor(x) + 1 with probability x - floor(x).
 double KinStochRound(double x);
 
@@ -71,6 +79,20 @@ void DoEnzStochCalc(enz_type* enz);
 void DoEnzMMStochCalc(enz_type* enz);
 double EnzNewMsgmode(enz_type* enz, double& S);
 double EnzOldMsgmode(enz_type* enz, double& S);
+
+// The stochastic solver's steps.
+void gsolve_do_reset(gsolve_type* solver);
+void GsolveCalculateTotalPropensity(gsolve_type* solver);
+void GsolveMethod1(gsolve_type* solver);
+void GsolveMethod2(gsolve_type* solver);
+void GsolveMethod3(gsolve_type* solver, double step_end);
+void GsolveUpdateReacMolecules(gsolve_type* solver, reac_type* reac, int direction);
+void GsolveUpdateEnzMolecules(gsolve_type* solver, enz_type* enz, int kind);
+double GsolveUpdateSumtotal(pool_type* pool);
+void GsolveUpdatePool(pool_type* pool);
+// A kinetic element a solver holds is being deleted: the solver forgets it
+// and waits for the next reset.
+void GsolveElementDeleted(Element* element);
 
 // The reaction's steps.
 void ReacContProcess(reac_type* reac);

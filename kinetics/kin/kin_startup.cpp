@@ -18,7 +18,7 @@ constexpr const char* kAuthor = "KORVALE kinetics library, 2026";
 const ObjectRow kKinObjects[] = {
     {OBJECT_ROW("pool", pool_type, PoolFunc),
      {"segment", "concentration"},
-     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"DELETE"}},
      {{"REAC", POOL_REAC, {"A", "B"}},
       {"MM_PRD", POOL_MM_PRD, {"A"}},
       {"SLAVE", POOL_SLAVE, {"n"}},
@@ -38,7 +38,7 @@ const ObjectRow kKinObjects[] = {
      kAuthor},
     {OBJECT_ROW("reac", reac_type, ReacFunc),
      {"segment"},
-     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"SHOW"}},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"SHOW"}, {"DELETE"}},
      {{"SUBSTRATE", REAC_SUBSTRATE, {"n"}},
       {"PRODUCT", REAC_PRODUCT, {"n"}},
       {"KF", REAC_KF, {"kf"}},
@@ -51,7 +51,7 @@ const ObjectRow kKinObjects[] = {
      kAuthor},
     {OBJECT_ROW("enz", enz_type, EnzFunc),
      {"segment"},
-     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"DELETE"}},
      {{"ENZYME", ENZ_ENZYME, {"n"}},
       {"SUBSTRATE", ENZ_SUBSTRATE, {"n"}},
       {"VOL", ENZ_VOL, {"vol"}},
@@ -75,6 +75,13 @@ const ObjectRow kKinObjects[] = {
      "pool. Numerically\nthe concchan is equivalent to 1-d diffusion. The state variables\nA and B are used in the "
      "return messages to the substrates and\nproducts, except that they are swapped for the products.\n",
      kAuthor},
+    {OBJECT_ROW("gsolve", gsolve_type, GsolveFunc),
+     {"segment", "concentration"},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"DELETE"}, {"COPY"}},
+     {},
+     {{"tables", FIELD_HIDDEN}, {"stale", FIELD_HIDDEN}},
+     "TBA.\n",
+     kAuthor},
 };
 
 #undef HIDDEN_RESET_COUNT
@@ -95,6 +102,7 @@ void FUNC_kin() {
   HashFunc("PoolFunc", PoolFunc, "int");
   HashFunc("EnzFunc", EnzFunc, "int");
   HashFunc("ConcchanFunc", ConcchanFunc, "int");
+  HashFunc("GsolveFunc", GsolveFunc, "int");
 }
 
 void STARTUP_kin() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "kernel/basic_struct.h"
+#include "kernel/kernel.h"
 #include "kernel/msg.h"
 
 struct pool_type : element_type {
@@ -134,6 +135,28 @@ struct handle_msgins {
   Element** msgelm;
   Msg** msgin;
   double** destpool;
+};
+
+struct gsolve_type : element_type {
+  double** msgdata;    // the pool's fast-message fields, carried but unused
+  int mirrormsgoffset;
+  int msgcount[8];
+  int was_slaved;
+  int oldmsgmode;
+  ElementList* reac_list;
+  int reac_list_populated;
+  ElementList* enz_list;
+  int enz_list_populated;
+  ElementList* pool_list;
+  int pool_list_populated;
+  ElementList* sumtotal_list;
+  double propensity_reac[2][500];
+  double propensity_enz[3][300];
+  double propensity_total;
+  double internal_time;
+  int method;          // 1 direct, 2 first reaction, 3 next reaction
+  void* tables;        // the next-reaction tables of this solver (hidden)
+  int stale;           // an element it solves was deleted since RESET (hidden)
 };
 
 struct handle_msgouts {

@@ -344,6 +344,10 @@ int PoolFunc(Element* element, Action* action) {
       return 0;
     case SET:
       return PoolSet(p, action);
+    case DELETE:
+      // A solver that holds the element must not use it any more.
+      if (element->flags & ELEMENT_BLOCKED) GsolveElementDeleted(element);
+      return 0;
     default:
       return 0;
   }

@@ -19,9 +19,6 @@ namespace {
 
 constexpr int kMaxEntries = 50;
 
-// The se entry of sources that are no pool. A stochastic step never writes
-// into such a source: it is read-only for the reaction.
-int non_pool_zero = 0;
 
 inline bool SlotIsDouble(Msg* m, int i) { return m->nslots > i && MSGSLOT(m)[i].func == DoubleMessageData; }
 
@@ -98,15 +95,15 @@ void ReacStochProcess(reac_type* r) {
   int d = (fwd > 0 ? EventCount(fwd, r1) : 0) - (bwd > 0 ? EventCount(bwd, r2) : 0);
   // No side gives more molecules than its free pools hold, counting each
   // species' molecules per event.
-  double cap_s = KinSpeciesCap(r->msgdata, r->se, 0, ns, &non_pool_zero, L);
-  double cap_p = KinSpeciesCap(r->msgdata, r->se, ns, np, &non_pool_zero, L);
+  double cap_s = KinSpeciesCap(r->msgdata, r->se, 0, ns, &kin_non_pool_zero, L);
+  double cap_p = KinSpeciesCap(r->msgdata, r->se, ns, np, &kin_non_pool_zero, L);
   if (d > cap_s) d = static_cast<int>(cap_s);
   if (-d > cap_p) d = -static_cast<int>(cap_p);
   double** e = r->msgdata;
   for (int i = 0; i < ns; ++i)
-    if (*r->se[i] == 0 && r->se[i] != &non_pool_zero) *e[i] -= d;
+    if (*r->se[i] == 0 && r->se[i] != &kin_non_pool_zero) *e[i] -= d;
   for (int i = ns; i < ns + np; ++i)
-    if (*r->se[i] == 0 && r->se[i] != &non_pool_zero) *e[i] += d;
+    if (*r->se[i] == 0 && r->se[i] != &kin_non_pool_zero) *e[i] += d;
   r->A = 0;
   r->B = 0;
 }
@@ -131,7 +128,7 @@ void Reset(reac_type* r) {
       }
       int k = static_cast<int>(run.size());
       run.push_back(static_cast<double*>(MSGSLOT(m)[0].data));
-      r->se[k] = IsPool(m->src) ? &static_cast<pool_type*>(m->src)->slave_enable : &non_pool_zero;
+      r->se[k] = IsPool(m->src) ? &static_cast<pool_type*>(m->src)->slave_enable : &kin_non_pool_zero;
       ++r->msgcount[side];
     }
   }
@@ -239,6 +236,10 @@ int ReacFunc(Element* element, Action* action) {
       return Set(action);
     case SHOW:
       return Show(action);
+    case DELETE:
+      // A solver that holds the element must not use it any more.
+      if (element->flags & ELEMENT_BLOCKED) GsolveElementDeleted(element);
+      return 0;
     default:
       return 0;
   }

@@ -81,6 +81,11 @@ void RunScheduleCheck() {
   std::vector<object_type*> types;
   for (int i = 0; i < ObjectCount(); i++) {
     object_type* o = ObjectAt(i);
+    // The stochastic solver's own kinds (kpool, kreac, kenz) are stepped by
+    // the gsolve element that takes them, not by the schedule.
+    if (o && o->name && (std::string(o->name) == "kpool" || std::string(o->name) == "kreac" ||
+                         std::string(o->name) == "kenz"))
+      continue;
     if (o && GetActionListByType(o, PROCESS)) types.push_back(o);
   }
   if (types.empty()) Fail("no object type answers PROCESS");

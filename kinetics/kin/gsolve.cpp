@@ -1,0 +1,623 @@
+// The stochastic solver: it takes over the kpool, kreac and kenz elements
+// under the working element at RESET, blocks them, and moves whole molecules
+// event by event with the direct method (1), the first-reaction method (2)
+// or the next-reaction method (3, an indexed binary heap of putative times
+// with a dependency graph between transitions).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "kernel/random.h"
+#include "kernel/wildcard.h"
+#include "kinetics/kin/kin.h"
+#include "kinetics/kin/kin_struct.h"
+#include "shell/debug.h"
+
+namespace {
+
+constexpr int kMaxReacs = 500;
+constexpr int kMaxEnzs = 300;
+constexpr int kTransitions = 1900;
+constexpr int kNone = 1900;
+constexpr int kEnzBase = 1000;
+constexpr double kNever = 1.7976931348623157e308;
+
+// Process-wide list of the solvers, so that deleting an element they hold
+// can be reported to them.
+std::vector<gsolve_type*>& Solvers() {
+  static std::vector<gsolve_type*> solvers;
+  return solvers;
+}
+
+struct HeapNode {
+  double time;
+  int trans;
+};
+
+// The next-reaction tables of one solver.
+struct Tables {
+  double propensity_trans[kTransitions];
+  HeapNode pq_nodes[kTransitions];
+  int pq_size;
+  int transition_pq_index[kTransitions];
+  double propensity_trans_zero[kTransitions];
+  double time_zero[kTransitions];
+  double trans_time_zero[kTransitions];
+  std::vector<std::vector<uint16_t>> dep_graph_adj;
+  bool built;  // filled by a RESET under method 3
+};
+
+inline Tables* TablesOf(gsolve_type* g) { return static_cast<Tables*>(g->tables); }
+
+// A uniform draw in (0, 1): a draw of exactly 0 would give an endless wait.
+double DrawPositive() {
+  double u;
+  do u = Q_RNG();
+  while (u <= 0.0);
+  return u;
+}
+
+inline int Count(ElementList* l) { return l ? l->count : 0; }
+inline reac_type* Reac(gsolve_type* g, int i) { return static_cast<reac_type*>(g->reac_list->elements[i]); }
+inline enz_type* Enz(gsolve_type* g, int i) { return static_cast<enz_type*>(g->enz_list->elements[i]); }
+
+// Product of counts over run entries [first, first + count), each pool taken
+// as many times as it has entries, by the falling factorial n (n - 1) ...:
+// two molecules of A cannot react while only one is there.
+double FallingProduct(double** e, int first, int count) {
+  double p = 1;
+  for (int i = first; i < first + count; ++i) {
+    int earlier = 0;
+    for (int j = first; j < i; ++j) earlier += e[j] == e[i];
+    double f = *e[i] - earlier;
+    if (f <= 0) return 0;
+    p *= f;
+  }
+  return p;
+}
+
+double ReacPropensity(reac_type* r, bool forward) {
+  const int ns = r->msgcount[0], np = r->msgcount[1];
+  return forward ? static_cast<double>(r->kf) * FallingProduct(r->msgdata, 0, ns)
+                 : static_cast<double>(r->kb) * FallingProduct(r->msgdata, ns, np);
+}
+
+// Run layout of an enzyme: ENZYME, SUBSTRATE, VOL, INTRAMOL, products.
+inline int EnzStart(const enz_type* z, int group) {
+  int k = 0;
+  for (int g = 0; g < group; ++g) k += z->msgcount[g];
+  return k;
+}
+inline int EnzSe(const enz_type* z, int group, int i) {
+  return group == 4 ? z->msgcount[0] + z->msgcount[1] + i : EnzStart(z, group) + i;
+}
+
+double EnzymeCount(enz_type* z) { return z->msgcount[0] ? *z->msgdata[z->msgcount[0] - 1] : 0; }
+
+double EnzPropensity(enz_type* z, int kind) {
+  if (kind == 0) {
+    double E = EnzymeCount(z);
+    if (z->usecomplex) E -= z->nComplex;
+    if (E < 1) E = 0;
+    return z->k1 * E * FallingProduct(z->msgdata, EnzStart(z, 1), z->msgcount[1]);
+  }
+  if (z->nComplex < 1) return 0;
+  return (kind == 1 ? z->k2 : z->k3) * z->nComplex;
+}
+
+double TransitionPropensity(gsolve_type* g, int t) {
+  if (t < kEnzBase) return ReacPropensity(Reac(g, t / 2), t % 2 == 0);
+  return EnzPropensity(Enz(g, (t - kEnzBase) / 3), (t - kEnzBase) % 3);
+}
+
+void Shift(double** e, int* const* se, int first, int count, double by) {
+  for (int i = first; i < first + count; ++i)
+    if (KinWritable(se[i])) *e[i] += by;
+}
+
+}  // namespace
+
+void GsolveUpdateReacMolecules(gsolve_type*, reac_type* r, int direction) {
+  if (direction != 1 && direction != -1) return;
+  const int ns = r->msgcount[0], np = r->msgcount[1];
+  Shift(r->msgdata, r->se, 0, ns, -direction);
+  Shift(r->msgdata, r->se, ns, np, direction);
+}
+
+void GsolveUpdateEnzMolecules(gsolve_type*, enz_type* z, int kind) {
+  double** e = z->msgdata;
+  const int ne = z->msgcount[0], ns = z->msgcount[1];
+  const int sub = EnzStart(z, 1), prd = EnzStart(z, 4);
+  auto enzyme = [&](double by) {
+    if (z->usecomplex != 0) return;
+    for (int i = 0; i < ne; ++i)
+      if (KinWritable(z->se[i])) *e[i] += by;
+  };
+  auto substrate = [&](double by) {
+    for (int i = 0; i < ns; ++i)
+      if (KinWritable(z->se[EnzSe(z, 1, i)])) *e[sub + i] += by;
+  };
+  switch (kind) {
+    case 1:
+      z->nComplex += 1;
+      enzyme(-1);
+      substrate(-1);
+      break;
+    case 2:
+      z->nComplex -= 1;
+      enzyme(1);
+      substrate(1);
+      break;
+    case 3:
+      z->nComplex -= 1;
+      enzyme(1);
+      for (int i = 0; i < z->msgcount[4]; ++i)
+        if (KinWritable(z->se[EnzSe(z, 4, i)])) *e[prd + i] += 1;
+      break;
+    default:
+      return;
+  }
+  if (z->nComplex < 0) z->nComplex = 0;
+  if (z->usecomplex != 0) {
+    double E = EnzymeCount(z);
+    if (z->nComplex > E) z->nComplex = E;
+  }
+  z->CoComplex = z->nComplex / z->vol;
+}
+
+double GsolveUpdateSumtotal(pool_type* p) {
+  double** e = p->msgdata;
+  int first = 0;
+  for (int g = 0; g < POOL_SUMTOTAL; ++g) first += p->msgcount[g];
+  double sum = 0;
+  for (int i = 0; i < p->msgcount[POOL_SUMTOTAL]; ++i) sum += *e[first + i];
+  if (!(p->slave_enable & 4)) p->n = sum;
+  return sum;
+}
+
+void GsolveUpdatePool(pool_type* p) {
+  if (p->msgcount[POOL_SUMTOTAL] > 0) GsolveUpdateSumtotal(p);
+  if (p->slave_enable & 4) p->n = KinStochRound(p->nInit);
+  p->nRemaining = p->nTotal - p->n;
+  if (p->vol > 0) {
+    p->Co = p->n / p->vol;
+    p->CoRemaining = p->nRemaining / p->vol;
+  }
+}
+
+namespace {
+
+void Fire(gsolve_type* g, int t) {
+  if (t < kEnzBase) GsolveUpdateReacMolecules(g, Reac(g, t / 2), t % 2 == 0 ? 1 : -1);
+  else GsolveUpdateEnzMolecules(g, Enz(g, (t - kEnzBase) / 3), (t - kEnzBase) % 3 + 1);
+}
+
+// Every transition in the walking order of methods 1 and 2.
+template <class F>
+void ForEachTransition(gsolve_type* g, F f) {
+  for (int i = 0; i < Count(g->reac_list); ++i) {
+    f(2 * i, g->propensity_reac[0][i]);
+    f(2 * i + 1, g->propensity_reac[1][i]);
+  }
+  for (int i = 0; i < Count(g->enz_list); ++i)
+    for (int k = 0; k < 3; ++k) f(kEnzBase + 3 * i + k, g->propensity_enz[k][i]);
+}
+
+// ---- the heap ------------------------------------------------------------------------------
+
+void pq_swap(Tables* t, int a, int b) {
+  std::swap(t->pq_nodes[a], t->pq_nodes[b]);
+  if (t->pq_nodes[a].trans < kNone) t->transition_pq_index[t->pq_nodes[a].trans] = a;
+  if (t->pq_nodes[b].trans < kNone) t->transition_pq_index[t->pq_nodes[b].trans] = b;
+}
+
+void pq_update_aux(Tables* t, int slot) {
+  for (;;) {
+    int parent = slot / 2;
+    if (slot > 0 && t->pq_nodes[parent].time > t->pq_nodes[slot].time) {
+      pq_swap(t, slot, parent);
+      slot = parent;
+      continue;
+    }
+    int c1 = slot == 0 ? 1 : 2 * slot, c2 = slot == 0 ? -1 : 2 * slot + 1;
+    if (c1 > kTransitions - 1) return;
+    int child = c1;
+    if (c2 > 0 && c2 <= kTransitions - 1 && t->pq_nodes[c2].time <= t->pq_nodes[c1].time) child = c2;
+    if (t->pq_nodes[slot].time > t->pq_nodes[child].time) {
+      pq_swap(t, slot, child);
+      slot = child;
+      continue;
+    }
+    return;
+  }
+}
+
+void pq_insert(Tables* t, int trans, double time) {
+  int slot = t->pq_size;
+  t->pq_nodes[slot] = {time, trans};
+  t->transition_pq_index[trans] = slot;
+  while (slot != 0 && t->pq_nodes[slot / 2].time > time) {
+    pq_swap(t, slot, slot / 2);
+    slot /= 2;
+  }
+  t->pq_size++;
+}
+
+void pq_update(Tables* t, int slot, double time) {
+  t->pq_nodes[slot].time = time;
+  pq_update_aux(t, slot);
+}
+
+int add_dep_list(Tables* t, int row, int trans) {
+  auto& r = t->dep_graph_adj[static_cast<size_t>(row)];
+  if (std::find(r.begin(), r.end(), static_cast<uint16_t>(trans)) != r.end()) return -1;
+  r.push_back(static_cast<uint16_t>(trans));
+  return 0;
+}
+
+// ---- methods ---------------------------------------------------------------------------------
+
+}  // namespace
+
+void GsolveCalculateTotalPropensity(gsolve_type* g) {
+  double total = 0;
+  for (int i = 0; i < Count(g->reac_list); ++i) {
+    total += g->propensity_reac[0][i] = ReacPropensity(Reac(g, i), true);
+    total += g->propensity_reac[1][i] = ReacPropensity(Reac(g, i), false);
+  }
+  for (int i = 0; i < Count(g->enz_list); ++i)
+    for (int k = 0; k < 3; ++k) total += g->propensity_enz[k][i] = EnzPropensity(Enz(g, i), k);
+  g->propensity_total = total;
+}
+
+void GsolveMethod1(gsolve_type* g) {
+  const double r = DrawPositive() * g->propensity_total;
+  double sum = 0;
+  int chosen = kNone;
+  ForEachTransition(g, [&](int t, double a) {
+    if (chosen != kNone) return;
+    sum += a;
+    if (sum >= r && a > 0) chosen = t;
+  });
+  g->internal_time += -std::log(DrawPositive()) / g->propensity_total;
+  if (chosen != kNone) Fire(g, chosen);
+}
+
+void GsolveMethod2(gsolve_type* g) {
+  double best = kNever;
+  int chosen = kNone;
+  ForEachTransition(g, [&](int t, double a) {
+    if (a <= 0) return;
+    double tau = -std::log(DrawPositive()) / a;
+    if (tau < best) {
+      best = tau;
+      chosen = t;
+    }
+  });
+  if (chosen == kNone) return;
+  g->internal_time += best;
+  Fire(g, chosen);
+}
+
+void GsolveMethod3(gsolve_type* g, double step_end) {
+  for (int i = 0; i < Count(g->enz_list); ++i) Enz(g, i)->pA = 0;
+  Tables* t = TablesOf(g);
+  // Without a heap of this method's reset, or with nothing due, nothing fires.
+  if (g->propensity_total <= 0 || !t || !t->built || t->pq_nodes[0].time >= kNever) {
+    g->internal_time = step_end;
+    return;
+  }
+  const int e = t->pq_nodes[0].trans;
+  const double f = t->pq_nodes[0].time;
+  Fire(g, e);
+  for (uint16_t j16 : t->dep_graph_adj[static_cast<size_t>(e)]) {
+    const int j = j16;
+    const double a_old = t->propensity_trans[j];
+    const double a_new = TransitionPropensity(g, j);
+    g->propensity_total += a_new - a_old;
+    t->propensity_trans[j] = a_new;
+    const int slot = t->transition_pq_index[j];
+    if (slot >= kNone) continue;
+    const double old_time = t->pq_nodes[slot].time;
+    double time = old_time;
+    if (j == e) {
+      if (a_new == 0) {
+        time = kNever;
+        t->propensity_trans_zero[e] = 0;
+      } else {
+        time = -std::log(DrawPositive()) / a_new + f;
+      }
+    } else if (a_old == 0 && a_new == 0) {
+      continue;
+    } else if (a_old == 0) {
+      if (t->propensity_trans_zero[j] != 0)
+        time = t->propensity_trans_zero[j] / a_new * (t->trans_time_zero[j] - t->time_zero[j]) + f;
+      else
+        time = -std::log(DrawPositive()) / a_new + f;
+    } else if (a_new != 0) {
+      time = a_old / a_new * (old_time - f) + f;
+    } else {
+      t->propensity_trans_zero[j] = a_old;
+      t->time_zero[j] = f;
+      t->trans_time_zero[j] = old_time;
+      time = kNever;
+    }
+    pq_update(t, slot, time);
+  }
+  g->internal_time = f;
+}
+
+namespace {
+
+// Messages count only between elements that are no component of another
+// element (or are components of this solver) and whose type the
+// destination's object type defines.
+bool CountsFor(gsolve_type* g, Msg* m, Element* other) {
+  if (other->componentof && other->componentof != g) return false;
+  MsgList* ml = m->dst && m->dst->object ? GetMsgListByType(m->dst->object, m->type) : nullptr;
+  return ml != nullptr;
+}
+
+const char* MsgName(Msg* m) {
+  MsgList* ml = m->dst && m->dst->object ? GetMsgListByType(m->dst->object, m->type) : nullptr;
+  return ml && ml->name ? ml->name : "";
+}
+
+// Rows of the transitions that change pool P's count, found among P's (or a
+// SUMTOTAL source's) incoming messages, receive the dependents S and Q.
+void AddToProducerRows(gsolve_type* g, Tables* t, Element* P, const std::vector<int>& deps) {
+  for (Msg* m : MsgsIn(P)) {
+    if (!CountsFor(g, m, m->src)) continue;
+    const char* name = MsgName(m);
+    Element* src = m->src;
+    int k;
+    if (std::strcmp(name, "REAC") == 0 && ElementIsA(src, "reac")) {
+      k = static_cast<reac_type*>(src)->dep_graph_index;
+      for (int d : deps) add_dep_list(t, k, d), add_dep_list(t, k + 1, d);
+    } else if (std::strcmp(name, "REAC") == 0 && ElementIsA(src, "enz")) {
+      // Product formation gives the enzyme back too: its row needs them as well.
+      k = static_cast<enz_type*>(src)->dep_graph_index;
+      for (int d : deps) add_dep_list(t, k, d), add_dep_list(t, k + 1, d), add_dep_list(t, k + 2, d);
+    } else if (std::strcmp(name, "MM_PRD") == 0 && ElementIsA(src, "enz")) {
+      k = static_cast<enz_type*>(src)->dep_graph_index;
+      for (int d : deps) add_dep_list(t, k + 2, d);
+    }
+  }
+}
+
+// A transition number outside this solver's own reactions and enzymes is
+// not one of its rows.
+bool InRange(gsolve_type* g, int k) {
+  if (k < kEnzBase) return k >= 0 && k < 2 * Count(g->reac_list);
+  return k < kEnzBase + 3 * Count(g->enz_list);
+}
+
+void BuildDependencies(gsolve_type* g, Tables* t) {
+  for (int i = 0; i < Count(g->pool_list); ++i) {
+    Element* P = g->pool_list->elements[i];
+    std::vector<int> deps;
+    std::vector<int> Q;
+    for (Msg* m : MsgsOut(P)) {
+      if (!CountsFor(g, m, m->dst)) continue;
+      const char* name = MsgName(m);
+      Element* d = m->dst;
+      int k = -1;
+      if (std::strcmp(name, "SUBSTRATE") == 0 && ElementIsA(d, "reac")) k = static_cast<reac_type*>(d)->dep_graph_index;
+      else if (std::strcmp(name, "SUBSTRATE") == 0 && ElementIsA(d, "enz")) k = static_cast<enz_type*>(d)->dep_graph_index;
+      else if (std::strcmp(name, "ENZYME") == 0 && ElementIsA(d, "enz")) k = static_cast<enz_type*>(d)->dep_graph_index;
+      else if (std::strcmp(name, "PRODUCT") == 0 && ElementIsA(d, "reac")) {
+        int b = static_cast<reac_type*>(d)->dep_graph_index + 1;
+        if (InRange(g, b)) Q.push_back(b);
+        continue;
+      }
+      if (k >= 0 && InRange(g, k)) deps.push_back(k);
+    }
+    deps.insert(deps.end(), Q.begin(), Q.end());
+    AddToProducerRows(g, t, P, deps);
+    for (Msg* m : MsgsIn(P))
+      if (std::strcmp(MsgName(m), "SUMTOTAL") == 0 && CountsFor(g, m, m->src)) AddToProducerRows(g, t, m->src, deps);
+  }
+  for (int i = 0; i < Count(g->enz_list); ++i) {
+    int k = kEnzBase + 3 * i;
+    for (int row = k; row < k + 3; ++row)
+      for (int d = k; d < k + 3; ++d) add_dep_list(t, row, d);
+  }
+  for (int j = 0; j < kTransitions; ++j) {
+    bool used = j < kEnzBase ? j < 2 * Count(g->reac_list) : j < kEnzBase + 3 * Count(g->enz_list);
+    if (used) add_dep_list(t, j, j);
+  }
+}
+
+ElementList* Take(const char* path, int& populated) {
+  ElementList* list = WildcardGetElement(path, 0);
+  populated = list && list->count > 0 ? 1 : 0;
+  if (populated) ResetElements(list);
+  return list;
+}
+
+void FreeLists(gsolve_type* g) {
+  for (ElementList** l : {&g->reac_list, &g->enz_list, &g->pool_list, &g->sumtotal_list}) {
+    if (*l) FreeElementList(*l);
+    *l = nullptr;
+  }
+  g->reac_list_populated = g->enz_list_populated = g->pool_list_populated = 0;
+}
+
+void ReleaseElements(gsolve_type* g) {
+  for (auto [list, populated] : {std::pair{g->pool_list, g->pool_list_populated},
+                                 std::pair{g->reac_list, g->reac_list_populated},
+                                 std::pair{g->enz_list, g->enz_list_populated}}) {
+    if (!populated || !list) continue;
+    for (int i = 0; i < list->count; ++i)
+      if (list->elements[i]) Enable(list->elements[i]);
+  }
+}
+
+}  // namespace
+
+void gsolve_do_reset(gsolve_type* g) {
+  g->propensity_total = 0;
+  g->internal_time = 0;
+  g->stale = 0;
+  ReleaseElements(g);
+  FreeLists(g);
+  g->reac_list = Take("##[TYPE=kreac]", g->reac_list_populated);
+  g->enz_list = Take("##[TYPE=kenz]", g->enz_list_populated);
+  g->pool_list = Take("##[TYPE=kpool]", g->pool_list_populated);
+  g->sumtotal_list = CreateElementList(4);
+  // The propensity arrays hold 500 reactions and 300 enzymes.
+  if (Count(g->reac_list) > kMaxReacs || Count(g->enz_list) > kMaxEnzs) {
+    ErrorMessage("gsolve", "the network has more than 500 reactions or 300 enzymes: it is not taken", g);
+    FreeLists(g);
+    g->sumtotal_list = CreateElementList(4);
+    return;
+  }
+  for (int i = 0; i < Count(g->pool_list); ++i) {
+    pool_type* p = static_cast<pool_type*>(g->pool_list->elements[i]);
+    Block(p);
+    p->n = KinStochRound(p->nInit);
+    if (p->msgcount[POOL_SUMTOTAL] > 0) {
+      double** e = p->msgdata;
+      int first = 0;
+      for (int k = 0; k < POOL_SUMTOTAL; ++k) first += p->msgcount[k];
+      double sum = 0;
+      for (int k = 0; k < p->msgcount[POOL_SUMTOTAL]; ++k) sum += *e[first + k];
+      if (!(p->slave_enable & 4) && (p->consv_flag & 1)) p->n = p->nTotal = std::floor(sum);
+      AddElementToList(p, g->sumtotal_list);
+    }
+  }
+  for (int i = 0; i < Count(g->enz_list); ++i) {
+    enz_type* z = Enz(g, i);
+    Block(z);
+    z->nComplex = KinStochRound(z->nComplex);
+  }
+  for (int i = 0; i < Count(g->reac_list); ++i) {
+    reac_type* r = Reac(g, i);
+    Block(r);
+    r->B = r->A = 0;
+    r->dep_graph_index = 2 * i;
+  }
+  for (int i = 0; i < Count(g->enz_list); ++i) {
+    enz_type* z = Enz(g, i);
+    z->dep_graph_index = kEnzBase + 3 * i;
+    z->B = z->eA = z->sA = 0;
+  }
+  // The step lists were built before these elements were blocked: rebuild
+  // them, or the first run would step the elements as well as the solver.
+  Reschedule();
+  Tables* t = TablesOf(g);
+  if (t) t->built = false;
+  if (g->method != 3) return;
+  if (!t) {
+    t = new Tables();
+    g->tables = t;
+  }
+  t->dep_graph_adj.assign(kTransitions, {});
+  for (int j = 0; j < kTransitions; ++j) {
+    t->transition_pq_index[j] = kNone;
+    t->propensity_trans[j] = 0;
+    t->propensity_trans_zero[j] = 0;
+    t->time_zero[j] = 0;
+    t->trans_time_zero[j] = kNever;
+    t->pq_nodes[j] = {kNever, kNone};
+  }
+  t->pq_size = 0;
+  BuildDependencies(g, t);
+  for (int i = 0; i < Count(g->reac_list); ++i)
+    for (int k = 0; k < 2; ++k) g->propensity_total += t->propensity_trans[2 * i + k] = TransitionPropensity(g, 2 * i + k);
+  for (int i = 0; i < Count(g->enz_list); ++i)
+    for (int k = 0; k < 3; ++k) {
+      int j = kEnzBase + 3 * i + k;
+      g->propensity_total += t->propensity_trans[j] = TransitionPropensity(g, j);
+    }
+  auto insert = [&](int j) {
+    double a = t->propensity_trans[j];
+    pq_insert(t, j, a > 0 ? -std::log(DrawPositive()) / a : kNever);
+  };
+  for (int i = 0; i < Count(g->reac_list); ++i) insert(2 * i), insert(2 * i + 1);
+  for (int i = 0; i < Count(g->enz_list); ++i)
+    for (int k = 0; k < 3; ++k) insert(kEnzBase + 3 * i + k);
+  t->built = true;
+}
+
+void GsolveElementDeleted(Element* e) {
+  for (gsolve_type* g : Solvers()) {
+    for (ElementList* l : {g->reac_list, g->enz_list, g->pool_list, g->sumtotal_list}) {
+      if (!l) continue;
+      for (int i = 0; i < l->count; ++i) {
+        if (l->elements[i] != e) continue;
+        l->elements[i] = nullptr;
+        if (!g->stale) {
+          g->stale = 1;
+          ErrorMessage("gsolve", "an element it solves was deleted: the solver waits for the next reset", g);
+        }
+      }
+    }
+  }
+}
+
+int GsolveFunc(Element* element, Action* action) {
+  gsolve_type* g = static_cast<gsolve_type*>(element);
+  if (debug > 1) ActionHeader("ReactionGsolve", element, action);
+  switch (action->type) {
+    case CREATE:
+      g->sumtotal_list = nullptr;
+      g->reac_list = g->enz_list = g->pool_list = nullptr;
+      g->tables = nullptr;
+      Solvers().push_back(g);
+      return 1;
+    case COPY: {
+      // A copy takes its own elements at its first reset; it shares nothing.
+      gsolve_type* c = static_cast<gsolve_type*>(action->data);
+      if (!c) return 1;
+      c->reac_list = c->enz_list = c->pool_list = c->sumtotal_list = nullptr;
+      c->reac_list_populated = c->enz_list_populated = c->pool_list_populated = 0;
+      c->tables = nullptr;
+      c->stale = 0;
+      Solvers().push_back(c);
+      return 1;
+    }
+    case RESET:
+      gsolve_do_reset(g);
+      return 0;
+    case PROCESS: {
+      if (g->stale) return 0;
+      if (g->reac_list_populated != 1 && g->enz_list_populated != 1) return 0;
+      const double T = simulation_time + KinDt(g);
+      while (T > g->internal_time) {
+        if (g->method == 1 || g->method == 2) {
+          GsolveCalculateTotalPropensity(g);
+          if (g->propensity_total == 0) {
+            g->internal_time = T;
+            break;
+          }
+          if (g->method == 1) GsolveMethod1(g);
+          else GsolveMethod2(g);
+        } else {
+          GsolveMethod3(g, T);
+        }
+        ElementList* s = g->sumtotal_list;
+        for (int i = 0; s && i < s->count; ++i)
+          if (s->elements[i]) GsolveUpdateSumtotal(static_cast<pool_type*>(s->elements[i]));
+      }
+      if (g->pool_list_populated == 1)
+        for (int i = 0; i < g->pool_list->count; ++i)
+          if (g->pool_list->elements[i]) GsolveUpdatePool(static_cast<pool_type*>(g->pool_list->elements[i]));
+      return 0;
+    }
+    case DELETE: {
+      ReleaseElements(g);
+      FreeLists(g);
+      delete TablesOf(g);
+      g->tables = nullptr;
+      auto& s = Solvers();
+      s.erase(std::remove(s.begin(), s.end(), g), s.end());
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
