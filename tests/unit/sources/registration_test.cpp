@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "kernel/copy.h"
 #include "kernel/event.h"
@@ -62,7 +65,9 @@ TEST(SourcesRegistration, ObjectTypesAndClasses) {
       {"spike", {"buffer"}},          {"passive_buffer", {"buffer"}},
       {"diffamp", {"device"}},        {"efield", {"device"}},    {"nernst", {"device", "channel"}},
       {"funcgen", {"device"}},        {"calculator", {"device"}}, {"pulsegen", {"device"}},
-      {"PID", {"device"}},
+      {"PID", {"device"}},            {"expthresh", {"device"}}, {"freq_monitor", {"device"}},
+      {"peristim", {"device"}},       {"interspike", {"device"}}, {"crosscorr", {"device"}},
+      {"autocorr", {"device"}},       {"timetable", {"device"}}, {"event_tofile", {"device"}},
   };
   for (const Case& c : cases) {
     object_type* o = GetObject(c.object);
@@ -161,4 +166,60 @@ TEST(SourcesOwnership, ElectrodeKeepsDistancesToItself) {
   Remove(ef);
   Remove(copy);
   Remove(src);
+}
+
+// Runs an action by name on an element, with words as its arguments.
+int Call(Element* e, const char* name, std::vector<std::string> words = {}) {
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  Action* registered = GetAction(name);
+  Action a{const_cast<char*>(name), registered ? registered->type : -1, nullptr, static_cast<int>(words.size()),
+           argv.data(), nullptr};
+  return CallActionFunc(e, &a);
+}
+
+TEST(SourcesOwnership, DeviceCopiesOwnTheirArraysAndFiles) {
+  EnsureLoaded();
+  clock_value[0] = 1.0;
+  // A timetable, a histogram, a correlation, a frequency monitor and a
+  // recorder with arrays, rings and an open file.
+  auto* tt = static_cast<timetable_type*>(Make("timetable", "tt"));
+  ASSERT_EQ(Call(tt, "TABCREATE", {"3"}), 1);
+  tt->timetable[2] = 7.0f;
+  auto* xc = static_cast<doxc_type*>(Make("crosscorr", "xc"));
+  xc->num_bins = 5;
+  xc->binwidth = 1.0f;
+  Call(xc, "RESET");
+  ASSERT_EQ(xc->allocated, 1);
+  xc->xcarray[4] = 3;
+  auto* fm = static_cast<new_freq_mon_type*>(Make("freq_monitor", "fm"));
+  Event ev{1.0f, 2.0};
+  InsertEvent(fm, &ev, BUFFER_WRAP);
+  auto* rec = static_cast<event_tofile_type*>(Make("event_tofile", "rec"));
+  std::string file = "sources_ownership_events.txt";  // in the test's run directory
+  rec->fname = CopyString(file.c_str());
+  Call(rec, "OPEN");
+  ASSERT_NE(rec->fp, nullptr);
+
+  auto* tt2 = static_cast<timetable_type*>(CopyOf(tt, "tt2"));
+  auto* xc2 = static_cast<doxc_type*>(CopyOf(xc, "xc2"));
+  auto* fm2 = static_cast<new_freq_mon_type*>(CopyOf(fm, "fm2"));
+  auto* rec2 = static_cast<event_tofile_type*>(CopyOf(rec, "rec2"));
+  ASSERT_TRUE(tt2 && xc2 && fm2 && rec2);
+  EXPECT_NE(tt2->timetable, tt->timetable);
+  EXPECT_EQ(tt2->timetable[2], 7.0f);
+  EXPECT_NE(xc2->xcarray, xc->xcarray);
+  EXPECT_EQ(xc2->xcarray[4], 3);
+  EXPECT_NE(fm2->event, fm->event);
+  // The copy holds no stream of its own until it opens one.
+  EXPECT_EQ(rec2->fp, nullptr);
+  EXPECT_EQ(rec2->open, 0);
+  // Originals go first; the copies still read their own data, then go too
+  // (the sanitizer build reports any shared array or stream).
+  for (Element* e : std::initializer_list<Element*>{tt, xc, fm, rec}) Remove(e);
+  EXPECT_EQ(tt2->timetable[2], 7.0f);
+  EXPECT_EQ(xc2->xcarray[4], 3);
+  for (Element* e : std::initializer_list<Element*>{tt2, xc2, fm2, rec2}) Remove(e);
+  std::remove(file.c_str());
 }
