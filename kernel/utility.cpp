@@ -22,12 +22,10 @@
 #include "shell/shell.h"
 #include "shell/shell_commands.h"
 #include "shell/terminal.h"
+#include "shell/version.h"
 #include "sys/getopt.h"
 #include "sys/procstat.h"
 
-#ifndef KORVALE_RELEASE
-#define KORVALE_RELEASE "1.0"
-#endif
 
 namespace {
 
@@ -405,7 +403,7 @@ void do_help(int argc, char** argv) {
   for (const std::string& dir : dirs) std::printf("'%s'\n", dir.c_str());
 }
 
-char* do_version(int, char**) { return CopyString(KORVALE_RELEASE); }
+char* do_version(int, char**) { return CopyString(kKorvaleRelease); }
 
 void do_notes(int argc, char** argv) {
   if (argc > 1) notes_file = argv[1];

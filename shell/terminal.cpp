@@ -20,6 +20,9 @@
 #include "shell/script.h"
 #include "shell/shell_commands.h"
 #include "sys/getopt.h"
+#include "shell/version.h"
+
+#include <termcap.h>
 
 namespace {
 
@@ -42,7 +45,10 @@ int escape_mode = 0;
 std::string escape_buffer;
 int current_history = 0;
 
+size_t cursor = 0;  // the editor's cursor: an offset into input_buffer, within the line being edited
+
 size_t line_start() { return eol_buffer.empty() ? 0 : eol_buffer.back(); }
+size_t line_end() { return input_buffer.size(); }
 
 void echo_char(int c) {
   char ch = static_cast<char>(c);
@@ -55,16 +61,36 @@ void echo_text(const std::string& s) {
   }
 }
 
+void backspaces(size_t n) { echo_text(std::string(n, '\b')); }
+
 void complete_line() {
   eol_buffer.push_back(input_buffer.size());
+  cursor = input_buffer.size();
 }
 
-// Erases the line being edited from the screen (the cursor stands at its end).
+// Clears the screen from the cursor to the end of the line; without the
+// capability, writes blanks over the n characters that may stand there.
+void clear_rest(size_t n) {
+  if (cleareol()) return;
+  echo_text(std::string(n, ' '));
+  backspaces(n);
+}
+
+// Writes the line from the cursor to its end, clears what stood after it
+// (stale characters of a line that got shorter) and brings the terminal's
+// cursor back.
+void redisplay(size_t stale = 1) {
+  std::string rest = input_buffer.substr(cursor);
+  echo_text(rest);
+  clear_rest(stale);
+  backspaces(rest.size());
+}
+
+// Erases the line being edited from the screen: back to its start, cleared.
 void erase_screen_line() {
-  size_t n = input_buffer.size() - line_start();
-  std::string s;
-  for (size_t i = 0; i < n; i++) s += "\b \b";
-  echo_text(s);
+  size_t start = line_start();
+  backspaces(cursor - start);
+  clear_rest(line_end() - start);
 }
 
 void load_history_line() {
@@ -75,6 +101,123 @@ void load_history_line() {
     input_buffer += h;
     echo_text(h);
   }
+  cursor = line_end();
+}
+
+// Deletes the character under the cursor; at the end of a non-empty line
+// the last character goes and the cursor moves one left. Redisplays.
+void delete_char() {
+  size_t start = line_start();
+  if (line_end() == start) return;
+  if (cursor == line_end()) {
+    --cursor;
+    echo_char('\b');
+  }
+  input_buffer.erase(cursor, 1);
+  redisplay();
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Ctrl-W: the character under the cursor unless it is a blank (at the start
+// of the line even then), the blanks left of the cursor, then the word left
+// of them.
+void delete_word() {
+  size_t start = line_start();
+  size_t removed = 0;
+  if (cursor < line_end() && (!is_blank(input_buffer[cursor]) || cursor == start)) {
+    input_buffer.erase(cursor, 1);
+    ++removed;
+  }
+  size_t left = cursor;
+  while (left > start && is_blank(input_buffer[left - 1])) --left;
+  while (left > start && !is_blank(input_buffer[left - 1])) --left;
+  backspaces(cursor - left);
+  removed += cursor - left;
+  input_buffer.erase(left, cursor - left);
+  cursor = left;
+  redisplay(removed);
+}
+
+void type_char(int c) {
+  if (insert_mode || cursor == line_end()) {
+    input_buffer.insert(cursor, 1, static_cast<char>(c));
+  } else {
+    input_buffer[cursor] = static_cast<char>(c);
+  }
+  ++cursor;
+  echo_char(c);
+  if (insert_mode && cursor < line_end()) {
+    std::string rest = input_buffer.substr(cursor);
+    echo_text(rest);
+    backspaces(rest.size());
+  }
+}
+
+// ---- terminal capabilities -------------------------------------------------
+// Strings from the terminal description, without their leading delay
+// digits and "*"; empty when the terminal lacks them. Padding inside a
+// string is left to the library's output routine.
+struct Capabilities {
+  std::string ce, so, se, cm, cs, rs, sc, rc, up;
+  int co = 0, li = 0;
+};
+Capabilities caps;
+bool caps_loaded = false;
+
+std::string capability(const char* id) {
+  char area[1024];
+  char* p = area;
+  const char* s = tgetstr(const_cast<char*>(id), &p);
+  if (!s) return std::string();
+  while (*s && ((*s >= '0' && *s <= '9') || *s == '.')) ++s;
+  if (*s == '*') ++s;
+  return s;
+}
+
+// Terminals that need padding delays are gone: the "$<...>" delays of a
+// description are left out rather than written as padding characters.
+int write_capability(const std::string& text) {
+  if (text.empty()) return 0;
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+      size_t close = text.find('>', i);
+      if (close != std::string::npos) {
+        i = close;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  echo_text(out);
+  return 1;
+}
+
+void load_capabilities(const char* term) {
+  caps = Capabilities{};
+  caps_loaded = true;
+  static char entry[4096];
+  int found = tgetent(entry, term);
+  if (found < 0) {
+    printf("Could not find termcap/terminfo entry for %s\n", term);
+    return;
+  }
+  if (found == 0) return;
+  caps.ce = capability("ce");
+  caps.so = capability("so");
+  caps.se = capability("se");
+  caps.cm = capability("cm");
+  caps.cs = capability("cs");
+  caps.rs = capability("rs");
+  caps.sc = capability("sc");
+  caps.rc = capability("rc");
+  caps.up = capability("UP");
+  static std::string up_storage;
+  up_storage = caps.up;
+  UP = up_storage.empty() ? nullptr : up_storage.data();
+  caps.co = tgetnum(const_cast<char*>("co"));
+  caps.li = tgetnum(const_cast<char*>("li"));
 }
 
 // ---- history -------------------------------------------------------------
@@ -112,10 +255,13 @@ void terminal_setup() {
 
 void tset() {
   if (!tty_mode) return;
-  if (getenv("TERM") == nullptr) {
+  const char* term = getenv("TERM");
+  if (term == nullptr) {
     printf("TERM variable is undefined, therefore terminal type is unknown.\n");
     printf("Assuming vt100.\n");
+    term = "vt100";
   }
+  load_capabilities(term);
   if (!tty_saved) return;  // standard input is no terminal: nothing to switch
   new_tty_stdin = old_tty_stdin;
   new_tty_stdin.c_lflag &= ~(ICANON | ECHO);
@@ -186,21 +332,35 @@ void iofunc() {
 
 void ProcessChar(int c) {
   size_t start = line_start();
+  if (cursor < start || cursor > line_end()) cursor = line_end();
   switch (c) {
     case 10:
     case 0:
+      // The whole line is completed, wherever the cursor stands.
       echo_char('\n');
       input_buffer += '\n';
       complete_line();
       break;
-    case 8:
-    case 127:
-      // This editor keeps the cursor at the end of the line, so both keys
-      // erase the character left of it.
-      if (input_buffer.size() > start) {
-        input_buffer.pop_back();
-        echo_text("\b \b");
+    case 1:  // Ctrl-A
+      backspaces(cursor - start);
+      cursor = start;
+      break;
+    case 2:  // Ctrl-B
+    case 8:  // Backspace moves only
+      if (cursor > start) {
+        echo_char('\b');
+        --cursor;
       }
+      break;
+    case 4:  // Ctrl-D
+      delete_char();
+      break;
+    case 5:  // Ctrl-E
+      echo_text(input_buffer.substr(cursor));
+      cursor = line_end();
+      break;
+    case 6:  // Ctrl-F
+      if (cursor < line_end()) echo_char(input_buffer[cursor++]);
       break;
     case 9:
       insert_mode = !insert_mode;
@@ -216,18 +376,40 @@ void ProcessChar(int c) {
     case 18:  // Ctrl-R: write the line again
       echo_char('\n');
       echo_text(input_buffer.substr(start));
+      backspaces(line_end() - cursor);
       break;
     case 21:  // Ctrl-U: erase the line
       erase_screen_line();
       input_buffer.resize(start);
+      cursor = start;
+      break;
+    case 22:  // Ctrl-V
+      printf("\nKORVALE version %s\n", kKorvaleRelease);
+      fflush(stdout);
+      break;
+    case 23:  // Ctrl-W
+      delete_word();
+      break;
+    case 24:  // Ctrl-X: the line ends at the cursor
+      clear_rest(line_end() - cursor);
+      echo_char('\n');
+      input_buffer.resize(cursor);
+      input_buffer += '\n';
+      complete_line();
       break;
     case 27:
       escape_mode = 1;
       escape_buffer.clear();
       break;
+    case 127:  // DEL: the character left of the cursor (at the start, the one under it)
+      if (cursor > start) {
+        echo_char('\b');
+        --cursor;
+      }
+      delete_char();
+      break;
     default:
-      input_buffer += static_cast<char>(c);
-      echo_char(c);
+      type_char(c);
       break;
   }
   if (input_buffer.size() >= INPUT_BUFFER_SIZE - 1) {
@@ -351,6 +533,7 @@ char* nbgets(char* buffer, int size, FILE*) {
   input_buffer.erase(0, end);
   eol_buffer.erase(eol_buffer.begin());
   for (auto& e : eol_buffer) e -= end;
+  cursor = cursor >= end ? cursor - end : 0;
 
   if (!line.empty() && line[0] == '!') {
     std::string text = GetHistoryText(line.c_str());
@@ -420,4 +603,65 @@ int GetLine(char* buffer, ScriptStackEntry* entry, int size) {
   }
   if (strchr(buffer, '\n')) entry->line++;
   return 1;
+}
+
+// ---- screen routines ---------------------------------------------------------
+
+int cleareol() { return write_capability(caps.ce); }
+
+int Standout(int flag) {
+  if (flag == 1) return write_capability(caps.so);
+  if (flag == 0) return write_capability(caps.se);
+  return 0;
+}
+
+int SaveCursorPosition() { return write_capability(caps.sc); }
+int RestoreCursorPosition() { return write_capability(caps.rc); }
+int SaneTerm() { return write_capability(caps.rs); }
+
+std::string TermParse(const std::string& cap, int first, int second) {
+  std::string out;
+  int nums[2] = {first, second};
+  int next = 0;
+  auto take = [&]() { return next < 2 ? nums[next++] : 0; };
+  for (size_t i = 0; i < cap.size(); ++i) {
+    if (cap[i] != '%' || i + 1 >= cap.size()) {
+      out += cap[i];
+      continue;
+    }
+    char k = cap[++i];
+    switch (k) {
+      case '%': out += '%'; break;
+      case 'd': out += std::to_string(take()); break;
+      case '2': {
+        char b[16];
+        snprintf(b, sizeof b, "%02d", take());
+        out += b;
+        break;
+      }
+      case '3': {
+        char b[16];
+        snprintf(b, sizeof b, "%03d", take());
+        out += b;
+        break;
+      }
+      case '.': out += static_cast<char>(take()); break;
+      case '+':
+        if (i + 1 < cap.size()) out += static_cast<char>(take() + cap[++i]);
+        break;
+      case 'i': nums[0]++; nums[1]++; break;
+      default: out += k; break;
+    }
+  }
+  return out;
+}
+
+int TermGoto(int first, int second) {
+  if (caps.cm.empty()) return 0;
+  return write_capability(TermParse(caps.cm, first, second));
+}
+
+int ScrollRegion(int first, int second) {
+  if (caps.cs.empty()) return 0;
+  return write_capability(TermParse(caps.cs, first, second));
 }

@@ -2,6 +2,7 @@
 // the keyboard reader job, the terminal line reader and the history flag.
 #pragma once
 #include <cstdio>
+#include <string>
 
 // Terminal mode (on at start; -notty turns it off).
 void SetTtyMode(int flag);
@@ -63,6 +64,19 @@ char* sgets(char* buffer, int size);
 char* GetLineFp(char* buffer, FILE* file, int size);
 // One line of a file or string script entry; 1 while lines remain, 0 at end.
 int GetLine(char* buffer, ScriptStackEntry* entry, int size);
+
+// Screen routines over the terminal's capabilities (read by tset from the
+// terminal description of TERM): each writes its capability and gives 1, or
+// gives 0 when the terminal has none. The editor uses only cleareol.
+int cleareol();
+int Standout(int flag);  // 1 on, 0 off
+int SaveCursorPosition();
+int RestoreCursorPosition();
+int SaneTerm();
+int TermGoto(int first, int second);
+int ScrollRegion(int first, int second);
+// A capability with its parameter codes (%d %2 %3 %. %+c %i %%) expanded.
+std::string TermParse(const std::string& capability, int first, int second);
 
 // The `h` command: history entries start to end, "%6d    %s" each.
 void ShowHistory(int argc, char** argv);  // h "void"

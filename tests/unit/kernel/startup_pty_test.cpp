@@ -141,4 +141,33 @@ TEST(StartupTerminal, PromptOkAndInterruptedStep) {
   EXPECT_EQ(s.Wait(), 0) << s.All();
 }
 
+// The editor on a real terminal: typed "echo abc", two moves left and X
+// overwrite the b (aXc); after Tab X is inserted (aXbc); Ctrl-W takes the
+// word left of the cursor; "!!" repeats the last line; an escape sequence
+// bound with addescape to <^P> recalls the previous line.
+TEST(StartupTerminal, EditingKeys) {
+  ASSERT_TRUE(fs::exists(Korvale()));
+  Session s;
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(s.WaitFor("korvale #0 > ", nullptr)) << s.All();
+  s.Send("echo abc\x02\x02X\n");
+  ASSERT_TRUE(s.WaitFor("\naXc", nullptr)) << s.All();
+  s.Send("echo abc\x02\x02\tX\n");
+  ASSERT_TRUE(s.WaitFor("\naXbc", nullptr)) << s.All();
+  s.Send("echo one two\x17three\n");
+  ASSERT_TRUE(s.WaitFor("\none three", nullptr)) << s.All();
+  s.Send("!!\n");
+  ASSERT_TRUE(s.WaitFor("echo one three", nullptr)) << s.All();
+  ASSERT_TRUE(s.WaitFor("\none three", nullptr)) << s.All();
+  s.Send("addescape [A <^P>\n");
+  ASSERT_TRUE(s.WaitFor("korvale #5 > ", nullptr)) << s.All();
+  s.Send("echo marker\n");
+  ASSERT_TRUE(s.WaitFor("\nmarker", nullptr)) << s.All();
+  ASSERT_TRUE(s.WaitFor("korvale #6 > ", nullptr)) << s.All();
+  s.Send("\x1b[A\n");
+  ASSERT_TRUE(s.WaitFor("\nmarker", nullptr)) << s.All();
+  s.Send("quit\n");
+  EXPECT_EQ(s.Wait(), 0) << s.All();
+}
+
 }  // namespace
