@@ -276,6 +276,27 @@ void DumpElementExtras(FILE* f, Element* e) {
   if (!base || base == e->object) return;
   std::string path = Pathname(e);
   std::string pathword = NameWord(path);
+  for (ClassList* c = e->object->classes; c; c = c->next) {
+    bool inherited = false;
+    for (ClassList* b = base->classes; b && !inherited; b = b->next) inherited = b->id == c->id;
+    const char* name = inherited ? nullptr : GetClassName(c->id);
+    if (!name) continue;
+    std::string cls = NameWord(name);
+    std::fprintf(f, "if ({countelementlist %s[CLASS=%s]} == 0)\n", pathword.c_str(), cls.c_str());
+    std::fprintf(f, "  addclass %s %s\n", pathword.c_str(), cls.c_str());
+    std::fprintf(f, "end\n");
+  }
+  // Script actions, oldest first so that they stand in the same order.
+  std::vector<ActionList*> scripts;
+  for (ActionList* a = e->object->valid_actions; a; a = a->next) {
+    if (!a->script) continue;
+    bool inherited = false;
+    for (ActionList* b = base->valid_actions; b && !inherited; b = b->next) inherited = a == b;
+    if (!inherited) scripts.push_back(a);
+  }
+  for (auto it = scripts.rbegin(); it != scripts.rend(); ++it)
+    std::fprintf(f, "addaction %s %s %s\n", pathword.c_str(), NameWord((*it)->name).c_str(),
+                 NameWord(static_cast<const char*>((*it)->function)).c_str());
   for (MsgList* m = e->object->valid_msgs; m; m = m->next) {
     if (GetMsgListByName(base, m->name)) continue;
     DumpLine line("addmsgdef " + pathword + " " + NameWord(m->name));

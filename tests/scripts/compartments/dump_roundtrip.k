@@ -8,7 +8,9 @@
 // cable of three compartments, a vdep gate and channel, an extended field
 // with a hostile text, an extended field that drives a message, an
 // indirect field, a message type added to one element, a number-constant
-// slot, a changed clock. What is expected is equality, "same", not values.
+// slot, a changed clock, an added class and a script action. What is
+// expected is equality, "same", not values; the class is on /cable/c0 alone
+// (1 1) and the action answers on /src.
 // A second undump into the existing model adds no message (the counts of
 // incoming messages stay); with initdump -allowmsgdup it adds them again
 // (the soma's 3 incoming messages become 6).
@@ -61,6 +63,11 @@ addfield /cable/c2 sv -indirect /soma Vm
 addmsgdef /cable/c2 EXTRA level -type 40
 addmsg /src /cable/c2 EXTRA drive
 useclock /chan 2
+addclass /cable/c0 dumpedclass
+function saywho
+  echo saywho {argv 1} {el .}
+end
+addaction /src SAYWHO saywho
 setclock 2 1e-5
 addtask Simulate /##[CLASS=gate] -action PROCESS
 addtask Simulate /##[CLASS=channel] -action PROCESS
@@ -101,6 +108,8 @@ deleteall -force
 include running
 listing after.txt
 sh "cmp before.txt after.txt && echo same"
+echo {countelementlist /cable/c0[CLASS=dumpedclass]} {countelementlist /##[CLASS=dumpedclass]}
+call /src SAYWHO
 
 // Undumping into the model that now exists adds no message.
 include running
