@@ -170,4 +170,16 @@ TEST(StartupTerminal, EditingKeys) {
   EXPECT_EQ(s.Wait(), 0) << s.All();
 }
 
+// Keys typed before the terminal is switched to the editor's settings (here
+// at once, while the program is still starting) are not lost.
+TEST(StartupTerminal, TypeAheadBeforeTheSwitch) {
+  ASSERT_TRUE(fs::exists(Korvale()));
+  Session s;
+  ASSERT_TRUE(s.Start());
+  s.Send("echo typed early\n");
+  ASSERT_TRUE(s.WaitFor("\ntyped early", nullptr)) << s.All();
+  s.Send("quit\n");
+  EXPECT_EQ(s.Wait(), 0) << s.All();
+}
+
 }  // namespace
