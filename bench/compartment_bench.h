@@ -38,6 +38,15 @@ inline void Start() {
   LOAD_LIBRARIES();
 }
 
+// A parameter as setfield text, with all its digits: std::to_string's six
+// decimals would turn the SI values of a micron-sized compartment (F, S)
+// into 0.
+inline std::string Num(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", v);
+  return text;
+}
+
 inline double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // Squid-axon Na and K channels (6.3 degrees C rates, SI units) on `compt`,
@@ -45,13 +54,13 @@ inline double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_P
 inline void AddSquidChannels(const std::string& compt, double gna, double gk) {
   std::string na = compt + "/Na", k = compt + "/K";
   Run(do_create, {"create", "hh_channel", na});
-  Run(do_set, {"setfield", na, "Ek", "0.05", "Gbar", std::to_string(gna), "Xpower", "3", "Ypower", "1",
+  Run(do_set, {"setfield", na, "Ek", "0.05", "Gbar", Num(gna), "Xpower", "3", "Ypower", "1",
                "X_alpha_FORM", "3", "X_alpha_A", "-1e5", "X_alpha_B", "-0.01", "X_alpha_V0", "-0.04",
                "X_beta_FORM", "1", "X_beta_A", "4e3", "X_beta_B", "-0.018", "X_beta_V0", "-0.065",
                "Y_alpha_FORM", "1", "Y_alpha_A", "70", "Y_alpha_B", "-0.02", "Y_alpha_V0", "-0.065",
                "Y_beta_FORM", "2", "Y_beta_A", "1e3", "Y_beta_B", "-0.01", "Y_beta_V0", "-0.035"});
   Run(do_create, {"create", "hh_channel", k});
-  Run(do_set, {"setfield", k, "Ek", "-0.077", "Gbar", std::to_string(gk), "Xpower", "4", "Ypower", "0",
+  Run(do_set, {"setfield", k, "Ek", "-0.077", "Gbar", Num(gk), "Xpower", "4", "Ypower", "0",
                "X_alpha_FORM", "3", "X_alpha_A", "-1e4", "X_alpha_B", "-0.01", "X_alpha_V0", "-0.055",
                "X_beta_FORM", "1", "X_beta_A", "125", "X_beta_B", "-0.08", "X_beta_V0", "-0.065"});
   for (const std::string& c : {na, k}) {
@@ -100,9 +109,9 @@ inline void BuildCable(int n, Channels channels) {
   const bool hh = channels != Channels::NONE;
   const double pi = 3.14159265358979;
   const double len = 1e-3 / n, dia = 1e-6, area = pi * dia * len;  // m, m, m^2
-  const std::string rm = std::to_string(4.0 / area);
-  const std::string ra = std::to_string(1.0 * len / (pi * dia * dia / 4));
-  const std::string cm = std::to_string(0.01 * area);
+  const std::string rm = Num(4.0 / area);
+  const std::string ra = Num(1.0 * len / (pi * dia * dia / 4));
+  const std::string cm = Num(0.01 * area);
   const std::string em = hh ? "-0.054387" : "-0.065";
   Run(do_create, {"create", "neutral", "/cable"});
   for (int i = 0; i < n; ++i) {
@@ -124,7 +133,7 @@ inline void BuildCable(int n, bool hh) { BuildCable(n, hh ? Channels::HH : Chann
 
 // Compartments first, then the channels they feed.
 inline void Schedule(const std::string& membranes, const std::string& channels, double dt) {
-  Run(do_set_clock, {"setclock", "0", std::to_string(dt)});
+  Run(do_set_clock, {"setclock", "0", Num(dt)});
   Run(do_add_schedule, {"addtask", "Simulate", membranes, "-action", "PROCESS"});
   Run(do_add_schedule, {"addtask", "Simulate", channels, "-action", "PROCESS"});
   Run(do_reset, {"reset"});

@@ -61,14 +61,6 @@ Element* FindChildByName(Element* parent, const char* name) {
   return nullptr;
 }
 
-inline double ExpEuler(double y, double A, double B, double dt) {
-  // At B = 0 the rule's limit is forward Euler; expm1 keeps (1 - D) exact for small B*dt.
-  if (B == 0.0) return y + A * dt;
-  // One transcendental call per state per step: D = 1 + (D - 1).
-  double Dm1 = std::expm1(-B * dt);
-  return y + (y - A / B) * Dm1;
-}
-
 inline double Trapezoid(double y, double A, double B, double dt) {
   return ((1.0 - B * dt / 2.0) * y + A * dt) / (1.0 + B * dt / 2.0);
 }
@@ -162,8 +154,8 @@ double Euler_Predictor_Corrector(double y, double A, double B, double dt) {
   return c;
 }
 
-double IntegrateMethod(int method, Element* element, const char* buffer_name, double y, double A,
-                       double B, double dt) {
+double IntegrateOtherMethod(int method, Element* element, const char* buffer_name, double y, double A,
+                            double B, double dt) {
   switch (method) {
     case FEULER_INT:
       return y + (A - B * y) * dt;
@@ -188,7 +180,7 @@ double IntegrateMethod(int method, Element* element, const char* buffer_name, do
       return AdamsBashforthStep(b, method, y, f, dt);
     }
     default:
-      return ExpEuler(y, A, B, dt);
+      return ExpEulerStep(y, A, B, dt);
   }
 }
 

@@ -1,6 +1,8 @@
 // Integration of dy/dt = A - B*y, shared by every handler with such a state.
 #pragma once
 
+#include <cmath>
+
 #include "kernel/kernel.h"
 #include "kernel/buffer_struct.h"
 
@@ -18,11 +20,30 @@ inline constexpr int GEAR_INT = -100;        // Gear's method
 inline constexpr int TRAPEZOIDAL_INT = -101; // trapezoidal rule
 inline constexpr int RK_INT = -102;          // classical fourth-order Runge-Kutta
 
+// Exponential Euler: exact for A and B constant through the step,
+//   y(dt) = A/B + (y - A/B) e^(-B dt),
+// with expm1 keeping 1 - e^(-B dt) exact for small B dt; at B = 0 its limit,
+// forward Euler.
+inline double ExpEulerStep(double y, double A, double B, double dt) {
+  if (B == 0.0) return y + A * dt;
+  return y + (y - A / B) * std::expm1(-B * dt);
+}
+
+// Every method but exponential Euler (method 0); unlisted numbers fall back
+// to exponential Euler there as well.
+double IntegrateOtherMethod(int method, Element* element, const char* buffer_name, double y, double A,
+                            double B, double dt);
+
 // y one step dt later. element and buffer_name are used only by the methods
 // that keep a history (2-5, -100): a blocked "passive_buffer" child of element
-// named buffer_name, found once and then remembered.
-double IntegrateMethod(int method, Element* element, const char* buffer_name, double y, double A,
-                       double B, double dt);
+// named buffer_name, found once and then remembered. The default method is
+// stepped inline in the caller, without a call or a switch.
+inline double IntegrateMethod(int method, Element* element, const char* buffer_name, double y, double A,
+                              double B, double dt) {
+  if (method == EEULER_INT) [[likely]]
+    return ExpEulerStep(y, A, B, dt);
+  return IntegrateOtherMethod(method, element, buffer_name, y, A, B, dt);
+}
 
 // y + dt*dydt by method -1, 2 or 3; the history buffer is a child of element's
 // parent. Other methods report and give 0.

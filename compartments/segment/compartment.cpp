@@ -49,10 +49,12 @@ struct Drive {
     G += gk;
   }
   // A neighbour at potential v (V) through resistance r (ohm), seen from vm.
+  // One division per neighbour: its conductance, which the three sums share.
   void Axial(double v, double r, double vm) {
-    axial += v / r;
-    G += 1.0 / r;
-    Im += (v - vm) / r;
+    const double g = 1.0 / r;
+    axial += v * g;
+    G += g;
+    Im += (v - vm) * g;
   }
   void Inject(double i) {
     Im += i;
@@ -66,9 +68,17 @@ inline void Advance(compartment_type* c, const Drive& d, double dt) {
   if (d.ninj) c->inject = static_cast<float>(d.inj);
   c->Im = static_cast<float>(d.Im);
   float leak = c->Em / c->Rm + c->inject;
-  double A = (static_cast<double>(leak) + d.chan + d.axial) / c->Cm;
-  double B = d.G / c->Cm;
-  c->Vm = IntegrateMethod(c->object->method, c, "Vm", c->Vm, A, B, dt);
+  const double drive = static_cast<double>(leak) + d.chan + d.axial;  // A
+  const int method = c->object->method;
+  if (method == EEULER_INT && d.G != 0.0 && c->Cm != 0.0f) [[likely]] {
+    // Exponential Euler written out: A/B = drive/G, in which Cm cancels, and
+    // B dt = G (dt/Cm); the steady potential and the decay factor do not
+    // wait for each other. A zero Cm goes the general way, as before.
+    const double vinf = drive / d.G;
+    c->Vm += (c->Vm - vinf) * std::expm1(-d.G * (dt / c->Cm));
+    return;
+  }
+  c->Vm = IntegrateMethod(method, c, "Vm", c->Vm, drive / c->Cm, d.G / c->Cm, dt);
 }
 
 // SET of Em: an initial potential that tracks Em (within a thousandth of it)
