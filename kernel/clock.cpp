@@ -18,6 +18,15 @@ namespace {
 // step touches only clocks in use.
 int set_clocks[NCLOCKS];
 int n_set_clocks = 0;
+// The clocks CheckClocks marked active, so that the next step clears only
+// those instead of all 100 (nothing else writes clock_active).
+int active_clocks[NCLOCKS];
+int n_active_clocks = 0;
+
+inline void Activate(int i) {
+  clock_active[i] = 1;
+  active_clocks[n_active_clocks++] = i;
+}
 
 }  // namespace
 
@@ -42,7 +51,8 @@ double GetClock(int number) {
 }
 
 void CheckClocks() {
-  for (int i = 0; i < NCLOCKS; ++i) clock_active[i] = 0;
+  for (int k = 0; k < n_active_clocks; ++k) clock_active[active_clocks[k]] = 0;
+  n_active_clocks = 0;
   double dt = clock_value[0];
   for (int k = 0; k < n_set_clocks; ++k) {
     int i = set_clocks[k];
@@ -50,19 +60,19 @@ void CheckClocks() {
     if (period <= 0.0) continue;  // written directly since the last SetClock
     // A period below about half a step fires every step.
     if (period * 1.99999999 <= dt || i == 0) {
-      clock_active[i] = 1;
+      Activate(i);
       continue;
     }
     // No step size: a step has no finite number of sub-periods, so every
     // set clock fires.
     if (dt <= 0.0) {
-      clock_active[i] = 1;
+      Activate(i);
       continue;
     }
     double ratio = period / dt + 0.5;
     int n = ratio >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(ratio);
     if (n < 1) n = 1;
-    if (current_step % n == 0) clock_active[i] = 1;
+    if (current_step % n == 0) Activate(i);
   }
 }
 

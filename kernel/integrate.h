@@ -20,13 +20,25 @@ inline constexpr int GEAR_INT = -100;        // Gear's method
 inline constexpr int TRAPEZOIDAL_INT = -101; // trapezoidal rule
 inline constexpr int RK_INT = -102;          // classical fourth-order Runge-Kutta
 
+// e^x - 1 for the decay factor of exponential Euler. exp is about twice as
+// fast as expm1 and e^x - 1 is the rule as written (D = e^(-B dt)); its
+// rounding error, a unit of 1 in the increment, is below 1e-10 of it for
+// |x| above 2^-20, and below that expm1 keeps the digits. Below x = -40,
+// e^x is under half a unit of 1: the result is -1, without exp's slow
+// underflow path.
+inline double ExpMinusOne(double x) {
+  constexpr double kTiny = 0x1p-20;
+  if (x < -40.0) return -1.0;
+  if (x < -kTiny || x > kTiny) return std::exp(x) - 1.0;
+  return std::expm1(x);
+}
+
 // Exponential Euler: exact for A and B constant through the step,
-//   y(dt) = A/B + (y - A/B) e^(-B dt),
-// with expm1 keeping 1 - e^(-B dt) exact for small B dt; at B = 0 its limit,
-// forward Euler.
+//   y(dt) = A/B + (y - A/B) e^(-B dt);
+// at B = 0 its limit, forward Euler.
 inline double ExpEulerStep(double y, double A, double B, double dt) {
   if (B == 0.0) return y + A * dt;
-  return y + (y - A / B) * std::expm1(-B * dt);
+  return y + (y - A / B) * ExpMinusOne(-B * dt);
 }
 
 // Every method but exponential Euler (method 0); unlisted numbers fall back

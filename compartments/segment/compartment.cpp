@@ -75,7 +75,7 @@ inline void Advance(compartment_type* c, const Drive& d, double dt) {
     // B dt = G (dt/Cm); the steady potential and the decay factor do not
     // wait for each other. A zero Cm goes the general way, as before.
     const double vinf = drive / d.G;
-    c->Vm += (c->Vm - vinf) * std::expm1(-d.G * (dt / c->Cm));
+    c->Vm += (c->Vm - vinf) * ExpMinusOne(-d.G * (dt / c->Cm));
     return;
   }
   c->Vm = IntegrateMethod(method, c, "Vm", c->Vm, drive / c->Cm, d.G / c->Cm, dt);
