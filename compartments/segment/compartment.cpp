@@ -64,7 +64,7 @@ struct Drive {
 };
 
 // Leak, injection and the gathered sums turned into A and B of dVm/dt = A - B Vm.
-inline void Advance(compartment_type* c, const Drive& d, double dt) {
+[[gnu::always_inline]] inline void Advance(compartment_type* c, const Drive& d, double dt) {
   if (d.ninj) c->inject = static_cast<float>(d.inj);
   c->Im = static_cast<float>(d.Im);
   float leak = c->Em / c->Rm + c->inject;
