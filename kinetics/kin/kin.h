@@ -13,6 +13,17 @@ int ReacFunc(Element* element, Action* action);
 int EnzFunc(Element* element, Action* action);
 int ConcchanFunc(Element* element, Action* action);
 int GsolveFunc(Element* element, Action* action);
+int TextFunc(Element* element, Action* action);
+
+// The kinetics library's own actions.
+enum : int { TO_XTEXT = 225, FROM_XTEXT = 226, LOAD = 227 };
+
+// Commands of the kinetics library.
+void do_clone_msgs(int argc, char** argv);         // clonemsgs "void"
+char** do_dir_list(int argc, char** argv);         // dirlist "char**"
+int do_file_exists(int argc, char** argv);         // fileexists "int"
+int do_max_file_version(int argc, char** argv);    // maxfileversion "int"
+int do_srandom2(int argc, char** argv);            // randseed2 "int"
 struct gsolve_type;
 struct enz_type;
 

@@ -82,6 +82,14 @@ const ObjectRow kKinObjects[] = {
      {{"tables", FIELD_HIDDEN}, {"stale", FIELD_HIDDEN}},
      "TBA.\n",
      kAuthor},
+    {OBJECT_ROW("text", text_type, TextFunc),
+     {"segment"},
+     {{"SET"}, {"TO_XTEXT"}, {"FROM_XTEXT"}, {"SAVE"}, {"DUMP"}, {"LOAD"}, {"CREATE"}, {"COPY"}, {"DELETE"}},
+     {},
+     {{"len", FIELD_READONLY, "Length of text string."}},
+     "Handles arbitrarily long text strings.\nAlso talks to xtext for getting and setting these strings. \nAlso deals "
+     "with saving and loading from files.\n",
+     kAuthor},
 };
 
 #undef HIDDEN_RESET_COUNT
@@ -108,6 +116,19 @@ void FUNC_kin() {
 void STARTUP_kin() {
   copyleft_kin(0, nullptr);
   AddCommandRows(kKinCommands);
+  AddFunc("clonemsgs", do_clone_msgs, "void");
+  HashFunc("do_clone_msgs", do_clone_msgs, "void");
+  AddFunc("dirlist", do_dir_list, "char**");
+  HashFunc("do_dir_list", do_dir_list, "char**");
+  AddFunc("fileexists", do_file_exists, "int");
+  HashFunc("do_file_exists", do_file_exists, "int");
+  AddFunc("maxfileversion", do_max_file_version, "int");
+  HashFunc("do_max_file_version", do_max_file_version, "int");
+  AddFunc("randseed2", do_srandom2, "int");
+  HashFunc("do_srandom2", do_srandom2, "int");
+  AddAction("TO_XTEXT", TO_XTEXT);
+  AddAction("FROM_XTEXT", FROM_XTEXT);
+  AddAction("LOAD", LOAD);
   AddResetHook(RestartAtReset);
   RegisterObjectTable(kKinObjects);
 }

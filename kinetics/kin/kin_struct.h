@@ -209,3 +209,8 @@ struct ksolve_type : element_type {
   int nkentries;
   kentry_type* kentries;
 };
+
+struct text_type : element_type {
+  char* str;  // the text: lines separated by single newlines
+  int len;    // bytes behind str, terminator included (its capacity)
+};

@@ -1,0 +1,124 @@
+// The text object: one arbitrarily long multi-line text kept in an element,
+// loaded from action words (so that a dump can rebuild it) and written into
+// dump and save files as a call of its LOAD action.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kinetics/kin/kin.h"
+#include "kinetics/kin/kin_struct.h"
+#include "shell/debug.h"
+
+namespace {
+
+constexpr int kInitialBuffer = 1000;
+
+// Loads words w1 .. wk as the text w1 \n w2 ... wk; the buffer only grows.
+void text_load_str(text_type* t, int count, char** words) {
+  size_t needed = 0;
+  for (int i = 0; i < count; ++i) needed += std::strlen(words[i]) + 1;
+  if (static_cast<size_t>(t->len) < needed || !t->str) {
+    char* grown = static_cast<char*>(std::realloc(t->str, needed));
+    if (!grown) {
+      ErrorMessage("text", "out of memory for the text", t);
+      return;
+    }
+    t->str = grown;
+    t->len = static_cast<int>(needed);
+  }
+  char* out = t->str;
+  for (int i = 0; i < count; ++i) {
+    size_t n = std::strlen(words[i]);
+    std::memcpy(out, words[i], n);
+    out += n;
+    if (i + 1 < count) *out++ = '\n';
+  }
+  *out = '\0';
+}
+
+// One text line as a quoted script word: inside quotes the script reader
+// takes everything literally except a quote, which a backslash before it
+// keeps in the word. So quotes get a backslash and nothing in the line can
+// end the word early or run as a command.
+std::string QuotedLine(text_type* t, const char* begin, const char* end) {
+  std::string w = "\"";
+  for (const char* p = begin; p < end; ++p) {
+    if (*p == '"') w += '\\';
+    w += *p;
+  }
+  // A backslash before the closing quote would keep the quote in the word:
+  // such a line is written with a blank after it.
+  if (end > begin && end[-1] == '\\') {
+    w += ' ';
+    ReportWarning("text '%s': a line ending in a backslash is written with a blank after it\n", Pathname(t));
+  }
+  w += '"';
+  return w;
+}
+
+void text_dump(text_type* t, FILE* f) {
+  if (!f) return;
+  std::fprintf(f, "call %s LOAD \\\n", Pathname(t));
+  const char* s = t->str ? t->str : "";
+  for (;;) {
+    const char* nl = std::strchr(s, '\n');
+    if (!nl) {
+      std::fprintf(f, "%s\n", QuotedLine(t, s, s + std::strlen(s)).c_str());
+      return;
+    }
+    std::fprintf(f, "%s \\\n", QuotedLine(t, s, nl).c_str());
+    s = nl + 1;
+  }
+}
+
+}  // namespace
+
+int TextFunc(Element* element, Action* action) {
+  text_type* t = static_cast<text_type*>(element);
+  if (debug > 1) ActionHeader("Reaction", element, action);
+  switch (action->type) {
+    case CREATE:
+      t->str = static_cast<char*>(std::calloc(kInitialBuffer, 1));
+      t->len = t->str ? kInitialBuffer : 0;
+      return 1;
+    case COPY: {
+      // The copy owns a buffer of its own; 1 lets the copy go ahead.
+      text_type* c = static_cast<text_type*>(action->data);
+      if (!c) return 1;
+      c->str = static_cast<char*>(std::calloc(static_cast<size_t>(t->len > 0 ? t->len : 1), 1));
+      c->len = c->str ? (t->len > 0 ? t->len : 1) : 0;
+      if (c->str && t->str) std::memcpy(c->str, t->str, std::strlen(t->str) + 1);
+      return 1;
+    }
+    case DELETE:
+      std::free(t->str);
+      t->str = nullptr;
+      t->len = 0;
+      return 0;
+    case SET:
+      if (action->argc == 2 && action->argv && std::strcmp(action->argv[0], "str") == 0) {
+        text_load_str(t, 1, action->argv + 1);
+        return 1;
+      }
+      return 0;
+    case LOAD:
+      if (action->argc > 0 && action->argv) text_load_str(t, action->argc, action->argv);
+      return 1;
+    case SAVE: {
+      if (action->argc != 1 || !action->argv || !t->str || !t->str[0]) return 0;
+      FILE* f = std::fopen(action->argv[0], "a");
+      if (!f) return 0;
+      text_dump(t, f);
+      std::fclose(f);
+      return 0;
+    }
+    case DUMP:
+      if (action->argc == 1 && action->argv && std::strcmp(action->argv[0], "post") == 0)
+        text_dump(t, static_cast<FILE*>(action->data));
+      return 0;
+    default:
+      // TO_XTEXT and FROM_XTEXT come with the interface library's xtext.
+      return 0;
+  }
+}
