@@ -10,6 +10,8 @@
 //   one step after Cm = 2e-10:                         6.3364067e-03
 //   one step after Ra = 5e7:                           6.3594474e-03
 //   one step after dt = 0.5 ms:                        6.4679854e-03
+// An hh_channel without gates (both powers 0) has Gk = Gbar: Gbar 2 nS, then
+// 5 nS set between steps, and Ik = (Ek - V) Gk = (0.05 - 0.01) 5e-9 = 2e-10.
 setclock 0 1e-4
 create neutral /n
 addfield /n v
@@ -17,7 +19,10 @@ setfield /n v 0.01
 create compartment /c
 setfield /c Rm 1e8 Cm 1e-10 Em 0 inject 1e-10 Ra 1e8 initVm 0
 addmsg /n /c AXIAL v
-addtask Simulate /c -action PROCESS
+create hh_channel /h
+setfield /h Ek 0.05 Gbar 2e-9
+addmsg /n /h VOLTAGE v
+addtask Simulate /c,/h -action PROCESS
 reset
 step 50
 echo {getfield /c Vm}
@@ -33,3 +38,7 @@ echo {getfield /c Vm}
 setclock 0 5e-4
 step
 echo {getfield /c Vm}
+echo {getfield /h Gk}
+setfield /h Gbar 5e-9
+step
+echo {getfield /h Gk} {getfield /h Ik}
