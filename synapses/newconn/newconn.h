@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "kernel/kernel.h"
+#include "kernel/msg.h"
 
 struct Synchan_type;
 struct SynapticEvent;
@@ -37,6 +38,17 @@ constexpr int MAX_SYNAPSES = 32767;
 int Synchan(Element* element, Action* action);
 int Spikegen(Element* element, Action* action);
 int Randomspike(Element* element, Action* action);
+int HebbSynchan(Element* element, Action* action);
+int FacSynchan(Element* element, Action* action);
+int SynG(Element* element, Action* action);
+int SynE(Element* element, Action* action);
+int SynS_f(Element* element, Action* action);
+
+// Facilitation steps of a facsynchan that other code may call.
+struct fac_synchan_type;
+void FacSynchan_initialize_facilitation(fac_synchan_type* channel);
+// weight (1 + fac)/(1 + depr), capped at max_fac when max_fac >= 0.
+double FacSynchan_get_effective_weight(fac_synchan_type* channel, int index);
 
 // The synapse-index guards of SET and SHOW, shared by every channel whose
 // struct repeats Synchan_type; `object` names the caller's object type in
@@ -54,6 +66,28 @@ long SynapseArrayExtent(const char* owner, const FieldInfo* info, const void* po
 
 // Sends HSEVENT to the solver with the channel's new count-down.
 void h_eventaction(Element* channel, Element* solver, int solve_index, int due);
+
+// ---- synapse records and spikes, shared by every channel ------------------------------------
+// A channel's struct begins as Synchan_type; its synapse records begin as
+// Synapse_type and lie synapse_size bytes apart.
+
+struct Synapse_type;
+Synapse_type* SynapseAt(Synchan_type* channel, int index);
+// A new zeroed record for a SPIKE message (weight 1, delay 0); 0 when refused.
+int SynapseAdd(Synchan_type* channel, Msg* message, const char* where);
+// Removes the message's record and its queued events; 0 when it has none.
+int SynapseRemove(Synchan_type* channel, Msg* message);
+int SynapseFind(Synchan_type* channel, const Msg* message);
+// Makes the i-th SPIKE message of the incoming chain the message of record i.
+void SynapseReindex(Synchan_type* channel);
+void SynapsesRelease(Synchan_type* channel);
+// EVENT: queues the spike on every synapse of the message; with
+// solver_aware the Hines solver's count-down is kept in step.
+int QueueSpikeEvent(Synchan_type* channel, Action* action, bool solver_aware);
+// xconst1, xconst2, yconst1, yconst2 and norm from tau1, tau2, gmax and the
+// clock's dt; normalize divides norm by nsynapses when normalize_weights.
+void DualExpConstants(Synchan_type* channel, const char* where, bool normalize);
+void WarnNegativeDelays(Synchan_type* channel, const char* where);
 
 // ---- the pending spike-event queue (synaptic_queue.cpp) -----------------------------------
 // The routines work on every channel whose struct begins as Synchan_type.

@@ -73,6 +73,169 @@ struct Synchan_type : element_type {
   Synapse_type* synapse;   // nsynapses records, in the order their messages came
 };
 
+// A synapse of a Hebbian channel: Synapse_type's fields, then its
+// presynaptic trace.
+struct HebbSynapse_type {
+  MsgIn* mi;
+  float weight;
+  float delay;             // s
+  double X;                // first stage of the presynaptic trace
+  double Y;                // second stage
+  float pre_activity;      // Y pre_norm; peaks at 1 after one spike
+  unsigned short spike_flags; // bit 0: a spike was delivered this step
+};
+
+// Synaptic channel whose weights follow a soft-bounded Hebbian rule. Its
+// fields up to `synapse` are Synchan_type's, in the same order.
+struct HebbSynchan_type : element_type {
+  float activation;
+  double Ik;
+  double Gk;
+  float Ek;
+  double X;
+  double Y;
+  float tau1;
+  float tau2;
+  float gmax;
+  double xconst1;
+  double xconst2;
+  double yconst1;
+  double yconst2;
+  float norm;
+  float frequency;
+  short nsynapses;
+  short normalize_weights;
+  double time_last_event;
+  Element* hsolve;
+  int solve_index;
+  unsigned short synapse_size;
+  int event_buffer_size;
+  int pending_events;
+  SynapticEventPtr FreeSynapticEvents;
+  SynapticEventPtr PendingSynapticEvents;
+  float nodes_per_synapse;
+  short list_alloced;
+  short allocednodes;
+  HebbSynapse_type* synapse;
+  float pre_tau1;          // s
+  float pre_tau2;          // s
+  float pre_thresh_lo;
+  float pre_thresh_hi;
+  double pre_xconst;
+  double pre_yconst1;
+  double pre_yconst2;      // s
+  float pre_norm;          // 1/s
+  float avg_Vm;            // V; smoothed postsynaptic potential
+  float post_tau;          // s; 0: no smoothing
+  double post_const;
+  float post_thresh_lo;    // V
+  float post_thresh_hi;    // V
+  float post_scale;        // V
+  float weight_change_rate; // 1/s
+  float min_weight;
+  float max_weight;
+  short change_weights;
+};
+
+// A synapse of a facilitating channel.
+struct Fac_Synapse_type {
+  MsgIn* mi;
+  float weight;
+  float delay;             // s
+  float fac;               // facilitation
+  float depr;              // depression
+};
+
+// Synaptic channel with per-synapse facilitation and depression. Its fields
+// up to `synapse` are Synchan_type's, in the same order.
+struct fac_synchan_type : element_type {
+  float activation;
+  double Ik;
+  double Gk;
+  float Ek;
+  double X;
+  double Y;
+  float tau1;
+  float tau2;
+  float gmax;
+  double xconst1;
+  double xconst2;
+  double yconst1;
+  double yconst2;
+  float norm;
+  float frequency;
+  short nsynapses;
+  short normalize_weights;
+  double time_last_event;
+  Element* hsolve;
+  int solve_index;
+  unsigned short synapse_size;
+  int event_buffer_size;
+  int pending_events;
+  SynapticEventPtr FreeSynapticEvents;
+  SynapticEventPtr PendingSynapticEvents;
+  float nodes_per_synapse;
+  short list_alloced;
+  short allocednodes;
+  Fac_Synapse_type* synapse;
+  short fac_depr_on;
+  float max_fac;           // < 0: no limit on the weight factor
+  float fac_per_spike;
+  float fac_tau;           // s; 0: no decay
+  float fac_const;
+  float depr_per_spike;
+  float depr_tau;          // s; 0: no decay
+  float depr_const;
+};
+
+// Graded synaptic transmission driven by presynaptic calcium currents.
+struct SynG_type : element_type {
+  float activation;
+  double Ik;               // A
+  double Gk;               // S
+  float Ek;                // V
+  double A;
+  double B;                // 1/s
+  double P;
+  double C;
+  double R;
+  double Gbar;             // S
+  double A1;
+  double A2;
+  double A3;               // 1/V
+  double A4;               // V
+  double A5;               // s
+  double POWER;
+};
+
+// Electrical synapse between two filtered potentials.
+struct SynE_type : element_type {
+  float activation;
+  double Ik;               // A
+  double Gk;               // S
+  float Ek;
+  double TauPre;           // s
+  double TauPost;          // s
+  double Vpre;             // V
+  double Vpost;            // V
+  double Gbar;             // S
+  double rectify;
+};
+
+// Voltage-dependent modulation factor with a time constant.
+struct SynS_type : element_type {
+  float activation;
+  double Ik;
+  double Gk;
+  float Ek;
+  double m_SynS;
+  double A;
+  double B;
+  double C;                // 1/V
+  double D;                // V
+  double E;                // s
+};
+
 // The layouts that other code reads in place, pinned field by field from the
 // end of the element header (x86-64 and every LP64 target).
 #pragma GCC diagnostic push
@@ -113,6 +276,20 @@ NEWCONN_AT(Synchan_type, activation, allocednodes, 166);
 NEWCONN_AT(Synchan_type, activation, synapse, 168);
 NEWCONN_AT(Synapse_type, mi, weight, 8);
 NEWCONN_AT(Synapse_type, mi, delay, 12);
+#define NEWCONN_SAME(type, field) \
+  static_assert(offsetof(type, field) == offsetof(Synchan_type, field), #type "." #field " moved")
+#define NEWCONN_PREFIX(type)                                                                      \
+  NEWCONN_SAME(type, activation); NEWCONN_SAME(type, nsynapses); NEWCONN_SAME(type, synapse_size); \
+  NEWCONN_SAME(type, event_buffer_size); NEWCONN_SAME(type, pending_events);                    \
+  NEWCONN_SAME(type, FreeSynapticEvents); NEWCONN_SAME(type, PendingSynapticEvents);            \
+  NEWCONN_SAME(type, nodes_per_synapse); NEWCONN_SAME(type, list_alloced);                      \
+  NEWCONN_SAME(type, allocednodes); NEWCONN_SAME(type, synapse)
+NEWCONN_PREFIX(HebbSynchan_type);
+NEWCONN_PREFIX(fac_synchan_type);
+NEWCONN_AT(HebbSynapse_type, mi, delay, 12);
+NEWCONN_AT(Fac_Synapse_type, mi, delay, 12);
+#undef NEWCONN_PREFIX
+#undef NEWCONN_SAME
 #undef NEWCONN_AT
 #pragma GCC diagnostic pop
 static_assert(sizeof(short) == 2 && sizeof(int) == 4 && sizeof(float) == 4, "field widths");

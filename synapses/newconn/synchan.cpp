@@ -48,7 +48,7 @@ void ForEachSynapseOf(Synchan_type* c, const Msg* m, F f) {
   auto it = index.find(m);
   if (it != index.end()) {
     int i = it->second;
-    if (i >= 0 && i < c->nsynapses && c->synapse[i].mi == m) {
+    if (i >= 0 && i < c->nsynapses && SynapseAt(c, i)->mi == m) {
       // Records are made one per message; a second record naming the same
       // message can only come from an assignment to mi, which keeps the
       // record's index out of the map.
@@ -57,25 +57,19 @@ void ForEachSynapseOf(Synchan_type* c, const Msg* m, F f) {
     }
   }
   for (int i = 0; i < c->nsynapses; ++i)
-    if (c->synapse[i].mi == m) f(i);
-}
-
-int FindSynapse(Synchan_type* c, const Msg* m) {
-  int found = -1;
-  ForEachSynapseOf(c, m, [&](int i) {
-    if (found < 0) found = i;
-  });
-  return found;
+    if (SynapseAt(c, i)->mi == m) f(i);
 }
 
 // ---- RECALC ---------------------------------------------------------------------------
 
-void Recalc(Synchan_type* c) {
+}  // namespace
+
+void DualExpConstants(Synchan_type* c, const char* where, bool normalize) {
   double dt = ClockDt(c);
   if (!(c->tau1 > 0.0f) || !(c->tau2 > 0.0f)) {
     // Zero time constants (the defaults) would make norm infinite and Gk
     // NaN, which then poisons the compartment: the channel stays silent.
-    ErrorMessage("Synchan", "taus must be > 0.", c);
+    ErrorMessage(where, "taus must be > 0.", c);
     c->xconst1 = c->xconst2 = c->yconst1 = c->yconst2 = 0.0;
     c->norm = 0.0f;
     return;
@@ -95,8 +89,13 @@ void Recalc(Synchan_type* c) {
     float scaled = c->gmax * difference;
     c->norm = static_cast<float>(scaled / (product * (std::exp(-tpeak / tau1) - std::exp(-tpeak / tau2))));
   }
-  if (c->normalize_weights && c->nsynapses > 0) c->norm = c->norm / static_cast<float>(c->nsynapses);
+  if (normalize && c->normalize_weights && c->nsynapses > 0)
+    c->norm = c->norm / static_cast<float>(c->nsynapses);
 }
+
+namespace {
+
+void Recalc(Synchan_type* c) { DualExpConstants(c, "Synchan", true); }
 
 // ---- PROCESS and HPROCESS -------------------------------------------------------------------
 
@@ -108,7 +107,7 @@ inline SynapticEvent* DeliverDue(Synchan_type* c, double dt) {
     head->next = c->FreeSynapticEvents;
     c->FreeSynapticEvents = head;
     c->pending_events -= 1;
-    c->activation = static_cast<float>(c->activation + c->synapse[head->synapse_index].weight / dt);
+    c->activation = static_cast<float>(c->activation + SynapseAt(c, head->synapse_index)->weight / dt);
   }
   return head;
 }
@@ -175,7 +174,9 @@ inline unsigned int DueCount(double delay, double spike_time, double dt) {
   return static_cast<unsigned int>(d);
 }
 
-int Event(Synchan_type* c, Action* action) {
+}  // namespace
+
+int QueueSpikeEvent(Synchan_type* c, Action* action, bool solver_aware) {
   const Msg* m = static_cast<const Msg*>(action->data);
   if (!m) return 1;
   // A spike carries its time behind argv with no words (CallEventAction);
@@ -186,13 +187,17 @@ int Event(Synchan_type* c, Action* action) {
   int ok = 1;
   ForEachSynapseOf(c, m, [&](int i) {
     if (!ok) return;
-    unsigned int due = DueCount(c->synapse[i].delay, spike_time, dt);
+    unsigned int due = DueCount(SynapseAt(c, i)->delay, spike_time, dt);
     SynapticEvent* node = TakeFreeSynapticEvent(c);
     if (!node) {
       ok = 0;
       return;
     }
     node->synapse_index = static_cast<unsigned short>(i);
+    if (!solver_aware) {
+      InsertSynapticEvent(c, node, due);
+      return;
+    }
     bool solved = IsHsolved(c);
     if (solved && c->PendingSynapticEvents) {
       // Bring the head up to date with the steps the solver has counted
@@ -208,31 +213,33 @@ int Event(Synchan_type* c, Action* action) {
   return ok;
 }
 
-// ---- messages -------------------------------------------------------------------------------
+// ---- synapse records ------------------------------------------------------------------------
 
-int AddSpikeMsg(Synchan_type* c, Msg* m) {
+int SynapseAdd(Synchan_type* c, Msg* m, const char* where) {
   if (c->nsynapses >= MAX_SYNAPSES) {
-    ErrorMessage("Synchan", "too many SPIKE messages (at most 32767): no synapse made for the new one", c);
+    ErrorMessage(where, "too many SPIKE messages (at most 32767): no synapse made for the new one", c);
     return 0;
   }
   int n = c->nsynapses + 1;
-  size_t bytes = sizeof(Synapse_type) * static_cast<size_t>(n);
+  size_t size = c->synapse_size;
+  size_t bytes = size * static_cast<size_t>(n);
   // The old address is kept as a number: once the array has moved it only
   // tells which message slots pointed into it.
   uintptr_t old_address = reinterpret_cast<uintptr_t>(c->synapse);
-  Synapse_type* grown = static_cast<Synapse_type*>(std::realloc(c->synapse, bytes));
+  char* grown = static_cast<char*>(std::realloc(c->synapse, bytes));
   if (!grown) {
-    ErrorMessage("Synchan", "out of memory for the synapse array of", c);
+    ErrorMessage(where, "out of memory for the synapse array of", c);
     return 0;
   }
-  c->synapse = grown;
+  c->synapse = reinterpret_cast<Synapse_type*>(grown);
   if (old_address && reinterpret_cast<uintptr_t>(grown) != old_address && c->nmsgout > 0) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuse-after-free"
-    RemapMsgData(c, reinterpret_cast<const void*>(old_address), bytes - sizeof(Synapse_type), grown);
+    RemapMsgData(c, reinterpret_cast<const void*>(old_address), bytes - size, grown);
 #pragma GCC diagnostic pop
   }
-  Synapse_type* s = &grown[n - 1];
+  std::memset(grown + bytes - size, 0, size);
+  Synapse_type* s = reinterpret_cast<Synapse_type*>(grown + bytes - size);
   s->mi = m;
   s->weight = 1.0f;
   s->delay = 0.0f;
@@ -241,44 +248,67 @@ int AddSpikeMsg(Synchan_type* c, Msg* m) {
   return 1;
 }
 
-int DeleteSpikeMsg(Synchan_type* c, Msg* m) {
+int SynapseFind(Synchan_type* c, const Msg* m) {
+  int found = -1;
+  ForEachSynapseOf(c, m, [&](int i) {
+    if (found < 0) found = i;
+  });
+  return found;
+}
+
+int SynapseRemove(Synchan_type* c, Msg* m) {
   auto& index = SpikeIndex();
+  size_t size = c->synapse_size;
   if (c->nsynapses == 1) {
-    index.erase(c->synapse[0].mi);
+    index.erase(SynapseAt(c, 0)->mi);
     index.erase(m);
     c->nsynapses = 0;
-    DeleteMsgReferringToData(c, c->synapse, sizeof(Synapse_type));
+    DeleteMsgReferringToData(c, c->synapse, size);
     FreeSynapticEventLists(c);
     return 1;
   }
-  int r = FindSynapse(c, m);
-  if (r < 0) {
-    ErrorMessage("Synchan", "Could not find SPIKE message to delete.", c);
-    return 0;
-  }
+  int r = SynapseFind(c, m);
+  if (r < 0) return 0;
   int n = c->nsynapses;
-  Synapse_type* s = c->synapse;
+  char* removed = reinterpret_cast<char*>(SynapseAt(c, r));
   index.erase(m);
-  DeleteMsgReferringToData(c, &s[r], sizeof(Synapse_type));
+  DeleteMsgReferringToData(c, removed, size);
   size_t later = static_cast<size_t>(n - r - 1);
   if (later > 0) {
-    RemapMsgData(c, &s[r + 1], later * sizeof(Synapse_type), &s[r]);
-    std::memmove(&s[r], &s[r + 1], later * sizeof(Synapse_type));
+    RemapMsgData(c, removed + size, later * size, removed);
+    std::memmove(removed, removed + size, later * size);
   }
   c->nsynapses = static_cast<short>(n - 1);
   for (int i = r; i < n - 1; ++i) {
-    auto it = index.find(s[i].mi);
+    auto it = index.find(SynapseAt(c, i)->mi);
     if (it != index.end() && it->second == i + 1) it->second = i;
   }
   DropSynapseEvents(c, r);
   return 1;
 }
 
-void ReleaseSynapses(Synchan_type* c) {
+void SynapseReindex(Synchan_type* c) {
+  auto& index = SpikeIndex();
+  int i = 0;
+  for (Msg* m : MsgsIn(c)) {
+    if (m->type != SPIKE) continue;
+    if (i >= c->nsynapses) break;
+    Synapse_type* s = SynapseAt(c, i);
+    if (s->mi != m) {
+      auto it = index.find(s->mi);
+      if (it != index.end() && it->second == i) index.erase(it);
+      s->mi = m;
+    }
+    index[m] = i;
+    ++i;
+  }
+}
+
+void SynapsesRelease(Synchan_type* c) {
   FreeSynapticEventLists(c);
   auto& index = SpikeIndex();
   for (int i = 0; i < c->nsynapses; ++i) {
-    auto it = index.find(c->synapse[i].mi);
+    auto it = index.find(SynapseAt(c, i)->mi);
     if (it != index.end() && it->second == i) index.erase(it);
   }
   std::free(c->synapse);
@@ -286,24 +316,30 @@ void ReleaseSynapses(Synchan_type* c) {
   c->nsynapses = 0;
 }
 
+namespace {
+
 // ---- RESET and CHECK -------------------------------------------------------------------
 
-void WarnNegativeDelays(Synchan_type* c) {
+}  // namespace
+
+void WarnNegativeDelays(Synchan_type* c, const char* where) {
   for (int i = 0; i < c->nsynapses; ++i) {
-    if (c->synapse[i].delay < 0.0f) {
-      ReportWarning("Synchan : synapse %d of '%s' has a negative delay; its spikes are delivered at the next step\n",
-                    i, Pathname(c));
+    if (SynapseAt(c, i)->delay < 0.0f) {
+      ReportWarning("%s : synapse %d of '%s' has a negative delay; its spikes are delivered at the next step\n",
+                    where, i, Pathname(c));
       return;
     }
   }
 }
+
+namespace {
 
 int Reset(Synchan_type* c) {
   c->activation = 0.0f;
   c->Gk = 0.0;
   c->X = 0.0;
   c->Y = 0.0;
-  WarnNegativeDelays(c);
+  WarnNegativeDelays(c, "Synchan");
   if (!SizeSynapticEventPool(c)) return 0;
   Recalc(c);
   return 1;
@@ -496,23 +532,25 @@ int Synchan(Element* element, Action* action) {
     case RESTORE2:
       return Restore2(c, action);
     case EVENT:
-      return Event(c, action);
+      return QueueSpikeEvent(c, action, true);
     case ADDMSGIN: {
       Msg* m = static_cast<Msg*>(action->data);
-      if (m && m->type == SPIKE) return AddSpikeMsg(c, m);
+      if (m && m->type == SPIKE) return SynapseAdd(c, m, "Synchan");
       return 1;
     }
     case DELETEMSGIN: {
       Msg* m = static_cast<Msg*>(action->data);
-      if (m && m->type == SPIKE && c->synapse) return DeleteSpikeMsg(c, m);
-      return 1;
+      if (!m || m->type != SPIKE || !c->synapse) return 1;
+      if (SynapseRemove(c, m)) return 1;
+      ErrorMessage("Synchan", "Could not find SPIKE message to delete.", c);
+      return 0;
     }
     case MSGINDELETED:
       return 1;
     case RESETBUFFER:
       return ResizeSynapticEventPool(c);
     case DELETE:
-      ReleaseSynapses(c);
+      SynapsesRelease(c);
       return 1;
     case COPY:
       if (c->synapse) {
@@ -549,6 +587,15 @@ void ResetSynchanBuffers(int /*argc*/, char** /*argv*/) {
 // Bound of the synapse array behind Synchan_type.synapse for indexed field
 // access: its records beyond nsynapses do not exist.
 long SynapseArrayExtent(const char* owner, const FieldInfo* info, const void* /*pointer*/) {
-  if (!info || !info->name || std::strcmp(info->name, "Synchan_type.synapse") != 0) return -1;
+  if (!info || !info->name) return -1;
+  const char* n = info->name;
+  if (std::strcmp(n, "Synchan_type.synapse") != 0 && std::strcmp(n, "HebbSynchan_type.synapse") != 0 &&
+      std::strcmp(n, "fac_synchan_type.synapse") != 0)
+    return -1;
   return reinterpret_cast<const Synchan_type*>(owner)->nsynapses;
+}
+
+Synapse_type* SynapseAt(Synchan_type* c, int i) {
+  return reinterpret_cast<Synapse_type*>(reinterpret_cast<char*>(c->synapse) +
+                                         static_cast<size_t>(i) * c->synapse_size);
 }
