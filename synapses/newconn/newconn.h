@@ -56,6 +56,12 @@ double FacSynchan_get_effective_weight(fac_synchan_type* channel, int index);
 int Synchan_SET(const char* object, Element* element, Action* action);
 int Synchan_SHOW(const char* object, Element* element, Action* action);
 
+// Synapse queries.
+int do_getsynindex(int argc, char** argv);    // getsynindex, "int"
+int do_getsyncount(int argc, char** argv);    // getsyncount, "int"
+char* do_getsynsrc(int argc, char** argv);    // getsynsrc, "char*"
+char* do_getsyndest(int argc, char** argv);   // getsyndest, "char*"
+
 // resetsynchanbuffers: RESETBUFFER on every synaptic channel not taken over
 // by the solver. "void".
 void ResetSynchanBuffers(int argc, char** argv);

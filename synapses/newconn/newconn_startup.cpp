@@ -285,6 +285,14 @@ void STARTUP_newconn() {
   if (!GetAction("HSEVENT")) AddAction("HSEVENT", HSEVENT);
   RegisterObjectTable(kNewconnObjects);
   AddPointerExtentFunc(SynapseArrayExtent);
+  AddFunc("getsynindex", do_getsynindex, "int");
+  HashFunc("do_getsynindex", do_getsynindex, "int");
+  AddFunc("getsyncount", do_getsyncount, "int");
+  HashFunc("do_getsyncount", do_getsyncount, "int");
+  AddFunc("getsynsrc", do_getsynsrc, "char*");
+  HashFunc("do_getsynsrc", do_getsynsrc, "char*");
+  AddFunc("getsyndest", do_getsyndest, "char*");
+  HashFunc("do_getsyndest", do_getsyndest, "char*");
   AddFunc("resetsynchanbuffers", ResetSynchanBuffers, "void");
   HashFunc("ResetSynchanBuffers", ResetSynchanBuffers, "void");
 }
