@@ -222,12 +222,12 @@ char* CalculateAddress(char* base, const char* type, const char* field, FieldInf
     for (int k = 0; k < n; ++k) {
       char* ptr = *reinterpret_cast<char**>(addr);
       if (!ptr) return nullptr;
-      if (k == 0) {
-        long extent = pointer_extent(base, info, ptr);
-        if (extent >= 0 && idx[k] >= extent) {
-          invalid_indexing();
-          return nullptr;
-        }
+      // Every level asks: a table of rows (double**) knows the extent of
+      // its rows as well as of itself.
+      long extent = pointer_extent(base, info, ptr);
+      if (extent >= 0 && idx[k] >= extent) {
+        invalid_indexing();
+        return nullptr;
       }
       bool last_level = info.indirection - k <= 1;
       addr = ptr + static_cast<long>(idx[k]) * (last_level ? info.size : kPointerSize);

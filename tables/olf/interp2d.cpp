@@ -7,6 +7,26 @@
 
 #include "tables/olf/olf.h"
 
+namespace {
+
+// A vanishing (or undefined) step would make every lookup divide by it.
+inline double Inverse(double d) { return std::fabs(d) > 1e-50 ? 1.0 / d : 1.0; }
+
+// A zero scale cannot be divided out of a table: such a rescaling keeps the
+// ratio 1.
+inline double Ratio(double to, double from) { return std::fabs(from) < 1e-30 ? 1.0 : to / from; }
+
+void SetSpacing2D(interpol2d_struct* t) {
+  if (t->xdivs != 0) {
+    t->dx = (t->xmax - t->xmin) / t->xdivs;
+    t->invdx = Inverse(t->dx);
+  }
+  t->dy = (t->ymax - t->ymin) / t->ydivs;
+  t->invdy = Inverse(t->dy);
+}
+
+}  // namespace
+
 interpol2d_struct* create_interpol2d(int xdivs, int ydivs, double xmin, double xmax, double ymin, double ymax) {
   if (xdivs < 0 || ydivs <= 0 || xdivs > 100000000 || ydivs > 100000000) {
     std::fprintf(stderr, "Error while creating table2d: zero x or y dimension\n");
@@ -39,12 +59,7 @@ interpol2d_struct* create_interpol2d(int xdivs, int ydivs, double xmin, double x
   t->calc_mode = LIN_INTERP;
   t->sx = t->sy = t->sz = 1.0;
   t->ox = t->oy = t->oz = 0.0;
-  if (xdivs != 0) {
-    t->dx = (xmax - xmin) / xdivs;
-    t->invdx = 1.0 / t->dx;
-  }
-  t->dy = (ymax - ymin) / ydivs;
-  t->invdy = 1.0 / t->dy;
+  SetSpacing2D(t);
   return t;
 }
 
@@ -116,20 +131,15 @@ void scale_table2d(interpol2d_struct* t, const char* name, const char* value) {
   else return;
   if (value) std::sscanf(value, "%lf", target);
   if ((!(oz == t->oz) || !(sz == t->sz)) && t->table) {
-    double f = sz / t->sz;
+    double f = Ratio(sz, t->sz);
     for (int i = 0; i <= t->xdivs; ++i)
       for (int j = 0; j <= t->ydivs; ++j) t->table[i][j] = (t->table[i][j] - t->oz) * f + oz;
   }
-  t->xmin = (t->xmin - t->ox) * sx / t->sx + ox;
-  t->xmax = (t->xmax - t->ox) * sx / t->sx + ox;
-  if (t->xdivs != 0) {
-    t->dx = (t->xmax - t->xmin) / t->xdivs;
-    t->invdx = 1.0 / t->dx;
-  }
-  t->ymin = (t->ymin - t->oy) * sy / t->sy + oy;
-  t->ymax = (t->ymax - t->oy) * sy / t->sy + oy;
-  t->dy = (t->ymax - t->ymin) / t->ydivs;
-  t->invdy = 1.0 / t->dy;
+  t->xmin = (t->xmin - t->ox) * Ratio(sx, t->sx) + ox;
+  t->xmax = (t->xmax - t->ox) * Ratio(sx, t->sx) + ox;
+  t->ymin = (t->ymin - t->oy) * Ratio(sy, t->sy) + oy;
+  t->ymax = (t->ymax - t->oy) * Ratio(sy, t->sy) + oy;
+  SetSpacing2D(t);
   t->sx = sx;
   t->sy = sy;
   t->sz = sz;

@@ -58,6 +58,15 @@ static_assert(offsetof(tab_channel_type, Y_A) == offsetof(tab_channel_type, X_A)
 static_assert(offsetof(tab_channel_type, Y_B) == offsetof(tab_channel_type, X_A) + 3 * sizeof(void*));
 static_assert(offsetof(tab_channel_type, Z_A) == offsetof(tab_channel_type, X_A) + 4 * sizeof(void*));
 static_assert(offsetof(tab_channel_type, Z_B) == offsetof(tab_channel_type, X_A) + 5 * sizeof(void*));
+static_assert(offsetof(tab2channel_type, activation) == offsetof(tab_channel_type, activation));
+static_assert(offsetof(tab2channel_type, Z_conc) == offsetof(tab_channel_type, Z_conc));
+static_assert(offsetof(tab2channel_type, Xindex) < offsetof(tab2channel_type, Yindex));
+static_assert(offsetof(tab2channel_type, Zindex) < offsetof(tab2channel_type, X_A));
+static_assert(offsetof(tab2channel_type, Z_B) == offsetof(tab2channel_type, X_A) + 5 * sizeof(void*));
+static_assert(offsetof(tab_current_type, activation) == sizeof(element_type));
+static_assert(offsetof(tab_current_type, Gindex) < offsetof(tab_current_type, alloced));
+static_assert(offsetof(tab_current_type, surface) < offsetof(tab_current_type, G_tab));
+static_assert(offsetof(tab_current_type, I_tab) == offsetof(tab_current_type, G_tab) + sizeof(void*));
 #pragma GCC diagnostic pop
 
 // ---- vocabulary ----------------------------------------------------------------------------
@@ -178,10 +187,23 @@ int TabChannel_READ(Element* element, Action* action);
 int TabChannel_CALC_MINF(Element* element, Action* action);
 int TabChannel_CALC_ALPHA(Element* element, Action* action);
 int TabChannel_CALC_BETA(Element* element, Action* action);
+int Tab2DChannel(Element* element, Action* action);
+int TabCurrent(Element* element, Action* action);
+
+// The lookups of one gate of a tab2Dchannel: *A and *B from the gate's
+// tables at the inputs its index chooses; nothing for an unknown index.
+void interpAB(short index, interpol2d_struct* A_table, interpol2d_struct* B_table, double* A, double* B, double V,
+              double C1, double C2);
+// One table of a tabcurrent at its inputs; 0 (with a message) for an unknown index.
+double interpF(short index, interpol2d_struct* table, double V, double C1, double C2);
+// The x and y of a lookup by index; false for an unknown index.
+bool IndexInputs(int index, double V, double C1, double C2, double* x, double* y);
 
 void SetupAlpha(int argc, char** argv);      // setupalpha "void"
 void SetupTau(int argc, char** argv);        // setuptau "void"
 void SetupGate(int argc, char** argv);       // setupgate "void"
+void SetupGHK(int argc, char** argv);        // setupghk "void"
+void SetupNaCa(int argc, char** argv);       // setupNaCa "void"
 void TweakAlpha(int argc, char** argv);      // tweakalpha "void"
 void TweakTau(int argc, char** argv);        // tweaktau "void"
 void ScaleTabchan(int argc, char** argv);    // scaletabchan "void"

@@ -24,6 +24,8 @@ const CommandRow kOlfCommands[] = {
     COMMAND_ROW("setupalpha", SetupAlpha, "void"),
     COMMAND_ROW("setuptau", SetupTau, "void"),
     COMMAND_ROW("setupgate", SetupGate, "void"),
+    COMMAND_ROW("setupghk", SetupGHK, "void"),
+    COMMAND_ROW("setupNaCa", SetupNaCa, "void"),
     COMMAND_ROW("tweakalpha", TweakAlpha, "void"),
     COMMAND_ROW("tweaktau", TweakTau, "void"),
     COMMAND_ROW("scaletabchan", ScaleTabchan, "void"),
@@ -99,6 +101,36 @@ const ObjectRow kOlfObjects[] = {
      "alpha, B-table contains 1/tau,\nto minimize calculation time.\n",
      kAuthor,
      &DEBUG_TabChannel},
+    {OBJECT_ROW("tab2Dchannel", tab2channel_type, Tab2DChannel),
+     {"segment", "channel"},
+     {{"INIT"}, {"RESET"}, {"PROCESS"}, {"CHECK"}, {"TABCREATE"}, {"SET"}, {"SHOW"}, {"SAVE2"}, {"RESTORE2"},
+      {"TABSAVE", TabChannel_SAVE, "TabChannel_SAVE"}, {"TABREAD", TabChannel_READ, "TabChannel_READ"}},
+     {{"VOLTAGE", 0, {"Vm"}},
+      {"CONCEN", 1, {"C"}},
+      {"CONCEN1", 1, {"C"}},
+      {"CONCEN2", 2, {"C"}},
+      {"DOMAINCONC", 3, {"Ik", "scaling_factor"}},
+      {"EK", 4, {"Ek"}},
+      {"ADD_GBAR", 5, {"offset"}}},
+     {},
+     "channel with 2D tabulated equations\nThe table for the object is created using tabcreate,\nA-table contains "
+     "alpha, B-table contains 1/tau,\nto minimize calculation time.\n",
+     kAuthor},
+    {OBJECT_ROW("tabcurrent", tab_current_type, TabCurrent),
+     {"segment", "channel"},
+     {{"RESET"}, {"PROCESS"}, {"CHECK"}, {"SHOW"}, {"TABCREATE"},
+      {"TABSAVE", TabChannel_SAVE, "TabChannel_SAVE"}, {"TABREAD", TabChannel_READ, "TabChannel_READ"}},
+     {{"VOLTAGE", 0, {"Vm"}},
+      {"CONCEN", 1, {"C"}},
+      {"CONCEN1", 1, {"C"}},
+      {"CONCEN2", 2, {"C"}},
+      {"DOMAINCONC", 3, {"Ik", "scaling_factor"}},
+      {"ADD_GBAR", 5, {"permeability"}}},
+     {},
+     "tabulated ionic current.\nThis requires values for Ik and for the slope conductance\nGk'.  Ek is computed "
+     "assuming linearity over one timestep.\nChanges are instantenous.  Can also be used to compute\nthe "
+     "Goldman-Hodgkin-Katz equation using the ADD_GBAR\nmessage to change the calcium permeability.\n",
+     kAuthor},
 };
 
 // Actions past the twelve a row holds, added to the registered object types.
@@ -157,7 +189,17 @@ const ActionName kActions[] = {
 // Entries behind a table's entry pointer, so that indexed field access
 // (X_A->table[i]) stops at the table's end.
 long InterpolExtent(const char* owner, const FieldInfo* info, const void* pointer) {
-  if (!info || !info->name || std::strcmp(info->name, "interpol_struct.table") != 0) return -1;
+  if (!info || !info->name) return -1;
+  if (std::strcmp(info->name, "interpol2d_struct.table") == 0) {
+    // The rows (xdivs + 1 of them), then each row's ydivs + 1 entries.
+    const interpol2d_struct* t = reinterpret_cast<const interpol2d_struct*>(owner);
+    if (!t->table) return -1;
+    if (t->table == pointer) return static_cast<long>(t->xdivs) + 1;
+    for (int i = 0; i <= t->xdivs; ++i)
+      if (t->table[i] == pointer) return static_cast<long>(t->ydivs) + 1;
+    return -1;
+  }
+  if (std::strcmp(info->name, "interpol_struct.table") != 0) return -1;
   const interpol_struct* t = reinterpret_cast<const interpol_struct*>(owner);
   if (t->table != pointer) return -1;
   return static_cast<long>(t->xdivs) + 1;

@@ -113,3 +113,50 @@ struct tab_channel_type : element_type {
   interpol_struct* Z_A;
   interpol_struct* Z_B;
 };
+
+// The tabulated channel with two-dimensional gate tables: each gate's index
+// chooses which two inputs (voltage, first or second concentration) are
+// the table's x and y. The fields up to Z_conc are those of tab_channel_type.
+struct tab2channel_type : element_type {
+  float activation;
+  double Ik;         // A
+  double Gk;         // S
+  float Ek;          // V
+  float Gbar;        // S
+  double X;
+  double Y;
+  double Z;
+  float Xpower;
+  float Ypower;
+  float Zpower;      // used only when positive
+  short instant;     // INSTANTX | INSTANTY | INSTANTZ
+  short X_alloced;   // 2 once TABCREATE made both tables of the gate
+  short Y_alloced;
+  short Z_alloced;
+  float surface;     // m^2, turns a DOMAINCONC current into a concentration
+  short Z_conc;      // not used by this object
+  short Xindex;      // VOLT_INDEX ... DOMAIN_C2_INDEX
+  short Yindex;
+  short Zindex;
+  interpol2d_struct* X_A;  // 1/s
+  interpol2d_struct* X_B;  // 1/s
+  interpol2d_struct* Y_A;
+  interpol2d_struct* Y_B;
+  interpol2d_struct* Z_A;
+  interpol2d_struct* Z_B;
+};
+
+// An ionic current given by tables of the current I and the slope
+// conductance G = -dI/dV per unit of Gbar.
+struct tab_current_type : element_type {
+  float activation;  // not used
+  double Ik;         // A
+  double Gk;         // S
+  float Ek;          // V: V + I/G, the linearised current's reversal
+  float Gbar;        // scale of both tables (a permeability for GHK tables)
+  short Gindex;      // input selector, as tab2channel_type's indices
+  short alloced;     // 2 once both tables exist
+  float surface;     // m^2
+  interpol2d_struct* G_tab;
+  interpol2d_struct* I_tab;
+};

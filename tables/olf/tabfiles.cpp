@@ -24,9 +24,13 @@ constexpr int kTab2DChannelKind = 21;
 constexpr int kTabCurrentKind = 26;
 constexpr int kVersion = 4;
 
+// One gate's pair of tables: 1-D for a tabchannel, 2-D otherwise.
 struct Gate {
-  interpol_struct* a;
-  interpol_struct* b;
+  interpol_struct* a = nullptr;
+  interpol_struct* b = nullptr;
+  interpol2d_struct* a2 = nullptr;
+  interpol2d_struct* b2 = nullptr;
+  int dimension() const { return a2 ? 2 : 1; }
 };
 
 // The object kind by the element's type name; 0 for "tabflux", -1 for
@@ -44,12 +48,29 @@ int KindOf(Element* e) {
 // The allocated gates, X then Y then Z.
 std::vector<Gate> GateList(Element* e, int kind) {
   std::vector<Gate> gates;
-  if (kind != kTabChannelKind) return gates;
-  tab_channel_type* c = static_cast<tab_channel_type*>(e);
-  const Gate all[3] = {{c->X_A, c->X_B}, {c->Y_A, c->Y_B}, {c->Z_A, c->Z_B}};
-  const short flags[3] = {c->X_alloced, c->Y_alloced, c->Z_alloced};
-  for (int g = 0; g < 3; ++g)
-    if (flags[g] && all[g].a && all[g].b && all[g].a->table && all[g].b->table) gates.push_back(all[g]);
+  auto add2 = [&](short alloced, interpol2d_struct* a, interpol2d_struct* b) {
+    if (alloced && a && b && a->table && b->table) {
+      Gate g;
+      g.a2 = a;
+      g.b2 = b;
+      gates.push_back(g);
+    }
+  };
+  if (kind == kTabChannelKind) {
+    tab_channel_type* c = static_cast<tab_channel_type*>(e);
+    const Gate all[3] = {{c->X_A, c->X_B}, {c->Y_A, c->Y_B}, {c->Z_A, c->Z_B}};
+    const short flags[3] = {c->X_alloced, c->Y_alloced, c->Z_alloced};
+    for (int g = 0; g < 3; ++g)
+      if (flags[g] && all[g].a && all[g].b && all[g].a->table && all[g].b->table) gates.push_back(all[g]);
+  } else if (kind == kTab2DChannelKind) {
+    tab2channel_type* c = static_cast<tab2channel_type*>(e);
+    add2(c->X_alloced, c->X_A, c->X_B);
+    add2(c->Y_alloced, c->Y_A, c->Y_B);
+    add2(c->Z_alloced, c->Z_A, c->Z_B);
+  } else if (kind == kTabCurrentKind) {
+    tab_current_type* c = static_cast<tab_current_type*>(e);
+    add2(c->alloced, c->G_tab, c->I_tab);
+  }
   return gates;
 }
 
@@ -120,7 +141,7 @@ int TabChannel_SAVE(Element* element, Action* action) {
   }
   int kind = KindOf(element);
   if (kind == 0) return 0;
-  if (kind < 0 || kind != kTabChannelKind) {
+  if (kind < 0) {
     ReportError(" TABSAVE bug #1\n");
     return 0;
   }
@@ -137,17 +158,35 @@ int TabChannel_SAVE(Element* element, Action* action) {
   Put<int32_t>(fp, kind);
   Put<int32_t>(fp, static_cast<int32_t>(gates.size()));
   for (const Gate& g : gates) {
-    Put<int32_t>(fp, 1);
+    Put<int32_t>(fp, g.dimension());
     Put<int32_t>(fp, 2);
-    Put<int32_t>(fp, g.a->xdivs);
-    Put<double>(fp, g.a->xmin);
-    Put<double>(fp, g.a->xmax);
-    Put<double>(fp, g.a->dx);
-    // The B table shares A's geometry; TABCREATE makes them together.
-    for (int i = 0; i <= g.a->xdivs; ++i) {
-      Put<double>(fp, g.a->table[i]);
-      Put<double>(fp, i <= g.b->xdivs ? g.b->table[i] : 0.0);
+    if (g.dimension() == 1) {
+      Put<int32_t>(fp, g.a->xdivs);
+      Put<double>(fp, g.a->xmin);
+      Put<double>(fp, g.a->xmax);
+      Put<double>(fp, g.a->dx);
+      // The B table shares A's geometry; TABCREATE makes them together.
+      for (int i = 0; i <= g.a->xdivs; ++i) {
+        Put<double>(fp, g.a->table[i]);
+        Put<double>(fp, i <= g.b->xdivs ? g.b->table[i] : 0.0);
+      }
+      continue;
     }
+    const interpol2d_struct* a = g.a2;
+    const interpol2d_struct* b = g.b2;
+    Put<int32_t>(fp, a->xdivs);
+    Put<double>(fp, a->xmin);
+    Put<double>(fp, a->xmax);
+    Put<double>(fp, a->dx);
+    Put<int32_t>(fp, a->ydivs);
+    Put<double>(fp, a->ymin);
+    Put<double>(fp, a->ymax);
+    Put<double>(fp, a->dy);
+    for (int i = 0; i <= a->xdivs; ++i)
+      for (int j = 0; j <= a->ydivs; ++j) {
+        Put<double>(fp, a->table[i][j]);
+        Put<double>(fp, i <= b->xdivs && j <= b->ydivs ? b->table[i][j] : 0.0);
+      }
   }
   if (std::fclose(fp) != 0) ReportError(" can't write file '%s'\n", name);
   return 0;
@@ -160,7 +199,7 @@ int TabChannel_READ(Element* element, Action* action) {
   }
   std::string path = Pathname(element);
   int kind = KindOf(element);
-  if (kind < 0 || kind != kTabChannelKind) {
+  if (kind <= 0) {
     if (kind < 0) ReportError(" TABREAD bug #1\n");
     ReportError(" no tables allocated in %s\n", path.c_str());
     return 0;
@@ -192,7 +231,7 @@ int TabChannel_READ(Element* element, Action* action) {
       break;
     }
   }
-  if (version == 0 || version > kVersion) {
+  if (version == 0 || version > kVersion || (version == 2 && kind == kTabCurrentKind)) {
     ReportError(" can't read file '%s': wrong version #%d\n", name, last);
     return 0;
   }
@@ -216,15 +255,17 @@ int TabChannel_READ(Element* element, Action* action) {
   }
   struct Staged {
     double xmin, xmax, dx;
+    double ymin = 0, ymax = 0, dy = 0;
     std::vector<double> a, b;
   };
   std::vector<Staged> staged(gates.size());
   for (size_t k = 0; k < gates.size(); ++k) {
     const Gate& g = gates[k];
+    const int expect = g.dimension();
     int32_t dim = r.Int();
     if (!r.ok) return truncated(), 0;
-    if (dim != 1) {
-      ReportError("can't read file '%s': wrong dimension of table (%d: %d)\n", name, 1, dim);
+    if (dim != expect) {
+      ReportError("can't read file '%s': wrong dimension of table (%d: %d)\n", name, expect, dim);
       return 0;
     }
     if (version >= 2) {
@@ -237,11 +278,38 @@ int TabChannel_READ(Element* element, Action* action) {
     }
     int32_t xdivs = r.Int();
     if (!r.ok) return truncated(), 0;
+    Staged& s = staged[k];
+    if (expect == 2) {
+      if (xdivs != g.a2->xdivs || xdivs != g.b2->xdivs) {
+        ReportError(" can't read file '%s': wrong xdivs for table (%d: %d)\n", name, xdivs, g.a2->xdivs);
+        return 0;
+      }
+      s.xmin = r.Real();
+      s.xmax = r.Real();
+      s.dx = r.Real();
+      int32_t ydivs = r.Int();
+      if (!r.ok) return truncated(), 0;
+      if (ydivs != g.a2->ydivs || ydivs != g.b2->ydivs) {
+        ReportError(" can't read file '%s': wrong ydivs for table (%d: %d)\n", name, ydivs, g.a2->ydivs);
+        return 0;
+      }
+      s.ymin = r.Real();
+      s.ymax = r.Real();
+      s.dy = r.Real();
+      size_t n = static_cast<size_t>(xdivs + 1) * static_cast<size_t>(ydivs + 1);
+      s.a.resize(n);
+      s.b.resize(n);
+      for (size_t i = 0; i < n; ++i) {
+        s.a[i] = r.Real();
+        s.b[i] = r.Real();
+      }
+      if (!r.ok) return truncated(), 0;
+      continue;
+    }
     if (xdivs != g.a->xdivs || xdivs != g.b->xdivs) {
       ReportError("can't read file '%s': wrong xdivs for table (%d: %d)\n", name, xdivs, g.a->xdivs);
       return 0;
     }
-    Staged& s = staged[k];
     s.xmin = r.Real();
     s.xmax = r.Real();
     s.dx = r.Real();
@@ -256,6 +324,24 @@ int TabChannel_READ(Element* element, Action* action) {
   }
   for (size_t k = 0; k < gates.size(); ++k) {
     const Staged& s = staged[k];
+    if (gates[k].dimension() == 2) {
+      for (interpol2d_struct* t : {gates[k].a2, gates[k].b2}) {
+        t->xmin = s.xmin;
+        t->xmax = s.xmax;
+        t->dx = s.dx;
+        t->invdx = 1.0 / s.dx;
+        t->ymin = s.ymin;
+        t->ymax = s.ymax;
+        t->dy = s.dy;
+        t->invdy = 1.0 / s.dy;
+      }
+      const int cols = gates[k].a2->ydivs + 1;
+      for (size_t i = 0; i < s.a.size(); ++i) {
+        gates[k].a2->table[i / cols][i % cols] = s.a[i];
+        gates[k].b2->table[i / cols][i % cols] = s.b[i];
+      }
+      continue;
+    }
     for (interpol_struct* t : {gates[k].a, gates[k].b}) {
       t->xmin = s.xmin;
       t->xmax = s.xmax;
