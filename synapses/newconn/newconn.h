@@ -56,6 +56,25 @@ double FacSynchan_get_effective_weight(fac_synchan_type* channel, int index);
 int Synchan_SET(const char* object, Element* element, Action* action);
 int Synchan_SHOW(const char* object, Element* element, Action* action);
 
+// Randomisation of a delay or weight: kind 0 none, 1 uniform (-uniform a),
+// 2 Gaussian (-gaussian stdev a, maxdev b), 3 exponential (-exponential mid
+// a, max b); absolute adds the deviate instead of scaling by 1 + deviate.
+struct RandomSettings {
+  short kind = 0;
+  short absolute = 0;
+  double a = 0.0;
+  double b = 0.0;
+};
+// Changes *value in place; a randomised result of 0 or less becomes 0.
+void randomize_value(float* value, const RandomSettings& settings);
+
+// Synaptic delay commands, "void".
+void PlanarDelay(int argc, char** argv);   // planardelay
+void VolumeDelay(int argc, char** argv);   // volumedelay
+void SynDelay(int argc, char** argv);      // syndelay
+void PlanarDelay2(int argc, char** argv);  // planardelay2
+void VolumeDelay2(int argc, char** argv);  // volumedelay2
+
 // Synapse queries.
 int do_getsynindex(int argc, char** argv);    // getsynindex, "int"
 int do_getsyncount(int argc, char** argv);    // getsyncount, "int"

@@ -285,6 +285,12 @@ void STARTUP_newconn() {
   if (!GetAction("HSEVENT")) AddAction("HSEVENT", HSEVENT);
   RegisterObjectTable(kNewconnObjects);
   AddPointerExtentFunc(SynapseArrayExtent);
+  AddFunc("planardelay", PlanarDelay, "void");
+  HashFunc("PlanarDelay", PlanarDelay, "void");
+  AddFunc("volumedelay", VolumeDelay, "void");
+  HashFunc("VolumeDelay", VolumeDelay, "void");
+  AddFunc("syndelay", SynDelay, "void");
+  HashFunc("SynDelay", SynDelay, "void");
   AddFunc("getsynindex", do_getsynindex, "int");
   HashFunc("do_getsynindex", do_getsynindex, "int");
   AddFunc("getsyncount", do_getsyncount, "int");
@@ -295,6 +301,10 @@ void STARTUP_newconn() {
   HashFunc("do_getsyndest", do_getsyndest, "char*");
   AddFunc("resetsynchanbuffers", ResetSynchanBuffers, "void");
   HashFunc("ResetSynchanBuffers", ResetSynchanBuffers, "void");
+  AddFunc("planardelay2", PlanarDelay2, "void");
+  HashFunc("PlanarDelay2", PlanarDelay2, "void");
+  AddFunc("volumedelay2", VolumeDelay2, "void");
+  HashFunc("VolumeDelay2", VolumeDelay2, "void");
 }
 
 void LIBRARY_newconn() {

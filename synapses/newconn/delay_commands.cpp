@@ -1,0 +1,276 @@
+// Synaptic delay commands: syndelay gives one delay (s) to every synapse of
+// the channels on a path; planardelay and volumedelay set the delays of the
+// SPIKE connections leaving a set of sources, to a fixed value or to the
+// source-to-destination distance over a conduction velocity (m/s);
+// planardelay2 and volumedelay2 walk the destinations' records instead.
+// randomize_value is the randomisation shared with the weight commands.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "kernel/library.h"
+#include "kernel/random.h"
+#include "kernel/wildcard.h"
+#include "shell/builtins.h"
+#include "shell/shell.h"
+#include "sys/getopt.h"
+#include "synapses/newconn/newconn.h"
+#include "synapses/newconn/newconn_struct.h"
+
+namespace {
+
+// Draws past this many refusals give up and leave the value as it was: a
+// Gaussian bound or an exponential maximum that (almost) no deviate meets
+// must not hang the command.
+constexpr int kMaxRedraws = 100000;
+
+bool HasRecords(Element* e) {
+  const char* t = e && e->object ? e->object->type : nullptr;
+  if (!t) return false;
+  if (std::strcmp(t, "Synchan_type") && std::strcmp(t, "HebbSynchan_type") && std::strcmp(t, "fac_synchan_type"))
+    return false;
+  return reinterpret_cast<Synchan_type*>(e)->nsynapses > 0;
+}
+
+inline Synapse_type* Record(Element* e, int i) { return SynapseAt(reinterpret_cast<Synchan_type*>(e), i); }
+
+struct DelayOptions {
+  RandomSettings random;
+  bool add = false;
+  int rules = 0;
+  bool radial = false;
+  double fixed = 0.0;
+  double velocity = 0.0;
+};
+
+// Reads the options common to the delay and weight commands. Returns the
+// parser status (0 when only positional words remain).
+int ParseOptions(int argc, char** argv, const char* usage, bool single, DelayOptions* o, int* randoms) {
+  initopt(argc, argv, usage);
+  int status;
+  *randoms = 0;
+  auto number = [single](const char* w) { return single ? static_cast<double>(Atof(w)) : Atod(w); };
+  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
+    if (!std::strcmp(Q_optopt, "-fixed")) {
+      o->fixed = number(optargv[1]);
+      o->radial = false;
+      ++o->rules;
+    } else if (!std::strcmp(Q_optopt, "-radial")) {
+      o->velocity = number(optargv[1]);
+      o->radial = true;
+      ++o->rules;
+    } else if (!std::strcmp(Q_optopt, "-add")) {
+      o->add = true;
+    } else if (!std::strcmp(Q_optopt, "-uniform")) {
+      o->random.kind = 1;
+      o->random.a = number(optargv[1]);
+      o->random.b = 0.0;
+      ++*randoms;
+    } else if (!std::strcmp(Q_optopt, "-gaussian")) {
+      o->random.kind = 2;
+      o->random.a = number(optargv[1]);
+      o->random.b = number(optargv[2]);
+      ++*randoms;
+    } else if (!std::strcmp(Q_optopt, "-exponential")) {
+      o->random.kind = 3;
+      o->random.a = number(optargv[1]);
+      o->random.b = number(optargv[2]);
+      ++*randoms;
+    } else if (!std::strcmp(Q_optopt, "-absoluterandom")) {
+      o->random.absolute = 1;
+    }
+  }
+  return status;
+}
+
+bool CheckRules(const DelayOptions& o, int randoms) {
+  if (o.rules != 1) {
+    ReportError("Must have exactly one of -fixed, -radial options.\n");
+    return false;
+  }
+  if (randoms > 1) {
+    ReportError("Must have at most one of -uniform, -gaussian, -exponential options.\n");
+    return false;
+  }
+  if (o.radial && !(o.velocity != 0.0)) {
+    // Every distance over a zero velocity is infinite (or not a number).
+    ReportError("conduction_velocity must not be 0\n");
+    return false;
+  }
+  return true;
+}
+
+void Store(Synapse_type* s, float value, bool add) { s->delay = add ? s->delay + value : value; }
+
+void Dot() {
+  std::printf(".");
+  std::fflush(stdout);
+}
+
+void Finish() {
+  std::printf("\n");
+  OK();
+}
+
+}  // namespace
+
+void randomize_value(float* value, const RandomSettings& r) {
+  float a = static_cast<float>(r.a), b = static_cast<float>(r.b);
+  float d = 0.0f;
+  switch (r.kind) {
+    case 1:
+      d = Q_RNG() * (a + a) - a;
+      break;
+    case 2: {
+      float m = std::fabs(b);
+      if (static_cast<double>(m) < 1e-8) return;
+      int tries = 0;
+      do {
+        if (++tries > kMaxRedraws) return;
+        d = rangauss(0.0f, a * a);
+      } while (std::fabs(d) > m);
+      break;
+    }
+    case 3: {
+      // No deviate is ever at most a maximum of 0 or less.
+      if (!(b > 0.0f)) return;
+      int tries = 0;
+      do {
+        if (++tries > kMaxRedraws) return;
+        float u;
+        do {
+          u = Q_RNG();
+        } while (u == 0.0f);
+        d = -std::log(u) * a;
+      } while (d > b);
+      break;
+    }
+    default:
+      return;
+  }
+  *value = r.absolute ? *value + d : *value * d + *value;
+  if (*value <= 0.0f) *value = 0.0f;
+}
+
+void SynDelay(int argc, char** argv) {
+  static const char* usage =
+      "path delay -add -uniform scale -gaussian stdev maxdev -exponential mid max -absoluterandom";
+  DelayOptions o;
+  int randoms;
+  if (ParseOptions(argc, argv, usage, false, &o, &randoms) != 0 || optargc != 3) {
+    printoptusage(argc, argv);
+    return;
+  }
+  if (randoms > 1) {
+    ReportError("Must have at most one of -uniform, -gaussian, -exponential options.\n");
+    return;
+  }
+  float delay = static_cast<float>(Atod(optargv[2]));
+  ElementList* list = WildcardGetElement(optargv[1], WILDCARD_SKIP_BLOCKED);
+  int synchannel = ClassID("synchannel");
+  for (int i = 0; i < list->count; ++i) {
+    Element* e = list->elements[i];
+    if (!CheckClass(e, synchannel) || !HasRecords(e)) continue;
+    int n = reinterpret_cast<Synchan_type*>(e)->nsynapses;
+    for (int k = 0; k < n; ++k) {
+      float value = delay;
+      randomize_value(&value, o.random);
+      Store(Record(e, k), value, o.add);
+    }
+  }
+  FreeElementList(list);
+  Finish();
+}
+
+namespace {
+
+const char* kDelayUsage =
+    "sourcepath [destpath] -fixed delay -radial conduction_velocity -add -uniform scale -gaussian stdev maxdev "
+    "-exponential mid max -absoluterandom";
+const char* kDelay2Usage =
+    "sourcepath destpath -fixed delay -radial conduction_velocity -add -uniform scale -gaussian stdev maxdev "
+    "-exponential mid max -absoluterandom";
+
+void SetDelays(int argc, char** argv, bool volume) {
+  DelayOptions o;
+  int randoms;
+  if (ParseOptions(argc, argv, kDelayUsage, false, &o, &randoms) != 0 || optargc < 2 || optargc > 3) {
+    printoptusage(argc, argv);
+    return;
+  }
+  if (!CheckRules(o, randoms)) return;
+  ElementList* sources = WildcardGetElement(optargv[1], WILDCARD_SKIP_BLOCKED);
+  ElementList* dests = optargc == 3 ? WildcardGetElement(optargv[2], WILDCARD_SKIP_BLOCKED) : nullptr;
+  int synchannel = ClassID("synchannel");
+  for (int i = 0; i < sources->count; ++i) {
+    Element* src = sources->elements[i];
+    for (Msg* m : MsgsOut(src)) {
+      Element* dst = m->dst;
+      if (m->type != SPIKE || !CheckClass(dst, synchannel)) continue;
+      if (dests && !IsElementInList(dst, dests)) continue;
+      if (!HasRecords(dst)) continue;
+      int k = SynapseFind(reinterpret_cast<Synchan_type*>(dst), m);
+      if (k < 0) continue;
+      float value;
+      if (o.radial) {
+        double dx = static_cast<double>(src->x) - dst->x, dy = static_cast<double>(src->y) - dst->y;
+        double dz = volume ? static_cast<double>(src->z) - dst->z : 0.0;
+        value = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz) / o.velocity);
+      } else {
+        value = static_cast<float>(o.fixed);
+      }
+      randomize_value(&value, o.random);
+      Store(Record(dst, k), value, o.add);
+    }
+    Dot();
+  }
+  FreeElementList(sources);
+  FreeElementList(dests);
+  Finish();
+}
+
+void SetDelays2(int argc, char** argv, bool volume) {
+  DelayOptions o;
+  int randoms;
+  if (ParseOptions(argc, argv, kDelay2Usage, true, &o, &randoms) != 0 || optargc != 3) {
+    printoptusage(argc, argv);
+    return;
+  }
+  if (!CheckRules(o, randoms)) return;
+  ElementList* sources = WildcardGetElement(optargv[1], WILDCARD_SKIP_BLOCKED);
+  ElementList* dests = WildcardGetElement(optargv[2], WILDCARD_SKIP_BLOCKED);
+  int synchannel = ClassID("synchannel");
+  for (int i = 0; i < dests->count; ++i) {
+    Element* dst = dests->elements[i];
+    if (!CheckClass(dst, synchannel)) continue;
+    if (HasRecords(dst)) {
+      for (int k = 0; k < reinterpret_cast<Synchan_type*>(dst)->nsynapses; ++k) {
+        Msg* m = Record(dst, k)->mi;
+        if (!m || m->type != SPIKE || !IsElementInList(m->src, sources)) continue;
+        float value;
+        if (o.radial) {
+          Element* src = m->src;
+          float dx = src->x - dst->x, dy = src->y - dst->y, dz = volume ? src->z - dst->z : 0.0f;
+          float sum = dx * dx + dy * dy + dz * dz;
+          value = static_cast<float>(std::sqrt(static_cast<double>(sum)) / o.velocity);
+        } else {
+          value = static_cast<float>(o.fixed);
+        }
+        randomize_value(&value, o.random);
+        Store(Record(dst, k), value, o.add);
+      }
+    }
+    Dot();
+  }
+  FreeElementList(sources);
+  FreeElementList(dests);
+  Finish();
+}
+
+}  // namespace
+
+void PlanarDelay(int argc, char** argv) { SetDelays(argc, argv, false); }
+void VolumeDelay(int argc, char** argv) { SetDelays(argc, argv, true); }
+void PlanarDelay2(int argc, char** argv) { SetDelays2(argc, argv, false); }
+void VolumeDelay2(int argc, char** argv) { SetDelays2(argc, argv, true); }
