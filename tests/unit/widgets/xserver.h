@@ -1,0 +1,154 @@
+// A private virtual X server for the widget tests: Xvfb on a display number
+// it chooses itself (-displayfd), stopped by its process id at the end.
+// Tests that touch process-wide X state run their body in a child process
+// (a death test) so that each body starts from a fresh widget set.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace xtest {
+
+inline bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+class XServer {
+ public:
+  // screen: the -screen 0 geometry, "800x600x24"; extra: more server words.
+  bool Start(const std::string& screen, const std::vector<std::string>& extra = {}) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
+                                        "-noreset", "-screen", "0", screen};
+      words.insert(words.end(), extra.begin(), extra.end());
+      std::vector<char*> argv;
+      for (auto& w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      std::freopen("/dev/null", "w", stderr);
+      execvp("Xvfb", argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      Stop();
+      return false;
+    }
+    display_ = ":" + number;
+    return true;
+  }
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+  ~XServer() { Stop(); }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+}
+
+// Checks inside a child body: a failure is printed on the test's own
+// standard error (kept aside while the body's output goes to files) and
+// makes the child exit 1.
+inline int& Failures() {
+  static int n = 0;
+  return n;
+}
+inline int& ReportFd() {
+  static int fd = 2;
+  return fd;
+}
+#define XCHECK(cond)                                                                        \
+  do {                                                                                      \
+    if (!(cond)) {                                                                          \
+      dprintf(xtest::ReportFd(), "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+      xtest::Failures()++;                                                                  \
+    }                                                                                       \
+  } while (0)
+#define XCHECK_EQ(a, b)                                                                                  \
+  do {                                                                                                   \
+    auto va_ = (a);                                                                                      \
+    auto vb_ = (b);                                                                                      \
+    if (!(va_ == vb_)) {                                                                                 \
+      std::ostringstream os_;                                                                            \
+      os_ << va_ << " vs " << vb_;                                                                       \
+      dprintf(xtest::ReportFd(), "%s:%d: check failed: %s == %s (%s)\n", __FILE__, __LINE__, #a, #b, \
+              os_.str().c_str());                                                                        \
+      xtest::Failures()++;                                                                               \
+    }                                                                                                    \
+  } while (0)
+
+// Sends the body's standard output and error into TAG.out and TAG.err in the
+// run directory, so that it can read back what it printed.
+inline void CaptureOutput(const std::string& tag) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ReportFd() = dup(2);
+  if (!std::freopen((tag + ".out").c_str(), "w", stdout) || !std::freopen((tag + ".err").c_str(), "w", stderr))
+    _exit(3);
+}
+inline std::string Captured(const std::string& tag, const char* which) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  return ReadFile(tag + which);
+}
+
+inline void Finish() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(Failures() == 0 ? 0 : 1);
+}
+
+// Runs body in a child process with DISPLAY set to display (unset when empty).
+template <class Body>
+void InChild(const std::string& display, Body body) {
+  EXPECT_EXIT(
+      {
+        if (display.empty())
+          unsetenv("DISPLAY");
+        else
+          setenv("DISPLAY", display.c_str(), 1);
+        body();
+        Finish();
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+inline std::string SourceDir() {
+  const char* s = std::getenv("KORVALE_SOURCE");
+  return s ? s : ".";
+}
+
+}  // namespace xtest

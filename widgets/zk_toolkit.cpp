@@ -1,0 +1,144 @@
+// X start-up, the event loop and the toolkit's messages.
+#include <X11/Intrinsic.h>
+#include <X11/Shell.h>
+#include <X11/StringDefs.h>
+#include <X11/Xutil.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/jobs.h"
+#include "widgets/colorscale.h"
+#include "widgets/cursor.h"
+#include "widgets/zanto.h"
+
+namespace {
+
+struct ApplicationData {
+  Boolean initialised = False;
+  XtAppContext context = nullptr;
+  Display* display = nullptr;
+};
+ApplicationData application_data;
+
+// Installed before the display opens, so every widget of the set starts from
+// a 2-pixel LightSteelBlue border on a LightSteelBlue background.
+String fallback_resources[] = {
+    const_cast<String>("*borderWidth: 2"),
+    const_cast<String>("*borderColor: LightSteelBlue"),
+    const_cast<String>("*background: LightSteelBlue"),
+    nullptr,
+};
+
+bool job_added = false;
+
+}  // namespace
+
+void ZkEventLoopJob() { ZkEventLoop(); }
+
+void ZkInitialize() {
+  if (application_data.initialised) return;
+  std::printf("\n--------------------------- Starting ZANTO 2.0 ---------------------------\n\n");
+  std::fflush(stdout);
+  XtToolkitInitialize();
+  // Each attempt starts from a fresh context; an earlier failed one is dropped.
+  if (application_data.context) XtDestroyApplicationContext(application_data.context);
+  application_data.context = XtCreateApplicationContext();
+  XtAppSetFallbackResources(application_data.context, fallback_resources);
+  application_data.display = XOpenDisplay(nullptr);
+  if (application_data.display == nullptr) {
+    ZkError("%s", "Couldn't open display.  Check DISPLAY envariable");
+    return;
+  }
+  application_data.initialised = True;
+  int argc = 0;
+  XtDisplayInitialize(application_data.context, application_data.display, "korvale", "Korvale", nullptr,
+                      0, &argc, nullptr);
+  ZaInitColorscale();
+  ZaInitCursor();
+  if (!job_added) {
+    RegisterJobFunction(ZkEventLoopJob);
+    AddJob(ZkEventLoopJob, 1);
+    job_added = true;
+  }
+}
+
+int ZkEventLoop() {
+  XtAppContext app = application_data.context;
+  if (app == nullptr || application_data.display == nullptr) return 0;
+  while (XtAppPending(app)) {
+    XEvent event;
+    XtAppNextEvent(app, &event);
+    XtDispatchEvent(&event);
+  }
+  return 0;
+}
+
+int ZkEventStep(int n) {
+  XtAppContext app = application_data.context;
+  if (app == nullptr || application_data.display == nullptr) return 0;
+  if (!XtAppPending(app)) return 0;
+  int queued = XQLength(application_data.display);
+  if (queued > n) {
+    XSync(application_data.display, True);
+    return 0;
+  }
+  XEvent event;
+  XtAppNextEvent(app, &event);
+  XtDispatchEvent(&event);
+  return queued;
+}
+
+XtAppContext ZkAppContext() { return application_data.context; }
+
+Display* ZkDisplay() { return application_data.display; }
+
+int _ZkPrintToStderr(const char* text) {
+  int n = std::fprintf(stderr, "Zanto: %s\n", text ? text : "");
+  std::fflush(stderr);
+  return n;
+}
+
+int ZkError(const char* format, ...) {
+  // A long message is printed whole rather than cut at a fixed size.
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  int need = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  if (need < 0) {
+    va_end(again);
+    return _ZkPrintToStderr(format);
+  }
+  std::vector<char> text(static_cast<size_t>(need) + 1);
+  std::vsnprintf(text.data(), text.size(), format, again);
+  va_end(again);
+  return _ZkPrintToStderr(text.data());
+}
+
+Widget ZkCreateTopLevelShell(const char* /*name*/) {
+  Display* dpy = application_data.display;
+  if (dpy == nullptr) return nullptr;
+  int depth = ZaGetUsedDepth();
+  Visual* visual = ZaGetUsedVisual();
+  Colormap cmap = ZaGetUsedColormap();
+  Widget shell = XtVaAppCreateShell("korvale", "Korvale", topLevelShellWidgetClass, dpy,
+                                    XtNmappedWhenManaged, False, XtNallowShellResize, True, XtNinput, True,
+                                    XtNcolormap, cmap, XtNvisual, visual, XtNdepth, depth,
+                                    XtNbackgroundPixmap, None, XtNx, 0, XtNy, 0, XtNwidth, 300, XtNheight,
+                                    300, nullptr);
+  if (!ZaHaveCreatedKorvaleCmap()) ZaMakeCmap("hot", 0);
+  return shell;
+}
+
+void ZaWMPositionHack(Widget shell, int x, int y) {
+  if (shell == nullptr || !XtIsRealized(shell)) return;
+  XSizeHints hints{};
+  hints.flags = USPosition;
+  hints.x = static_cast<short>(x);
+  hints.y = static_cast<short>(y);
+  XSetWMNormalHints(XtDisplay(shell), XtWindow(shell), &hints);
+}
