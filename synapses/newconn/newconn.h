@@ -75,6 +75,13 @@ void SynDelay(int argc, char** argv);      // syndelay
 void PlanarDelay2(int argc, char** argv);  // planardelay2
 void VolumeDelay2(int argc, char** argv);  // volumedelay2
 
+// Synaptic weight commands, "void".
+void PlanarWeight(int argc, char** argv);     // planarweight
+void VolumeWeight(int argc, char** argv);     // volumeweight
+void NormalizeWeights(int argc, char** argv); // normalizeweights
+void PlanarWeight2(int argc, char** argv);    // planarweight2
+void VolumeWeight2(int argc, char** argv);    // volumeweight2
+
 // Synapse queries.
 int do_getsynindex(int argc, char** argv);    // getsynindex, "int"
 int do_getsyncount(int argc, char** argv);    // getsyncount, "int"

@@ -291,6 +291,12 @@ void STARTUP_newconn() {
   HashFunc("VolumeDelay", VolumeDelay, "void");
   AddFunc("syndelay", SynDelay, "void");
   HashFunc("SynDelay", SynDelay, "void");
+  AddFunc("planarweight", PlanarWeight, "void");
+  HashFunc("PlanarWeight", PlanarWeight, "void");
+  AddFunc("volumeweight", VolumeWeight, "void");
+  HashFunc("VolumeWeight", VolumeWeight, "void");
+  AddFunc("normalizeweights", NormalizeWeights, "void");
+  HashFunc("NormalizeWeights", NormalizeWeights, "void");
   AddFunc("getsynindex", do_getsynindex, "int");
   HashFunc("do_getsynindex", do_getsynindex, "int");
   AddFunc("getsyncount", do_getsyncount, "int");
@@ -301,10 +307,14 @@ void STARTUP_newconn() {
   HashFunc("do_getsyndest", do_getsyndest, "char*");
   AddFunc("resetsynchanbuffers", ResetSynchanBuffers, "void");
   HashFunc("ResetSynchanBuffers", ResetSynchanBuffers, "void");
+  AddFunc("planarweight2", PlanarWeight2, "void");
+  HashFunc("PlanarWeight2", PlanarWeight2, "void");
   AddFunc("planardelay2", PlanarDelay2, "void");
   HashFunc("PlanarDelay2", PlanarDelay2, "void");
   AddFunc("volumedelay2", VolumeDelay2, "void");
   HashFunc("VolumeDelay2", VolumeDelay2, "void");
+  AddFunc("volumeweight2", VolumeWeight2, "void");
+  HashFunc("VolumeWeight2", VolumeWeight2, "void");
 }
 
 void LIBRARY_newconn() {

@@ -1,9 +1,11 @@
-// Synaptic delay commands: syndelay gives one delay (s) to every synapse of
-// the channels on a path; planardelay and volumedelay set the delays of the
-// SPIKE connections leaving a set of sources, to a fixed value or to the
-// source-to-destination distance over a conduction velocity (m/s);
-// planardelay2 and volumedelay2 walk the destinations' records instead.
-// randomize_value is the randomisation shared with the weight commands.
+// Synaptic delay and weight commands. syndelay gives one delay (s) to every
+// synapse of the channels on a path; planardelay and volumedelay set the
+// delays of the SPIKE connections leaving a set of sources, to a fixed value
+// or to the source-to-destination distance over a conduction velocity
+// (m/s); planarweight and volumeweight set their weights, fixed or decaying
+// exponentially with the distance; the "2" forms walk the destinations'
+// records instead; normalizeweights rescales the weights from a set of
+// sources to a total. randomize_value randomises every one of these values.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,9 +41,13 @@ struct DelayOptions {
   RandomSettings random;
   bool add = false;
   int rules = 0;
-  bool radial = false;
+  bool radial = false;     // delays: distance over velocity
+  bool decay = false;      // weights: exponential decay with distance
   double fixed = 0.0;
-  double velocity = 0.0;
+  double velocity = 0.0;   // m/s
+  double rate = 0.0;       // 1/m
+  double wmax = 0.0;
+  double wmin = 0.0;
 };
 
 // Reads the options common to the delay and weight commands. Returns the
@@ -54,11 +60,17 @@ int ParseOptions(int argc, char** argv, const char* usage, bool single, DelayOpt
   while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
     if (!std::strcmp(Q_optopt, "-fixed")) {
       o->fixed = number(optargv[1]);
-      o->radial = false;
+      o->radial = o->decay = false;
       ++o->rules;
     } else if (!std::strcmp(Q_optopt, "-radial")) {
       o->velocity = number(optargv[1]);
       o->radial = true;
+      ++o->rules;
+    } else if (!std::strcmp(Q_optopt, "-decay")) {
+      o->rate = number(optargv[1]);
+      o->wmax = number(optargv[2]);
+      o->wmin = number(optargv[3]);
+      o->decay = true;
       ++o->rules;
     } else if (!std::strcmp(Q_optopt, "-add")) {
       o->add = true;
@@ -274,3 +286,186 @@ void PlanarDelay(int argc, char** argv) { SetDelays(argc, argv, false); }
 void VolumeDelay(int argc, char** argv) { SetDelays(argc, argv, true); }
 void PlanarDelay2(int argc, char** argv) { SetDelays2(argc, argv, false); }
 void VolumeDelay2(int argc, char** argv) { SetDelays2(argc, argv, true); }
+
+// ---- weights ------------------------------------------------------------------------------------
+
+namespace {
+
+const char* kWeightUsage =
+    "sourcepath [destpath] -fixed weight -decay decay_rate max_weight min_weight -uniform scale -gaussian stdev "
+    "maxdev -exponential mid max -absoluterandom";
+const char* kWeight2Usage =
+    "sourcepath destpath -fixed weight -decay decay_rate max_weight min_weight -uniform scale -gaussian stdev "
+    "maxdev -exponential mid max -absoluterandom";
+
+bool CheckWeightRules(const DelayOptions& o, int randoms) {
+  if (o.rules != 1) {
+    ReportError("Must have exactly one of -fixed, -decay options.\n");
+    return false;
+  }
+  if (randoms > 1) {
+    ReportError("Must have at most one of -uniform, -gaussian, -exponential options.\n");
+    return false;
+  }
+  return true;
+}
+
+void SetWeights(int argc, char** argv, bool volume) {
+  DelayOptions o;
+  int randoms;
+  if (ParseOptions(argc, argv, kWeightUsage, false, &o, &randoms) != 0 || optargc < 2 || optargc > 3) {
+    printoptusage(argc, argv);
+    return;
+  }
+  if (!CheckWeightRules(o, randoms)) return;
+  ElementList* sources = WildcardGetElement(optargv[1], WILDCARD_SKIP_BLOCKED);
+  ElementList* dests = optargc == 3 ? WildcardGetElement(optargv[2], WILDCARD_SKIP_BLOCKED) : nullptr;
+  int synchannel = ClassID("synchannel");
+  for (int i = 0; i < sources->count; ++i) {
+    Element* src = sources->elements[i];
+    for (Msg* m : MsgsOut(src)) {
+      Element* dst = m->dst;
+      if (m->type != SPIKE || !CheckClass(dst, synchannel)) continue;
+      if (dests && !IsElementInList(dst, dests)) continue;
+      if (!HasRecords(dst)) continue;
+      int k = SynapseFind(reinterpret_cast<Synchan_type*>(dst), m);
+      if (k < 0) continue;
+      float value;
+      if (o.decay) {
+        double dx = static_cast<double>(src->x) - dst->x, dy = static_cast<double>(src->y) - dst->y;
+        double dz = volume ? static_cast<double>(src->z) - dst->z : 0.0;
+        double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        value = static_cast<float>((o.wmax - o.wmin) * std::exp(-o.rate * distance) + o.wmin);
+      } else {
+        value = static_cast<float>(o.fixed);
+      }
+      randomize_value(&value, o.random);
+      Record(dst, k)->weight = value;
+    }
+    Dot();
+  }
+  FreeElementList(sources);
+  FreeElementList(dests);
+  Finish();
+}
+
+void SetWeights2(int argc, char** argv, bool volume) {
+  DelayOptions o;
+  int randoms;
+  if (ParseOptions(argc, argv, kWeight2Usage, true, &o, &randoms) != 0 || optargc != 3) {
+    printoptusage(argc, argv);
+    return;
+  }
+  if (!CheckWeightRules(o, randoms)) return;
+  ElementList* sources = WildcardGetElement(optargv[1], WILDCARD_SKIP_BLOCKED);
+  ElementList* dests = WildcardGetElement(optargv[2], WILDCARD_SKIP_BLOCKED);
+  int synchannel = ClassID("synchannel");
+  for (int i = 0; i < dests->count; ++i) {
+    Element* dst = dests->elements[i];
+    if (!CheckClass(dst, synchannel)) continue;
+    if (HasRecords(dst)) {
+      for (int k = 0; k < reinterpret_cast<Synchan_type*>(dst)->nsynapses; ++k) {
+        Msg* m = Record(dst, k)->mi;
+        if (!m || m->type != SPIKE || !IsElementInList(m->src, sources)) continue;
+        float value;
+        if (o.decay) {
+          Element* src = m->src;
+          float dx = src->x - dst->x, dy = src->y - dst->y, dz = volume ? src->z - dst->z : 0.0f;
+          float sum = dx * dx + dy * dy + dz * dz;
+          float span = static_cast<float>(o.wmax) - static_cast<float>(o.wmin);
+          value = static_cast<float>(span * std::exp(-o.rate * std::sqrt(static_cast<double>(sum))) + o.wmin);
+        } else {
+          value = static_cast<float>(o.fixed);
+        }
+        randomize_value(&value, o.random);
+        Record(dst, k)->weight = value;
+        std::fflush(stdout);
+      }
+    }
+    Dot();
+  }
+  FreeElementList(sources);
+  FreeElementList(dests);
+  Finish();
+}
+
+}  // namespace
+
+void PlanarWeight(int argc, char** argv) { SetWeights(argc, argv, false); }
+void VolumeWeight(int argc, char** argv) { SetWeights(argc, argv, true); }
+void PlanarWeight2(int argc, char** argv) { SetWeights2(argc, argv, false); }
+void VolumeWeight2(int argc, char** argv) { SetWeights2(argc, argv, true); }
+
+void NormalizeWeights(int argc, char** argv) {
+  initopt(argc, argv, "sourcepath targetpath -fixed scale -uniform low high -gaussian mean sd min max");
+  int rules = 0, kind = 0;
+  double p[4] = {0, 0, 0, 0};
+  int status;
+  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
+    int words = 0;
+    if (!std::strcmp(Q_optopt, "-fixed")) kind = 1, words = 1;
+    else if (!std::strcmp(Q_optopt, "-uniform")) kind = 2, words = 2;
+    else if (!std::strcmp(Q_optopt, "-gaussian")) kind = 3, words = 4;
+    else continue;
+    ++rules;
+    for (int w = 0; w < words; ++w) p[w] = Atod(optargv[w + 1]);
+  }
+  if (status != 0 || optargc != 3) {
+    printoptusage(argc, argv);
+    return;
+  }
+  if (rules != 1) {
+    ReportError("normalizeweights: must have exactly one of -fixed, -uniform, or -gaussian options.\n");
+    return;
+  }
+  ElementList* sources = WildcardGetElement(optargv[1], WILDCARD_SKIP_BLOCKED);
+  ElementList* targets = WildcardGetElement(optargv[2], WILDCARD_SKIP_BLOCKED);
+  ClearMarkers(RootElement());
+  for (int i = 0; i < sources->count; ++i) sources->elements[i]->flags |= ELEMENT_MARKER;
+  int synchannel = ClassID("synchannel");
+  for (int i = 0; i < targets->count; ++i) {
+    Element* t = targets->elements[i];
+    if (!CheckClass(t, synchannel)) {
+      ReportError("normalizeweights: object %s is not of class synchannel!\n", t->name ? t->name : "");
+      continue;
+    }
+    float total;
+    if (kind == 1) {
+      total = static_cast<float>(p[0]);
+    } else if (kind == 2) {
+      float low = static_cast<float>(p[0]), high = static_cast<float>(p[1]);
+      total = low + Q_RNG() * (high - low);
+    } else {
+      float sd = static_cast<float>(p[1]);
+      total = rangauss(static_cast<float>(p[0]), sd * sd);
+      // The total is kept within min and max when they make a range.
+      if (p[2] <= p[3]) total = std::fmin(std::fmax(total, static_cast<float>(p[2])), static_cast<float>(p[3]));
+    }
+    if (total < 0.0f) total = 0.0f;
+    if (!HasRecords(t)) continue;
+    auto* c = reinterpret_cast<Synchan_type*>(t);
+    double sum = 0.0;
+    bool any = false;
+    for (int k = 0; k < c->nsynapses; ++k) {
+      Msg* m = Record(t, k)->mi;
+      if (m && m->type == SPIKE && (m->src->flags & ELEMENT_MARKER)) {
+        sum += Record(t, k)->weight;
+        any = true;
+      }
+    }
+    if (!any) continue;
+    if (!(sum != 0.0) || !std::isfinite(sum)) {
+      // Weights that sum to 0 have no scale to keep: they stay as they are.
+      ReportWarning("normalizeweights: the weights of %s from the sources sum to %g; left as they are\n",
+                    Pathname(t), sum);
+      continue;
+    }
+    for (int k = 0; k < c->nsynapses; ++k) {
+      Msg* m = Record(t, k)->mi;
+      if (m && m->type == SPIKE && (m->src->flags & ELEMENT_MARKER))
+        Record(t, k)->weight = static_cast<float>(Record(t, k)->weight / sum * total);
+    }
+  }
+  FreeElementList(sources);
+  FreeElementList(targets);
+}
