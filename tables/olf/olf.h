@@ -188,6 +188,18 @@ int TabChannel_CALC_MINF(Element* element, Action* action);
 int TabChannel_CALC_ALPHA(Element* element, Action* action);
 int TabChannel_CALC_BETA(Element* element, Action* action);
 int Tab2DChannel(Element* element, Action* action);
+int OlfReceptor(Element* element, Action* action);
+int OlfReceptor2(Element* element, Action* action);
+int DDSyn(Element* element, Action* action);
+int DiskIn(Element* element, Action* action);
+int CheckFMT1Header(FILE* fp, Element* element);
+int ReadFMT1Header(FILE* fp, Element* element);
+int ReadFMT1Values(FILE* fp, Element* element);
+// The update constants and norm of a dual-exponential conductance with time
+// constants tau1 and tau2 (s), peak gmax, step dt; single_dt rounds the step
+// and its quotients to float first.
+void DualExpConstants(float tau1, float tau2, float gmax, double dt, bool single_dt, double* xconst1,
+                      double* xconst2, double* yconst1, double* yconst2, float* norm);
 int TabCurrent(Element* element, Action* action);
 
 // The lookups of one gate of a tab2Dchannel: *A and *B from the gate's

@@ -15,6 +15,7 @@ int DEBUG_TableFunc = 0;
 int DEBUG_Table2DFunc = 0;
 int DEBUG_TabChannel = 0;
 int DEBUG_TabGate = 0;
+extern int DEBUG_OlfReceptor, DEBUG_OlfReceptor2, DEBUG_DDSyn, DEBUG_DiskIn;
 
 namespace {
 
@@ -36,6 +37,31 @@ const CommandRow kOlfCommands[] = {
 };
 
 const ObjectRow kOlfObjects[] = {
+    {OBJECT_ROW("receptor", olf_receptor_type, OlfReceptor),
+     {"segment"},
+     {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}, {"RECALC"}, {"SAVE2"}, {"RESTORE2"}},
+     {{"ODOR", 0, {"strength"}}, {"GAIN", 1, {"sensitivity"}}},
+     {},
+     "Does weighted sum of odors to get activity.\nGenerates both a memb voltage and a spike\n",
+     kAuthor,
+     &DEBUG_OlfReceptor},
+    {OBJECT_ROW("receptor2", olf_receptor2_type, OlfReceptor2),
+     {"segment", "channel"},
+     {{"INIT"}, {"PROCESS"}, {"RESET"}, {"SET"}, {"CHECK"}, {"RECALC"}, {"SAVE2"}, {"RESTORE2"}, {"COPY"},
+      {"DELETE"}},
+     {{"VOLTAGE", 0, {"Vm"}}, {"ODOR", 1, {"activation", "odor_no"}}, {"MODULATION", 2, {"modulation"}}},
+     {},
+     "Does weighted sum of odors to get activation\nof a channel with usual conductance properties\n",
+     kAuthor,
+     &DEBUG_OlfReceptor2},
+    {OBJECT_ROW("disk_in", disk_in_type, DiskIn),
+     {"segment"},
+     {{"INIT"}, {"PROCESS"}, {"RESET"}, {"SET"}, {"CHECK"}, {"RECALC"}, {"SHOW"}, {"COPY"}, {"DELETE"}},
+     {},
+     {{"tempdata", FIELD_HIDDEN, "temporary buffer for data"}},
+     "Reads in a 2-d array of data from an ascii file.\n",
+     kAuthor,
+     &DEBUG_DiskIn},
     {OBJECT_ROW("tabgate", tab_gate_type, TabGate),
      {"segment", "gate"},
      {{"RESET"},
@@ -131,6 +157,19 @@ const ObjectRow kOlfObjects[] = {
      "assuming linearity over one timestep.\nChanges are instantenous.  Can also be used to compute\nthe "
      "Goldman-Hodgkin-Katz equation using the ADD_GBAR\nmessage to change the calcium permeability.\n",
      kAuthor},
+    {OBJECT_ROW("ddsyn", dd_syn_type, DDSyn),
+     {"segment", "channel"},
+     {{"INIT"}, {"RESET"}, {"PROCESS"}, {"CHECK"}, {"SET"}, {"TABCREATE"}, {"TABFILL"}, {"SAVE2"}, {"RESTORE2"},
+      {"DUMP"}, {"RECALC"}, {"COPY"}, {"DELETE"}},
+     {{"VOLTAGE", 0, {"voltage"}},
+      {"ACTIVATION", 1, {"activation"}},
+      {"V_PRESYN", 2, {"presyn voltage"}},
+      {"RAND_ACTIVATION", 3, {"probability", "amplitude"}}},
+     {},
+     "dendrodendritic synapse with tabulated transform\nfrom presyn potential to postsyn activation.\nThe table for "
+     "the transform is created using tabcreate\nand is shared with all copies of the element\n",
+     kAuthor,
+     &DEBUG_DDSyn},
 };
 
 // Actions past the twelve a row holds, added to the registered object types.
@@ -190,6 +229,19 @@ const ActionName kActions[] = {
 // (X_A->table[i]) stops at the table's end.
 long InterpolExtent(const char* owner, const FieldInfo* info, const void* pointer) {
   if (!info || !info->name) return -1;
+  if (std::strcmp(info->name, "olf_receptor2_type.response") == 0) {
+    const olf_receptor2_type* r = reinterpret_cast<const olf_receptor2_type*>(owner);
+    return r->response == pointer ? r->nodors : -1;
+  }
+  if (std::strcmp(info->name, "disk_in_type.val") == 0) {
+    // nx rows of ny values.
+    const disk_in_type* d = reinterpret_cast<const disk_in_type*>(owner);
+    if (!d->val) return -1;
+    if (d->val == pointer) return d->nx;
+    for (int i = 0; i < d->nx; ++i)
+      if (d->val[i] == pointer) return d->ny;
+    return -1;
+  }
   if (std::strcmp(info->name, "interpol2d_struct.table") == 0) {
     // The rows (xdivs + 1 of them), then each row's ydivs + 1 entries.
     const interpol2d_struct* t = reinterpret_cast<const interpol2d_struct*>(owner);

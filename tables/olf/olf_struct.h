@@ -5,6 +5,8 @@
 // olf.h with static_assert on offsetof).
 #pragma once
 
+#include <cstdio>
+
 #include "kernel/basic_struct.h"
 
 // A function of one variable sampled at xdivs + 1 evenly spaced points;
@@ -159,4 +161,88 @@ struct tab_current_type : element_type {
   float surface;     // m^2
   interpol2d_struct* G_tab;
   interpol2d_struct* I_tab;
+};
+
+// An odour receptor: the weighted odour sum sets a firing probability and
+// a membrane voltage each step.
+struct olf_receptor_type : element_type {
+  float activation;     // not used
+  float response[10];   // odour weights; the k-th ODOR message takes entry k mod 10
+  float Vm;             // V
+  float Vmin;           // V
+  float Vmax;           // V
+  float max_rate;       // firing probability per step at drive 1
+  float min_rate;       // firing probability per step at drive 0
+  float state;          // 1 on a step where it fires
+  float gain;
+  int transfer_form;    // not used
+};
+
+// An odour-driven channel: the weighted odour sum times the modulation
+// drives a dual-exponential conductance.
+struct olf_receptor2_type : element_type {
+  float activation;     // weighted odour sum
+  double Ik;            // A
+  double Gk;            // S
+  float Ek;             // V
+  float* response;      // nodors odour weights, owned by the element
+  float modulation;
+  int nodors;
+  short allocated;      // 1 while response is allocated
+  double X;
+  double Y;
+  float tau1;           // s
+  float tau2;           // s
+  float gmax;           // S
+  double xconst1;
+  double xconst2;
+  double yconst1;
+  double yconst2;
+  float norm;
+};
+
+// A dendrodendritic synapse: a graded presynaptic voltage, through a
+// transform table, drives a dual-exponential conductance.
+struct dd_syn_type : element_type {
+  float activation;
+  double Ik;               // A
+  double Gk;               // S
+  float Ek;                // V
+  interpol_struct* transf; // presynaptic voltage to activation, shared by copies
+  short transf_alloced;
+  float gmax;              // S
+  double X;
+  double Y;
+  float tau1;              // s
+  float tau2;              // s
+  double xconst1;
+  double xconst2;
+  double yconst1;
+  double yconst2;
+  float norm;
+};
+
+// Plays a data file (FMT1 or ASCII numbers) into val, one frame per step.
+struct disk_in_type : element_type {
+  float activation;     // not used
+  FILE* fp;
+  char* filename;
+  short fileformat;     // 1 FMT1, 0 ASCII
+  char* tempdata;       // one FMT1 frame as stored in the file
+  float start_time;     // s
+  float dt;             // s between FMT1 frames
+  int datatype;         // FMT1 value-type code; -1 when unreadable
+  int header_size;      // bytes before the first FMT1 frame
+  float time_offset;    // s: the simulation time of frame 0
+  short is_open;
+  short leave_open;
+  long lastpos;         // where the next ASCII step resumes
+  short loop;
+  int nx;               // rows of val
+  int ny;               // columns of val
+  short allocated;
+  float** val;          // val[i][j], i < nx, j < ny
+  interpol_struct* xpts;
+  interpol_struct* ypts;
+  interpol_struct* zpts;
 };
