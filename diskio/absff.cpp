@@ -123,3 +123,5 @@ char* Absff_RecreateNameAndIndex(char* stored, int* index) {
   *index = std::atoi(mark + 2);
   return Absff_CopyString(stored);
 }
+
+void Absff_PrintNotices() {}

@@ -169,6 +169,8 @@ int Absff_DeduceFormatInterface(const char* path);
 int Absff_DestructDiskio(AbsffFile* file);
 int Absff_IsA(const char* path);
 AbsffFile* Absff_ConstructDiskio(const char* path, char mode);
+// The notices of the format libraries, printed once at start-up.
+void Absff_PrintNotices();
 
 // Format tables by index.
 using AbsffIsA = int (*)(const char* path);

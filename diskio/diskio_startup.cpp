@@ -1,8 +1,79 @@
-// The diskio library's loader. The library's file-format layer and its FMT1
-// back end are built; the diskio, variable and metadata object types that
-// scripts reach them through are not registered yet.
+// The diskio library's loader: field tables, the actions FLUSH and UPDATE,
+// and the object types diskio, variable and metadata through which scripts
+// read and write the data files of the file-format layer. The library
+// registers no commands.
+#include "diskio/diskio.h"
+#include "diskio_info.h"
+#include "kernel/fields.h"
 #include "kernel/library.h"
 #include "kernel/startup.h"
 #include "shell/script.h"
 
-void LIBRARY_diskio() { LibraryHeader("diskio", LibraryDate()); }
+namespace {
+
+const ObjectRow kDiskioObjects[] = {
+    {OBJECT_ROW("diskio", Kor_Diskio_Type, Kor_Diskio),
+     {"output"},
+     {{"CREATE"},
+      {"SET"},
+      {"RESET"},
+      {"PROCESS"},
+      {"DELETE"},
+      {"UPDATE"},
+      {"FLUSH"},
+      {"ADDMSGIN"},
+      {"DELETEMSGIN"},
+      {"SHOW"},
+      {"QUIT"}},
+     {{"SAVE", DISKIO_SAVE, {"data"}}},
+     {{"is_open", FIELD_READONLY, "Open state of file"},
+      {"is_writable", FIELD_READONLY, "Writable state of file"},
+      {"accessmode", FIELD_READONLY, "Mode with which file is accessed"},
+      {"adi", FIELD_HIDDEN, "Hidden handle to the diskio interface struct"},
+      {"coordi", FIELD_HIDDEN, "Hidden handle to the coordinate variable"},
+      {"start_time_index", FIELD_HIDDEN, "Hidden count of time step"},
+      {"currenttime", FIELD_HIDDEN, "Hidden cache of time value"},
+      {"autoSAVEavi", FIELD_HIDDEN, "Hidden array of handles to the auto generated BC vars"},
+      {"valsallocated", FIELD_HIDDEN, "flag - indicates whether the vals and autoSAVEavi arrays are allocated"},
+      {"autoSAVEamdi", FIELD_HIDDEN, "Hidden array of handles to the auto generated BC 3-D position attribs"},
+      {"already_reset", FIELD_HIDDEN,
+       "flag - indicates whether this has been reset: Additions/Deletions of messages are not allowed after a "
+       "reset"},
+      // The frame reader relies on these describing the frame it allocated.
+      {"nx", FIELD_READONLY},
+      {"ny", FIELD_READONLY},
+      {"messages_changed", FIELD_HIDDEN},
+      {"messages_deleted", FIELD_HIDDEN}},
+     "Portable binary file reading/writing Interface\n"},
+    {OBJECT_ROW("variable", Kor_Variable_Type, Kor_Variable),
+     {"output"},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"DELETE"}, {"SET"}, {"SHOW"}, {"ADDMSGIN"}, {"UPDATE"}, {"FLUSH"}},
+     {{"SAVE", DISKIO_SAVE, {"data"}}},
+     {{"output", FIELD_READONLY, "The value of the variable for a particular input"},
+      {"avi", FIELD_HIDDEN, "Hidden handle to the variable interface struct"},
+      {"coordi", FIELD_HIDDEN, "Hidden handle to the coordinate variable"},
+      {"start_time_index", FIELD_HIDDEN, "Hidden count of time step"}},
+     "Portable binary file data manipulator\n"},
+    {OBJECT_ROW("metadata", Kor_Metadata_Type, Kor_Metadata),
+     {"output"},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"DELETE"}, {"SET"}, {"SHOW"}, {"ADDMSGIN"}, {"UPDATE"}, {"FLUSH"}},
+     {{"SAVE", DISKIO_SAVE, {"data"}}},
+     {{"amdi", FIELD_HIDDEN, "Hidden handle to the metadata interface struct "}},
+     "Portable binary file metadata manipulator\n"},
+};
+
+}  // namespace
+
+void STARTUP_diskio() {
+  Absff_PrintNotices();
+  EnsureClass("output");
+  AddAction("FLUSH", DISKIO_FLUSH);
+  AddAction("UPDATE", DISKIO_UPDATE);
+  RegisterObjectTable(kDiskioObjects);
+}
+
+void LIBRARY_diskio() {
+  LibraryHeader("diskio", LibraryDate());
+  DATA_diskio();
+  STARTUP_diskio();
+}

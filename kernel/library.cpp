@@ -118,3 +118,7 @@ int RestoreDoubles(Action* action, double* values, int n, const char* handler, E
   for (int i = 0; i < n; ++i) values[i] = buffer[i];
   return 0;
 }
+
+void (*LibraryFunctionAddress(const char* name))() {
+  return reinterpret_cast<void (*)()>(GetFuncAddress(name));
+}

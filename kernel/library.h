@@ -109,3 +109,13 @@ void SaveDoubles(Action* action, const double* values, int n);
 // length_text is the report of a wrong count (some libraries end it with a full stop).
 int RestoreDoubles(Action* action, double* values, int n, const char* handler, Element* element,
                    const char* length_text = "Invalid savedata length");
+
+// ---- routines of other libraries -------------------------------------------------------------
+// A routine that another library entered in the function-name registry
+// (HashFunc), cast to its true type F; null when no library registered the
+// name, so that the caller can report the missing library clearly.
+void (*LibraryFunctionAddress(const char* name))();
+template <class F>
+F LibraryFunction(const char* name) {
+  return reinterpret_cast<F>(LibraryFunctionAddress(name));
+}

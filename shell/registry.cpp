@@ -49,13 +49,18 @@ char* hstrdup(const char* s) {
   return c;
 }
 
-HashTable* ensure(HashTable*& t) {
+HashTable* ensure(HashTable*& t, long size = HASH_TABLE_SIZE) {
   if (!t) {
     init_hmalloc();
-    t = hash_create(HASH_TABLE_SIZE);
+    t = hash_create(size);
   }
   return t;
 }
+
+// Every field of every struct of every library has its entry here (the
+// element header's fields again for each struct), so this table needs far
+// more room than the others; probing never wraps, so it is kept sparse.
+constexpr long INFO_HASH_TABLE_SIZE = 200003;
 
 std::string address_key(PFI f) {
   char buf[32];
@@ -80,7 +85,7 @@ FuncRecord* new_record(const char* name, PFI function, const char* type, int kin
 
 void InfoHashInit() {
   init_hmalloc();
-  ensure(info_hash_table);
+  ensure(info_hash_table, INFO_HASH_TABLE_SIZE);
 }
 void FieldHashInit() {
   ensure(field_hash_table);
@@ -206,11 +211,11 @@ void InfoHashPut(const FieldInfo* info) {
   r->name = hstrdup(info->name);
   r->type = hstrdup(info->type);
   HashEntry e{r->name, r};
-  if (!hash_enter(&e, ensure(info_hash_table))) report_full();
+  if (!hash_enter(&e, ensure(info_hash_table, INFO_HASH_TABLE_SIZE))) report_full();
 }
 
 FieldInfo* InfoHashFind(const char* name) {
-  HashEntry* e = hash_find(name, ensure(info_hash_table));
+  HashEntry* e = hash_find(name, ensure(info_hash_table, INFO_HASH_TABLE_SIZE));
   return e ? static_cast<FieldInfo*>(e->value) : nullptr;
 }
 

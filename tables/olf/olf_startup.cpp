@@ -275,6 +275,12 @@ void STARTUP_olf() {
     SetScriptInt(c.name, c.value);
   }
   AddPointerExtentFunc(InterpolExtent);
+  // Table routines other libraries reach by name (the diskio element keeps
+  // its saved positions in tables).
+  HashFunc("realloc_interpol", realloc_interpol, "interpol_struct*");
+  HashFunc("InterpolAssign", InterpolAssign, "void");
+  HashFunc("SetTable", SetTable, "int");
+  HashFunc("ShowInterpol", ShowInterpol, "int");
 }
 
 void LIBRARY_olf() {

@@ -329,6 +329,7 @@ int FMT1_OpenFile(AbsffFile* file, const char* path, char mode) {
       f->stream = s;
       f->is_open = 1;
       f->is_writable = 1;
+      f->frames_written = 0;  // the file is empty again
       break;
     }
     case 'a': {
