@@ -11,10 +11,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/schedule.h"
 #include "kernel/startup.h"
@@ -89,8 +91,34 @@ void RunScheduleCheck() {
     if (o && GetActionListByType(o, PROCESS)) types.push_back(o);
   }
   if (types.empty()) Fail("no object type answers PROCESS");
+  // The file elements live in a data file: a diskio element writing one
+  // beside the test program (appending, so that its RESET keeps the
+  // children), with a column and a position of the names its format allows.
+  Element* file_parent = nullptr;
+  auto make = [&](object_type* o) -> Element* {
+    std::string n = o->name;
+    if (n != "diskio" && n != "variable" && n != "metadata") return Make(o->name, o->name, parent);
+    if (!file_parent) {
+      std::string path = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "schedule_diskio.fmt";
+      const char* words[] = {"diskio", "diskio", "-filename", path.c_str(), "-accessmode", "w", nullptr};
+      Action a{const_cast<char*>("CREATE"), CREATE, parent, 6, const_cast<char**>(words), nullptr};
+      file_parent = Create("diskio", "diskio", parent, &a, 0);
+      if (!file_parent) return nullptr;
+      ElementHashPutTree(file_parent);
+      SetElement(file_parent, "append", "1");
+    }
+    if (n == "diskio") return file_parent;
+    const char* column[] = {"autoSAVE_diskio", "variable", "-datatype", "float32", nullptr};
+    const char* position[] = {"auto3-DPosSAVE_diskio", "metadata", "-datatype", "float32", "-size", "3", nullptr};
+    bool var = n == "variable";
+    Action a{const_cast<char*>("CREATE"), CREATE, file_parent, var ? 4 : 6,
+             const_cast<char**>(var ? column : position), nullptr};
+    Element* e = Create(o->name, var ? column[0] : position[0], file_parent, &a, 0);
+    if (e) ElementHashPutTree(e);
+    return e;
+  };
   for (object_type* o : types) {
-    Element* e = Make(o->name, o->name, parent);
+    Element* e = make(o);
     if (!e) {
       Fail(std::string("cannot create a ") + o->name);
       continue;
