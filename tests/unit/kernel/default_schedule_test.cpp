@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -91,16 +90,15 @@ void RunScheduleCheck() {
     if (o && GetActionListByType(o, PROCESS)) types.push_back(o);
   }
   if (types.empty()) Fail("no object type answers PROCESS");
-  // The file elements live in a data file: a diskio element writing one
-  // beside the test program (appending, so that its RESET keeps the
-  // children), with a column and a position of the names its format allows.
+  // The file elements live in a data file: a diskio element writing one in
+  // the run directory (appending, so that its RESET keeps the children),
+  // with a column and a position of the names its format allows.
   Element* file_parent = nullptr;
   auto make = [&](object_type* o) -> Element* {
     std::string n = o->name;
     if (n != "diskio" && n != "variable" && n != "metadata") return Make(o->name, o->name, parent);
     if (!file_parent) {
-      std::string path = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "schedule_diskio.fmt";
-      const char* words[] = {"diskio", "diskio", "-filename", path.c_str(), "-accessmode", "w", nullptr};
+      const char* words[] = {"diskio", "diskio", "-filename", "schedule_diskio.fmt", "-accessmode", "w", nullptr};
       Action a{const_cast<char*>("CREATE"), CREATE, parent, 6, const_cast<char**>(words), nullptr};
       file_parent = Create("diskio", "diskio", parent, &a, 0);
       if (!file_parent) return nullptr;
