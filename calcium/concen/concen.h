@@ -94,6 +94,22 @@ inline int RestoreConcen(Action* action, double* values, int n, const char* who,
   return RestoreDoubles(action, values, n, who, element, "Invalid savedata length.");
 }
 
+// SAVE2 and RESTORE2 of a shell or pool: C and prev_C.
+template <class Rec>
+int SaveRestoreC(Rec* r, Action* action, const char* who) {
+  if (action->type == SAVE2) {
+    double v[2] = {r->C, r->prev_C};
+    SaveDoubles(action, v, 2);
+    return 0;
+  }
+  double v[2];
+  int left = RestoreConcen(action, v, 2, who, r);
+  if (left) return left;
+  r->C = v[0];
+  r->prev_C = v[1];
+  return 0;
+}
+
 void LIBRARY_concen();
 void DATA_concen();
 void STARTUP_concen();

@@ -91,19 +91,8 @@ int ConcPool(Element* element, Action* action) {
       break;
     case RECALC: Recalc(p); break;
     case CHECK: Check(p); break;
-    case SAVE2: {
-      double v[2] = {p->C, p->prev_C};
-      SaveDoubles(action, v, 2);
-      break;
-    }
-    case RESTORE2: {
-      double v[2];
-      int left = RestoreConcen(action, v, 2, "concpool", p);
-      if (left) return left;
-      p->C = v[0];
-      p->prev_C = v[1];
-      break;
-    }
+    case SAVE2:
+    case RESTORE2: return SaveRestoreC(p, action, "concpool");
     default: break;
   }
   return 0;

@@ -117,19 +117,8 @@ int DifShell(Element* element, Action* action) {
       break;
     case RECALC: RecalcGeometry(s, "difshell_type", SHELL_DIFF_DOWN, SHELL_DIFF_UP, true, "difshell"); break;
     case CHECK: Check(s); break;
-    case SAVE2: {
-      double v[2] = {s->C, s->prev_C};
-      SaveDoubles(action, v, 2);
-      break;
-    }
-    case RESTORE2: {
-      double v[2];
-      int left = RestoreConcen(action, v, 2, "difshell", s);
-      if (left) return left;
-      s->C = v[0];
-      s->prev_C = v[1];
-      break;
-    }
+    case SAVE2:
+    case RESTORE2: return SaveRestoreC(s, action, "difshell");
     default: break;
   }
   return 0;

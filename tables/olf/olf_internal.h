@@ -1,6 +1,8 @@
 // Helpers the olf library's own files share.
 #pragma once
 
+#include <cmath>
+
 #include "tables/olf/olf.h"
 
 enum TableFieldKind { TABLE_FIELD_MISSING, TABLE_FIELD_PLAIN, TABLE_FIELD_1D };
@@ -22,3 +24,36 @@ void InstallTable(Element* element, const char* field, interpol_struct* t);
 // tabchannel; false for any other gate text.
 bool TabChannelGate(tab_channel_type* c, const char* gate, interpol_struct*** a, interpol_struct*** b,
                     short** alloced);
+
+// x^p with exact products for the usual small integer powers.
+inline double GatePower(double x, float p) {
+  if (p == 1.0f) return x;
+  if (p == 2.0f) return x * x;
+  if (p == 3.0f) return x * x * x;
+  if (p == 4.0f) {
+    double x2 = x * x;
+    return x2 * x2;
+  }
+  return std::pow(x, static_cast<double>(p));
+}
+
+// The inputs of the two-dimensional channel and the tabulated current: V,
+// C1 (CONCEN, CONCEN1 or DOMAINCONC = Ik scaling_factor / surface), C2 and
+// Gbar plus the ADD_GBAR offsets. An EK message sets *ek when ek is given.
+struct TableInputs {
+  double V = 0.0, C1 = 0.0, C2 = 0.0, g = 0.0;
+};
+TableInputs ReadTableInputs(Element* element, float gbar, float surface, double V0, float* ek);
+
+// Which inputs an index (VOLT_INDEX ... DOMAIN_C2_INDEX) reads.
+inline bool IndexUsesVoltage(int i) { return i == 0 || i == -1 || i == -2 || i == -3; }
+inline bool IndexUsesConcen1(int i) { return i == 1 || i == -1 || i == -4; }
+inline bool IndexUsesConcen2(int i) { return i == 2 || i == -2 || i == -4 || i == -5; }
+inline bool IndexUsesDomain(int i) { return i == 3 || i == -3 || i == -5; }
+
+// Counts of a two-dimensional table element's VOLTAGE, C1 and C2 messages;
+// reports DOMAINCONC without a surface under who.
+struct TableMsgCounts {
+  int voltage = 0, concen1 = 0, concen2 = 0;
+};
+TableMsgCounts CountTableMsgs(Element* element, float surface, const char* who);

@@ -15,57 +15,9 @@
 #include "shell/debug.h"
 #include "shell/symtab.h"
 #include "tables/olf/olf.h"
+#include "tables/olf/olf_internal.h"
 
 namespace {
-
-enum : int { MSG_VOLTAGE = 0, MSG_CONCEN = 1, MSG_CONCEN2 = 2, MSG_DOMAINCONC = 3, MSG_EK = 4, MSG_ADD_GBAR = 5 };
-
-inline double Power(double x, float p) {
-  if (p == 1.0f) return x;
-  if (p == 2.0f) return x * x;
-  if (p == 3.0f) return x * x * x;
-  if (p == 4.0f) {
-    double x2 = x * x;
-    return x2 * x2;
-  }
-  return std::pow(x, static_cast<double>(p));
-}
-
-struct Inputs {
-  double V = 0.0, C1 = 0.0, C2 = 0.0, g = 0.0;
-};
-
-Inputs ReadMessages(tab2channel_type* c, double V0, bool apply_ek) {
-  Inputs in;
-  in.V = V0;
-  in.g = c->Gbar;
-  Msg* m = c->msgin;
-  for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
-    switch (m->type) {
-      case MSG_VOLTAGE:
-        if (HasSlots(m, 1)) in.V = SlotValue(m, 0);
-        break;
-      case MSG_CONCEN:
-        if (HasSlots(m, 1)) in.C1 = SlotValue(m, 0);
-        break;
-      case MSG_CONCEN2:
-        if (HasSlots(m, 1)) in.C2 = SlotValue(m, 0);
-        break;
-      case MSG_DOMAINCONC:
-        if (HasSlots(m, 2)) in.C1 = SlotValue(m, 0) * SlotValue(m, 1) / c->surface;
-        break;
-      case MSG_EK:
-        if (apply_ek && HasSlots(m, 1)) c->Ek = static_cast<float>(SlotValue(m, 0));
-        break;
-      case MSG_ADD_GBAR:
-        if (HasSlots(m, 1)) in.g += SlotValue(m, 0);
-        break;
-      default:
-        break;
-    }
-  }
-  return in;
-}
 
 struct GateRef {
   float power;
@@ -92,7 +44,7 @@ void Advance(tab2channel_type* c, bool reset) {
     c->activation = 0.0f;
     V0 = SymtabLook(GlobalSymbols, "EREST_ACT") ? GetScriptDouble("EREST_ACT") : 0.0;
   }
-  Inputs in = ReadMessages(c, V0, !reset);
+  TableInputs in = ReadTableInputs(c, c->Gbar, c->surface, V0, reset ? nullptr : &c->Ek);
   const int method = c->object->method;
   const double dt = clock_value[c->flags & ELEMENT_CLOCK_MASK];
   double g = in.g;
@@ -113,27 +65,15 @@ void Advance(tab2channel_type* c, bool reset) {
         *gate.state = IntegrateMethod(method, c, gate.name, *gate.state, A, B, dt);
       }
     }
-    g *= Power(*gate.state, gate.power);
+    g *= GatePower(*gate.state, gate.power);
   }
   c->Gk = g;
   c->Ik = (c->Ek - in.V) * c->Gk;
 }
 
-// Whether the index uses an input of each kind: voltage, C1 (as CONCEN1 or
-// as DOMAINCONC), C2.
-bool UsesVoltage(int i) { return i == 0 || i == -1 || i == -2 || i == -3; }
-bool UsesConcen1(int i) { return i == 1 || i == -1 || i == -4; }
-bool UsesConcen2(int i) { return i == 2 || i == -2 || i == -4 || i == -5; }
-bool UsesDomain(int i) { return i == 3 || i == -3 || i == -5; }
-
 void Check(tab2channel_type* c) {
-  int voltage = 0, concen1 = 0, concen2 = 0;
-  for (Msg* m : MsgsIn(c)) {
-    if (m->type == MSG_DOMAINCONC && c->surface <= 0.0f) ErrorMessage("tab2Dchannel", "surface field not set.", c);
-    if (m->type == MSG_VOLTAGE) ++voltage;
-    if (m->type == MSG_CONCEN || m->type == MSG_DOMAINCONC) ++concen1;
-    if (m->type == MSG_CONCEN2) ++concen2;
-  }
+  const TableMsgCounts count = CountTableMsgs(c, c->surface, "tab2Dchannel");
+  const int voltage = count.voltage, concen1 = count.concen1, concen2 = count.concen2;
   if (concen1 > 1) ErrorMessage("tab2Dchannel", "CONCEN2 msg cannot be combined with DOMAINCONC msg.", c);
   const short indices[3] = {c->Xindex, c->Yindex, c->Zindex};
   auto any = [&](bool (*uses)(int)) {
@@ -141,10 +81,10 @@ void Check(tab2channel_type* c) {
       if (uses(i)) return true;
     return false;
   };
-  if (any(UsesVoltage) && !voltage) ErrorMessage("tab2Dchannel", "Missing VOLTAGE msg.", c);
-  if (any(UsesConcen1) && !concen1) ErrorMessage("tab2Dchannel", "Missing CONCEN1 msg.", c);
-  if (any(UsesConcen2) && !concen2) ErrorMessage("tab2Dchannel", "Missing CONCEN2 msg.", c);
-  if (any(UsesDomain) && !concen1) ErrorMessage("tab2Dchannel", "Missing DOMAINCONC msg.", c);
+  if (any(IndexUsesVoltage) && !voltage) ErrorMessage("tab2Dchannel", "Missing VOLTAGE msg.", c);
+  if (any(IndexUsesConcen1) && !concen1) ErrorMessage("tab2Dchannel", "Missing CONCEN1 msg.", c);
+  if (any(IndexUsesConcen2) && !concen2) ErrorMessage("tab2Dchannel", "Missing CONCEN2 msg.", c);
+  if (any(IndexUsesDomain) && !concen1) ErrorMessage("tab2Dchannel", "Missing DOMAINCONC msg.", c);
   static const char* const kUnknown[3] = {"Unknown Xindex.", "Unknown Yindex.", "Unknown Zindex."};
   for (int k = 0; k < 3; ++k)
     if (indices[k] < -5 || indices[k] > 3) ErrorMessage("tab2Dchannel", kUnknown[k], c);

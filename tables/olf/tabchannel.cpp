@@ -25,18 +25,6 @@ namespace {
 
 enum : int { MSG_VOLTAGE = 0, MSG_CONCEN = 1, MSG_DOMAINCONC = 3, MSG_EK = 4, MSG_ADD_GBAR = 5 };
 
-// x^p with exact products for the usual small integer powers.
-inline double Power(double x, float p) {
-  if (p == 1.0f) return x;
-  if (p == 2.0f) return x * x;
-  if (p == 3.0f) return x * x * x;
-  if (p == 4.0f) {
-    double x2 = x * x;
-    return x2 * x2;
-  }
-  return std::pow(x, static_cast<double>(p));
-}
-
 struct Inputs {
   double V = 0.0;     // V
   double conc = 0.0;  // concentration units of the Z tables
@@ -93,19 +81,19 @@ void Process(tab_channel_type* c) {
   double g = in.g;
   if (c->Xpower != 0.0f) {
     c->X = Step(c, method, "X", c->X, c->X_A, c->X_B, in.V, 1.0, c->instant & INSTANTX, dt);
-    g *= Power(c->X, c->Xpower);
+    g *= GatePower(c->X, c->Xpower);
   }
   if (c->Ypower != 0.0f) {
     c->Y = Step(c, method, "Y", c->Y, c->Y_A, c->Y_B, in.V, 1.0, c->instant & INSTANTY, dt);
-    g *= Power(c->Y, c->Ypower);
+    g *= GatePower(c->Y, c->Ypower);
   }
   if (c->Zpower > 0.0f) {
     double u = c->Z_conc ? in.conc : in.V;
     c->Z = Step(c, method, "Z", c->Z, c->Z_A, c->Z_B, u, 1.0, c->instant & INSTANTZ, dt);
-    g *= Power(c->Z, c->Zpower);
+    g *= GatePower(c->Z, c->Zpower);
   } else if (c->Zpower < 0.0f) {
     c->Z = Step(c, method, "Z", c->Z, c->Z_A, c->Z_B, in.V, in.conc, c->instant & INSTANTZ, dt);
-    g *= Power(c->Z, -c->Zpower);
+    g *= GatePower(c->Z, -c->Zpower);
   }
   c->Gk = g;
   c->Ik = (c->Ek - in.V) * c->Gk;
@@ -118,20 +106,20 @@ void Reset(tab_channel_type* c) {
   double g = in.g;
   if (c->Xpower != 0.0f) {
     c->X = Steady(c->X, c->X_A, c->X_B, in.V, 1.0);
-    g *= Power(c->X, c->Xpower);
+    g *= GatePower(c->X, c->Xpower);
   }
   if (c->Ypower != 0.0f) {
     c->Y = Steady(c->Y, c->Y_A, c->Y_B, in.V, 1.0);
-    g *= Power(c->Y, c->Ypower);
+    g *= GatePower(c->Y, c->Ypower);
   }
   if (c->Zpower > 0.0f) {
     c->Z = Steady(c->Z, c->Z_A, c->Z_B, c->Z_conc ? in.conc : in.V, 1.0);
-    g *= Power(c->Z, c->Zpower);
+    g *= GatePower(c->Z, c->Zpower);
   } else if (c->Zpower < 0.0f) {
     // The concentration-multiplied gate starts at its steady state too,
     // whatever Z_conc says, as PROCESS treats it.
     c->Z = Steady(c->Z, c->Z_A, c->Z_B, in.V, in.conc);
-    g *= Power(c->Z, -c->Zpower);
+    g *= GatePower(c->Z, -c->Zpower);
   }
   c->Gk = g;
   c->Ik = (c->Ek - in.V) * c->Gk;

@@ -14,37 +14,16 @@
 #include "shell/debug.h"
 #include "sys/getopt.h"
 #include "tables/olf/olf.h"
+#include "tables/olf/olf_internal.h"
 
 namespace {
 
-enum : int { MSG_VOLTAGE = 0, MSG_CONCEN = 1, MSG_CONCEN2 = 2, MSG_DOMAINCONC = 3, MSG_ADD_GBAR = 5 };
 constexpr double kFaraday = 96487.0;  // C/mol
 constexpr double kGas = 8.314;        // J/(mol K)
 
 void Update(tab_current_type* c) {
-  double g = c->Gbar, V = 0, C1 = 0, C2 = 0;
-  Msg* m = c->msgin;
-  for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
-    switch (m->type) {
-      case MSG_VOLTAGE:
-        if (HasSlots(m, 1)) V = SlotValue(m, 0);
-        break;
-      case MSG_CONCEN:
-        if (HasSlots(m, 1)) C1 = SlotValue(m, 0);
-        break;
-      case MSG_CONCEN2:
-        if (HasSlots(m, 1)) C2 = SlotValue(m, 0);
-        break;
-      case MSG_DOMAINCONC:
-        if (HasSlots(m, 2)) C1 = SlotValue(m, 0) * SlotValue(m, 1) / c->surface;
-        break;
-      case MSG_ADD_GBAR:
-        if (HasSlots(m, 1)) g += SlotValue(m, 0);
-        break;
-      default:
-        break;
-    }
-  }
+  const TableInputs in = ReadTableInputs(c, c->Gbar, c->surface, 0.0, nullptr);
+  const double g = in.g, V = in.V, C1 = in.C1, C2 = in.C2;
   // Tables counted as made but missing give no current.
   if (!c->alloced || !c->G_tab || !c->I_tab) {
     c->Gk = 0;
@@ -59,20 +38,15 @@ void Update(tab_current_type* c) {
 }
 
 void Check(tab_current_type* c) {
-  int voltage = 0, concen1 = 0, concen2 = 0;
-  for (Msg* m : MsgsIn(c)) {
-    if (m->type == MSG_DOMAINCONC && c->surface <= 0.0f) ErrorMessage("tabcurrent", "surface field not set.", c);
-    if (m->type == MSG_VOLTAGE) ++voltage;
-    if (m->type == MSG_CONCEN || m->type == MSG_DOMAINCONC) ++concen1;
-    if (m->type == MSG_CONCEN2) ++concen2;
-  }
+  const TableMsgCounts count = CountTableMsgs(c, c->surface, "tabcurrent");
+  const int voltage = count.voltage, concen1 = count.concen1, concen2 = count.concen2;
   const int i = c->Gindex;
   if (!voltage) ErrorMessage("tabcurrent", "Missing VOLTAGE msg: Ek will not be computed correctly.", c);
   if (concen1 > 1) ErrorMessage("tabcurrent", "CONCEN2 msg cannot be combined with DOMAINCONC msg.", c);
-  if ((i == 0 || i == -1 || i == -2 || i == -3) && !voltage) ErrorMessage("tabcurrent", "Missing VOLTAGE msg.", c);
-  if ((i == 1 || i == -1 || i == -4) && !concen1) ErrorMessage("tabcurrent", "Missing CONCEN1 msg.", c);
-  if ((i == 2 || i == -2 || i == -4 || i == -5) && !concen2) ErrorMessage("tabcurrent", "Missing CONCEN2 msg.", c);
-  if ((i == 3 || i == -3 || i == -5) && !concen1) ErrorMessage("tabcurrent", "Missing DOMAINCONC msg.", c);
+  if (IndexUsesVoltage(i) && !voltage) ErrorMessage("tabcurrent", "Missing VOLTAGE msg.", c);
+  if (IndexUsesConcen1(i) && !concen1) ErrorMessage("tabcurrent", "Missing CONCEN1 msg.", c);
+  if (IndexUsesConcen2(i) && !concen2) ErrorMessage("tabcurrent", "Missing CONCEN2 msg.", c);
+  if (IndexUsesDomain(i) && !concen1) ErrorMessage("tabcurrent", "Missing DOMAINCONC msg.", c);
   if (!c->alloced) ErrorMessage("tabcurrent", "Itab and G-tab tables not allocated.", c);
   if (i < -5 || i > 3) ErrorMessage("tabcurrent", "Unknown Gindex.", c);
 }
