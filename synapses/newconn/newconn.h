@@ -8,6 +8,7 @@
 #include "kernel/msg.h"
 
 struct Synchan_type;
+struct Synapse_type;
 struct SynapticEvent;
 
 // Actions of this library and of the Hines solver's protocol with it.
@@ -67,6 +68,13 @@ struct RandomSettings {
 };
 // Changes *value in place; a randomised result of 0 or less becomes 0.
 void randomize_value(float* value, const RandomSettings& settings);
+
+// Network connection commands, "void".
+void do_planarconnect(int argc, char** argv);  // planarconnect
+void do_volumeconnect(int argc, char** argv);  // volumeconnect
+void do_fileconnect(int argc, char** argv);    // fileconnect
+// Record i of a channel of the synchan family; checks nothing.
+Synapse_type* GetSynapseAddress(Synchan_type* channel, int i);
 
 // Synaptic delay commands, "void".
 void PlanarDelay(int argc, char** argv);   // planardelay

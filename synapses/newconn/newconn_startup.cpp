@@ -295,6 +295,10 @@ void STARTUP_newconn() {
   HashFunc("PlanarWeight", PlanarWeight, "void");
   AddFunc("volumeweight", VolumeWeight, "void");
   HashFunc("VolumeWeight", VolumeWeight, "void");
+  AddFunc("planarconnect", do_planarconnect, "void");
+  HashFunc("do_planarconnect", do_planarconnect, "void");
+  AddFunc("volumeconnect", do_volumeconnect, "void");
+  HashFunc("do_volumeconnect", do_volumeconnect, "void");
   AddFunc("normalizeweights", NormalizeWeights, "void");
   HashFunc("NormalizeWeights", NormalizeWeights, "void");
   AddFunc("getsynindex", do_getsynindex, "int");
@@ -315,6 +319,8 @@ void STARTUP_newconn() {
   HashFunc("VolumeDelay2", VolumeDelay2, "void");
   AddFunc("volumeweight2", VolumeWeight2, "void");
   HashFunc("VolumeWeight2", VolumeWeight2, "void");
+  AddFunc("fileconnect", do_fileconnect, "void");
+  HashFunc("do_fileconnect", do_fileconnect, "void");
 }
 
 void LIBRARY_newconn() {

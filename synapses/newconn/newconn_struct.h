@@ -11,6 +11,18 @@
 #include "kernel/msg.h"
 #include "synapses/newconn/synaptic_event.h"
 
+// One region of a connect command's region list.
+struct extended_mask_type {
+  short type;              // 1 mask (selects), -1 hole (excludes)
+  short shape;             // 0 box, 1 ellipse, 2 ellipsoid
+  double x1;               // box: lower corner; ellipse, ellipsoid: centre
+  double y1;
+  double z1;
+  double x2;               // box: upper corner; ellipse, ellipsoid: semi-axes
+  double y2;
+  double z2;
+};
+
 // Threshold spike detector.
 struct Spikegen_type : element_type {
   float state;             // output_amp on a spike step, else 0
