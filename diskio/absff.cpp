@@ -9,14 +9,12 @@
 #include <string>
 
 #include "diskio/interface/fmt1/fmt1.h"
+#include "diskio/interface/netcdf/netcdf.h"
 
 const NameNumber name2number[ABSFF_NFORMATS] = {{"FMT1", ABSFF_FMT1}, {"netcdf", ABSFF_NETCDF}};
 
-// netCDF's back end is not part of this build: its entries are the layer's
-// placeholders, which say so when reached.
-const AbsffIsA Absff_Format_IsA[ABSFF_NFORMATS] = {FMT1_IsA, Absff_IsA};
-const AbsffConstructor Absff_ConstructDiskio_Interface[ABSFF_NFORMATS] = {FMT1_ConstructFile,
-                                                                         Absff_ConstructDiskio};
+const AbsffIsA Absff_Format_IsA[ABSFF_NFORMATS] = {FMT1_IsA, Netcdf_IsA};
+const AbsffConstructor Absff_ConstructDiskio_Interface[ABSFF_NFORMATS] = {FMT1_ConstructFile, Netcdf_ConstructFile};
 
 int Absff_MapToConcreteFormat(const char* name) {
   if (!name) return -1;
@@ -124,4 +122,4 @@ char* Absff_RecreateNameAndIndex(char* stored, int* index) {
   return Absff_CopyString(stored);
 }
 
-void Absff_PrintNotices() {}
+void Absff_PrintNotices() { Netcdf_PrintNotice(); }

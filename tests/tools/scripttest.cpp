@@ -23,8 +23,8 @@
 // comparison: the script's directory by $SRCDIR, the run directory by $RUNDIR
 // and the binary by $KORVALE. Unless #!startup is given, the announcements the
 // program makes as it starts ("Starting Korvale", "Executable:", "Startup
-// script:", "Simulation Script:", and the kinetics library's licence notice
-// with the empty line after it) are dropped from the output.
+// script:", "Simulation Script:", and the kinetics and netCDF libraries'
+// licence notices, each with the empty line after it) are dropped from the output.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> actual;
   bool after_notice = false;
   for (auto& l : split_lines(actual_text)) {
-    bool notice = l.rfind("kinetics library: ", 0) == 0;
+    bool notice = l.rfind("kinetics library: ", 0) == 0 || l.rfind("netCDF library version 3.4: ", 0) == 0;
     bool skip = !keep_startup && (is_announcement(l) || notice || (after_notice && l.empty()));
     after_notice = notice;
     if (skip) continue;

@@ -265,8 +265,11 @@ TEST_F(Fmt1, FactoryChoosesAndNamesTheFormat) {
       {" ", "three.fmt1", 'r', true, "FMT1",
        {"The format ' ' is not supported by the interface ", "Attempting to deduce format from file 'three.fmt1' ..."}},
       {nullptr, "three.fmt1", 'r', true, "FMT1", {"Attempting to deduce format from file 'three.fmt1' ..."}},
-      {"FMT1", "absent.fmt1", 'r', false, "FMT1",
-       {"Failed to open file 'absent.fmt1' in any of the supported formats "}},
+      // The netCDF test takes a missing path; its reader then refuses it, and
+      // the name tells the format tried last.
+      {"FMT1", "absent.fmt1", 'r', false, "netcdf",
+       {"Attempting to deduce format from file 'absent.fmt1' ...",
+        "File 'absent.fmt1' not found or has no data in it"}},
   };
   for (const Case& c : cases) {
     char* name = c.name ? Absff_CopyString(c.name) : nullptr;
