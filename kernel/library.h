@@ -50,7 +50,7 @@ struct ObjectRow {
   const char* classes[3];
   ActionRow actions[20];
   MsgRow msgs[16];
-  FieldRow fields[48] = {};
+  FieldRow fields[80] = {};
   const char* description = nullptr;
   const char* author = nullptr;
   int* debug = nullptr;          // the handler's flag, set by debugfunc as DEBUG_<handler_name>

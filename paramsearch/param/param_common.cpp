@@ -1,0 +1,158 @@
+// Routines every parameter table shares: allocation, checked state-file
+// reading and writing, and label copying.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "paramsearch/param/param.h"
+#include "shell/errors.h"
+
+void paramFree(void* block) {
+  if (block) std::free(block);
+}
+
+size_t paramFwrite(const void* data, size_t size, size_t count, FILE* file) {
+  if (!data) {
+    ParamError("paramFwrite: attempted to write from NULL pointer!");
+    return 0;
+  }
+  if (!file) return 0;
+  return std::fwrite(data, size, count, file);
+}
+
+char** ParamAllocLabels(int n, bool* ok) {
+  char** labels = ParamAlloc<char*>(n, ok);
+  if (!labels) return nullptr;
+  for (int i = 0; i < n; ++i) {
+    labels[i] = ParamAlloc<char>(PARAM_LABEL_SIZE, ok);
+    if (!labels[i]) break;
+  }
+  return labels;
+}
+
+void ParamFreeLabels(char** labels, int n) {
+  if (!labels) return;
+  for (int i = 0; i < n; ++i) paramFree(labels[i]);
+  paramFree(labels);
+}
+
+Param** ParamAllocRows(int n, int m, bool* ok) {
+  Param** rows = ParamAlloc<Param*>(n, ok);
+  if (!rows) return nullptr;
+  for (int i = 0; i < n; ++i) {
+    rows[i] = ParamAlloc<Param>(m, ok);
+    if (m > 0 && !rows[i]) break;
+  }
+  return rows;
+}
+
+void ParamFreeRows(Param** rows, int n) {
+  if (!rows) return;
+  for (int i = 0; i < n; ++i) paramFree(rows[i]);
+  paramFree(rows);
+}
+
+char** ParamDupLabels(char* const* src, int n) {
+  bool ok = true;
+  char** labels = ParamAllocLabels(n, &ok);
+  if (labels && src)
+    for (int i = 0; i < n; ++i)
+      if (labels[i] && src[i]) std::memcpy(labels[i], src[i], PARAM_LABEL_SIZE);
+  return labels;
+}
+
+Param** ParamDupRows(Param* const* src, int n, int m) {
+  bool ok = true;
+  Param** rows = ParamAllocRows(n, m, &ok);
+  if (rows && src)
+    for (int i = 0; i < n; ++i)
+      if (rows[i] && src[i]) std::memcpy(rows[i], src[i], static_cast<size_t>(m) * sizeof(Param));
+  return rows;
+}
+
+bool StateWriter::close() {
+  bool good = ok_;
+  if (std::fflush(f_) != 0 || std::ferror(f_)) good = false;
+  if (std::fclose(f_) != 0) good = false;
+  f_ = nullptr;
+  return good;
+}
+
+bool StateReader::load(FILE* f) {
+  data_.clear();
+  pos_ = 0;
+  unsigned char buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) data_.insert(data_.end(), buffer, buffer + got);
+  return !std::ferror(f);
+}
+
+bool StateReader::raw(void* out, size_t bytes) {
+  if (bytes > remaining()) return false;
+  std::memcpy(out, data_.data() + pos_, bytes);
+  pos_ += bytes;
+  return true;
+}
+
+bool ReadWholeLine(FILE* f, std::string* line) {
+  line->clear();
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(f)) != EOF) {
+    any = true;
+    if (c == '\n') return true;
+    line->push_back(static_cast<char>(c));
+  }
+  return any;
+}
+
+bool ParseIndex(const char* text, long* value) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (errno != 0 || !end || *end != '\0') return false;
+  *value = v;
+  return true;
+}
+
+void CopyParamLabel(char* label, const char* line, int n) {
+  if (!line || !*line) {
+    ParamError("CopyParamLabel: input string has zero length!");
+    std::memset(label, 0, PARAM_LABEL_SIZE);
+    return;
+  }
+  if (n < 1) {
+    ParamError("CopyParamLabel: n must be >= 1!");
+    return;
+  }
+  // Find the first character of word n + 1.
+  const char* p = line;
+  int words = 0;
+  bool in_word = false;
+  for (; *p; ++p) {
+    bool blank = *p == ' ' || *p == '\t';
+    if (!blank && !in_word) {
+      if (words == n) break;
+      ++words;
+    }
+    in_word = !blank;
+  }
+  size_t len = std::strlen(p);
+  if (len > 0 && p[len - 1] == '\n') --len;
+  if (len > PARAM_LABEL_SIZE - 1) len = PARAM_LABEL_SIZE - 1;
+  std::memcpy(label, p, len);
+  if (len < PARAM_LABEL_SIZE - 1) std::memset(label + len, 0, PARAM_LABEL_SIZE - len);
+  else label[PARAM_LABEL_SIZE - 1] = '\0';
+}
+
+void ParamError(const char* format, ...) {
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  size_t len = std::strlen(buffer);
+  ReportError(len > 0 && buffer[len - 1] == '\n' ? "%s" : "%s\n", buffer);
+}
