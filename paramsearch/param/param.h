@@ -47,7 +47,17 @@ void LIBRARY_param();
 void DATA_param();
 void STARTUP_param();
 
+int ParamtableBF(Element* element, Action* action);
 int ParamtableGA(Element* element, Action* action);
+int ParamtableSA(Element* element, Action* action);
+int ParamtableSS(Element* element, Action* action);
+int do_initparamSA(int argc, char** argv);
+int SetSearchSA(int count, char** words, int all, int not_, int add);
+
+int do_initparamBF(int argc, char** argv);
+int do_initparamSS(int argc, char** argv);
+int SetSearchBF(int count, char** words, int all, int not_, int add);
+int SetSearchSS(int count, char** words, int all, int not_, int add);
 
 int do_initparamGA(int argc, char** argv);
 double do_getparamGA(int argc, char** argv);

@@ -20,7 +20,39 @@ namespace {
 
 constexpr const char* kAuthor = "KORVALE parameter-search library, 2026";
 
-const ObjectRow kParamObjects[] = {
+const ObjectRow kBFObjects[] = {
+    {OBJECT_ROW("paramtableBF", paramtableBF_type, ParamtableBF),
+     {"param"},
+     {{"CREATE"}, {"TABCREATE"}, {"DELETE"}, {"TABDELETE"}, {"INITSEARCH"}, {"EVALUATE"}, {"UPDATE_PARAMS"},
+      {"SAVE"}, {"SAVEBEST"}, {"RESTORE"}, {"RESTOREBEST"}, {"DISPLAY"}, {"CHECK"}, {"COPY"}},
+     {},
+     {{"iteration_number", FIELD_READONLY, "number of simulations so far"},
+      {"num_params", FIELD_READONLY, "number of parameters in the table"},
+      {"num_params_to_search", FIELD_READONLY, "number of parameters to search over"},
+      {"search", FIELD_READWRITE, "which parameters to search over"},
+      {"type", FIELD_READWRITE, "array of type of parameter"},
+      {"range", FIELD_READWRITE, "array of range values of parameter table"},
+      {"min", FIELD_READWRITE, "array of minimum values of parameter table"},
+      {"max", FIELD_READWRITE, "array of maximum values of parameter table"},
+      {"label", FIELD_READWRITE, "array of labels of parameters"},
+      {"current", FIELD_READONLY, "array of current values of parameter table"},
+      {"current_match", FIELD_READONLY, "match of most recent simulation"},
+      {"best", FIELD_READONLY, "array of best parameter values so far"},
+      {"best_match", FIELD_READONLY, "best match so far (bookkeeping only)"},
+      {"new_best_match", FIELD_READONLY, "flag: 1 if last match was the best so far"},
+      {"done", FIELD_READONLY, "flag: if 1, search is finished."},
+      {"filename", FIELD_READWRITE, "name of file to store parameters etc. in"},
+      {"alloced", FIELD_READONLY, "flag for whether the tables are allocated"},
+      {"orig", FIELD_READWRITE, "array of original values of parameter table"},
+      {"search_divisions", FIELD_READWRITE, "number of divisions per parameter"},
+      {"search_rangemod", FIELD_READWRITE, "fraction of full range to search over"},
+      {"search_count", FIELD_READONLY, "where we are in the search"},
+      {"search_range", FIELD_HIDDEN, "actual ranges to search over"}},
+     "An object for storing a parameter table and computing \nmatch values for specified regions of parameter space.\n",
+     kAuthor},
+};
+
+const ObjectRow kGAObjects[] = {
     {OBJECT_ROW("paramtableGA", paramtableGA_type, ParamtableGA),
      {"param"},
      {{"CREATE"}, {"TABCREATE"}, {"DELETE"}, {"TABDELETE"}, {"INITSEARCH"}, {"RANDOMIZE"}, {"UPDATE_PARAMS"},
@@ -74,6 +106,89 @@ const ObjectRow kParamObjects[] = {
      kAuthor},
 };
 
+const ObjectRow kSAObjects[] = {
+    {OBJECT_ROW("paramtableSA", paramtableSA_type, ParamtableSA),
+     {"param"},
+     {{"CREATE"}, {"TABCREATE"}, {"DELETE"}, {"TABDELETE"}, {"INITSEARCH"}, {"EVALUATE"}, {"UPDATE_PARAMS"},
+      {"RECENTER"}, {"RESTART"}, {"RESTART2"}, {"SAVE"}, {"SAVEBEST"}, {"RESTORE"}, {"DISPLAY"}, {"DISPLAY2"},
+      {"CHECK"}, {"COPY"}, {"SET"}},
+     {},
+     {{"iteration_number", FIELD_READONLY, "# iterations in sim so far"},
+      {"num_params", FIELD_READWRITE, "# of parameters"},
+      {"num_params_to_search", FIELD_READONLY, "# of parameters to search over"},
+      {"search", FIELD_READWRITE, "flags; 1 = do search this param"},
+      {"type", FIELD_READWRITE, "of param: 0: additive, 1: multiplicative"},
+      {"center", FIELD_READWRITE, "of parameter values"},
+      {"realcenter", FIELD_HIDDEN, "actual center of parameter values in simplex"},
+      {"range", FIELD_READWRITE, "of param values"},
+      {"realrange", FIELD_HIDDEN, "actual range of parameter values in simplex"},
+      {"min", FIELD_READWRITE, "of param values"},
+      {"realmin", FIELD_HIDDEN, "actual min of parameter values in simplex"},
+      {"max", FIELD_READWRITE, "of param values"},
+      {"realmax", FIELD_HIDDEN, "actual max of parameter values in simplex"},
+      {"label", FIELD_READWRITE, "label of param"},
+      {"current", FIELD_READONLY, "array of param values to be simulated next"},
+      {"current_match", FIELD_READONLY, "match value of last point simulated"},
+      {"best", FIELD_READONLY, "array of param values giving best match so far"},
+      {"best_match", FIELD_READONLY, "best match value"},
+      {"best_match_iteration", FIELD_HIDDEN, "iteration # w/ best match", "0"},
+      {"new_best_match", FIELD_READONLY, "flag: 1 if last match was the best so far"},
+      {"done", FIELD_READONLY, "flag: 1 means search is done"},
+      {"filename", FIELD_READWRITE, "where parameter file information is stored"},
+      {"alloced", FIELD_READONLY, "flag: 1 means tables are allocated"},
+      {"iterations_per_temp", FIELD_READWRITE, "# iterations per temperature", "1"},
+      {"temperature", FIELD_READWRITE, "of annealing process"},
+      {"inittemp", FIELD_READWRITE, "init temp of annealing process", "0.0"},
+      {"annealing_method", FIELD_READWRITE, "0: manual; 1: lin decay; 2: exp decay", "0"},
+      {"max_iterations", FIELD_READWRITE, "for linear decay only"},
+      {"annealing_rate", FIELD_READWRITE, "for proportional decay only"},
+      {"testtemp", FIELD_READWRITE, "test for sim done when temp is <= this", "0.0"},
+      {"tolerance", FIELD_READWRITE, "criterion for stopping search"},
+      {"stop_after", FIELD_READWRITE, "(this many unproductive iterations)", "200"},
+      {"restart_every", FIELD_READWRITE, "call RESTART action every x iterations", "0"},
+      {"state", FIELD_READONLY, "of search process"},
+      {"next_index", FIELD_HIDDEN, "index of point on simplex to evaluate next"},
+      {"simplex_init_noise", FIELD_READWRITE, "initial noise in simplex", "0.0"},
+      {"simplex", FIELD_READONLY, "points on the simplex"},
+      {"simplex_match", FIELD_READWRITE, "match values for each point in the simplex"},
+      {"partial_sum", FIELD_HIDDEN, "for calculating new points"},
+      {"test_point", FIELD_HIDDEN, "test point to be evaluated"},
+      {"scale", FIELD_READWRITE, "length scale of starting points", "1.0"},
+      {"scalemod", FIELD_READWRITE, "modifiers of length scales"}},
+     "An object for storing a parameter table and computing\nnew parameter values according to a simulated annealing\nalgorithm.\n",
+     kAuthor},
+};
+
+const ObjectRow kSSObjects[] = {
+    {OBJECT_ROW("paramtableSS", paramtableSS_type, ParamtableSS),
+     {"param"},
+     {{"CREATE"}, {"TABCREATE"}, {"DELETE"}, {"TABDELETE"}, {"INITSEARCH"}, {"RANDOMIZE"}, {"UPDATE_PARAMS"},
+      {"ACCEPT"}, {"RECENTER"}, {"SAVE"}, {"SAVEBEST"}, {"RESTORE"}, {"DISPLAY"}, {"CHECK"}, {"COPY"}},
+     {},
+     {{"iteration_number", FIELD_READONLY, "# of simulations so far"},
+      {"num_params", FIELD_READONLY, "# of params in the table"},
+      {"search", FIELD_READWRITE, "flags; 1 = search this param"},
+      {"type", FIELD_READWRITE, "of params: 0 = add, 1 = mult"},
+      {"range", FIELD_READWRITE, "range values of param table"},
+      {"min", FIELD_READWRITE, "minimum values of param table"},
+      {"max", FIELD_READWRITE, "maximum values of param table"},
+      {"label", FIELD_READWRITE, "labels of params"},
+      {"current", FIELD_READWRITE, "current values of param table"},
+      {"best", FIELD_READWRITE, "param values giving best match so far"},
+      {"best_match", FIELD_READONLY, "best match value so far"},
+      {"filename", FIELD_READWRITE, "name of file to store params etc. in"},
+      {"alloced", FIELD_READONLY, "flag: 1 means tables are allocated"},
+      {"round_number", FIELD_READONLY, "# of expansion-contraction cycles"},
+      {"variance", FIELD_READWRITE, "current variance of gaussian dist"},
+      {"minvariance", FIELD_READWRITE, "minimum variance of algorithm", "0.05"},
+      {"maxvariance", FIELD_READWRITE, "maximum variance of algorithm", "0.5"},
+      {"addvarscale", FIELD_READWRITE, "scaling for vars of add params", "1.0"},
+      {"multvarscale", FIELD_READWRITE, "scaling for vars of mult params", "1.0"},
+      {"contract", FIELD_READWRITE, "rate of contraction of variance", "0.95"}},
+     "An object for storing a param table and computing\nnew param values according to a stochastic search\nalgorithm.\n",
+     kAuthor},
+};
+
 struct ActionName {
   const char* name;
   int number;
@@ -93,7 +208,23 @@ const ActionName kActions[] = {
 // Lengths of the arrays behind the tables' pointer fields, so that an
 // indexed field access past their end is refused.
 long ParamExtent(const char* owner, const FieldInfo* info, const void* pointer) {
-  if (!info || !info->name || std::strncmp(info->name, "paramtableGA_type.", 18) != 0) return -1;
+  if (!info || !info->name) return -1;
+  if (std::strncmp(info->name, "paramtableBF_type.", 18) == 0 || std::strncmp(info->name, "paramtableSS_type.", 18) == 0) {
+    const bool bf = info->name[10] == 'B';
+    short alloced = bf ? reinterpret_cast<const paramtableBF_type*>(owner)->alloced
+                       : reinterpret_cast<const paramtableSS_type*>(owner)->alloced;
+    int n = bf ? reinterpret_cast<const paramtableBF_type*>(owner)->num_params
+               : reinterpret_cast<const paramtableSS_type*>(owner)->num_params;
+    if (std::strcmp(info->name + 18, "filename") == 0) return -1;
+    return alloced && pointer ? n : 0;
+  }
+  if (std::strncmp(info->name, "paramtableSA_type.", 18) == 0) {
+    const paramtableSA_type* t = reinterpret_cast<const paramtableSA_type*>(owner);
+    if (std::strcmp(info->name + 18, "filename") == 0) return -1;
+    if (!t->alloced || !pointer) return 0;
+    return pointer == t->simplex || pointer == t->simplex_match ? t->num_params + 1 : t->num_params;
+  }
+  if (std::strncmp(info->name, "paramtableGA_type.", 18) != 0) return -1;
   const paramtableGA_type* t = reinterpret_cast<const paramtableGA_type*>(owner);
   if (!t->alloced) return 0;
   const void* per_param[] = {t->search, t->type, t->center, t->range, t->label, t->best};
@@ -111,6 +242,18 @@ long ParamExtent(const char* owner, const FieldInfo* info, const void* pointer) 
 // The one process-wide remainder of shiftarg.
 constexpr size_t kArgBufferSize = 10000;
 std::string remainder_argstr;
+
+const CommandRow kBFCommands[] = {
+    COMMAND_ROW("initparamBF", do_initparamBF, "int"),
+};
+
+const CommandRow kSACommands[] = {
+    COMMAND_ROW("initparamSA", do_initparamSA, "int"),
+};
+
+const CommandRow kSSCommands[] = {
+    COMMAND_ROW("initparamSS", do_initparamSS, "int"),
+};
 
 const CommandRow kGACommands[] = {
     COMMAND_ROW("getparamGA", do_getparamGA, "double"),
@@ -187,7 +330,10 @@ int do_setsearch(int argc, char** argv) {
     return 0;
   }
   const char* type = e->object ? e->object->name : "";
+  if (!std::strcmp(type, "paramtableBF")) return SetSearchBF(optargc, words.data(), all, not_, add);
   if (!std::strcmp(type, "paramtableGA")) return SetSearchGA(optargc, words.data(), all, not_, add);
+  if (!std::strcmp(type, "paramtableSA")) return SetSearchSA(optargc, words.data(), all, not_, add);
+  if (!std::strcmp(type, "paramtableSS")) return SetSearchSS(optargc, words.data(), all, not_, add);
   ParamError("setsearch: The object %s cannot be used with this function.\n", e->name);
   return 0;
 }
@@ -227,8 +373,14 @@ void STARTUP_param() {
   EnsureClass("param");
   for (const ActionName& a : kActions) AddAction(a.name, a.number);
   AddPointerExtentFunc(ParamExtent);
-  RegisterObjectTable(kParamObjects);
+  RegisterObjectTable(kBFObjects);
+  AddCommandRows(kBFCommands);
+  RegisterObjectTable(kGAObjects);
   AddCommandRows(kGACommands);
+  RegisterObjectTable(kSAObjects);
+  AddCommandRows(kSACommands);
+  RegisterObjectTable(kSSObjects);
+  AddCommandRows(kSSCommands);
   AddCommandRows(kSharedCommands);
 }
 

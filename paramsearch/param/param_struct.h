@@ -56,3 +56,101 @@ struct paramtableGA_type : element_type {
   double old_fitness;
   double restart_thresh;
 };
+
+// A table searched by Gaussian steps around the best values, with a variance
+// that contracts every step and springs back when it reaches its lower limit.
+struct paramtableSS_type : element_type {
+  int iteration_number;
+  int num_params;
+  short* search;       // [n]
+  short* type;         // [n]
+  double* range;       // [n]
+  double* min;         // [n]
+  double* max;         // [n]
+  char** label;        // [n] 81-byte buffers
+  double* current;     // [n]
+  double* best;        // [n]
+  double best_match;
+  char* filename;
+  short alloced;
+  int round_number;
+  double variance;
+  double minvariance;
+  double maxvariance;
+  double addvarscale;
+  double multvarscale;
+  double contract;
+};
+
+// A table that walks a regular grid around each parameter's centre.
+struct paramtableBF_type : element_type {
+  int iteration_number;
+  int num_params;
+  int num_params_to_search;
+  short* search;            // [n]
+  short* type;              // [n]
+  double* range;            // [n]
+  double* min;              // [n]
+  double* max;              // [n]
+  char** label;             // [n] 81-byte buffers
+  double* current;          // [n]
+  double current_match;
+  double* best;             // [n]
+  double best_match;
+  short new_best_match;
+  short done;
+  char* filename;
+  short alloced;
+  double* orig;             // [n] grid centres
+  int* search_divisions;    // [n]
+  double* search_rangemod;  // [n]
+  int* search_count;        // [n] odometer digits
+  double* search_range;     // [n] half-width or factor the grid covers
+};
+
+// A downhill simplex over the searched parameters (multiplicative ones in
+// logarithmic coordinates) with annealing fluctuations of the matches.
+struct paramtableSA_type : element_type {
+  int iteration_number;
+  int num_params;
+  int num_params_to_search;  // d
+  short* search;             // [n]
+  short* type;               // [n]
+  double* center;            // [n]
+  double* realcenter;        // [n] as coordinates
+  double* range;             // [n]
+  double* realrange;         // [n]
+  double* min;               // [n]
+  double* realmin;           // [n]
+  double* max;               // [n]
+  double* realmax;           // [n]
+  char** label;              // [n] 81-byte buffers
+  double* current;           // [n]
+  double current_match;
+  double* best;              // [n]
+  double best_match;
+  int best_match_iteration;
+  short new_best_match;
+  short done;
+  char* filename;
+  short alloced;
+  int iterations_per_temp;
+  double temperature;
+  double inittemp;
+  short annealing_method;    // 0 manual, 1 linear, 2 proportional
+  int max_iterations;
+  double annealing_rate;
+  double testtemp;
+  double tolerance;
+  int stop_after;
+  int restart_every;
+  int state;                 // step of the simplex state machine
+  int next_index;
+  double simplex_init_noise;
+  double** simplex;          // [n + 1][n]
+  double* simplex_match;     // [n + 1]
+  double* partial_sum;       // [n]
+  double* test_point;        // [n]
+  double scale;
+  double* scalemod;          // [n]
+};

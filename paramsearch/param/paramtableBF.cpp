@@ -1,0 +1,509 @@
+// paramtableBF: a walk over a regular grid around each searched parameter's
+// centre, one point per simulation, in odometer order (the searched
+// parameter with the lowest index is the fastest digit).
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "paramsearch/param/param.h"
+#include "shell/builtins.h"
+#include "shell/errors.h"
+#include "shell/shell.h"
+#include "sys/getopt.h"
+
+namespace {
+
+using BF = paramtableBF_type;
+
+void NullArrays(BF* t) {
+  t->search = t->type = nullptr;
+  t->range = t->min = t->max = t->current = t->best = t->orig = nullptr;
+  t->search_rangemod = t->search_range = nullptr;
+  t->search_divisions = t->search_count = nullptr;
+  t->label = nullptr;
+  t->alloced = 0;
+}
+
+void Release(BF* t) {
+  if (!t->alloced) return;
+  paramFree(t->search);
+  paramFree(t->type);
+  paramFree(t->range);
+  paramFree(t->min);
+  paramFree(t->max);
+  paramFree(t->current);
+  paramFree(t->best);
+  paramFree(t->orig);
+  paramFree(t->search_divisions);
+  paramFree(t->search_rangemod);
+  paramFree(t->search_count);
+  paramFree(t->search_range);
+  ParamFreeLabels(t->label, t->num_params);
+  NullArrays(t);
+}
+
+bool Allocate(BF* t, int n) {
+  bool ok = true;
+  t->num_params = n;
+  t->search = ParamAlloc<short>(n, &ok);
+  t->search_divisions = ParamAlloc<int>(n, &ok);
+  t->search_count = ParamAlloc<int>(n, &ok);
+  t->search_rangemod = ParamAlloc<double>(n, &ok);
+  t->search_range = ParamAlloc<double>(n, &ok);
+  t->type = ParamAlloc<short>(n, &ok);
+  t->range = ParamAlloc<double>(n, &ok);
+  t->min = ParamAlloc<double>(n, &ok);
+  t->max = ParamAlloc<double>(n, &ok);
+  t->orig = ParamAlloc<double>(n, &ok);
+  t->current = ParamAlloc<double>(n, &ok);
+  t->best = ParamAlloc<double>(n, &ok);
+  t->label = ParamAllocLabels(n, &ok);
+  t->alloced = 1;
+  if (!ok) {
+    Release(t);
+    ParamError("paramtableBF: TABCREATE: no memory for %d parameters!\n", n);
+    return false;
+  }
+  return true;
+}
+
+bool CountOK(long n) {
+  if (n < 0) {
+    ParamError("paramtableBF: TABCREATE: number of parameters must be >= 0!");
+    return false;
+  }
+  if (n > 100000000L) {
+    ParamError("paramtableBF: TABCREATE: %ld parameters are too many!\n", n);
+    return false;
+  }
+  return true;
+}
+
+int ParamtableBF_TABCREATE(BF* t, long n) {
+  if (!CountOK(n)) return 0;
+  Release(t);
+  t->num_params = static_cast<int>(n);
+  if (IsSilent() <= 0) std::printf("Creating parameter table with %d parameters.\n", t->num_params);
+  return Allocate(t, t->num_params) ? 1 : 0;
+}
+
+bool Allocated(const BF* t, const char* action) {
+  if (t->alloced) return true;
+  ParamError("paramtableBF: %s: tables must be allocated first.\n", action);
+  return false;
+}
+
+double LowerEnd(const BF* t, int i) {
+  return t->type[i] ? t->orig[i] / t->search_range[i] : t->orig[i] - t->search_range[i];
+}
+
+double GridValue(const BF* t, int i, int k) {
+  double c = t->orig[i], s = t->search_range[i];
+  int N = t->search_divisions[i];
+  if (N <= 1) return LowerEnd(t, i);
+  if (t->type[i] == 0) return c - s + k * (2.0 * s / (N - 1));
+  return std::exp(std::log(c) - std::log(s) + k * (2.0 * std::log(s) / (N - 1)));
+}
+
+int ParamtableBF_INITSEARCH(BF* t, int argc, char** argv) {
+  if (argc == 0 || argc % 3 != 0) {
+    ParamError("paramtableBF: INITSEARCH: argument list must be in the form of\n"
+               "  <param_number> <npts> <scale> triplets!");
+    return 0;
+  }
+  if (argc / 3 > t->num_params) {
+    ParamError("paramtableBF: INITSEARCH: %d triplets for %d parameters!\n", argc / 3, t->num_params);
+    return 0;
+  }
+  for (int k = 0; k < argc; k += 3) {
+    long p = std::strtol(argv[k], nullptr, 10);
+    if (p < 0 || p >= t->num_params) {
+      ParamError("paramtableBF: INITSEARCH: parameter number %ld is out of range!\n", p);
+      return 0;
+    }
+  }
+  for (int i = 0; i < t->num_params; ++i) t->search[i] = 0;
+  for (int k = 0; k < argc; k += 3) {
+    long p = std::strtol(argv[k], nullptr, 10);
+    t->search[p] = 1;
+    t->search_divisions[p] = static_cast<int>(std::strtol(argv[k + 1], nullptr, 10));
+    t->search_rangemod[p] = Atod(argv[k + 2]);
+  }
+  for (int i = 0; i < t->num_params; ++i) {
+    t->search_range[i] = t->type[i] ? std::pow(t->range[i], t->search_rangemod[i]) : t->range[i] * t->search_rangemod[i];
+    t->current[i] = t->best[i] = t->orig[i];
+  }
+  for (int i = 0; i < t->num_params; ++i)
+    if (t->search[i]) t->current[i] = LowerEnd(t, i);
+  for (int i = 0; i < t->num_params; ++i) t->search_count[i] = 0;
+  t->iteration_number = 0;
+  t->done = 0;
+  t->best_match = 1e30;
+  return 1;
+}
+
+int ParamtableBF_UPDATE_PARAMS(BF* t) {
+  for (int i = 0; i < t->num_params; ++i) {
+    if (!t->search[i]) continue;
+    ++t->search_count[i];
+    if (t->search_count[i] < t->search_divisions[i]) {
+      t->current[i] = GridValue(t, i, t->search_count[i]);
+      return 1;
+    }
+    t->search_count[i] = 0;
+    t->current[i] = LowerEnd(t, i);
+  }
+  t->done = 1;
+  return 1;
+}
+
+void Check(BF* t) {
+  if (t->num_params < 0) ParamError("paramtableBF: number of parameters must be >= 0!");
+  if (!t->alloced) return;
+  for (int i = 0; i < t->num_params; ++i)
+    if (t->type[i] != 0 && t->type[i] != 1) ParamError("paramtableBF: type field %d must be 0 or 1!\n", i);
+  for (int i = 0; i < t->num_params; ++i) {
+    if (t->search_divisions[i] <= 0) ParamError("paramtableBF: search_divisions[%d] must be > 0!\n", i);
+    if (t->search_rangemod[i] <= 0.0 || t->search_rangemod[i] > 1.0)
+      ParamError("paramtableBF: search_rangemod[i] must be in range (0,1)!");
+  }
+  for (int i = 0; i < t->num_params; ++i) {
+    if (t->type[i] == 0 && t->range[i] < 0.0) {
+      ParamError("paramtableBF: parameter limits %d are bogus.\n", i);
+      std::printf("range[%d] must be > 0!\n", i);
+    } else if (t->type[i] == 1 && t->range[i] < 1.0) {
+      ParamError("paramtableBF: parameter limits %d are bogus.\n", i);
+      std::printf("range[%d] must be >= 1.0!\n", i);
+    }
+  }
+}
+
+int ParamtableBF_SAVE(BF* t, const char* file) {
+  if (!Allocated(t, "SAVE")) return 0;
+  FILE* f = std::fopen(file, "wb");
+  if (!f) {
+    ParamError("paramtableBF: SAVE: file cannot be opened for SAVE action!");
+    return 0;
+  }
+  int n = t->num_params;
+  StateWriter w(f);
+  w.put(t->iteration_number);
+  w.put(t->num_params);
+  w.put(t->num_params_to_search);
+  w.array(t->search, n);
+  w.array(t->type, n);
+  w.array(t->range, n);
+  w.array(t->min, n);
+  w.array(t->max, n);
+  for (int i = 0; i < n; ++i) w.raw(t->label[i], 1, PARAM_LABEL_SIZE - 1);
+  w.array(t->current, n);
+  w.put(t->current_match);
+  w.array(t->best, n);
+  w.put(t->best_match);
+  w.array(t->orig, n);
+  w.array(t->search_divisions, n);
+  w.array(t->search_rangemod, n);
+  w.array(t->search_count, n);
+  w.array(t->search_range, n);
+  if (!w.close()) {
+    ParamError("paramtableBF: SAVE: error writing to file!");
+    return 0;
+  }
+  return 1;
+}
+
+int ParamtableBF_RESTORE(BF* t, const char* file) {
+  FILE* f = std::fopen(file, "rb");
+  if (!f) {
+    ParamError("paramtableBF: RESTORE: file cannot be opened for RESTORE action!");
+    return 0;
+  }
+  StateReader in;
+  bool loaded = in.load(f);
+  std::fclose(f);
+  BF s = *t;
+  NullArrays(&s);
+  if (!loaded || !in.get(&s.iteration_number) || !in.get(&s.num_params) || !in.get(&s.num_params_to_search)) {
+    ParamError("paramtableBF: RESTORE: could not read a state file from %s!\n", file);
+    return 0;
+  }
+  int n = s.num_params;
+  if (!CountOK(n)) return 0;
+  if (28 + 156ull * static_cast<unsigned long long>(n) != in.size()) {
+    ParamError("paramtableBF: RESTORE: size of %s does not match its %d parameters!\n", file, n);
+    return 0;
+  }
+  if (IsSilent() <= 0) std::printf("Creating parameter table with %d parameters.\n", n);
+  if (!Allocate(&s, n)) return 0;
+  bool ok = in.array(s.search, n) && in.array(s.type, n) && in.array(s.range, n) && in.array(s.min, n) &&
+            in.array(s.max, n);
+  for (int i = 0; ok && i < n; ++i) ok = in.raw(s.label[i], PARAM_LABEL_SIZE - 1);
+  ok = ok && in.array(s.current, n) && in.get(&s.current_match) && in.array(s.best, n) && in.get(&s.best_match) &&
+       in.array(s.orig, n) && in.array(s.search_divisions, n) && in.array(s.search_rangemod, n) &&
+       in.array(s.search_count, n) && in.array(s.search_range, n);
+  if (!ok) {
+    Release(&s);
+    ParamError("paramtableBF: RESTORE: could not read a state file from %s!\n", file);
+    return 0;
+  }
+  Release(t);
+  *t = s;
+  return 1;
+}
+
+void Report(const BF* t, FILE* f, bool display) {
+  std::fprintf(f, "Best match so far: %g\n", t->best_match);
+  std::fprintf(f, "Parameter table data:\n");
+  std::fprintf(f, "%s\n", std::string(display ? 77 : 61, '-').c_str());
+  std::fprintf(f, "Iteration number: %d\n", t->iteration_number);
+  std::fprintf(f, "Number of parameters: %d\n", t->num_params);
+  if (display) {
+    std::fprintf(f, "Param\tType\tRange\t\tCurrent\t\tBest\t\tLabel\n");
+    for (int i = 0; i < t->num_params; ++i)
+      std::fprintf(f, "%d\t%d\t%g\t\t%-10.6g\t%-10.6g\t%s\n", i, t->type[i], t->range[i], t->current[i], t->best[i],
+                   t->label[i]);
+  } else {
+    std::fprintf(f, "Param\tType\tRange\t\tBest\t\tLabel\n");
+    for (int i = 0; i < t->num_params; ++i)
+      std::fprintf(f, "%d\t%d\t%g\t\t%-10.6g\t%s\n", i, t->type[i], t->range[i], t->best[i], t->label[i]);
+  }
+  std::fprintf(f, "Best match so far: %g\n", t->best_match);
+}
+
+int ParamtableBF_RESTOREBEST(BF* t, const char* file) {
+  FILE* f = std::fopen(file, "r");
+  if (!f) {
+    ParamError("paramtableBF: RESTOREBEST: file cannot be opened for RESTOREBEST action!");
+    return 0;
+  }
+  std::string line;
+  for (int i = 0; i < 3; ++i) ReadWholeLine(f, &line);
+  int iteration = 0, count = 0;
+  ReadWholeLine(f, &line);
+  std::sscanf(line.c_str(), "Iteration number: %d", &iteration);
+  bool have = ReadWholeLine(f, &line) && std::sscanf(line.c_str(), "Number of parameters: %d", &count) == 1;
+  if (!have) {
+    std::fclose(f);
+    ParamError("paramtableBF: RESTOREBEST: %s holds no parameter count!\n", file);
+    return 0;
+  }
+  if (!CountOK(count)) {
+    std::fclose(f);
+    return 0;
+  }
+  // Read the whole report before the table changes.
+  std::vector<short> types(static_cast<size_t>(count));
+  std::vector<double> ranges(static_cast<size_t>(count)), bests(static_cast<size_t>(count));
+  std::vector<std::string> labels(static_cast<size_t>(count));
+  ReadWholeLine(f, &line);
+  for (int i = 0; i < count; ++i) {
+    char word[PARAM_LABEL_SIZE] = "";
+    if (!ReadWholeLine(f, &line) ||
+        std::sscanf(line.c_str(), "%*d %hd %lg %lg %80s", &types[static_cast<size_t>(i)],
+                    &ranges[static_cast<size_t>(i)], &bests[static_cast<size_t>(i)], word) < 3) {
+      std::fclose(f);
+      ParamError("paramtableBF: RESTOREBEST: could not read parameter %d from %s!\n", i, file);
+      return 0;
+    }
+    labels[static_cast<size_t>(i)] = word;
+  }
+  double best_match = t->best_match;
+  if (ReadWholeLine(f, &line)) std::sscanf(line.c_str(), "Best match so far: %lg", &best_match);
+  std::fclose(f);
+  Release(t);
+  t->iteration_number = iteration;
+  if (!ParamtableBF_TABCREATE(t, count)) return 0;
+  for (int i = 0; i < count; ++i) {
+    t->type[i] = types[static_cast<size_t>(i)];
+    t->range[i] = ranges[static_cast<size_t>(i)];
+    t->best[i] = t->current[i] = bests[static_cast<size_t>(i)];
+    std::strncpy(t->label[i], labels[static_cast<size_t>(i)].c_str(), PARAM_LABEL_SIZE - 1);
+  }
+  t->best_match = best_match;
+  return 1;
+}
+
+int CopyTable(BF* from, BF* to) {
+  NullArrays(to);
+  if (!from->alloced) return 1;
+  int n = from->num_params;
+  if (!Allocate(to, n)) return 0;
+  auto dup = [n](auto* dst, const auto* src) {
+    if (n > 0) std::memcpy(dst, src, sizeof(*src) * static_cast<size_t>(n));
+  };
+  dup(to->search, from->search);
+  dup(to->type, from->type);
+  dup(to->range, from->range);
+  dup(to->min, from->min);
+  dup(to->max, from->max);
+  dup(to->current, from->current);
+  dup(to->best, from->best);
+  dup(to->orig, from->orig);
+  dup(to->search_divisions, from->search_divisions);
+  dup(to->search_rangemod, from->search_rangemod);
+  dup(to->search_count, from->search_count);
+  dup(to->search_range, from->search_range);
+  for (int i = 0; i < n; ++i) std::memcpy(to->label[i], from->label[i], PARAM_LABEL_SIZE);
+  return 1;
+}
+
+const char* FileArgument(BF* t, Action* action, const char* name) {
+  if (action->argc > 0) return action->argv[0];
+  if (t->filename && *t->filename) return t->filename;
+  ParamError("paramtableBF: %s: no filename specified!", name);
+  return nullptr;
+}
+
+}  // namespace
+
+int ParamtableBF(Element* element, Action* action) {
+  BF* t = static_cast<BF*>(element);
+  if (debug > 1) ActionHeader("ParamtableBF", element, action);
+  switch (action->type) {
+    case CREATE:
+      t->alloced = 0;
+      return 1;
+    case CHECK:
+      Check(t);
+      return 1;
+    case COPY:
+      return CopyTable(t, static_cast<BF*>(action->data));
+    case DELETE:
+    case TABDELETE:
+      Release(t);
+      return 1;
+    case TABCREATE:
+      if (action->argc != 1) {
+        ParamError("paramtableBF: usage: %s num_params\n", "TABCREATE");
+        return 0;
+      }
+      t->iteration_number = 0;
+      return ParamtableBF_TABCREATE(t, std::strtol(action->argv[0], nullptr, 10));
+    case INITSEARCH:
+      if (!Allocated(t, "INITSEARCH")) return 0;
+      ++t->iteration_number;
+      return ParamtableBF_INITSEARCH(t, action->argc, action->argv);
+    case UPDATE_PARAMS:
+      if (!Allocated(t, "UPDATE_PARAMS")) return 0;
+      ++t->iteration_number;
+      return ParamtableBF_UPDATE_PARAMS(t);
+    case EVALUATE: {
+      if (action->argc != 1) {
+        ParamError("paramtableBF: usage: EVALUATE match");
+        return 0;
+      }
+      if (!Allocated(t, "EVALUATE")) return 0;
+      double m = Atod(action->argv[0]);
+      t->current_match = m;
+      if (m < t->best_match) {
+        if (IsSilent() < 2) std::printf("Accepting new best match...\n");
+        for (int i = 0; i < t->num_params; ++i) t->best[i] = t->current[i];
+        t->best_match = m;
+        t->new_best_match = 1;
+      } else {
+        t->new_best_match = 0;
+      }
+      return 1;
+    }
+    case DISPLAY:
+      if (!Allocated(t, "DISPLAY")) return 0;
+      Report(t, stdout, true);
+      return 1;
+    case SAVE: {
+      const char* file = FileArgument(t, action, "SAVE");
+      return file ? ParamtableBF_SAVE(t, file) : 0;
+    }
+    case RESTORE: {
+      const char* file = FileArgument(t, action, "RESTORE");
+      return file ? ParamtableBF_RESTORE(t, file) : 0;
+    }
+    case SAVEBEST: {
+      if (action->argc != 1) {
+        ParamError("paramtableBF: usage: SAVEBEST filename");
+        return 0;
+      }
+      if (!Allocated(t, "SAVEBEST")) return 0;
+      FILE* f = std::fopen(action->argv[0], "w");
+      if (!f) {
+        ParamError("paramtableBF: SAVEBEST: file cannot be opened for SAVEBEST action!");
+        return 0;
+      }
+      Report(t, f, false);
+      bool bad = std::ferror(f) != 0;
+      if (std::fclose(f) != 0 || bad) {
+        ParamError("paramtableBF: SAVEBEST: error writing to file!");
+        return 0;
+      }
+      return 1;
+    }
+    case RESTOREBEST:
+      if (action->argc != 1) {
+        ParamError("paramtableBF: usage: RESTOREBEST filename");
+        return 0;
+      }
+      return ParamtableBF_RESTOREBEST(t, action->argv[0]);
+  }
+  ParamError("paramtableBF: invalid action %s\n", action->name ? action->name : "");
+  return 0;
+}
+
+int do_initparamBF(int argc, char** argv) {
+  initopt(argc, argv, "path param type range center label");
+  if (Q_getopt(argc, argv) != OPT_DONE) {
+    printoptusage(argc, argv);
+    return 0;
+  }
+  Element* e = GetElement(optargv[1]);
+  int id = ClassID("param");
+  if (!e || id == 0 || !CheckClass(e, id)) {
+    ParamError("initparamBF: element %s is not a parameter table object!\n", e ? e->name : optargv[1]);
+    return 0;
+  }
+  if (std::strcmp(BaseObject(e)->name, "paramtableBF") != 0 || !static_cast<BF*>(e)->alloced) {
+    ParamError("initparamBF: element %s is not an allocated paramtableBF!\n", e->name);
+    return 0;
+  }
+  BF* t = static_cast<BF*>(e);
+  long param = std::strtol(optargv[2], nullptr, 10);
+  short type = static_cast<short>(std::strtol(optargv[3], nullptr, 10));
+  double range = Atod(optargv[4]), center = Atod(optargv[5]);
+  if (param < 0 || param >= t->num_params) {
+    ParamError("initparamBF: parameter index is out of range!");
+    return 0;
+  }
+  if (type != 0 && type != 1) {
+    ParamError("initparamBF: type field must be 0 or 1!");
+    return 0;
+  }
+  if (type == 0 && range < 0.0) {
+    ParamError("initparamBF: additive parameter range must be > 0!");
+    return 0;
+  }
+  if (type == 1 && range < 1.0) {
+    ParamError("initparamBF: multiplicative parameter range must be > 1.0!");
+    return 0;
+  }
+  t->type[param] = type;
+  t->range[param] = range;
+  t->orig[param] = center;
+  std::memset(t->label[param], 0, PARAM_LABEL_SIZE);
+  std::strncpy(t->label[param], optargv[6], PARAM_LABEL_SIZE - 1);
+  if (type == 0) {
+    t->min[param] = center - range;
+    t->max[param] = center + range;
+  } else {
+    t->min[param] = center / range;
+    t->max[param] = center * range;
+  }
+  return 1;
+}
+
+int SetSearchBF(int count, char** words, int all, int not_, int add) {
+  BF* t = static_cast<BF*>(GetElement(words[1]));
+  if (!t->alloced) {
+    ParamError("setsearch: tables of %s are not allocated!\n", t->name);
+    return 0;
+  }
+  return SetSearchFlags(t->search, t->num_params, &t->num_params_to_search, count, words, all, not_, add);
+}
