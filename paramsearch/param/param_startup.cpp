@@ -262,6 +262,7 @@ const CommandRow kGACommands[] = {
 };
 
 const CommandRow kSharedCommands[] = {
+    COMMAND_ROW("shapematch", do_shapematch, "double"),
     COMMAND_ROW("setsearch", do_setsearch, "int"),
     COMMAND_ROW("shiftarg", ShiftArg, "char*"),
     COMMAND_ROW("remarg", RemArg, "char*"),
