@@ -237,6 +237,11 @@ void freeCommandCallbacks();
 // ---- strings and word vectors ----------------------------------------------------------
 char* CopyString(const char* s);  // NULL for NULL
 void FreeString(char* s);
+// Index of the first place in str where sub occurs whole (bytewise,
+// case-sensitive); -1 when there is none or str is empty (or null), 0 when
+// sub is empty. Used to recognise every object type whose name contains
+// "compartment".
+int Strindex(const char* str, const char* sub);
 char** NULLArgv();
 char** CopyArgv(int argc, char** argv);  // NULL for argc 0
 void FreeArgv(int argc, char** argv);

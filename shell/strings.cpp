@@ -28,6 +28,13 @@ void FreeString(char* s) {
   if (s) std::free(s);
 }
 
+int Strindex(const char* str, const char* sub) {
+  if (!str || !*str) return -1;
+  if (!sub || !*sub) return 0;
+  const char* at = std::strstr(str, sub);
+  return at ? static_cast<int>(at - str) : -1;
+}
+
 char** NULLArgv() {
   char** v = static_cast<char**>(checked_malloc(sizeof(char*)));
   v[0] = nullptr;

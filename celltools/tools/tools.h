@@ -1,0 +1,153 @@
+// The cell construction library: the cell parameter file reader, the cell
+// builder with its scaling of channels and concentration shells, spines and
+// random branches, and the walks over compartment trees.
+//
+// The library has no object types. Its state is the reader's, module-level,
+// living for the whole run: the passive parameters every built compartment
+// takes, the prototype path, and the spine and branch parameters that the
+// control lines of a file set. Lengths are in metres once read (files are
+// in microns), surfaces in m^2, volumes in m^3.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kernel/kernel.h"
+
+// ---- the reader's state --------------------------------------------------------------------
+
+// Mode bits of the flag word each readcell hands to every line.
+enum : int {
+  CELL_STARTED = 0x1,
+  CELL_RELATIVE = 0x2,
+  CELL_POLAR = 0x4,
+  CELL_LAMBDA_WARN = 0x8,
+  CELL_SYN_DENS = 0x10,
+  CELL_SPHERICAL = 0x20,
+  CELL_SPINES = 0x40,
+  CELL_HSOLVE = 0x80,
+  CELL_SYMMETRIC = 0x100,
+  CELL_RAND_BRANCHES = 0x200,
+  CELL_MEMB_FACTOR = 0x400,
+  CELL_PRAND = 0x800,
+  CELL_RAND = 0x1000,
+  CELL_DISTRIBUTE_SPINES = 0x2000,
+  CELL_DOUBLE_ENDPOINT = 0x4000,
+};
+
+constexpr int MAX_BRANCH_ORDERS = 5;
+
+struct CellReaderState {
+  float RM = 0, RA = 0, CM = 0;  // ohm m^2, ohm m, F/m^2
+  float EREST_ACT = 0;           // V, each compartment's initVm
+  float ELEAK = 0;               // V, each compartment's Em
+  int ELeakSet = 0;
+  float X0 = 0, Y0 = 0, Z0 = 0;  // m, start of a root compartment
+  std::string comptname = "/library/compartment";
+  std::string lastname = "none";
+  std::string cellname;
+  float MEMB_FACTOR = 1.0f;
+  int TAILWEIGHT = 1;
+  float LAMBDA_MIN = 0.01f, LAMBDA_MAX = 0.2f;
+  int NSplit = 1, MaxSplit = 1;
+  float MLambda = 1e30f;
+  float Vlen = 0, Vdia = 0;      // variances of length and diameter variation
+  float SPINE_FREQ = 0;
+  int SPINE_NUM = 0;
+  float SPINE_DENS = 0;          // spines per m of dendrite
+  float SPINE_SURF = 0;          // m^2 per spine
+  float AV_LENGTH = 0;           // m
+  float RDENDR_DIAM = 0, RDENDR_MIN = 0, FDENDR_DIAM = 0, FDENDR_MIN = 0;  // m
+  float SPINE_SKIP = 0, SKIP_COUNT = 0;
+  std::string spine_proto, fspine_proto;
+  int NUM_SPINES = 0;
+  float MAX_DIA = 0;             // m
+  float RAND_FREQ = 0;
+  int NUM_ORDERS = 0;
+  int NUM_COMPS[MAX_BRANCH_ORDERS] = {};
+  float MIN_L[MAX_BRANCH_ORDERS] = {}, MAX_L[MAX_BRANCH_ORDERS] = {};  // m
+  float MIN_D[MAX_BRANCH_ORDERS] = {}, MAX_D[MAX_BRANCH_ORDERS] = {};  // m
+  std::string rand_postfix;
+  std::string prevname;
+  int nindex = 0;
+  std::string lbracket = "[", rbracket = "]";
+};
+
+CellReaderState& ReaderState();
+
+// ---- the reader ----------------------------------------------------------------------------
+
+void do_read_cell(int argc, char** argv);  // readcell "void"
+void read_script(const std::string& line, int lineno, int& flags);
+int read_data(const std::string& line, int lineno, int flags);
+int start_cell(const std::string& name, int& flags);
+int append_to_cell(const std::string& name, int& flags);
+void makeproto_func(const std::string& name);
+void traverse_cell(Element* node, int& compartments, int& channels, int& shells, int& others);
+
+// ---- the builder ---------------------------------------------------------------------------
+
+struct CellPair {
+  std::string name;
+  float value;
+};
+
+void parse_compartment(int flags, const std::string& name, const std::string& parent,
+                       const std::vector<CellPair>& pairs, float x, float y, float z, float x0, float y0,
+                       float z0, float dia);
+Element* add_compartment(int flags, const std::string& name, std::string parent, float* surface,
+                         float* volume, int split_piece, float len, float dia, float x0, float y0, float z0,
+                         float x, float y, float z);
+Element* add_channel(const std::string& proto_path, const std::string& compt_path);
+void set_compt_field(Element* compt, const std::string& field, float value, float len, float dia);
+void scale_kids(Element* element, float* S, float* V, int flags, float a, float b, float c, float d, float l);
+void unscale_kids(Element* element, float* a, float* b, float* c, int flags, float Dp, float Lp, float Sp,
+                  float Vp);
+// The words of a text separated by blanks and tabs.
+std::vector<std::string> fill_arglist(const char* text);
+
+float calc_surf(double len, double dia);
+float calc_vol(double len, double dia);
+float calc_shell_vol(double len, double dia, double thick);
+
+// 1 when the element's base object type is compartment or symcompartment.
+bool IsCompartmentType(Element* element);
+// The name of the element's base object type ("" for none).
+const char* BaseName(Element* element);
+
+// ---- concentration shells ------------------------------------------------------------------
+
+void unscale_shells(Element* element, int shape_mode, float* a, float* b, float* c, const char* object_name,
+                    float Dp, float Lp);
+int scale_shells(Element* element, float v, float D, float L, float a, float b, float c);
+
+// ---- spines and random branches ------------------------------------------------------------
+
+// The spine step of one dendritic compartment: spine compartments made and
+// the number of spines whose surface is still to be added.
+float spine_step(int flags, Element* dendrite, const std::string& name, float len, float dia);
+void add_spines(int flags, Element* dendrite, const std::string& name, float* n, float len);
+void add_fspine(int flags, Element* dendrite, const std::string& name, float* n, int i, int count);
+void add_branch(int flags, int order, int side, int norders, const std::string& prefix, int* nindex,
+                const std::string& parent, float tip_dia, float x, float ux, float y, float uy, float z,
+                float uz);
+
+// ---- compartment trees ---------------------------------------------------------------------
+
+void traverse_dends(Element* compt, ElementList* list);
+void traverse_ch(Element* element, ElementList* list);
+void find_all_kids(Element* element, ElementList* list);
+void traverse_dends_and_ch(Element* compt, ElementList* list);
+Element* find_parent_dend(Element* compt);
+void FreeEL(ElementList* list);
+void find_somas(Element* element, ElementList* list);
+void scan_somas(Element* element, ElementList* list);
+void find_all_dends(Element* element, int with_elements, ElementList* list);
+void rel_position(Element* element, double dx, double dy, double dz);
+void abs_position(Element* element, double x, double y, double z);
+void rel_position_noncomps(Element* element, double dx, double dy, double dz);
+void rel_position_dends(Element* compt, double dx, double dy, double dz);
+void Grel_position(Element* element, double dx, double dy, double dz);
+void Gabs_position(Element* element, double x0, double y0, double z0, double x, double y, double z);
+void ran_traverse(Element* compt, Element* parent, int electrical, int channel, double fx, double fy, double fz);
+void rancoord(Element* element, int electrical, int channel, double fx, double fy, double fz);

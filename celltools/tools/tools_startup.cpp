@@ -1,0 +1,25 @@
+// The tools library's loader. The library has no object types and no field
+// tables of its own; it registers its commands.
+#include "celltools/tools/tools.h"
+#include "kernel/startup.h"
+#include "shell/script.h"
+#include "shell/shell.h"
+
+namespace {
+
+const CommandRow kToolsCommands[] = {
+    {"readcell", "do_read_cell", ToPFI(do_read_cell), "void"},
+};
+
+}  // namespace
+
+// Nothing to register: the library keeps no records of its own.
+void DATA_tools() {}
+
+void STARTUP_tools() { AddCommandRows(kToolsCommands); }
+
+void LIBRARY_tools() {
+  LibraryHeader("tools", LibraryDate());
+  DATA_tools();
+  STARTUP_tools();
+}
