@@ -7,11 +7,13 @@
 // A value for an element inside a compartment is a density when positive
 // (per m^2 of membrane; per m^3 of volume for a calcium pool's B) and an
 // absolute value when negative.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -149,9 +151,113 @@ void Reindex(Element* e, int index) {
   std::string name = e->name ? e->name : "";
   Name(e, name.c_str());
   ElementHashPutTree(e);
+  ForgetCellIndex();
+}
+
+void NoteChild(Element* parent, Element* child);
+
+// A copy of `source` and everything below it, named `name` with `index`,
+// as the last child of `parent`, which holds no element of that name and
+// index: what the copy command does for a destination that does not exist
+// yet, without searching the parent's children for it.
+Element* CopyInto(Element* source, Element* parent, const std::string& name, int index) {
+  Element* copy = CopyElementTree(source);
+  if (!copy) return nullptr;
+  if (!Name(copy, name.c_str())) {
+    DeleteElement(copy);
+    return nullptr;
+  }
+  copy->index = index;
+  Attach(parent, copy);
+  NoteChild(parent, copy);
+  ElementHashPutTree(copy);
+  CopyMsgs(source, copy);
+  if (!CopyAction(source, copy)) {
+    DeleteElement(copy);
+    SetRecentElement(nullptr);
+    return nullptr;
+  }
+  SetRecentElement(copy);
+  return copy;
+}
+
+// Copies the element at `source_path` to `dest_path` as the copy command
+// does; the element made, or null.
+Element* CopyTo(const std::string& source_path, const std::string& dest_path) {
+  Element* source = GetElement(source_path.c_str());
+  size_t slash = dest_path.rfind('/');
+  std::string parent_path = slash == std::string::npos ? "" : dest_path.substr(0, slash);
+  std::string last = slash == std::string::npos ? dest_path : dest_path.substr(slash + 1);
+  Element* parent = slash == std::string::npos ? WorkingElement()
+                                               : FindCellElement(parent_path.empty() ? "/" : parent_path);
+  int ok = 1;
+  int index = GetTreeCount(last.c_str(), &ok);
+  std::string name = last.substr(0, last.find('['));
+  if (source && parent && ok && !name.empty() && !FindCellElement(dest_path) && ValidHierarchy(source, parent))
+    return CopyInto(source, parent, name, index);
+  CallWords(do_copy, {"c_do_copy", source_path, dest_path});
+  ForgetCellIndex();
+  return FindCellElement(dest_path);
+}
+
+// Children by name and index of the parents the reader looks into, so that
+// finding (or not finding) one of the thousands of compartments below a
+// cell root costs no walk over all of them. Built on first use per parent
+// and kept up to date by CopyInto; forgotten whenever anything else may
+// have added children. A hit is checked against the tree before use.
+std::unordered_map<Element*, std::unordered_map<std::string, Element*>> child_names;
+
+std::string ChildKey(const char* name, int index) {
+  std::string key = name ? name : "";
+  key += '\0';
+  key += std::to_string(index);
+  return key;
+}
+
+Element* LookupChild(Element* parent, const std::string& name, int index) {
+  auto it = child_names.find(parent);
+  if (it == child_names.end()) {
+    auto& names = child_names[parent];
+    for (Element* c = parent->child; c; c = c->next) names.emplace(ChildKey(c->name, c->index), c);
+    it = child_names.find(parent);
+  }
+  auto hit = it->second.find(ChildKey(name.c_str(), index));
+  if (hit == it->second.end()) return nullptr;
+  Element* e = hit->second;
+  if (e->parent == parent && !(e->flags & ELEMENT_DELETED) && e->index == index && e->name && name == e->name)
+    return e;
+  it->second.erase(hit);
+  return GetChildElement(parent, name.c_str(), index);
+}
+
+void NoteChild(Element* parent, Element* child) {
+  auto it = child_names.find(parent);
+  if (it != child_names.end()) it->second.emplace(ChildKey(child->name, child->index), child);
 }
 
 }  // namespace
+
+void ForgetCellIndex() { child_names.clear(); }
+
+Element* FindCellElement(const std::string& path) {
+  if (path.empty()) return nullptr;
+  if (Element* hit = path[0] == '/' ? ElementHashFind(path.c_str()) : nullptr) return hit;
+  Element* current = path[0] == '/' ? RootElement() : WorkingElement();
+  size_t i = path[0] == '/' ? 1 : 0;
+  while (current && i < path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    const std::string c = path.substr(i, j - i);
+    if (c.empty() || c == "." || c == ".." || c == "^" || c.find_first_of("*?#@{}\"") != std::string::npos)
+      return GetElement(path.c_str());
+    int ok = 1;
+    const int index = GetTreeCount(c.c_str(), &ok);
+    if (!ok) return GetElement(path.c_str());
+    current = LookupChild(current, c.substr(0, c.find('[')), index);
+    i = j + 1;
+  }
+  return current;
+}
 
 const char* BaseName(Element* element) {
   object_type* base = element ? BaseObject(element) : nullptr;
@@ -274,9 +380,8 @@ Element* add_channel(const std::string& proto_path, const std::string& compt_pat
   Element* proto = GetElement(proto_path.c_str());
   if (!proto) return nullptr;
   std::string copy_path = compt_path + "/" + (proto->name ? proto->name : "") + "[" + std::to_string(proto->index) + "]";
-  CallWords(do_copy, {"c_do_copy", proto_path, copy_path});
-  Element* chan = GetElement(copy_path.c_str());
-  Element* compt = GetElement(compt_path.c_str());
+  Element* chan = CopyTo(proto_path, copy_path);
+  Element* compt = FindCellElement(compt_path);
   if (!chan || !compt) return nullptr;
   abs_position(chan, compt->x, compt->y, compt->z);
   const char* base = BaseName(chan);
@@ -324,12 +429,11 @@ Element* add_compartment(int flags, const std::string& name, std::string parent,
                          float* volume, int split_piece, float len, float dia, float x0, float y0, float z0,
                          float x, float y, float z) {
   CellReaderState& st = ReaderState();
-  if (GetElement(name.c_str())) {
+  if (FindCellElement(name)) {
     std::fprintf(stderr, "double definition of (sym)compartment '%s'\n", name.c_str());
     return nullptr;
   }
-  if (flags & CELL_STARTED) CallWords(do_copy, {"c_do_copy", st.comptname, name});
-  Element* e = GetElement(name.c_str());
+  Element* e = (flags & CELL_STARTED) ? CopyTo(st.comptname, name) : FindCellElement(name);
   if (!e) {
     std::fprintf(stderr, "could not find (sym)compartment '%s'\n", name.c_str());
     return nullptr;
@@ -378,13 +482,13 @@ Element* add_compartment(int flags, const std::string& name, std::string parent,
     if (split_piece == 0 && st.MaxSplit > 1) {
       for (int w = st.MaxSplit; w >= 2; --w) {
         std::string piece = std::to_string(w) + parent;
-        if (GetElement(piece.c_str())) {
+        if (FindCellElement(piece)) {
           parent = piece;
           break;
         }
       }
     }
-    Element* par = GetElement(parent.c_str());
+    Element* par = FindCellElement(parent);
     if (Is(BaseName(e), "compartment")) {
       if (!par) {
         InvalidPath("c_do_add_msg", parent.c_str());
@@ -464,7 +568,7 @@ void parse_compartment(int flags, const std::string& name, const std::string& pa
     else
       sx = st.X0, sy = st.Y0, sz = st.Z0;
   } else {
-    Element* par = GetElement(parent.c_str());
+    Element* par = FindCellElement(parent);
     if (!par) {
       std::fprintf(stderr, "could not find parent compt %s\n", parent.c_str());
       return;

@@ -210,6 +210,7 @@ int StartCell(const std::string& name, int& flags, bool from_file) {
   std::string type = (flags & CELL_HSOLVE) ? "hsolve" : "neutral";
   std::vector<char*> argv{const_cast<char*>("c_do_create"), type.data(), const_cast<char*>(name.c_str()), nullptr};
   do_create(3, argv.data());
+  ForgetCellIndex();
   RememberRoot(GetElement(name.c_str()));
   return ChangeWorkingElement(name.c_str());
 }
@@ -233,6 +234,7 @@ int append_to_cell(const std::string& name, int& flags) {
     std::vector<char*> argv{const_cast<char*>("c_do_create"), const_cast<char*>("neutral"),
                             const_cast<char*>(name.c_str()), nullptr};
     do_create(3, argv.data());
+    ForgetCellIndex();
     RememberRoot(GetElement(name.c_str()));
   }
   return ChangeWorkingElement(name.c_str());
@@ -276,6 +278,7 @@ void makeproto_func(const std::string& name) {
   root->child = nullptr;
   AttachToEnd(parent, prev, proto);
   ElementHashPutTree(proto);
+  ForgetCellIndex();
   // The detached root is no place to go on building in.
   if (was_working) SetWorkingElement(parent);
 }
@@ -535,7 +538,7 @@ void ToMetres(int flags, float& x, float& y, float& z) {
 // A random branch from the compartment of the previous line, which ended
 // a branch.
 void BranchAtTip(int flags) {
-  Element* tip = GetElement(state.lastname.c_str());
+  Element* tip = FindCellElement(state.lastname);
   if (!tip) {
     std::fprintf(stderr, "could not find parent compt %s\n", state.lastname.c_str());
     return;
@@ -677,6 +680,7 @@ void do_read_cell(int argc, char** argv) {
   state.rbracket = "]";
 
   if (IsSilent() < 2) std::fprintf(stderr, "reading '%s'.... \n", file.c_str());
+  ForgetCellIndex();
 
   state.cellname = cell;
   Element* saved = WorkingElement();
@@ -766,6 +770,7 @@ void do_read_cell(int argc, char** argv) {
       std::fprintf(stderr, "  %d spines attached\n", state.NUM_SPINES);
   }
   std::fclose(fp);
+  ForgetCellIndex();
 
   if (saved && !(saved->flags & ELEMENT_DELETED) && GetElement(saved_path.c_str()) == saved)
     SetWorkingElement(saved);

@@ -110,6 +110,12 @@ float calc_surf(double len, double dia);
 float calc_vol(double len, double dia);
 float calc_shell_vol(double len, double dia, double thick);
 
+// The element at a path as GetElement finds it; a path of plain names is
+// answered by the path index alone, without a walk over long child lists.
+Element* FindCellElement(const std::string& path);
+// Forgets what FindCellElement learnt of child lists; called whenever
+// children may have been added by other means than the builder's copies.
+void ForgetCellIndex();
 // 1 when the element's base object type is compartment or symcompartment.
 bool IsCompartmentType(Element* element);
 // The name of the element's base object type ("" for none).
