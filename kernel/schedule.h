@@ -67,6 +67,11 @@ int CHECK_Simulate();
 void StepSimulation();  // job functions of the job table
 void TStepSimulation();
 int ActivateStep(int mode, int nsteps, int verbose, float start_time, float duration);
+// Steps of a run by time: the smallest n with n dt >= duration, a duration
+// within a millionth of a step of a whole number of steps giving exactly that
+// number; 1 for a duration of 0 or less; -1 when dt is not positive or the
+// count is not a number or passes the largest int.
+int TimedRunSteps(double duration, double dt);
 void SetBreakFlag(int argc = 0, char** argv = nullptr);  // stop "void"
 int GetCurrentStep();
 void SetCurrentStep(int step);

@@ -2,6 +2,7 @@
 #include "sys/procstat.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,11 +67,25 @@ void StepSimulation() {
   EndRun();
 }
 
+// A run by time is counted in steps when it starts (TimedRunSteps), so that
+// how many steps it takes does not depend on the time it starts from.
 void TStepSimulation() {
   OneStep();
+  --steps_left;
   if (verbose && IsSilent() <= 0) StepStatus();
-  if (!break_flag && static_cast<float>(simulation_time) - run_start_time < run_duration) return;
+  if (!break_flag && steps_left > 0) return;
   EndRun();
+}
+
+int TimedRunSteps(double duration, double dt) {
+  // Durations typed as decimals are whole numbers of steps only up to the
+  // rounding of duration / dt; a millionth of a step absorbs that.
+  constexpr double kTolerance = 1e-6;  // steps
+  if (std::isnan(duration) || !(dt > 0.0)) return -1;
+  if (duration <= 0.0) return 1;
+  double n = std::ceil(duration / dt - kTolerance);
+  if (!(n <= static_cast<double>(INT_MAX))) return -1;
+  return n < 1.0 ? 1 : static_cast<int>(n);
 }
 
 int ActivateStep(int mode, int nsteps, int verbose_flag, float start_time, float duration) {
@@ -121,13 +136,18 @@ void do_simulate(int argc, char** argv) {
     int nsteps = n < 0 || n > INT_MAX ? 0 : static_cast<int>(n);
     job = ActivateStep(0, nsteps, verbose_flag, static_cast<float>(simulation_time), 0.0f);
   } else {
-    float duration = arg ? static_cast<float>(std::strtod(arg, nullptr)) : static_cast<float>(simulation_time);
-    // A run by time on a clock that does not advance the time would never end.
-    if (duration > 0.0f && !(simulation_time + clock_value[0] > simulation_time)) {
+    double duration = arg ? std::strtod(arg, nullptr) : simulation_time;
+    // A run by time on a clock that does not advance the time is refused.
+    if (duration > 0.0 && !(simulation_time + clock_value[0] > simulation_time)) {
       ReportError("Invalid simulation step size of %f\n", clock_value[0]);
       return;
     }
-    job = ActivateStep(1, 0, verbose_flag, static_cast<float>(simulation_time), duration);
+    int nsteps = TimedRunSteps(duration, clock_value[0]);
+    if (nsteps < 0) {
+      ReportError("Invalid simulation duration of %f\n", duration);
+      return;
+    }
+    job = ActivateStep(1, nsteps, verbose_flag, static_cast<float>(simulation_time), static_cast<float>(duration));
   }
   if (job < 0 || background) return;
   // A foreground run drives the job table itself, so the other jobs (the
