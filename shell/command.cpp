@@ -216,6 +216,15 @@ ScriptValue redirect(const FuncEntry& cmd, int argc, char** argv, int k) {
 }  // namespace
 
 ScriptValue ExecuteCommand(int argc, char** argv) {
+  int redirect_at = -1;
+  for (int k = 0; k < argc - 1 && redirect_at < 0; k++) {
+    const char* w = argv[k];
+    if (w && (std::strcmp(w, "|") == 0 || std::strcmp(w, ">") == 0 || std::strcmp(w, ">>") == 0)) redirect_at = k;
+  }
+  return ExecuteTypedCommand(argc, argv, redirect_at);
+}
+
+ScriptValue ExecuteTypedCommand(int argc, char** argv, int redirect_at) {
   if (bGCTrace) trace_command(argc, argv);
   if (argc <= 0 || !argv || !argv[0]) return MakeIntValue(0);
 
@@ -241,11 +250,7 @@ ScriptValue ExecuteCommand(int argc, char** argv) {
     return MakeIntValue(0);
   }
 
-  for (int k = 0; k < argc - 1; k++) {
-    const char* w = argv[k];
-    if (w && (std::strcmp(w, "|") == 0 || std::strcmp(w, ">") == 0 || std::strcmp(w, ">>") == 0))
-      return redirect(cmd, argc, argv, k);
-  }
+  if (redirect_at >= 0 && redirect_at < argc - 1) return redirect(cmd, argc, argv, redirect_at);
   return call_command(cmd.function, cmd.type, argc, argv);
 }
 

@@ -719,6 +719,18 @@ char** WordVector::terminated() {
   return words;
 }
 
+namespace {
+// A word typed as a redirection operator: one literal part "|", ">" or ">>".
+// A word that a substitution ($1, {x}) turns into one is an ordinary word.
+bool typed_redirection(const ParseNode* word) {
+  if (!word || word->type != tok::ARGUMENT || word->left || !word->right) return false;
+  const ParseNode* part = word->right;
+  if (part->type != tok::LITERAL || !part->value.sval) return false;
+  const char* s = part->value.sval;
+  return std::strcmp(s, "|") == 0 || std::strcmp(s, ">") == 0 || std::strcmp(s, ">>") == 0;
+}
+}  // namespace
+
 char* do_cmd_args(ParseNode* t, WordVector* argv) {
   if (t == nullptr) return nullptr;
   switch (t->type) {
@@ -729,13 +741,18 @@ char* do_cmd_args(ParseNode* t, WordVector* argv) {
       std::vector<ParseNode*> words;
       ParseNode* first;
       left_spine(t, tok::ARGLIST, words, &first);
-      auto append = [argv](char* w) {
+      auto append = [argv](ParseNode* word) {
+        char* w = do_cmd_args(word, argv);
         if (w == nullptr) return;
-        if (argv) argv->push(w);
-        else FreeString(w);
+        if (!argv) {
+          FreeString(w);
+          return;
+        }
+        if (argv->redirect_at < 0 && typed_redirection(word)) argv->redirect_at = argv->count;
+        argv->push(w);
       };
-      append(do_cmd_args(first, argv));
-      for (size_t k = words.size(); k-- > 0;) append(do_cmd_args(words[k]->right, argv));
+      append(first);
+      for (size_t k = words.size(); k-- > 0;) append(words[k]->right);
       return nullptr;
     }
     case tok::ARGUMENT: {
@@ -777,7 +794,7 @@ ScriptValue do_cmd(const char* word, ParseNode* args, int autoshell) {
   InLoopGuard guard;
   SetAutoshell(autoshell);
   try {
-    return ExecuteCommand(argv.count, argv.terminated());
+    return ExecuteTypedCommand(argv.count, argv.terminated(), argv.redirect_at);
   } catch (ReturnSignal&) {
     ScriptValue r = ReturnResult;
     ReturnResult = none();

@@ -84,6 +84,9 @@ struct WordVector {
   char** words = nullptr;
   int count = 0;
   int capacity = 0;
+  // Index of the first word typed as "|", ">" or ">>" (not produced by a
+  // substitution), or -1: the redirection a compiled command may take.
+  int redirect_at = -1;
   WordVector() = default;
   WordVector(const WordVector&) = delete;
   WordVector& operator=(const WordVector&) = delete;

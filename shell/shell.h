@@ -83,8 +83,13 @@ int NumFuncs();
 // NULL when none. A name holding '@' is looked up as "rcommand".
 FuncEntry GetCommand(const char* name);
 int IsCommand(const char* name);
-// Runs one command word vector: the dispatcher the evaluator calls.
+// Runs one command word vector. A compiled command's output is redirected at
+// the first word "|", ">" or ">>" before the last word.
 ScriptValue ExecuteCommand(int argc, char** argv);
+// The evaluator's form: the redirection is at word redirect_at, the first
+// operator typed as such in the statement (-1: none), so that words a
+// substitution produces are passed on as they are.
+ScriptValue ExecuteTypedCommand(int argc, char** argv, int redirect_at);
 
 int GetCommandTraceLevel();
 void SetCommandTraceLevel(int level);
