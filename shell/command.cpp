@@ -106,8 +106,10 @@ int IsCommand(const char* name) {
 
 namespace {
 
+}  // namespace
+
 // Calls a command by its declared result type and converts the result.
-ScriptValue call_command(PFI f, const char* type, int argc, char** argv) {
+ScriptValue CallCommand(PFI f, const char* type, int argc, char** argv) {
   std::string t = type ? type : "";
   if (t == "int") return MakeIntValue(FromPFI<int (*)(int, char**)>(f)(argc, argv));
   if (t == "float")
@@ -118,6 +120,10 @@ ScriptValue call_command(PFI f, const char* type, int argc, char** argv) {
   FromPFI<void (*)(int, char**)>(f)(argc, argv);
   return MakeIntValue(0);
 }
+
+namespace {
+
+ScriptValue call_command(PFI f, const char* type, int argc, char** argv) { return CallCommand(f, type, argc, argv); }
 
 void trace_command(int argc, char** argv) {
   std::printf("Command %s(", (argc > 0 && argv[0]) ? argv[0] : "Undefined");

@@ -2,8 +2,10 @@
 #include "shell/jobs.h"
 
 #include <ctime>
+#include <string>
 #include <unordered_set>
 
+#include "shell/shell.h"
 #include "shell/terminal.h"
 
 namespace {
@@ -19,6 +21,13 @@ int max_cleanups = 0;
 std::unordered_set<JobFunc>& job_functions() {
   static std::unordered_set<JobFunc> set;
   return set;
+}
+
+void run_command_job(JobFunc function, const char* type, const char* name) {
+  std::string word = name ? name : "";
+  char* argv[] = {word.data(), nullptr};
+  ScriptValue r = CallCommand(ToPFI(function), type, 1, argv);
+  FreeScriptValue(&r);
 }
 
 void recompute_grab_cpu() {
@@ -58,7 +67,17 @@ int AddJob(JobFunc function, int priority) {
   // change keeps its phase.
   job[slot].function = function;
   job[slot].priority = priority;
+  job[slot].command_type = nullptr;
+  job[slot].command_name = nullptr;
   if (priority == 0) grab_cpu = 1;
+  return slot;
+}
+
+int AddCommandJob(int (*command)(int, char**), const char* name, const char* type, int priority) {
+  int slot = AddJob(FromPFI<JobFunc>(command), priority);
+  if (slot < 0) return slot;
+  job[slot].command_type = type ? type : "";
+  job[slot].command_name = name;
   return slot;
 }
 
@@ -85,7 +104,11 @@ void ExecuteJobsPass() {
     JobEntry& j = job[i];
     if (j.function == nullptr) continue;
     long long seen = j.count++;
-    if (seen % (static_cast<long long>(j.priority) + 1) == 0) j.function();
+    if (seen % (static_cast<long long>(j.priority) + 1) != 0) continue;
+    if (j.command_type)
+      run_command_job(j.function, j.command_type, j.command_name);
+    else
+      j.function();
   }
 }
 

@@ -10,6 +10,10 @@ struct JobEntry {
   JobFunc function;  // nullptr = empty slot
   int count;         // passes seen since the job was added
   int priority;      // 0 = every pass, p = every (p+1)-th pass
+  // A command run as a job: `function` is the command's address, called as
+  // the command it is, with its registered name as its only word.
+  const char* command_type = nullptr;  // its result-type text; nullptr: a plain job
+  const char* command_name = nullptr;
 };
 
 constexpr int MAX_JOBS = 100;
@@ -21,6 +25,10 @@ void InitJobs();
 // Adds a job; returns its job number (slot index) or -1 (null function, table
 // full). A negative priority counts as 0; priority 0 turns grab_cpu on.
 int AddJob(JobFunc function, int priority);
+// Adds a command (int argc, char** argv) as a job: each run calls it with
+// argc 1 and argv {name}, converting its result by type and dropping it. The
+// name and type texts must outlive the job (the registry's own copies do).
+int AddCommandJob(int (*command)(int, char**), const char* name, const char* type, int priority);
 // Empties a slot; out-of-range numbers change nothing except that the busy
 // flag is recomputed.
 void RemoveJob(int job_number);

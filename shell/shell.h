@@ -90,6 +90,9 @@ ScriptValue ExecuteCommand(int argc, char** argv);
 // operator typed as such in the statement (-1: none), so that words a
 // substitution produces are passed on as they are.
 ScriptValue ExecuteTypedCommand(int argc, char** argv, int redirect_at);
+// Calls a command function by its result-type text, without redirection,
+// and gives its result as a script value (the caller frees it).
+ScriptValue CallCommand(PFI function, const char* type, int argc, char** argv);
 
 int GetCommandTraceLevel();
 void SetCommandTraceLevel(int level);

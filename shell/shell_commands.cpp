@@ -227,10 +227,18 @@ void do_add_job(int argc, char** argv) {
   }
   const char* word = optargv[1];
   int priority = optargc > 2 ? atoi(optargv[2]) : 0;
-  // Only functions known to run as jobs are accepted: the table calls its
-  // entries without arguments, so any other command would be called wrongly.
-  JobFunc f = FromPFI<JobFunc>(GetFuncAddress(word));
-  int slot = IsJobFunction(f) ? AddJob(f, priority) : -1;
+  // A job is called with no arguments, so only what can be called so is
+  // accepted: the functions known to run as jobs, and commands, which run
+  // with their name as their only word. Object handlers and other functions
+  // would be called with a wrong signature.
+  PFI f = GetFuncAddress(word);
+  int slot = -1;
+  if (f && GetFuncKind(word) == FUNC_COMMAND) {
+    FuncEntry* entry = FuncNameHashFind(word);
+    slot = AddCommandJob(f, entry ? entry->name : GetFuncName(f), GetFuncType(word), priority);
+  } else if (IsJobFunction(FromPFI<JobFunc>(f))) {
+    slot = AddJob(FromPFI<JobFunc>(f), priority);
+  }
   if (slot < 0) printf("%s unable to add job %s\n", argv[0], word);
 }
 

@@ -87,6 +87,10 @@ TEST(Registration, FunctionNames) {
   for (const char* name : {"Compartment", "SymCompartment", "hh_channel", "hh_channel_CALC_MINF", "VDepGate",
                            "VDepGate_CALC_BETA", "VDepChannel", "do_balance_Em", "NaPorePop", "IzCell"})
     EXPECT_NE(GetFuncAddress(name), nullptr) << name;
+  // Handlers are only handed back; the library's command may also run as a job.
+  EXPECT_EQ(GetFuncKind("Compartment"), FUNC_OTHER);
+  EXPECT_EQ(GetFuncKind("hh_channel_CALC_MINF"), FUNC_OTHER);
+  EXPECT_EQ(GetFuncKind("do_balance_Em"), FUNC_COMMAND);
   EXPECT_TRUE(IsCommand("balanceEm"));
   ASSERT_NE(GetAction("CALC_MINF"), nullptr);
   EXPECT_EQ(GetAction("CALC_MINF")->type, 100);

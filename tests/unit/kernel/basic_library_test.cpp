@@ -101,7 +101,11 @@ TEST(BasicLibrary, CommandTableHoldsEveryRegisteredRowWithItsType) {
     EXPECT_STREQ(e.type, BasicCommandType(i)) << BasicCommandName(i);
     // The registry's entry for the function name is the command's own.
     EXPECT_EQ(GetFuncAddress(BasicCommandFunction(i)), e.function) << BasicCommandName(i);
+    EXPECT_EQ(GetFuncKind(BasicCommandFunction(i)), FUNC_COMMAND) << BasicCommandName(i);
   }
+  // Names FUNC_basic enters with other signatures keep their kinds.
+  EXPECT_EQ(GetFuncKind("StepSimulation"), FUNC_NOARGS);
+  EXPECT_EQ(GetFuncKind("Simulate"), FUNC_OTHER);
   // Two names of one function.
   EXPECT_EQ(GetCommand("el").function, GetCommand("getelementlist").function);
 }

@@ -47,6 +47,11 @@ TEST(ShellStartup, EntriesAfterRegistration) {
   EXPECT_FALSE(IsCommand("iofunc"));
   EXPECT_TRUE(IsJobFunction(iofunc));
   EXPECT_FALSE(IsJobFunction(FromPFI<JobFunc>(GetFuncAddress("do_list_jobs"))));
+  // Entered with their kinds: addjob runs a command as a job with its name
+  // as its only word, and a no-argument job function as it is.
+  EXPECT_EQ(GetFuncKind("do_list_jobs"), FUNC_COMMAND);
+  EXPECT_EQ(GetFuncKind("ResetErrors"), FUNC_COMMAND);
+  EXPECT_EQ(GetFuncKind("iofunc"), FUNC_NOARGS);
 }
 
 }  // namespace
