@@ -46,6 +46,27 @@ TEST(Strings, StringToArgListTable) {
   for (const Case& c : cases) EXPECT_EQ(split(c.text), c.words) << "text: [" << c.text << "]";
 }
 
+TEST(Strings, StrindexTable) {
+  struct Case {
+    const char* str;
+    const char* sub;
+    int index;
+  } cases[] = {
+      {"", "", -1},                 // an empty text holds nothing, not even the empty word
+      {nullptr, "a", -1},
+      {"abc", "", 0},
+      {"compartment", "compartment", 0},
+      {"symcompartment", "compartment", 3},
+      {"mycompartment2", "compartment", 2},
+      {"Compartment", "compartment", -1},  // case matters
+      {"compartmen", "compartment", -1},   // only whole occurrences count
+      {"aab", "ab", 1},                    // the first place, after a false start
+      {"abab", "ab", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Strindex(c.str, c.sub), c.index) << (c.str ? c.str : "(null)") << " / " << c.sub;
+}
+
 TEST(Strings, ArgListToString) {
   char a[] = "a", b[] = "b";
   char* words[] = {a, b, nullptr};

@@ -1,0 +1,87 @@
+// The hines library: the solver element `hsolve`, which takes over one
+// branched cell of compartments and advances it by one implicit step
+// (backward Euler, or Crank-Nicolson with integration method 11) each time
+// its clock fires.
+//
+// Two index spaces: the path index c of a compartment (its place in
+// compts, the order of the wildcard path) and its solver position i (its
+// row of the linear system, 0 eliminated first, ncompts-1 the root);
+// hnum[c] = i and elmnum[i] = c.
+#pragma once
+
+#include "hsolve/hines/hines_struct.h"
+#include "kernel/kernel.h"
+
+// Actions the library registers (numbers shared with other libraries under
+// other names).
+enum : int {
+  DUPLICATE = 202,
+  HPUT = 300,
+  HGET = 301,
+  HRESTORE = 302,
+  HSAVE = 303,
+  HCHANGE = 304,
+  HPROCESS = 250,
+  HSEVENT = 251,
+};
+
+// Integration method of the solver's object type that selects Crank-Nicolson.
+constexpr short HINES_CRANK_NICOLSON = 11;
+
+// The record an HSEVENT action carries in Action::data: the child index of
+// a solved synaptic channel and the steps until its next event. Only
+// h_eventaction makes one; an HSEVENT without it (from a script's `call`)
+// is refused.
+struct HsEvent {
+  int child;
+  int steps;
+};
+
+int HinesSolver(Element* element, Action* action);
+extern int DEBUG_HinesSolver;
+
+// Set-up (hsolve.cpp): collects the compartments of `path`, checks that they
+// form one tree, blocks them and numbers them. 0 on success, -1 after an
+// error (reported).
+int h_init(Hsolve* hsolve);
+// Releases everything the solver owns and re-enables the elements it took
+// over; the solver is then not set up.
+void h_release(Hsolve* hsolve);
+
+// Numbering and elimination (hines_elimination.cpp).
+// Numbers the compartments from the root (path index `root`) down; returns
+// the number of compartments numbered.
+int do_hnum(Hsolve* hsolve, int root);
+// Sorts every kids row by ascending solver position.
+void h_sort_kids(Hsolve* hsolve);
+// Counting pass (nfuncs 0) or filling pass of the elimination compiler.
+int h_funcs_init(Hsolve* hsolve);
+int h2_init(Hsolve* hsolve);
+// Runs funcs on results; the solution is left in results[2i].
+void do_fast_hsolve(Hsolve* hsolve);
+// The time step of the linear system: dt, halved under Crank-Nicolson.
+double h_step(const Hsolve* hsolve);
+
+// Element-based channel modes (hines_chanmode.cpp).
+int h_hh_init(Hsolve* hsolve);
+int h_nernst_init(Hsolve* hsolve, Element* tabchannel, Tcinfo* info);
+void h_hh_free(Hsolve* hsolve);
+int do_hreset(Hsolve* hsolve);
+void do_hh_update(Hsolve* hsolve);
+void do_hcalc(Hsolve* hsolve);
+void do_compt_update(Hsolve* hsolve);
+double HinesPow(double x, double p);
+
+// The internal entry of solved synaptic channels: tells the solver the
+// steps until child `index`'s next event. 1 when taken, 0 when refused.
+int h_eventaction(Element* channel, Element* hsolve, int index, int steps);
+
+// The report that begins every set-up error line: the shell's error prefix
+// and " during SETUP of <solver path>: ".
+void SetupError(Hsolve* hsolve, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Warnings of the set-up: plain lines, not counted.
+void SetupWarning(Hsolve* hsolve, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+void LIBRARY_hines();
+void DATA_hines();
+void STARTUP_hines();

@@ -1,0 +1,697 @@
+// The solver element hsolve: its handler, the set-up that collects the
+// compartments of its path, and its lifecycle (reset, delete, copy, save and
+// restore, duplication for an identical cell).
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "compartments/segment/segment_struct.h"
+#include "hsolve/hines/hines.h"
+#include "hsolve/hines/hines_layout.h"
+#include "kernel/copy.h"
+#include "kernel/library.h"
+#include "kernel/msg.h"
+#include "kernel/schedule.h"
+#include "kernel/wildcard.h"
+#include "shell/errors.h"
+#include "shell/shell.h"
+
+namespace {
+
+// Message numbers into compartments and symcompartments.
+enum : int { M_CHANNEL = 0, M_TAIL = 1, M_HEAD = 2, M_INJECT = 3, M_CROSS = 5, M_EREST = 6 };
+
+const char* BaseName(Element* e) {
+  object_type* o = e ? BaseObject(e) : nullptr;
+  return o && o->name ? o->name : "";
+}
+
+template <class T>
+T* Zeroed(int n) {
+  return static_cast<T*>(std::calloc(static_cast<size_t>(n > 0 ? n : 1), sizeof(T)));
+}
+
+template <class T>
+void Release(T*& p) {
+  std::free(p);
+  p = nullptr;
+}
+
+// The elements of a wildcard path expanded with `where` as working element,
+// in a malloc'd array of the caller's.
+Element** ExpandPath(Element* where, const char* path, int* count) {
+  Element* saved = WorkingElement();
+  SetWorkingElement(where);
+  ElementList* list = WildcardGetElement(path, 0);
+  SetWorkingElement(saved);
+  *count = list ? list->count : 0;
+  Element** elements = nullptr;
+  if (*count > 0) {
+    elements = Zeroed<Element*>(*count);
+    std::memcpy(elements, list->elements, sizeof(Element*) * static_cast<size_t>(*count));
+  }
+  FreeElementList(list);
+  return elements;
+}
+
+// What one pass over a compartment's incoming messages finds: its parent in
+// the path (-1 for none), the symcompartment coefficient sums, and how many
+// INJECT and EREST messages it has.
+struct MsgSurvey {
+  int parent = -1;
+  bool several_parents = false;
+  double tail = 0.0, head = 0.0;
+  int inject_erest = 0;
+};
+
+MsgSurvey Survey(compartment_type* c, bool sym, const std::unordered_map<Element*, int>& index) {
+  MsgSurvey s;
+  auto ratio = [&](Msg* m) {
+    // Symcompartments carry the sender's Ra in the first slot.
+    if (!HasSlots(m, 1)) return 0.0;
+    double ra = MSGVALUE(m, 0);
+    if (ra <= 0) ErrorMessage("hsolve", "Incoming Ra invalid.", c);
+    return static_cast<double>(c->Ra) / ra;
+  };
+  for (Msg* m : MsgsIn(c)) {
+    switch (m->type) {
+      case M_TAIL:
+        if (sym) s.tail += ratio(m);
+        break;
+      case M_HEAD: {
+        if (Strindex(BaseName(m->src), "compartment") >= 0) {
+          auto it = index.find(m->src);
+          if (it != index.end() && it->second != s.parent) {
+            if (s.parent == -1)
+              s.parent = it->second;
+            else
+              s.several_parents = true;
+          }
+        }
+        if (sym) s.head += ratio(m);
+        break;
+      }
+      case M_CROSS:
+        if (sym) s.head += ratio(m);
+        break;
+      case M_INJECT:
+      case M_EREST:
+        ++s.inject_erest;
+        break;
+      default:
+        break;
+    }
+  }
+  return s;
+}
+
+bool ElementMode(const Hsolve* h) { return h->chanmode == 0 || h->chanmode == 1; }
+
+// Solvers of the tree that are duplicates of `source`.
+std::vector<Hsolve*> DuplicatesOf(Hsolve* source) {
+  std::vector<Hsolve*> found;
+  ElementList* all = WildcardGetElement("/##[]", 0);
+  for (int i = 0; all && i < all->count; ++i) {
+    Element* e = all->elements[i];
+    if (e == source || std::strcmp(BaseName(e), "hsolve") != 0) continue;
+    Hsolve* d = static_cast<Hsolve*>(e);
+    if (d->readflag == 2 && d->origsolve == source) found.push_back(d);
+  }
+  FreeElementList(all);
+  return found;
+}
+
+// A source solver that goes away hands the arrays its duplicates share to
+// the first of them, which becomes an ordinary solver; the others follow it.
+// Returns true when the arrays now belong to a duplicate.
+bool HandOverShared(Hsolve* h) {
+  std::vector<Hsolve*> dups = DuplicatesOf(h);
+  if (dups.empty()) return false;
+  Hsolve* heir = dups.front();
+  heir->readflag = 0;
+  heir->origsolve = nullptr;
+  heir->nfuncs = h->nfuncs;
+  heir->funcs = h->funcs;
+  heir->nravals = h->nravals;
+  heir->ravals = h->ravals;
+  heir->ravptr = h->ravptr;
+  for (size_t i = 1; i < dups.size(); ++i) dups[i]->origsolve = heir;
+  return true;
+}
+
+int Failed(Hsolve* h) {
+  ErrorMessage("Solver", "SETUP failed.", h);
+  h_release(h);
+  DeleteElement(h);
+  return 0;
+}
+
+int Setup(Hsolve* h) {
+  if (h->readflag == 1) {
+    ErrorMessage("Solver SETUP", "SETUP not possible for solver created by readsolve.", h);
+    return 0;
+  }
+  if (h->chanmode < 0 || h->chanmode > 5) {
+    ErrorMessage("Solver SETUP", "Illegal field value (chanmode)", h);
+    h->chanmode = -1;
+    return 0;
+  }
+  if (h->ncompts != 0) return 1;
+  if (!ElementMode(h)) {
+    ErrorMessage("Solver SETUP", "the compiled chanmodes 2 to 5 are not supported yet", h);
+    return 0;
+  }
+  h->dt = clock_value[h->flags & ELEMENT_CLOCK_MASK];
+  if (h->dt == 0) {
+    ErrorMessage("Solver SETUP", "clock not set.", h);
+    return 0;
+  }
+  if (h_init(h) != 0) return Failed(h);
+  h->nfuncs = 0;
+  if (h->readflag >= 0 && h_funcs_init(h) != 0) return Failed(h);
+  if (h2_init(h) != 0) return Failed(h);
+  if (h_hh_init(h) != 0) return Failed(h);
+  return 1;
+}
+
+int Reset(Hsolve* h) {
+  if (h->readflag >= 0 && h->storemode && IsSilent() < 0)
+    for (int i = 0; i < h->nelm_names; ++i) std::printf("storing %s in itotal[%d]\n", h->elm_names[i], i);
+  if (h->chanmode > 3 && !h->givals) h->chanmode = 3;
+  if (h->readflag == 1) {
+    for (int i = 0; i < h->numnodes && h->sendid; ++i) h->sendid[i] = -1;
+    return 1;
+  }
+  if (h->chanmode < 0 || h->chanmode > 5) {
+    ErrorMessage("Solver RESET", "Illegal field value (chanmode)", h);
+    return 0;
+  }
+  // A solver that was never set up has nothing to reset.
+  if (h->ncompts == 0) return 1;
+  if (!ElementMode(h)) {
+    // Set up in an element-based mode and switched to a compiled one since.
+    ErrorMessage("Solver RESET", "chanmode changed since SETUP: a new solver must be set up", h);
+    return 0;
+  }
+  do_hreset(h);
+  if (h->readflag == 2) {
+    Hsolve* o = h->origsolve;
+    if (!o->funcs) {
+      ErrorMessage("Solver RESET", "the original solver must be reset first", h);
+      return 0;
+    }
+    h->nfuncs = o->nfuncs;
+    h->funcs = o->funcs;
+    h->nravals = o->nravals;
+    h->ravals = o->ravals;
+  } else if (h_funcs_init(h) != 0) {
+    Failed(h);
+    return 0;
+  }
+  return 1;
+}
+
+int Process(Hsolve* h) {
+  switch (h->chanmode) {
+    case 0:
+    case 1:
+      if (h->nfuncs == 0 || !h->funcs) {
+        ErrorMessage("Solver PROCESS", "reset required", h);
+        return -1;
+      }
+      if (h->chanmode == 1) do_hh_update(h);
+      do_hcalc(h);
+      do_fast_hsolve(h);
+      do_compt_update(h);
+      return 1;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      // The compiled modes step their op-code stream, which only a SETUP
+      // and RESET in that mode make.
+      if (!h->ops || !h->chip) {
+        ErrorMessage("Solver PROCESS", "reset required", h);
+        return -1;
+      }
+      return 1;
+    default:
+      ErrorMessage("Solver PROCESS", "Illegal field value (chanmode)", h);
+      return -1;
+  }
+}
+
+void Save(Hsolve* h, Action* action) {
+  FILE* f = static_cast<FILE*>(action->data);
+  if (!f) return;
+  int32_t n = h->nchips + h->ncompts + h->nconcs;
+  std::fwrite(&n, sizeof n, 1, f);
+  const std::pair<const double*, int> parts[] = {{h->chip, h->nchips}, {h->vm, h->ncompts}, {h->conc, h->nconcs}};
+  const double zero = 0.0;
+  for (auto [values, count] : parts)
+    for (int i = 0; i < count; ++i) std::fwrite(values ? values + i : &zero, sizeof(double), 1, f);
+}
+
+int Restore(Hsolve* h, Action* action) {
+  FILE* f = static_cast<FILE*>(action->data);
+  int32_t n = 0;
+  if (!f || std::fread(&n, sizeof n, 1, f) != 1) n = 0;
+  if (n != h->nchips + h->ncompts + h->nconcs) {
+    ErrorMessage("Solver", "invalid savedata length.", h);
+    return n;
+  }
+  // Read whole before anything changes, so that a record cut short leaves
+  // the solver as it was.
+  std::vector<double> values(static_cast<size_t>(n));
+  size_t got = n > 0 ? std::fread(values.data(), sizeof(double), values.size(), f) : 0;
+  if (got != values.size()) {
+    ErrorMessage("Solver", "invalid savedata length.", h);
+    return n - static_cast<int>(got);
+  }
+  size_t k = 0;
+  double* parts[] = {h->chip, h->vm, h->conc};
+  int counts[] = {h->nchips, h->ncompts, h->nconcs};
+  for (int p = 0; p < 3; ++p)
+    for (int i = 0; i < counts[p]; ++i, ++k)
+      if (parts[p]) parts[p][i] = values[k];
+  return 0;
+}
+
+// A copy of a solver keeps the user's settings and none of the arrays,
+// which belong to the original.
+int Copy(Hsolve* h, Action* action) {
+  Hsolve* copy = static_cast<Hsolve*>(action->data);
+  if (!copy) return 1;
+  char* begin = reinterpret_cast<char*>(&copy->symflag);
+  std::memset(begin, 0, sizeof(Hsolve) - static_cast<size_t>(begin - reinterpret_cast<char*>(copy)));
+  copy->path = CopyString(h->path);
+  return 1;
+}
+
+bool DoDuplicate(Hsolve* h, Action* action) {
+  if (action->argc < 2 || !action->argv || !action->argv[0] || !action->argv[1]) {
+    std::printf("Usage: call solve DUPLICATE duplic_name duplic_path\n");
+    return false;
+  }
+  if (!h->path || h->ncompts == 0) {
+    Error();
+    std::printf(" original must be SETUP first: DUPLICATE %s failed.\n", Pathname(h));
+    return false;
+  }
+  const std::string name = action->argv[0], path = action->argv[1];
+  Element* e = GetElement(name.c_str());
+  if (!e) {
+    Element* saved = WorkingElement();
+    SetWorkingElement(h->parent);
+    std::string words[] = {"c_do_copy", h->name ? h->name : "", name};
+    char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
+    do_copy(3, argv);
+    e = GetElement(name.c_str());
+    SetWorkingElement(saved);
+    if (!e) {
+      Error();
+      std::printf(" copy of %s failed: DUPLICATE failed.\n", Pathname(h));
+      return false;
+    }
+  }
+  // The solver fields are written only into a solver that holds nothing yet.
+  if (e == h || std::strcmp(BaseName(e), "hsolve") != 0) {
+    Error();
+    std::printf(" %s is not another hsolve element: DUPLICATE failed.\n", Pathname(e));
+    return false;
+  }
+  Hsolve* d = static_cast<Hsolve*>(e);
+  if (d->ncompts != 0) {
+    Error();
+    std::printf(" %s is already set up: DUPLICATE failed.\n", Pathname(d));
+    return false;
+  }
+  d->readflag = 2;
+  d->path = CopyString(path.c_str());
+  d->origsolve = h;
+  int count = 0;
+  Element** compts = ExpandPath(d, path.c_str(), &count);
+  if (count != h->ncompts) {
+    std::free(compts);
+    return false;
+  }
+  // The same tree, compartment for compartment in path order, and of the
+  // same compartment type.
+  std::unordered_map<Element*, int> index;
+  for (int c = 0; c < count; ++c) index[compts[c]] = c;
+  const char* type = BaseName(h->compts[0]);
+  std::vector<MsgSurvey> surveys(static_cast<size_t>(count));
+  for (int c = 0; c < count; ++c) {
+    surveys[c] = Survey(static_cast<compartment_type*>(compts[c]), h->symflag != 0, index);
+    if (std::strcmp(BaseName(compts[c]), type) != 0 || surveys[c].parent != h->parents[c] ||
+        surveys[c].several_parents) {
+      std::free(compts);
+      return false;
+    }
+  }
+  d->ncompts = count;
+  d->compts = compts;
+  d->chanmode = h->chanmode;
+  d->computeIm = h->computeIm;
+  d->symflag = h->symflag;
+  d->dt = h->dt;
+  d->parents = h->parents;
+  d->nkids = h->nkids;
+  d->kids = h->kids;
+  d->hnum = h->hnum;
+  d->elmnum = h->elmnum;
+  d->nfuncs = h->nfuncs;
+  d->nravals = h->nravals;
+  d->ravptr = h->ravptr;
+  d->ravals = nullptr;
+  d->funcs = nullptr;
+  d->vm = h->vm;
+  d->vmlast = h->vmlast;
+  d->results = h->results;
+  d->diagonals = h->diagonals;
+  d->msgcompts = Zeroed<short>(count);
+  for (int c = 0; c < count; ++c) {
+    compartment_type* cp = static_cast<compartment_type*>(compts[c]);
+    HsolveBlock(cp);
+    d->msgcompts[c] = static_cast<short>((d->computeIm ? 1 : 0) + surveys[c].inject_erest);
+    if (d->symflag) {
+      symcompartment_type* s = static_cast<symcompartment_type*>(cp);
+      s->coeff = static_cast<float>((1.0 + surveys[c].tail) * 0.5);
+      s->coeff2 = static_cast<float>((1.0 + surveys[c].head) * 0.5);
+    }
+  }
+  int elminfo = d->no_elminfo;
+  d->no_elminfo = 1;
+  if (h_hh_init(d) != 0) {
+    Failed(d);
+    return false;
+  }
+  d->no_elminfo = elminfo;
+  return true;
+}
+
+int Duplicate(Hsolve* h, Action* action) {
+  if (h->readflag == 1) {
+    ErrorMessage("Solver DUPLICATE", "not possible for solver created by readsolve.", h);
+    return 0;
+  }
+  if (!DoDuplicate(h, action)) ErrorMessage("hsolve DUPLICATE", "cell is not identical.", h);
+  return 1;
+}
+
+int PutGet(Hsolve* h, Action* action) {
+  const bool put = action->type == HPUT;
+  if (action->argc < 1 || !action->argv || !action->argv[0]) {
+    if (put) {
+      std::printf("usage: HPUT element_path\n");
+      std::printf("updates any reference to element fields in hsolve\n");
+    } else {
+      std::printf("usage: HGET element_path\n");
+      std::printf("updates element fields from hsolve arrays\n");
+    }
+    return 0;
+  }
+  const char* refusal = nullptr;
+  if (h->no_elminfo)
+    refusal = "HPUT/HGET calls do not work if the no_elminfo field is set.";
+  else if (h->chanmode < 2)
+    refusal = "HPUT/HGET calls should only be used when chanmode >= 2.";
+  else if (h->readflag == 1)
+    refusal = "HPUT/HGET not possible for solver created by readsolve.";
+  else if (h->ncompts == 0)
+    refusal = "no SETUP call.";
+  if (!refusal) {
+    Element* e = GetElement(action->argv[0]);
+    if (!e)
+      refusal = "HPUT/HGET element not found.";
+    else if (!IsHsolved(e))
+      refusal = "HPUT/HGET element not handled by ";
+    else
+      // Only the compiled modes keep element values in the solver's arrays.
+      refusal = "HPUT/HGET cannot find element.";
+  }
+  ErrorMessage("Solver", refusal, h);
+  return 0;
+}
+
+int SaveRestoreValues(Hsolve* h) {
+  if (h->chanmode < 2) {
+    ErrorMessage("Solver", "HRESTORE/HSAVE calls should only be used when chanmode >= 2.", h);
+  } else if (h->readflag == 1) {
+    ErrorMessage("Solver", "HRESTORE/HSAVE not possible for solver created by readsolve.", h);
+  } else {
+    ErrorMessage("Solver", "no SETUP call.", h);
+  }
+  return 0;
+}
+
+int Change(Hsolve* h, Action* action) {
+  if (action->argc < 4 || !action->argv) {
+    std::printf("usage: HCHANGE ops_code offset oldvalue newvalue\n");
+    return 0;
+  }
+  // Only the compiled modes have values in chip to change.
+  if (!h->chip) ErrorMessage("Solver", "no SETUP call.", h);
+  return 1;
+}
+
+int Event(Hsolve* h, Action* action) {
+  const HsEvent* ev = static_cast<const HsEvent*>(action->data);
+  if (!ev) {
+    ErrorMessage("Solver HSEVENT", "HSEVENT comes only from the synaptic channels the solver owns", h);
+    return 1;
+  }
+  if (ev->child < 1 || ev->child > h->nchildren || !h->childops || !h->ops) {
+    ErrorMessage("Solver HSEVENT", "no solved synaptic channel of that index", h);
+    return 1;
+  }
+  int at = h->childops[ev->child] + 2;
+  if (at < 0 || at >= h->nops) {
+    ErrorMessage("Solver HSEVENT", "no solved synaptic channel of that index", h);
+    return 1;
+  }
+  h->ops[at] = ev->steps;
+  return 1;
+}
+
+}  // namespace
+
+void SetupError(Hsolve* h, const char* format, ...) {
+  Error();
+  std::printf(" during SETUP of %s: ", Pathname(h));
+  va_list ap;
+  va_start(ap, format);
+  std::vprintf(format, ap);
+  va_end(ap);
+}
+
+void SetupWarning(Hsolve* h, const char* format, ...) {
+  std::printf("** Warning - during SETUP of %s: ", Pathname(h));
+  va_list ap;
+  va_start(ap, format);
+  std::vprintf(format, ap);
+  va_end(ap);
+}
+
+int h_init(Hsolve* h) {
+  if (h->readflag < 1) {
+    if (!h->path) {
+      SetupError(h, "no path defined.\n");
+      return -1;
+    }
+    int count = 0;
+    h->compts = ExpandPath(h, h->path, &count);
+    h->ncompts = count;
+  }
+  const int n = h->ncompts;
+  if (n == 0) {
+    SetupError(h, "empty path.\n");
+    return -1;
+  }
+  h->parents = Zeroed<int>(n);
+  h->nkids = Zeroed<int>(n);
+  h->kids = Zeroed<int*>(n);
+  h->hnum = Zeroed<int>(n);
+  h->elmnum = Zeroed<int>(n);
+  if (ElementMode(h)) h->msgcompts = Zeroed<short>(n);
+  h->outinfo = nullptr;
+
+  const std::string type = BaseName(h->compts[0]);
+  if (type == "symcompartment") {
+    h->symflag = 1;
+  } else if (type == "compartment") {
+    h->symflag = 0;
+  } else {
+    SetupError(h, "type '%s' not supported as path.\n", type.c_str());
+    return -1;
+  }
+  std::unordered_map<Element*, int> index;
+  for (int c = 0; c < n; ++c) index.emplace(h->compts[c], c);
+  for (int c = 0; c < n; ++c) {
+    Element* e = h->compts[c];
+    if (type != BaseName(e)) {
+      SetupError(h, "%s is not not same type of compartment as the others.\n", Pathname(e));
+      return -1;
+    }
+    HsolveBlock(e);
+    h->parents[c] = -1;
+    MsgSurvey s = Survey(static_cast<compartment_type*>(e), h->symflag != 0, index);
+    if (s.several_parents) {
+      SetupError(h, "multiple parents for compartment '%s'.\n", Pathname(e));
+      return -1;
+    }
+    h->parents[c] = s.parent;
+    if (s.parent >= 0) ++h->nkids[s.parent];
+    if (ElementMode(h)) h->msgcompts[c] = static_cast<short>((h->computeIm ? 1 : 0) + s.inject_erest);
+    if (h->symflag) {
+      symcompartment_type* sc = static_cast<symcompartment_type*>(e);
+      sc->coeff = static_cast<float>((1.0 + s.tail) * 0.5);
+      sc->coeff2 = static_cast<float>((1.0 + s.head) * 0.5);
+    }
+  }
+  std::vector<int> filled(static_cast<size_t>(n), 0);
+  for (int j = 0; j < n; ++j)
+    if (h->nkids[j] > 0) h->kids[j] = Zeroed<int>(h->nkids[j]);
+  for (int c = 0; c < n; ++c)
+    if (h->parents[c] >= 0) h->kids[h->parents[c]][filled[h->parents[c]]++] = c;
+
+  // The elimination needs one tree: a path with no compartment lacking a
+  // parent (a cycle) or with several such roots cannot be numbered whole.
+  int root = -1, roots = 0;
+  for (int c = 0; c < n; ++c)
+    if (h->parents[c] == -1 && roots++ == 0) root = c;
+  if (roots == 0) {
+    SetupError(h, "every compartment has a parent in the path: they form a cycle, not a tree.\n");
+    return -1;
+  }
+  if (roots > 1) {
+    int second = root + 1;
+    while (h->parents[second] != -1) ++second;
+    SetupError(h, "the path holds %d separate trees ('%s' and '%s' both lack a parent); a solver takes one tree.\n",
+               roots, Pathname(h->compts[root]), Pathname(h->compts[second]));
+    return -1;
+  }
+  if (do_hnum(h, root) != n) {
+    // With one root, a compartment off its tree sits on a cycle of parents.
+    int lost = 0;
+    for (int c = 0; c < n; ++c) {
+      int p = c, steps = 0;
+      while (p >= 0 && p != root && steps++ <= n) p = h->parents[p];
+      if (p != root) {
+        lost = c;
+        break;
+      }
+    }
+    SetupError(h, "compartment '%s' is not connected to the root '%s': its parents form a cycle.\n",
+               Pathname(h->compts[lost]), Pathname(h->compts[root]));
+    return -1;
+  }
+  h_sort_kids(h);
+  return 0;
+}
+
+void h_release(Hsolve* h) {
+  const bool duplicate = h->readflag == 2;
+  if (h->readflag != 1) {
+    for (int c = 0; c < h->ncompts && h->compts; ++c) HsolveEnable(h->compts[c]);
+    for (int i = 1; i <= h->nchildren && h->children; ++i) HsolveEnable(h->children[i]);
+  }
+  h_hh_free(h);
+  Release(h->children);
+  h->nchildren = 0;
+  Release(h->compts);
+  Release(h->msgcompts);
+  // A source solver's numbering, elimination and result arrays may be
+  // shared by duplicates; they go to one of them instead.
+  const bool shared = duplicate || (h->ncompts > 0 && HandOverShared(h));
+  if (shared) {
+    h->parents = nullptr;
+    h->nkids = nullptr;
+    h->kids = nullptr;
+    h->hnum = nullptr;
+    h->elmnum = nullptr;
+    h->funcs = nullptr;
+    h->ravals = nullptr;
+    h->ravptr = nullptr;
+    h->vm = nullptr;
+    h->results = nullptr;
+    h->diagonals = nullptr;
+  } else {
+    for (int c = 0; c < h->ncompts && h->kids; ++c) std::free(h->kids[c]);
+    for (int i = 0; i < h->ncompts && h->ravptr; ++i) std::free(h->ravptr[i]);
+    Release(h->parents);
+    Release(h->nkids);
+    Release(h->kids);
+    Release(h->hnum);
+    Release(h->elmnum);
+    Release(h->funcs);
+    Release(h->ravals);
+    Release(h->ravptr);
+    Release(h->vm);
+    Release(h->results);
+    Release(h->diagonals);
+  }
+  h->vmlast = nullptr;
+  h->nfuncs = 0;
+  h->nravals = 0;
+  h->ncompts = 0;
+}
+
+int h_eventaction(Element* /*channel*/, Element* hsolve, int index, int steps) {
+  if (!hsolve || std::strcmp(BaseName(hsolve), "hsolve") != 0) return 0;
+  HsEvent ev{index, steps};
+  Action action{};
+  action.name = const_cast<char*>("HSEVENT");
+  action.type = HSEVENT;
+  action.data = &ev;
+  return CallElement(hsolve, &action);
+}
+
+int HinesSolver(Element* element, Action* action) {
+  Hsolve* h = static_cast<Hsolve*>(element);
+  if (debug + DEBUG_HinesSolver > 1) ActionHeader("HinesSolver", element, action);
+  switch (action->type) {
+    case PROCESS:
+      return Process(h);
+    case RESET:
+      return Reset(h);
+    case CREATE:
+      if (IsSilent() < 0) std::printf("creating hsolve element %s\n", Pathname(h));
+      h->calcmode = 1;
+      h->comptmode = 1;
+      if (!h->path) h->path = CopyString("../##[][TYPE=compartment]");
+      return 1;
+    case DELETE:
+      if (IsSilent() <= 0) std::printf("deleting hsolve element : re-enabling path\n");
+      h_release(h);
+      return 1;
+    case COPY:
+      return Copy(h, action);
+    case SAVE2:
+      Save(h, action);
+      return 1;
+    case RESTORE2:
+      return Restore(h, action);
+    case SETUP:
+      return Setup(h);
+    case DUPLICATE:
+      return Duplicate(h, action);
+    case HSEVENT:
+      return Event(h, action);
+    case HPUT:
+    case HGET:
+      return PutGet(h, action);
+    case HRESTORE:
+    case HSAVE:
+      return SaveRestoreValues(h);
+    case HCHANGE:
+      return Change(h, action);
+    default:
+      return 1;
+  }
+}
