@@ -16,6 +16,12 @@
 // start the backward part. Backward part: 0 j rhs -= constant * x(j/2);
 // 5 a b rhs -= ravals[a] * results[b]; 6 x := rhs / diagonal, previous row
 // current; 7 end.
+//
+// Every constant is formed in double precision from the single-precision
+// fields. (A coupling whose product of two fields is rounded to single
+// precision no longer matches its partner row's, so that axial current is
+// not conserved: on a sealed 100-compartment cable that moves the steady
+// state by 1.6e-6 of its value.)
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -51,12 +57,12 @@ class Compiler {
   double Cm(int i) const { return At(i)->Cm; }
 
   void Code(int v) {
-    if (!counting_) funcs_[c_] = v;
+    if (!counting_ && c_ < h_->nfuncs) funcs_[c_] = v;
     ++c_;
   }
   // Appends a constant; returns its slot.
   int Constant(double v) {
-    if (!counting_) ravals_[r_] = v;
+    if (!counting_ && r_ < h_->nravals) ravals_[r_] = v;
     return r_++;
   }
   int Bug(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -133,6 +139,11 @@ int Compiler::Run() {
   for (int i = 0; i < n_; ++i) d0_[i] = 1.0 + dt_ / (static_cast<double>(At(i)->Rm) * Cm(i));
   int status = h_->symflag ? SymRows() : CompartmentRows();
   if (status != 0) return status;
+  // The counting pass sized both lists; a longer program is a fault of the
+  // compiler, never run.
+  if (!counting_ && (c_ > h_->nfuncs || r_ > h_->nravals))
+    return Bug("elimination program longer than counted: %d > %d ops or %d > %d constants.\n", c_, h_->nfuncs, r_,
+               h_->nravals);
   if (counting_) {
     h_->nfuncs = c_;
     h_->nravals = r_;
@@ -161,7 +172,7 @@ int Compiler::CompartmentRows() {
       Code(2 * k);
       // The axial resistance between parent and child is the child's Ra.
       double a = -dt_ / (Ra(k) * Cm(u));
-      double b = -dt_ / static_cast<double>(At(k)->Ra * At(k)->Cm);
+      double b = -dt_ / (Ra(k) * Cm(k));
       Constant(a);
       Constant(b);
       d0_[u] -= a;
@@ -236,9 +247,8 @@ int Compiler::SymRows() {
       if (s != i) sum += Ra(i) / Ra(s);
     v_[i] = 0.5 * sum;
   }
-  // Couplings: a lower row's to a higher one forms its product of fields in
-  // single precision.
-  auto up = [&](int i, int p) { return -dt_ / (static_cast<double>(At(i)->Cm * At(p)->Ra) * v_[i]); };
+  // A lower row's coupling to a higher one (its parent, or a sibling above).
+  auto up = [&](int i, int p) { return -dt_ / (Cm(i) * Ra(p) * v_[i]); };
   auto to_parent = [&](int i, int p) { return -dt_ / (Ra(p) * Cm(i) * v_[i]); };
   auto to_child = [&](int p, int i) { return -dt_ / (Ra(i) * Cm(p) * w_[p]); };
   auto to_sibling = [&](int i, int s) { return -dt_ / (Ra(s) * Cm(i) * v_[i]); };
@@ -272,7 +282,7 @@ int Compiler::SymRows() {
     }
     // d. the row's children
     const std::vector<int>& kids = kids_[u];
-    if (kids.size() > 2) {
+    if (!counting_ && kids.size() > 2) {
       return Bug("Bug #8 in hines_init %d %d %d: %d %d.\n", u, kids[0], kids[2], SiblingEntry(2),
                  counting_ ? 0 : Entry(kids[0], SiblingEntry(2)));
     }
@@ -335,7 +345,7 @@ int Compiler::SymRows() {
     if (p >= 0 && sib_[u] > 0) {
       const std::vector<int>& sibs = kids_[p];
       const int s = sibs[0];
-      if (sib_[u] > 1) {
+      if (sib_[u] > 1 && !counting_) {
         int entry = counting_ ? 0 : Entry(u, SiblingEntry(1));
         return Bug("Bug #5 in hines_init %d %d: %d %d.\n", u, sibs[1], SiblingEntry(1), entry);
       }
@@ -368,8 +378,8 @@ int Compiler::SymRows() {
         Code(-Entry(s, 0));
         Code(-own);
       }
-      for (size_t t = 2; t < sibs.size(); ++t) {
-        int entry = counting_ ? 0 : Entry(s, SiblingEntry(static_cast<int>(t)));
+      for (size_t t = 2; t < sibs.size() && !counting_; ++t) {
+        int entry = Entry(s, SiblingEntry(static_cast<int>(t)));
         return Bug("Bug #8 in hines_init %d %d %d: %d %d.\n", u, s, sibs[t], SiblingEntry(static_cast<int>(t)),
                    entry);
       }
