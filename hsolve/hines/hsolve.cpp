@@ -460,22 +460,26 @@ int Change(Hsolve* h, Action* action) {
   return 1;
 }
 
+// The countdown operand of solved synaptic channel `child`, or null when
+// the solver has no such child.
+int* EventSlot(Hsolve* h, int child) {
+  if (child < 1 || child > h->nchildren || !h->childops || !h->ops) return nullptr;
+  const int at = h->childops[child] + 2;
+  return at >= 0 && at < h->nops ? &h->ops[at] : nullptr;
+}
+
 int Event(Hsolve* h, Action* action) {
   const HsEvent* ev = static_cast<const HsEvent*>(action->data);
   if (!ev) {
     ErrorMessage("Solver HSEVENT", "HSEVENT comes only from the synaptic channels the solver owns", h);
     return 1;
   }
-  if (ev->child < 1 || ev->child > h->nchildren || !h->childops || !h->ops) {
+  int* slot = EventSlot(h, ev->child);
+  if (!slot) {
     ErrorMessage("Solver HSEVENT", "no solved synaptic channel of that index", h);
     return 1;
   }
-  int at = h->childops[ev->child] + 2;
-  if (at < 0 || at >= h->nops) {
-    ErrorMessage("Solver HSEVENT", "no solved synaptic channel of that index", h);
-    return 1;
-  }
-  h->ops[at] = ev->steps;
+  *slot = ev->steps;
   return 1;
 }
 
@@ -644,6 +648,8 @@ void h_release(Hsolve* h) {
 
 int h_eventaction(Element* /*channel*/, Element* hsolve, int index, int steps) {
   if (!hsolve || std::strcmp(BaseName(hsolve), "hsolve") != 0) return 0;
+  Hsolve* h = static_cast<Hsolve*>(hsolve);
+  if (!EventSlot(h, index)) return 0;
   HsEvent ev{index, steps};
   Action action{};
   action.name = const_cast<char*>("HSEVENT");
@@ -678,7 +684,17 @@ int HinesSolver(Element* element, Action* action) {
     case RESTORE2:
       return Restore(h, action);
     case SETUP:
-      return Setup(h);
+      // A report past the maximum of errors returns to the top level from
+      // inside the set-up: what was taken over so far is given back first.
+      try {
+        return Setup(h);
+      } catch (TopLevelReturn&) {
+        if (h->ncompts != 0 || h->compts) {
+          h_release(h);
+          DeleteElement(h);
+        }
+        throw;
+      }
     case DUPLICATE:
       return Duplicate(h, action);
     case HSEVENT:

@@ -1,0 +1,109 @@
+// The solver's saved record, its typed event entry and the kernel's
+// treatment of elements a solver has taken over.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/unit/hsolve/hines_fixture.h"
+
+using namespace hines_test;
+
+namespace {
+
+Hsolve* TwoCompartments(const std::string& cell) {
+  Start();
+  Cmd(do_set_clock, {"setclock", "0", "1e-4"});
+  Cmd(do_create, {"create", "neutral", cell});
+  Compartment(cell + "/a", "compartment", Params{1e9, 1e-11, 1e8, -0.07, -0.07});
+  Compartment(cell + "/b", "compartment", Params{1e9, 1e-11, 1e8, -0.07, -0.07});
+  Join(cell + "/a", cell + "/b", false);
+  return Solver(cell);
+}
+
+int Call(Hsolve* h, int type, FILE* f) {
+  Action action{};
+  action.name = const_cast<char*>(type == SAVE2 ? "SAVE2" : "RESTORE2");
+  action.type = type;
+  action.data = f;
+  return HinesSolver(h, &action);
+}
+
+}  // namespace
+
+TEST(SaveRestore, RecordRoundTripsAndAWrongLengthIsSkipped) {
+  Hsolve* h = TwoCompartments("/sr");
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(h->ncompts, 2);
+  h->vm[0] = 0.1 + 1e-17;
+  h->vm[1] = -1.0 / 3.0;
+  FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  Call(h, SAVE2, f);
+  // A record of another solver's size follows: a count of 3 and 3 values.
+  int32_t three = 3;
+  double values[3] = {1, 2, 3};
+  std::fwrite(&three, sizeof three, 1, f);
+  std::fwrite(values, sizeof(double), 3, f);
+  // Then a marker the kernel would read next.
+  int32_t marker = 12345;
+  std::fwrite(&marker, sizeof marker, 1, f);
+  std::rewind(f);
+  int32_t count = 0;
+  ASSERT_EQ(std::fread(&count, sizeof count, 1, f), 1u);
+  EXPECT_EQ(count, 2);  // nchips 0 + ncompts 2 + nconcs 0
+  std::rewind(f);
+  h->vm[0] = h->vm[1] = 0;
+  EXPECT_EQ(Call(h, RESTORE2, f), 0);
+  EXPECT_EQ(h->vm[0], 0.1 + 1e-17);
+  EXPECT_EQ(h->vm[1], -1.0 / 3.0);
+  // The wrong length is refused, nothing changes, and the kernel is told
+  // how many values to skip.
+  EXPECT_EQ(Call(h, RESTORE2, f), 3);
+  EXPECT_EQ(h->vm[1], -1.0 / 3.0);
+  std::fseek(f, 3 * static_cast<long>(sizeof(double)), SEEK_CUR);
+  int32_t next = 0;
+  ASSERT_EQ(std::fread(&next, sizeof next, 1, f), 1u);
+  EXPECT_EQ(next, 12345);
+  std::fclose(f);
+}
+
+TEST(Events, TypedEntryChecksTheChildIndex) {
+  Hsolve* h = TwoCompartments("/ev");
+  ASSERT_NE(h, nullptr);
+  // No solved synaptic channels in chanmode 0: every index is refused.
+  EXPECT_EQ(h_eventaction(nullptr, h, 1, 5), 0);
+  // A solver with one solved child whose op starts at 4.
+  int ops[8] = {};
+  int childops[2] = {0, 4};
+  h->ops = ops;
+  h->nops = 8;
+  h->childops = childops;
+  h->nchildren = 1;
+  EXPECT_EQ(h_eventaction(nullptr, h, 1, 5), 1);
+  EXPECT_EQ(ops[6], 5);
+  for (int bad : {0, 2, -1}) EXPECT_EQ(h_eventaction(nullptr, h, bad, 9), 0) << bad;
+  childops[1] = 6;  // its countdown would lie past the op stream
+  EXPECT_EQ(h_eventaction(nullptr, h, 1, 9), 0);
+  // Not a solver at all.
+  EXPECT_EQ(h_eventaction(nullptr, GetElement("/ev/a"), 1, 9), 0);
+  h->ops = nullptr;
+  h->childops = nullptr;
+  h->nops = 0;
+  h->nchildren = 0;
+}
+
+TEST(Kernel, ResetLeavesOutElementsTakenOverBySolver) {
+  Start();
+  Cmd(do_create, {"create", "compartment", "/taken"});
+  Cmd(do_set, {"setfield", "/taken", "initVm", "0", "Vm", "0.5"});
+  auto* c = static_cast<compartment_type*>(GetElement("/taken"));
+  HsolveBlock(c);
+  Cmd(do_reset, {"reset"});
+  EXPECT_EQ(c->Vm, 0.5);
+  HsolveEnable(c);
+  Cmd(do_reset, {"reset"});
+  EXPECT_EQ(c->Vm, 0.0);
+}
