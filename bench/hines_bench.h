@@ -15,7 +15,7 @@ namespace bench {
 // before the solver's. Crank-Nicolson when crank is set.
 inline void Solve(const std::string& cell, int chanmode, double dt, bool crank = false) {
   const std::string solve = cell + "/solve";
-  Run(do_set_clock, {"setclock", "0", std::to_string(dt)});
+  Run(do_set_clock, {"setclock", "0", Num(dt)});
   Run(do_create, {"create", "hsolve", solve});
   Run(do_set, {"setfield", solve, "path", cell + "/##[][TYPE=compartment]", "chanmode", std::to_string(chanmode)});
   if (crank) Run(do_set_method, {"setmethod", solve, "11"});
@@ -41,9 +41,8 @@ inline int BuildTree(int levels) {
     const double area = pi * dia * len;
     std::string c = "/tree/c" + std::to_string(i);
     Run(do_create, {"create", "compartment", c});
-    Run(do_set, {"setfield", c, "Rm", std::to_string(4.0 / area), "Ra",
-                 std::to_string(1.0 * len / (pi * dia * dia / 4)), "Cm", std::to_string(0.01 * area), "Em",
-                 "-0.065", "initVm", "-0.065"});
+    Run(do_set, {"setfield", c, "Rm", Num(4.0 / area), "Ra", Num(1.0 * len / (pi * dia * dia / 4)), "Cm",
+                 Num(0.01 * area), "Em", "-0.065", "initVm", "-0.065"});
     if (i > 0) {
       std::string p = "/tree/c" + std::to_string((i - 1) / 2);
       Run(do_add_msg, {"addmsg", p, c, "AXIAL", "Vm"});

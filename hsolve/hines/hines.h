@@ -9,6 +9,8 @@
 // hnum[c] = i and elmnum[i] = c.
 #pragma once
 
+#include <vector>
+
 #include "hsolve/hines/hines_struct.h"
 #include "kernel/kernel.h"
 
@@ -37,6 +39,23 @@ struct HsEvent {
   int steps;
 };
 
+// Working data of one solver's steps in chanmode 0 and 1, by solver
+// position, made at every RESET. The elimination keeps what its forward part
+// derives from the diagonals alone (the factors, the eliminated diagonals and
+// their reciprocals); a step whose diagonals equal the previous step's
+// (a cell whose conductances did not change) reuses them and redoes only the
+// right-hand side, with the same result as the full elimination.
+struct HinesStep {
+  std::vector<double> k;        // dt'/Cm (s/F)
+  std::vector<double> gleak;    // 1/Rm (S)
+  std::vector<double> diag;     // the diagonals the kept values belong to
+  std::vector<double> elim;     // eliminated diagonals
+  std::vector<double> inv;      // their reciprocals
+  std::vector<double> factor;   // the factor of each elimination (code 0) of the forward part
+  std::vector<int> unstored;    // rows whose diagonal is never eliminated (leaves no code stores)
+  unsigned long generation = 0; // of the elimination constants the kept values belong to; 0: none
+};
+
 int HinesSolver(Element* element, Action* action);
 extern int DEBUG_HinesSolver;
 
@@ -59,6 +78,12 @@ int h_funcs_init(Hsolve* hsolve);
 int h2_init(Hsolve* hsolve);
 // Runs funcs on results; the solution is left in results[2i].
 void do_fast_hsolve(Hsolve* hsolve);
+// Makes (or remakes) stepdata for the present dt, method and compartment
+// fields; the kept elimination is invalid until the next step.
+void h_step_init(Hsolve* hsolve);
+void h_step_free(Hsolve* hsolve);
+// Called by every filling pass of the elimination compiler.
+void h_program_changed();
 // The time step of the linear system: dt, halved under Crank-Nicolson.
 double h_step(const Hsolve* hsolve);
 

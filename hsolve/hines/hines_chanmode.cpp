@@ -169,8 +169,10 @@ int do_hreset(Hsolve* h) {
 void do_hh_update(Hsolve* /*h*/) {}
 
 void do_hcalc(Hsolve* h) {
+  if (!h->stepdata) h_step_init(h);
   const int n = h->ncompts;
-  const double dt = h_step(h);
+  const double* kdt = h->stepdata->k.data();
+  const double* gleak = h->stepdata->gleak.data();
   const bool sym = h->symflag != 0;
   const int* elmnum = h->elmnum;
   Element** compts = h->compts;
@@ -195,8 +197,8 @@ void do_hcalc(Hsolve* h) {
       G += ch->Gk;
       GE += ch->Gk * ch->Ek;
     }
-    const double k = dt / c->Cm;
-    res[2 * i] = c->Vm + k * (static_cast<double>(c->inject) + static_cast<double>(c->Em) / c->Rm + GE);
+    const double k = kdt[i];
+    res[2 * i] = c->Vm + k * (static_cast<double>(c->inject) + c->Em * gleak[i] + GE);
     res[2 * i + 1] = diagonals[i] + k * G;
   }
 }

@@ -148,6 +148,7 @@ int Compiler::Run() {
     h_->nfuncs = c_;
     h_->nravals = r_;
   } else {
+    h_program_changed();
     double* diag = h_->diagonals;
     for (int i = 0; i < n_ && diag; ++i) diag[i] = d0_[i];
   }
@@ -496,6 +497,58 @@ int h2_init(Hsolve* h) {
   return 0;
 }
 
+namespace {
+
+// Bumped by every filling pass: a kept elimination belongs to the constants
+// of one pass (duplicates share their source's constants).
+unsigned long program_generation = 1;
+
+}  // namespace
+
+void h_step_init(Hsolve* h) {
+  h_step_free(h);
+  const int n = h->ncompts;
+  HinesStep* st = new HinesStep;
+  const double dt = h_step(h);
+  st->k.resize(static_cast<size_t>(n));
+  st->gleak.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const Compartment* c = static_cast<const Compartment*>(h->compts[h->elmnum[i]]);
+    st->k[i] = dt / c->Cm;
+    st->gleak[i] = 1.0 / c->Rm;
+  }
+  st->diag.assign(static_cast<size_t>(n), 0.0);
+  st->elim.assign(static_cast<size_t>(n), 0.0);
+  st->inv.assign(static_cast<size_t>(n), 0.0);
+  // Count the eliminations of the forward part and find the rows that no
+  // code stores (their diagonal is never eliminated).
+  std::vector<bool> stored(static_cast<size_t>(n), false);
+  size_t eliminations = 0;
+  int row = 1;
+  for (const int* f = h->funcs; f && *f != 7;) {
+    switch (*f) {
+      case 0: ++eliminations; f += 2; break;
+      case 1: stored[row++] = true; f += 1; break;
+      case 2: stored[row] = true; row += 2; f += 1; break;
+      case 3: case 4: f += 2; break;
+      case 5: f += 3; break;
+      default: f = nullptr; break;
+    }
+  }
+  st->factor.assign(eliminations, 0.0);
+  for (int i = 0; i + 1 < n; ++i)
+    if (!stored[i]) st->unstored.push_back(i);
+  st->generation = 0;
+  h->stepdata = st;
+}
+
+void h_step_free(Hsolve* h) {
+  delete h->stepdata;
+  h->stepdata = nullptr;
+}
+
+void h_program_changed() { ++program_generation; }
+
 void do_fast_hsolve(Hsolve* h) {
   const int* f = h->funcs;
   double* res = h->results;
@@ -503,6 +556,19 @@ void do_fast_hsolve(Hsolve* h) {
   if (*f == 7) {
     res[0] = res[0] / res[1];
     return;
+  }
+  if (!h->stepdata) h_step_init(h);
+  HinesStep* st = h->stepdata;
+  const int n = h->ncompts;
+  double* kept = st->diag.data();
+  double* elim = st->elim.data();
+  double* inv = st->inv.data();
+  const double* fac = st->factor.data();
+  int changed = st->generation != program_generation;
+  for (int i = 0; i < n; ++i) {
+    const double d = res[2 * i + 1];
+    changed |= d != kept[i];
+    kept[i] = d;
   }
   // In an unbranched stretch each row eliminates the row stored just
   // before it (forward) or needs the solution found just before it
@@ -513,64 +579,109 @@ void do_fast_hsolve(Hsolve* h) {
   double b = res[2], d = res[3], factor = 0.0;
   int last = -1;  // index j of the row last stored
   double last_b = 0.0, last_d = 0.0;
-  for (;;) {
-    switch (*f++) {
-      case 0: {
-        const int j = *f++;
-        double bj, dj;
-        if (j == last) {
-          bj = last_b;
-          dj = last_d;
-        } else {
-          bj = res[j];
-          dj = res[j + 1];
+  if (changed) {
+    // The full forward part, keeping what depends on the diagonals alone.
+    double* keep = st->factor.data();
+    for (int u : st->unstored) {
+      elim[u] = res[2 * u + 1];
+      inv[u] = 1.0 / elim[u];
+    }
+    for (;;) {
+      switch (*f++) {
+        case 0: {
+          const int j = *f++;
+          double bj, dj;
+          if (j == last) {
+            bj = last_b;
+            dj = last_d;
+          } else {
+            bj = res[j];
+            dj = res[j + 1];
+          }
+          factor = r[0] / dj;
+          *keep++ = factor;
+          d -= r[1] * factor;
+          b -= bj * factor;
+          r += 2;
+          break;
         }
-        factor = r[0] / dj;
-        d -= r[1] * factor;
-        b -= bj * factor;
-        r += 2;
-        break;
+        case 1:
+        case 2:
+          res[2 * row] = last_b = b;
+          res[2 * row + 1] = last_d = elim[row] = d;
+          inv[row] = 1.0 / d;
+          last = 2 * row;
+          row += f[-1];  // code 1: the next row; code 2: the one after it
+          b = res[2 * row];
+          d = res[2 * row + 1];
+          break;
+        case 3:
+          rav[*f++] -= r[0] * factor;
+          r += 1;
+          break;
+        case 4:
+          rav[*f++] = r[0];
+          r += 1;
+          break;
+        case 5: {
+          const int a = f[0], t = f[1];
+          f += 2;
+          rav[t] -= rav[a] * factor;
+          break;
+        }
+        case 7:
+          elim[row] = d;
+          inv[row] = 1.0 / d;
+          goto solved;
+        default:
+          return;
       }
-      case 1:
-        res[2 * row] = last_b = b;
-        res[2 * row + 1] = last_d = d;
-        last = 2 * row;
-        ++row;
-        b = res[2 * row];
-        d = res[2 * row + 1];
-        break;
-      case 2:
-        res[2 * row] = last_b = b;
-        res[2 * row + 1] = last_d = d;
-        last = 2 * row;
-        row += 2;
-        b = res[2 * row];
-        d = res[2 * row + 1];
-        break;
-      case 3:
-        rav[*f++] -= r[0] * factor;
-        r += 1;
-        break;
-      case 4:
-        rav[*f++] = r[0];
-        r += 1;
-        break;
-      case 5: {
-        const int a = f[0], t = f[1];
-        f += 2;
-        rav[t] -= rav[a] * factor;
-        break;
+    }
+  } else {
+    // The same diagonals as last step: only the right-hand side changes.
+    for (;;) {
+      switch (*f++) {
+        case 0: {
+          const int j = *f++;
+          factor = *fac++;
+          b -= (j == last ? last_b : res[j]) * factor;
+          r += 2;
+          break;
+        }
+        case 1:
+        case 2:
+          res[2 * row] = last_b = b;
+          res[2 * row + 1] = elim[row];
+          last = 2 * row;
+          row += f[-1];
+          b = res[2 * row];
+          break;
+        case 3:
+          rav[*f++] -= r[0] * factor;
+          r += 1;
+          break;
+        case 4:
+          rav[*f++] = r[0];
+          r += 1;
+          break;
+        case 5: {
+          const int a = f[0], t = f[1];
+          f += 2;
+          rav[t] -= rav[a] * factor;
+          break;
+        }
+        case 7:
+          goto solved;
+        default:
+          return;
       }
-      case 7:
-        last_b = res[2 * row] = b / d;
-        last = 2 * row;
-        --row;
-        goto backward;
-      default:
-        return;
     }
   }
-backward:
+solved:
+  st->generation = program_generation;
+  last_b = res[2 * row] = b * inv[row];
+  last = 2 * row;
+  --row;
   b = res[2 * row];
   for (;;) {
     switch (*f++) {
@@ -587,7 +698,7 @@ backward:
         break;
       }
       case 6:
-        last_b = res[2 * row] = b / res[2 * row + 1];
+        last_b = res[2 * row] = b * inv[row];
         last = 2 * row;
         if (--row >= 0) b = res[2 * row];
         break;

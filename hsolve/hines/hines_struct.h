@@ -16,6 +16,7 @@ struct Iinfo;     // incoming message records of the compiled modes
 struct Oinfo;     // outgoing message records of the compiled modes
 struct Compinfo;  // compartment records of a loaded solver
 struct Msg;
+struct HinesStep;  // per-step working data of the element-based modes
 
 typedef hsolve_type Hsolve;
 
@@ -149,4 +150,5 @@ struct hsolve_type : element_type {
   long* numrbytes;
   long* sendid;
   long* netid;
+  HinesStep* stepdata;     // chanmode 0 and 1: made at RESET, released with the other arrays
 };

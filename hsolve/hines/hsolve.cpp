@@ -213,6 +213,7 @@ int Reset(Hsolve* h) {
     Failed(h);
     return 0;
   }
+  h_step_init(h);
   return 1;
 }
 
@@ -606,6 +607,7 @@ void h_release(Hsolve* h) {
     for (int i = 1; i <= h->nchildren && h->children; ++i) HsolveEnable(h->children[i]);
   }
   h_hh_free(h);
+  h_step_free(h);
   Release(h->children);
   h->nchildren = 0;
   Release(h->compts);
