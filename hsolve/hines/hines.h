@@ -30,14 +30,11 @@ enum : int {
 // Integration method of the solver's object type that selects Crank-Nicolson.
 constexpr short HINES_CRANK_NICOLSON = 11;
 
-// The record an HSEVENT action carries in Action::data: the child index of
-// a solved synaptic channel and the steps until its next event. Only
-// h_eventaction makes one; an HSEVENT without it (from a script's `call`)
-// is refused.
-struct HsEvent {
-  int child;
-  int steps;
-};
+// HSEVENT comes from a solved synaptic channel (the synapse library's
+// h_eventaction): Action::data is the channel, argc its child index in the
+// solver and argv points to an int, the steps until its next event. The
+// handler takes it only when the channel is the solver's child of that
+// index; an HSEVENT from a script's `call` (no channel) is refused.
 
 // Working data of one solver's steps in chanmode 0 and 1, by solver
 // position, made at every RESET. The elimination keeps what its forward part
@@ -96,10 +93,6 @@ void do_hh_update(Hsolve* hsolve);
 void do_hcalc(Hsolve* hsolve);
 void do_compt_update(Hsolve* hsolve);
 double HinesPow(double x, double p);
-
-// The internal entry of solved synaptic channels: tells the solver the
-// steps until child `index`'s next event. 1 when taken, 0 when refused.
-int h_eventaction(Element* channel, Element* hsolve, int index, int steps);
 
 // The report that begins every set-up error line: the shell's error prefix
 // and " during SETUP of <solver path>: ".

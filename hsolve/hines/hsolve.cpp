@@ -470,17 +470,18 @@ int* EventSlot(Hsolve* h, int child) {
 }
 
 int Event(Hsolve* h, Action* action) {
-  const HsEvent* ev = static_cast<const HsEvent*>(action->data);
-  if (!ev) {
+  Element* channel = static_cast<Element*>(action->data);
+  if (!channel) {
     ErrorMessage("Solver HSEVENT", "HSEVENT comes only from the synaptic channels the solver owns", h);
     return 1;
   }
-  int* slot = EventSlot(h, ev->child);
-  if (!slot) {
+  const int child = action->argc;
+  int* slot = EventSlot(h, child);
+  if (!slot || !h->children || h->children[child] != channel || !action->argv) {
     ErrorMessage("Solver HSEVENT", "no solved synaptic channel of that index", h);
     return 1;
   }
-  *slot = ev->steps;
+  *slot = *reinterpret_cast<const int*>(action->argv);
   return 1;
 }
 
@@ -646,18 +647,6 @@ void h_release(Hsolve* h) {
   h->nfuncs = 0;
   h->nravals = 0;
   h->ncompts = 0;
-}
-
-int h_eventaction(Element* /*channel*/, Element* hsolve, int index, int steps) {
-  if (!hsolve || std::strcmp(BaseName(hsolve), "hsolve") != 0) return 0;
-  Hsolve* h = static_cast<Hsolve*>(hsolve);
-  if (!EventSlot(h, index)) return 0;
-  HsEvent ev{index, steps};
-  Action action{};
-  action.name = const_cast<char*>("HSEVENT");
-  action.type = HSEVENT;
-  action.data = &ev;
-  return CallElement(hsolve, &action);
 }
 
 int HinesSolver(Element* element, Action* action) {

@@ -9,6 +9,10 @@
 
 #include "tests/unit/hsolve/hines_fixture.h"
 
+// The synapse library's entry by which a solved synaptic channel tells its
+// solver the steps to its next event.
+void h_eventaction(Element* channel, Element* solver, int solve_index, int due);
+
 using namespace hines_test;
 
 namespace {
@@ -70,27 +74,37 @@ TEST(SaveRestore, RecordRoundTripsAndAWrongLengthIsSkipped) {
   std::fclose(f);
 }
 
-TEST(Events, TypedEntryChecksTheChildIndex) {
+TEST(Events, OnlyTheSolvedChannelOfTheIndexIsTaken) {
   Hsolve* h = TwoCompartments("/ev");
   ASSERT_NE(h, nullptr);
-  // No solved synaptic channels in chanmode 0: every index is refused.
-  EXPECT_EQ(h_eventaction(nullptr, h, 1, 5), 0);
-  // A solver with one solved child whose op starts at 4.
+  Cmd(do_create, {"create", "synchan", "/ev/a/syn"});
+  Cmd(do_create, {"create", "synchan", "/ev/a/other"});
+  Element* syn = GetElement("/ev/a/syn");
+  Element* other = GetElement("/ev/a/other");
+  ASSERT_NE(syn, nullptr);
+  // No solved synaptic channels in chanmode 0: every event is refused.
+  h_eventaction(syn, h, 1, 5);
+  // A solver with one solved child, syn, whose op starts at 4.
   int ops[8] = {};
   int childops[2] = {0, 4};
+  Element* children[2] = {nullptr, syn};
   h->ops = ops;
   h->nops = 8;
   h->childops = childops;
+  h->children = children;
   h->nchildren = 1;
-  EXPECT_EQ(h_eventaction(nullptr, h, 1, 5), 1);
+  h_eventaction(syn, h, 1, 5);
   EXPECT_EQ(ops[6], 5);
-  for (int bad : {0, 2, -1}) EXPECT_EQ(h_eventaction(nullptr, h, bad, 9), 0) << bad;
+  for (int bad : {0, 2, -1}) h_eventaction(syn, h, bad, 9);
+  h_eventaction(other, h, 1, 9);  // not the child of that index
+  EXPECT_EQ(ops[6], 5);
   childops[1] = 6;  // its countdown would lie past the op stream
-  EXPECT_EQ(h_eventaction(nullptr, h, 1, 9), 0);
-  // Not a solver at all.
-  EXPECT_EQ(h_eventaction(nullptr, GetElement("/ev/a"), 1, 9), 0);
+  h_eventaction(syn, h, 1, 9);
+  EXPECT_EQ(ops[6], 5);
+  EXPECT_EQ(ops[7], 0);
   h->ops = nullptr;
   h->childops = nullptr;
+  h->children = nullptr;
   h->nops = 0;
   h->nchildren = 0;
 }
