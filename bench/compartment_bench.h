@@ -90,9 +90,9 @@ inline void AddSquidTabChannels(const std::string& compt, double gna, double gk)
   }
   std::string na = compt + "/Na", k = compt + "/K";
   Run(do_copy, {"copy", "/library/Na", na});
-  Run(do_set, {"setfield", na, "Gbar", std::to_string(gna)});
+  Run(do_set, {"setfield", na, "Gbar", Num(gna)});
   Run(do_copy, {"copy", "/library/K", k});
-  Run(do_set, {"setfield", k, "Gbar", std::to_string(gk)});
+  Run(do_set, {"setfield", k, "Gbar", Num(gk)});
   for (const std::string& c : {na, k}) {
     Run(do_add_msg, {"addmsg", compt, c, "VOLTAGE", "Vm"});
     Run(do_add_msg, {"addmsg", c, compt, "CHANNEL", "Gk", "Ek"});

@@ -5,7 +5,7 @@
 
 int main() {
   bench::Start();
-  bench::BuildCable(1000, true);
+  bench::BuildCable(1000, bench::Channels::HH);
   bench::Solve("/cable", 0, 5e-5);
   bench::Time("hsolve HH cable, chanmode 0, 0.25 s", 1000, 5000);
   return 0;

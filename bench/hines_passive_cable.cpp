@@ -4,7 +4,7 @@
 
 int main() {
   bench::Start();
-  bench::BuildCable(1000, false);
+  bench::BuildCable(1000, bench::Channels::NONE);
   bench::Solve("/cable", 0, 5e-5);
   bench::Time("hsolve passive cable, 0.25 s", 1000, 5000);
   bench::Run(do_reset, {"reset"});
