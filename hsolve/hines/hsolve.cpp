@@ -469,7 +469,7 @@ int* EventSlot(Hsolve* h, int child) {
   return at >= 0 && at < h->nops ? &h->ops[at] : nullptr;
 }
 
-int Event(Hsolve* h, Action* action) {
+int TakeEvent(Hsolve* h, Action* action) {
   Element* channel = static_cast<Element*>(action->data);
   if (!channel) {
     ErrorMessage("Solver HSEVENT", "HSEVENT comes only from the synaptic channels the solver owns", h);
@@ -689,7 +689,7 @@ int HinesSolver(Element* element, Action* action) {
     case DUPLICATE:
       return Duplicate(h, action);
     case HSEVENT:
-      return Event(h, action);
+      return TakeEvent(h, action);
     case HPUT:
     case HGET:
       return PutGet(h, action);
