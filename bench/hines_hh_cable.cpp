@@ -1,6 +1,7 @@
 // The HH cable (squid channels, gNa 1200 S/m^2, gK 360 S/m^2, in all 1000
-// compartments) under the Hines solver in chanmode 0: the hh_channel
-// elements run as elements and the solver reads their conductances.
+// compartments) under the Hines solver: in chanmode 0 with hh_channel
+// elements, whose conductances the solver reads, and in chanmode 1 with
+// tabchannels, whose gates the solver computes itself.
 #include "bench/hines_bench.h"
 
 int main() {
@@ -8,5 +9,10 @@ int main() {
   bench::BuildCable(1000, bench::Channels::HH);
   bench::Solve("/cable", 0, 5e-5);
   bench::Time("hsolve HH cable, chanmode 0, 0.25 s", 1000, 5000);
+  bench::Run(do_delete_element, {"delete", "/cable"});
+  bench::Run(do_clear_schedule, {"deletetasks"});
+  bench::BuildCable(1000, bench::Channels::TAB);
+  bench::Solve("/cable", 1, 5e-5);
+  bench::Time("hsolve HH cable, chanmode 1, 0.25 s", 1000, 5000);
   return 0;
 }

@@ -24,10 +24,13 @@
 using hines_layout::Channel;
 using hines_layout::Compartment;
 using hines_layout::SymCompartment;
+using hines_layout::TableValue;
 
 namespace {
 
 enum : int { M_CHANNEL = 0, M_TAIL = 1, M_HEAD = 2, M_INJECT = 3, M_CROSS = 5, M_EREST = 6 };
+// Message numbers into a tabchannel.
+enum : int { TAB_CONCEN = 1, TAB_EK = 4 };
 
 const char* BaseName(Element* e) {
   object_type* o = e ? BaseObject(e) : nullptr;
@@ -115,14 +118,20 @@ int h_hh_init(Hsolve* h) {
   const bool mode1 = h->chanmode == 1;
   h->chan = static_cast<Cinfo**>(std::calloc(static_cast<size_t>(n), sizeof(Cinfo*)));
   if (mode1) h->hh = static_cast<Tcinfo**>(std::calloc(static_cast<size_t>(n), sizeof(Tcinfo*)));
-  std::vector<Element*> listed;
+  std::vector<Element*> listed, tabs;
   for (int i = 0; i < n; ++i) {
     listed.clear();
+    tabs.clear();
     Compartment* c = CompartmentAt(h, i);
     for (Msg* m : MsgsIn(c)) {
       if (m->type != M_CHANNEL) continue;
       Element* s = m->src;
       const char* type = BaseName(s);
+      if (mode1 && std::strcmp(type, "tabchannel") == 0 &&
+          HasRecordSize(s, static_cast<int>(sizeof(tab_channel_type)))) {
+        tabs.push_back(s);
+        continue;
+      }
       if (ForeignLayout(type) || !HasRecordSize(s, static_cast<int>(sizeof(Channel)))) {
         SetupWarning(h, "cannot handle '%s' element '%s'. Ignoring it.\n", type, Pathname(s));
         continue;
@@ -130,15 +139,50 @@ int h_hh_init(Hsolve* h) {
       listed.push_back(s);
     }
     // Each list holds its channels in the reverse of the message order.
-    std::vector<Element*> order(listed.rbegin(), listed.rend());
-    h->chan[i] = Chain<Cinfo>(order);
+    h->chan[i] = Chain<Cinfo>(std::vector<Element*>(listed.rbegin(), listed.rend()));
+    if (!mode1) continue;
+    h->hh[i] = Chain<Tcinfo>(std::vector<Element*>(tabs.rbegin(), tabs.rend()));
+    for (Tcinfo* t = h->hh[i]; t; t = t->next) {
+      HsolveBlock(t->chan);
+      if (h_nernst_init(h, t->chan, t) != 0) return -1;
+    }
   }
   return 0;
 }
 
-int h_nernst_init(Hsolve* /*h*/, Element* /*tabchannel*/, Tcinfo* info) {
+int h_nernst_init(Hsolve* h, Element* tabchannel, Tcinfo* info) {
   info->nernst = nullptr;
   info->concmsg = nullptr;
+  Element* nernst = nullptr;
+  Msg* concmsg = nullptr;
+  for (Msg* m : MsgsIn(tabchannel)) {
+    if (m->type == TAB_EK) {
+      if (std::strcmp(BaseName(m->src), "nernst") != 0 ||
+          !HasRecordSize(m->src, static_cast<int>(sizeof(nernst_type)))) {
+        SetupError(h, "EK message from unsupported object for %s\n", Pathname(tabchannel));
+        return -1;
+      }
+      if (nernst && nernst != m->src) {
+        SetupError(h, "more than one nernst element for %s \n", Pathname(tabchannel));
+        return -1;
+      }
+      nernst = m->src;
+    } else if (m->type == TAB_CONCEN) {
+      if (concmsg) {
+        SetupError(h, "more than one CONCEN msg for %s\n", Pathname(tabchannel));
+        return -1;
+      }
+      concmsg = m;
+    }
+  }
+  // A gate that reads a concentration needs one to read.
+  const tab_channel_type* c = static_cast<const tab_channel_type*>(tabchannel);
+  if (c->Z_conc && c->Zpower != 0.0f && !concmsg) {
+    SetupError(h, "%s has a Z gate that depends on a concentration but no CONCEN message.\n", Pathname(tabchannel));
+    return -1;
+  }
+  info->nernst = nernst;
+  info->concmsg = concmsg;
   return 0;
 }
 
@@ -166,7 +210,91 @@ int do_hreset(Hsolve* h) {
   return 0;
 }
 
-void do_hh_update(Hsolve* /*h*/) {}
+namespace {
+
+// One gate over the step dt by the trapezoidal rule, or at its steady
+// state A/B when instantaneous (A: alpha, B: alpha + beta, 1/s).
+inline double Gate(double state, double A, double B, bool instant, double dt) {
+  if (instant) return A / B;
+  const double H = 1.0 + B * dt / 2.0;
+  return (state * (2.0 - H) + A * dt) / H;
+}
+
+// The concentration that the channel's CONCEN message carries now, false
+// when that message is gone. The message is looked for among the channel's
+// present messages, so that a deleted one is never read.
+bool Concentration(tab_channel_type* c, const Tcinfo* t, double* value) {
+  for (Msg* m : MsgsIn(c))
+    if (m == t->concmsg && HasSlots(m, 1)) {
+      *value = SlotValue(m, 0);
+      return true;
+    }
+  return false;
+}
+
+// The reversal potential of the channel's nernst element, found through a
+// present EK message from it.
+bool NernstE(tab_channel_type* c, const Tcinfo* t, float* E) {
+  for (Msg* m : MsgsIn(c))
+    if (m->type == TAB_EK && m->src == t->nernst) {
+      *E = static_cast<const nernst_type*>(m->src)->E;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+void do_hh_update(Hsolve* h) {
+  if (!h->hh) return;
+  const double dt = h->dt;  // the full step, also under Crank-Nicolson
+  for (int i = 0; i < h->ncompts; ++i) {
+    Tcinfo* t = h->hh[i];
+    if (!t) continue;
+    const double V = CompartmentAt(h, i)->Vm;
+    for (; t; t = t->next) {
+      tab_channel_type* c = static_cast<tab_channel_type*>(t->chan);
+      double g = c->Gbar;
+      if (c->Xpower > 1e-6f) {
+        c->X = Gate(c->X, TableValue(c->X_A, V), TableValue(c->X_B, V), c->instant & hines_layout::INSTANT_X, dt);
+        g *= HinesPow(c->X, c->Xpower);
+      }
+      if (c->Ypower > 1e-6f) {
+        c->Y = Gate(c->Y, TableValue(c->Y_A, V), TableValue(c->Y_B, V), c->instant & hines_layout::INSTANT_Y, dt);
+        g *= HinesPow(c->Y, c->Ypower);
+      }
+      if (c->Zpower != 0.0f) {  // a NaN power too
+        double A, B;
+        bool have = true;
+        if (c->Z_conc) {
+          double conc = 0.0;
+          have = Concentration(c, t, &conc);
+          if (c->Zpower > 1e-6f) {
+            A = TableValue(c->Z_A, conc);
+            B = TableValue(c->Z_B, conc);
+          } else {
+            A = TableValue(c->Z_A, V) * conc;
+            B = TableValue(c->Z_B, V);
+          }
+        } else {
+          A = TableValue(c->Z_A, V);
+          B = TableValue(c->Z_B, V);
+        }
+        // Without its concentration (the message was deleted) the gate holds.
+        if (have) c->Z = Gate(c->Z, A, B, c->instant & hines_layout::INSTANT_Z, dt);
+        g *= HinesPow(c->Z, std::fabs(c->Zpower));
+      }
+      if (t->nernst) NernstE(c, t, &c->Ek);
+      if (g == 0.0) {
+        c->Gk = 0.0;
+        c->Ik = 0.0;
+      } else {
+        c->Gk = g;
+        c->Ik = (c->Ek - V) * g;
+      }
+    }
+  }
+}
 
 void do_hcalc(Hsolve* h) {
   if (!h->stepdata) h_step_init(h);
