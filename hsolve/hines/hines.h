@@ -50,6 +50,13 @@ struct HinesStep {
   std::vector<double> inv;      // their reciprocals
   std::vector<double> factor;   // the factor of each elimination (code 0) of the forward part
   std::vector<int> unstored;    // rows whose diagonal is never eliminated (leaves no code stores)
+  // A tree of compartments (no work slots) is also stepped without the op
+  // list: per current row of the forward part, in order, its eliminated rows
+  // (as results indices); per row of the backward part its parent's index.
+  bool plain = false;
+  std::vector<int> rows, counts, eliminated;
+  std::vector<int> parent;      // by solver position: results index of the parent's x
+  size_t backward = 0;          // first backward constant in ravals
   unsigned long generation = 0; // of the elimination constants the kept values belong to; 0: none
 };
 

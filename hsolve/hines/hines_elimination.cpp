@@ -540,6 +540,31 @@ void h_step_init(Hsolve* h) {
     if (!stored[i]) st->unstored.push_back(i);
   st->generation = 0;
   h->stepdata = st;
+  if (h->symflag || !h->funcs || n < 2) return;
+  // The rows and eliminations of a compartment tree's program.
+  st->plain = true;
+  row = 1;
+  int count = 0;
+  const int* f = h->funcs;
+  for (; *f != 7; ++f) {
+    if (*f == 0) {
+      st->eliminated.push_back(*++f);
+      ++count;
+    } else {
+      st->rows.push_back(row);
+      st->counts.push_back(count);
+      count = 0;
+      row += *f;  // code 1 or 2
+    }
+  }
+  st->rows.push_back(row);
+  st->counts.push_back(count);
+  st->backward = 2 * eliminations;
+  st->parent.assign(static_cast<size_t>(n), 0);
+  f = h->funcs;
+  while (*f != 7) f += *f == 0 ? 2 : 1;
+  ++f;
+  for (int k = n - 2; k >= 0; --k, f += 3) st->parent[k] = f[1];
 }
 
 void h_step_free(Hsolve* h) {
@@ -548,6 +573,50 @@ void h_step_free(Hsolve* h) {
 }
 
 void h_program_changed() { ++program_generation; }
+
+namespace {
+
+// The backward part of a compartment tree: x(k) from its parent's x.
+void PlainBackward(Hsolve* h, const HinesStep* st, int last, double last_x) {
+  double* res = h->results;
+  const double* rb = h->ravals + st->backward;
+  const int* parent = st->parent.data();
+  const double* inv = st->inv.data();
+  for (int k = h->ncompts - 2; k >= 0; --k, ++rb) {
+    const int j = parent[k];
+    const double b = res[2 * k] - *rb * (j == last ? last_x : res[j]);
+    last_x = res[2 * k] = b * inv[k];
+    last = 2 * k;
+  }
+}
+
+// A step of a compartment tree whose diagonals are those of the last step:
+// the kept factors applied to the right-hand side, row by row, then the
+// backward part; the same operations as the op list's, without its codes.
+void PlainKept(Hsolve* h, const HinesStep* st) {
+  double* res = h->results;
+  const double* fac = st->factor.data();
+  const double* elim = st->elim.data();
+  const int* j = st->eliminated.data();
+  const size_t nrows = st->rows.size();
+  int last = -1;
+  double last_b = 0.0;
+  for (size_t m = 0;; ++m) {
+    const int row = st->rows[m];
+    double b = res[2 * row];
+    for (int c = st->counts[m]; c > 0; --c, ++j, ++fac) b -= (*j == last ? last_b : res[*j]) * *fac;
+    if (m + 1 == nrows) {
+      last_b = res[2 * row] = b * st->inv[row];
+      PlainBackward(h, st, 2 * row, last_b);
+      return;
+    }
+    res[2 * row] = last_b = b;
+    res[2 * row + 1] = elim[row];
+    last = 2 * row;
+  }
+}
+
+}  // namespace
 
 void do_fast_hsolve(Hsolve* h) {
   const int* f = h->funcs;
@@ -574,6 +643,10 @@ void do_fast_hsolve(Hsolve* h) {
   // before it (forward) or needs the solution found just before it
   // (backward); those values are taken from registers rather than read
   // back from results, which keeps the store-to-load delay off the chain.
+  if (st->plain && !changed) {
+    PlainKept(h, st);
+    return;
+  }
   const double* r = rav;  // the next constant
   int row = 1;
   double b = res[2], d = res[3], factor = 0.0;
@@ -681,6 +754,10 @@ solved:
   st->generation = program_generation;
   last_b = res[2 * row] = b * inv[row];
   last = 2 * row;
+  if (st->plain) {
+    PlainBackward(h, st, last, last_b);
+    return;
+  }
   --row;
   b = res[2 * row];
   for (;;) {

@@ -237,6 +237,17 @@ TEST(Elimination, SolvesTreesLikeADenseElimination) {
     std::vector<double> x = DenseSolve(M, b);
     do_fast_hsolve(h);
     for (int i = 0; i < k.n; ++i) EXPECT_NEAR(h->results[2 * i], x[i], 1e-12 * (1 + std::fabs(x[i]))) << k.cell << " " << i;
+    // A second step with the same diagonals and another right-hand side
+    // reuses the kept elimination: the same system, solved again.
+    for (int i = 0; i < k.n; ++i) {
+      b[i] = std::cos(2.0 * i);
+      h->results[2 * i] = b[i];
+      h->results[2 * i + 1] = M[i][i];
+    }
+    x = DenseSolve(M, b);
+    do_fast_hsolve(h);
+    for (int i = 0; i < k.n; ++i)
+      EXPECT_NEAR(h->results[2 * i], x[i], 1e-12 * (1 + std::fabs(x[i]))) << k.cell << " again " << i;
   }
 }
 
