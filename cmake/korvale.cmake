@@ -43,8 +43,11 @@ function(korvale_unit_tests subsystem)
   # Anything a test writes by a relative name lands in its own run directory.
   set(rundir ${CMAKE_BINARY_DIR}/tests/run/unit/${subsystem})
   file(MAKE_DIRECTORY ${rundir})
+  # The tests of one program share its run directory and the file names in
+  # it, so they take turns; programs of different subsystems still run side
+  # by side.
   gtest_discover_tests(${target} TEST_PREFIX "${subsystem}." DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${rundir}
-                       PROPERTIES ENVIRONMENT "KORVALE_SOURCE=${CMAKE_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT "KORVALE_SOURCE=${CMAKE_SOURCE_DIR}" RESOURCE_LOCK ${rundir})
 endfunction()
 
 # korvale_script_tests(SUBSYSTEM): every tests/scripts/SUBSYSTEM/NAME.k with a NAME.expected
