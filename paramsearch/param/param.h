@@ -76,6 +76,41 @@ double ParamtableGA_Decode(const paramtableGA_type* t, int table, int j);
 // ---- shared routines ----
 // Error() and the message on its own line.
 [[gnu::format(printf, 1, 2)]] void ParamError(const char* format, ...);
+
+// The words an initparam command shares: the table at path, its parameter
+// index, type (0 additive, 1 multiplicative), range and centre, each checked
+// with the command's own texts (cmd "initparamBF", element word "element"
+// or "Element" as that command writes it). Null after the message.
+Element* FindParamElement(const char* cmd, const char* element_word, const char* path);
+bool CheckInitParam(const char* cmd, long param, int num_params, short type, double range);
+
+template <class T>
+T* FindParamTable(const char* cmd, const char* object, const char* element_word, const char* path) {
+  Element* e = FindParamElement(cmd, element_word, path);
+  if (!e) return nullptr;
+  if (std::strcmp(BaseObject(e)->name, object) != 0 || !static_cast<T*>(e)->alloced) {
+    ParamError("%s: %s %s is not an allocated %s!\n", cmd, element_word, e->name, object);
+    return nullptr;
+  }
+  return static_cast<T*>(e);
+}
+
+// Stores an initparam command's type, range and label, and the interval
+// around center they span.
+template <class T>
+void StoreInitParam(T* t, long param, short type, double range, double center, const char* label) {
+  t->type[param] = type;
+  t->range[param] = range;
+  std::memset(t->label[param], 0, PARAM_LABEL_SIZE);
+  std::strncpy(t->label[param], label, PARAM_LABEL_SIZE - 1);
+  if (type == 0) {
+    t->min[param] = center - range;
+    t->max[param] = center + range;
+  } else {
+    t->min[param] = center / range;
+    t->max[param] = center * range;
+  }
+}
 void paramFree(void* block);
 size_t paramFwrite(const void* data, size_t size, size_t count, FILE* file);
 void CopyParamLabel(char* label, const char* line, int n);

@@ -156,3 +156,33 @@ void ParamError(const char* format, ...) {
   size_t len = std::strlen(buffer);
   ReportError(len > 0 && buffer[len - 1] == '\n' ? "%s" : "%s\n", buffer);
 }
+
+Element* FindParamElement(const char* cmd, const char* element_word, const char* path) {
+  Element* e = GetElement(path);
+  int id = ClassID("param");
+  if (!e || id == 0 || !CheckClass(e, id)) {
+    ParamError("%s: %s %s is not a parameter table object!\n", cmd, element_word, e ? e->name : path);
+    return nullptr;
+  }
+  return e;
+}
+
+bool CheckInitParam(const char* cmd, long param, int num_params, short type, double range) {
+  if (param < 0 || param >= num_params) {
+    ParamError("%s: parameter index is out of range!", cmd);
+    return false;
+  }
+  if (type != 0 && type != 1) {
+    ParamError("%s: type field must be 0 or 1!", cmd);
+    return false;
+  }
+  if (type == 0 && range < 0.0) {
+    ParamError("%s: additive parameter range must be > 0!", cmd);
+    return false;
+  }
+  if (type == 1 && range < 1.0) {
+    ParamError("%s: multiplicative parameter range must be > 1.0!", cmd);
+    return false;
+  }
+  return true;
+}

@@ -412,48 +412,14 @@ int do_initparamSS(int argc, char** argv) {
     printoptusage(argc, argv);
     return 0;
   }
-  Element* e = GetElement(optargv[1]);
-  int id = ClassID("param");
-  if (!e || id == 0 || !CheckClass(e, id)) {
-    ParamError("initparamSS: Element %s is not a parameter table object!\n", e ? e->name : optargv[1]);
-    return 0;
-  }
-  if (std::strcmp(BaseObject(e)->name, "paramtableSS") != 0 || !static_cast<SS*>(e)->alloced) {
-    ParamError("initparamSS: Element %s is not an allocated paramtableSS!\n", e->name);
-    return 0;
-  }
-  SS* t = static_cast<SS*>(e);
+  SS* t = FindParamTable<SS>("initparamSS", "paramtableSS", "Element", optargv[1]);
+  if (!t) return 0;
   long param = std::strtol(optargv[2], nullptr, 10);
   short type = static_cast<short>(std::strtol(optargv[3], nullptr, 10));
   double range = Atod(optargv[4]), center = Atod(optargv[5]);
-  if (param < 0 || param >= t->num_params) {
-    ParamError("initparamSS: parameter index is out of range!");
-    return 0;
-  }
-  if (type != 0 && type != 1) {
-    ParamError("initparamSS: type field must be 0 or 1!");
-    return 0;
-  }
-  if (type == 0 && range < 0.0) {
-    ParamError("initparamSS: additive parameter range must be > 0!");
-    return 0;
-  }
-  if (type == 1 && range < 1.0) {
-    ParamError("initparamSS: multiplicative parameter range must be > 1.0!");
-    return 0;
-  }
-  t->type[param] = type;
-  t->range[param] = range;
+  if (!CheckInitParam("initparamSS", param, t->num_params, type, range)) return 0;
+  StoreInitParam(t, param, type, range, center, optargv[6]);
   t->best[param] = t->current[param] = center;
-  std::memset(t->label[param], 0, PARAM_LABEL_SIZE);
-  std::strncpy(t->label[param], optargv[6], PARAM_LABEL_SIZE - 1);
-  if (type == 0) {
-    t->min[param] = center - range;
-    t->max[param] = center + range;
-  } else {
-    t->min[param] = center / range;
-    t->max[param] = center * range;
-  }
   return 1;
 }
 
