@@ -37,6 +37,7 @@ TOOLS_AT(tab_channel_type, activation, surface, 76);
 TOOLS_AT(channelC_type, activation, gmax, 48);
 TOOLS_AT(channelC2_type, activation, gmax, 56);
 TOOLS_AT(tesrinconduct_type, activation, gmax, 60);
+TOOLS_AT(olf_receptor2_type, activation, gmax, 80);
 TOOLS_AT(Ca_concen_type, activation, B, 36);
 TOOLS_AT(Ca_concen_type, activation, thick, 40);
 TOOLS_AT(concpool_type, activation, shape_mode, 36);

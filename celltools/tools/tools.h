@@ -85,6 +85,19 @@ int append_to_cell(const std::string& name, int& flags);
 void makeproto_func(const std::string& name);
 void traverse_cell(Element* node, int& compartments, int& channels, int& shells, int& others);
 
+// ---- the writer and pastechannel ------------------------------------------------------------
+
+void do_write_cell(int argc, char** argv);     // writecell "void"
+void do_paste_channel(int argc, char** argv);  // pastechannel "void"
+// A compartment's length (m) as the file gives it, from its geometry or,
+// without a parent, from Rm and the specific RM (ohm m^2) and RA (ohm m).
+float calc_len(Element* compt, double RM, double RA);
+float calc_dia(Element* compt, double RM, double RA);
+// The value written after a channel's name: a density (S/m^2) over the
+// membrane area implied by Rm and RM, the absolute gmax (S) of a synaptic
+// channel when syndens is 0, or -1 for a type that is not written.
+float calc_cond(Element* compt, Element* channel, int syndens, double RM, double RA);
+
 // ---- the builder ---------------------------------------------------------------------------
 
 struct CellPair {

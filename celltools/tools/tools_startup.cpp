@@ -8,7 +8,9 @@
 namespace {
 
 const CommandRow kToolsCommands[] = {
-    {"readcell", "do_read_cell", ToPFI(do_read_cell), "void"},
+    COMMAND_ROW("readcell", do_read_cell, "void"),
+    COMMAND_ROW("writecell", do_write_cell, "void"),
+    COMMAND_ROW("pastechannel", do_paste_channel, "void"),
 };
 
 }  // namespace
