@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "kernel/fast_exp.h"
 #include "kernel/kernel.h"
 #include "kernel/buffer_struct.h"
 
@@ -21,7 +22,7 @@ inline constexpr int TRAPEZOIDAL_INT = -101; // trapezoidal rule
 inline constexpr int RK_INT = -102;          // classical fourth-order Runge-Kutta
 
 // e^x - 1 for the decay factor of exponential Euler. exp is about twice as
-// fast as expm1 and e^x - 1 is the rule as written (D = e^(-B dt)); its
+// fast as expm1 (FastExp, faster still) and e^x - 1 is the rule as written (D = e^(-B dt)); its
 // rounding error, a unit of 1 in the increment, is below 1e-10 of it for
 // |x| above 2^-20, and below that expm1 keeps the digits. Below x = -40,
 // e^x is under half a unit of 1: the result is -1, without exp's slow
@@ -29,7 +30,7 @@ inline constexpr int RK_INT = -102;          // classical fourth-order Runge-Kut
 inline double ExpMinusOne(double x) {
   constexpr double kTiny = 0x1p-20;
   if (x < -40.0) return -1.0;
-  if (x < -kTiny || x > kTiny) return std::exp(x) - 1.0;
+  if (x < -kTiny || x > kTiny) return FastExp(x) - 1.0;
   return std::expm1(x);
 }
 

@@ -23,25 +23,34 @@ constexpr double kMaxExponent = 100.0;
 // The three rate forms of u = (V - V0)/B: 1, A e^u; 2, A/(e^u + 1);
 // 3, A (V - V0)/(e^u - 1), whose limit at V = V0 is A B. Real is the
 // precision of V, V - V0 and u (float for the CALC actions, double for
-// stepping); e^u is always taken in double. Guarded, the stepping code
+// stepping); e^u is always taken in double, by FastExp when stepping
+// (Guarded) and by the library's exp otherwise. Guarded, the stepping code
 // takes each form's limit past kMaxExponent instead of overflowing e^u (the
 // exponential form is held at its value there). *known is false for another
 // form, whose rate is 0.
+template <bool Guarded>
+inline double Exp(double u) {
+  if constexpr (Guarded) return FastExp(u);
+  return std::exp(u);
+}
+
+// invB, when given, is 1/B, which stepping keeps from step to step.
 template <bool Guarded, class Real>
-inline double RateForm(int form, Real V, float A, float B, float V0, bool* known) {
+[[gnu::always_inline]] inline double RateForm(int form, Real V, float A, float B, float V0, bool* known,
+                                              const double* invB = nullptr) {
   *known = true;
-  Real u = (V - V0) / B;
+  Real u = invB ? static_cast<Real>((V - V0) * *invB) : (V - V0) / B;
   switch (form) {
     case 1:
       if (Guarded && u > kMaxExponent) return A * std::exp(kMaxExponent);
-      return A * std::exp(static_cast<double>(u));
+      return A * Exp<Guarded>(static_cast<double>(u));
     case 2:
       if (Guarded && u > kMaxExponent) return 0.0;
-      return A / (std::exp(static_cast<double>(u)) + 1.0);
+      return A / (Exp<Guarded>(static_cast<double>(u)) + 1.0);
     case 3:
       if (V == V0) return A * B;
       if (Guarded && u > kMaxExponent) return 0.0;
-      return static_cast<Real>(V - V0) * A / (std::exp(static_cast<double>(u)) - 1.0);
+      return static_cast<Real>(V - V0) * A / (Exp<Guarded>(static_cast<double>(u)) - 1.0);
     default:
       *known = false;
       return 0.0;
@@ -128,22 +137,56 @@ void hh_evaluate(double* result, int alpha_form, int beta_form, double V, float 
   *result = alpha / (alpha + beta);
 }
 
-void hh_update(Element* element, double* state, const char* gate, int method, int alpha_form, int beta_form,
-               double V, float alpha_A, float alpha_B, float alpha_V0, float beta_A, float beta_B,
-               float beta_V0) {
-  if (debug >= 2)
-    DebugForms("hh_update", alpha_form, alpha_A, alpha_B, alpha_V0, beta_form, beta_A, beta_B, beta_V0);
+namespace {
+
+// 1/B of a rate form, kept with the B it was taken from, so that a B changed
+// by any write is seen on the very next step. A record that never stepped
+// holds 0 for both.
+[[gnu::always_inline]] inline const double* InverseB(float B, float* seen, double* inv) {
+  if (!(B == *seen) || *inv == 0.0) [[unlikely]] {
+    *seen = B;
+    *inv = 1.0 / static_cast<double>(B);
+  }
+  return inv;
+}
+
+// The kept reciprocals of one gate's two rate forms.
+struct GateCache {
+  float* alpha_seen;
+  double* alpha_inv;
+  float* beta_seen;
+  double* beta_inv;
+};
+
+// One gate's step at V (V) over dt (s): the body of hh_update, inlined into
+// the channel's PROCESS. Debugging output stays with the out-of-line call.
+[[gnu::always_inline]] inline void GateStep(Element* element, double* state, const char* gate, int method,
+                                            int alpha_form, int beta_form, double V, float alpha_A, float alpha_B,
+                                            float alpha_V0, float beta_A, float beta_B, float beta_V0, double dt,
+                                            bool trace, const GateCache* cache) {
+  if (trace) DebugForms("hh_update", alpha_form, alpha_A, alpha_B, alpha_V0, beta_form, beta_A, beta_B, beta_V0);
   bool known;
-  double alpha = RateForm<true>(alpha_form, V, alpha_A, alpha_B, alpha_V0, &known);
-  if (!known) std::printf("Warning - hh_update has no functional form for alpha\n");
-  double beta = RateForm<true>(beta_form, V, beta_A, beta_B, beta_V0, &known);
-  double dt = clock_value[element->flags & ELEMENT_CLOCK_MASK];
-  if (debug >= 2) {
+  double alpha = RateForm<true>(alpha_form, V, alpha_A, alpha_B, alpha_V0, &known,
+                                cache ? InverseB(alpha_B, cache->alpha_seen, cache->alpha_inv) : nullptr);
+  if (!known) [[unlikely]]
+    std::printf("Warning - hh_update has no functional form for alpha\n");
+  double beta = RateForm<true>(beta_form, V, beta_A, beta_B, beta_V0, &known,
+                               cache ? InverseB(beta_B, cache->beta_seen, cache->beta_inv) : nullptr);
+  if (trace) {
     std::printf("\t hh_update: ");
     std::printf("%s %s %d value=%f A=%f B=%f dt=%f \n", element->name, gate, method, *state, alpha, alpha + beta,
                 dt);
   }
   *state = IntegrateMethod(method, element, gate, *state, alpha, alpha + beta, dt);
+}
+
+}  // namespace
+
+void hh_update(Element* element, double* state, const char* gate, int method, int alpha_form, int beta_form,
+               double V, float alpha_A, float alpha_B, float alpha_V0, float beta_A, float beta_B,
+               float beta_V0) {
+  GateStep(element, state, gate, method, alpha_form, beta_form, V, alpha_A, alpha_B, alpha_V0, beta_A, beta_B,
+           beta_V0, clock_value[element->flags & ELEMENT_CLOCK_MASK], debug >= 2, nullptr);
 }
 
 int hh_channel(Element* element, Action* action) {
@@ -152,14 +195,20 @@ int hh_channel(Element* element, Action* action) {
 
   switch (action->type) {
     case PROCESS: {
-      double V = Voltage(h);
-      int method = h->object->method;
-      if (h->Xpower != 0)
-        hh_update(h, &h->X, "X", method, h->X_alpha_FORM, h->X_beta_FORM, V, h->X_alpha_A, h->X_alpha_B,
-                  h->X_alpha_V0, h->X_beta_A, h->X_beta_B, h->X_beta_V0);
-      if (h->Ypower != 0)
-        hh_update(h, &h->Y, "Y", method, h->Y_alpha_FORM, h->Y_beta_FORM, V, h->Y_alpha_A, h->Y_alpha_B,
-                  h->Y_alpha_V0, h->Y_beta_A, h->Y_beta_B, h->Y_beta_V0);
+      const double V = Voltage(h);
+      const int method = h->object->method;
+      const double dt = clock_value[h->flags & ELEMENT_CLOCK_MASK];
+      const bool trace = debug >= 2;
+      if (h->Xpower != 0) {
+        const GateCache c{&h->X_alpha_Bseen, &h->X_alpha_invB, &h->X_beta_Bseen, &h->X_beta_invB};
+        GateStep(h, &h->X, "X", method, h->X_alpha_FORM, h->X_beta_FORM, V, h->X_alpha_A, h->X_alpha_B,
+                 h->X_alpha_V0, h->X_beta_A, h->X_beta_B, h->X_beta_V0, dt, trace, &c);
+      }
+      if (h->Ypower != 0) {
+        const GateCache c{&h->Y_alpha_Bseen, &h->Y_alpha_invB, &h->Y_beta_Bseen, &h->Y_beta_invB};
+        GateStep(h, &h->Y, "Y", method, h->Y_alpha_FORM, h->Y_beta_FORM, V, h->Y_alpha_A, h->Y_alpha_B,
+                 h->Y_alpha_V0, h->Y_beta_A, h->Y_beta_B, h->Y_beta_V0, dt, trace, &c);
+      }
       Conductance(h);
       h->Ik = (h->Ek - V) * h->Gk;
       return 0;

@@ -2,6 +2,7 @@
 // gate, the CALC actions and the three object types.
 #include "compartments/hh/hh.h"
 #include "compartments/hh/hh_struct.h"
+#include "kernel/fields.h"
 #include "kernel/library.h"
 #include "hh_info.h"
 #include "kernel/startup.h"
@@ -24,7 +25,14 @@ const ObjectRow kHHObjects[] = {
       {"CALC_ALPHA", hh_channel_CALC_ALPHA, "hh_channel_CALC_ALPHA"},
       {"CALC_BETA", hh_channel_CALC_BETA, "hh_channel_CALC_BETA"}},
      {{"VOLTAGE", 0, {"Vm"}}},
-     {},
+     {{"X_alpha_Bseen", FIELD_HIDDEN},
+      {"X_beta_Bseen", FIELD_HIDDEN},
+      {"Y_alpha_Bseen", FIELD_HIDDEN},
+      {"Y_beta_Bseen", FIELD_HIDDEN},
+      {"X_alpha_invB", FIELD_HIDDEN},
+      {"X_beta_invB", FIELD_HIDDEN},
+      {"Y_alpha_invB", FIELD_HIDDEN},
+      {"Y_beta_invB", FIELD_HIDDEN}},
      nullptr,
      kAuthor},
     {OBJECT_ROW("vdep_gate", vdep_gate_type, VDepGate),
