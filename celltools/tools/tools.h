@@ -98,6 +98,38 @@ float calc_dia(Element* compt, double RM, double RA);
 // channel when syndens is 0, or -1 for a type that is not written.
 float calc_cond(Element* compt, Element* channel, int syndens, double RM, double RA);
 
+// ---- coordinates and placement ----------------------------------------------------------------
+
+// One point of a coordinate file, with its normal.
+struct CoordRecord {
+  float x, y, z, nx, ny, nz;
+};
+
+void do_cell_sheet(int argc, char** argv);    // cellsheet "void"
+void do_rel_position(int argc, char** argv);  // relposition "void"
+void do_rancoord(int argc, char** argv);      // randcoord "void"
+void do_rotate(int argc, char** argv);        // rotcoord "void"
+void do_egg(int argc, char** argv);           // egg "void"
+void do_plane(int argc, char** argv);         // plane "void"
+char* do_rand_comp(int argc, char** argv);    // randcomp "char*"
+void do_random_field(int argc, char** argv);  // setrandfield "void"
+void do_egg_constrain(int argc, char** argv); // (no command word)
+
+void rotate3d(ElementList* list, double ox, double oy, double oz, double Ax, double Ay, double Az, double Bx,
+              double By, double Bz);
+void RotateInPlane(ElementList* list, double ox, double oy, double oz, double Ax, double Ay, double Az, double Bx,
+                   double By, double Bz, double angle);
+void RotateAboutAxis(ElementList* list, double px, double py, double pz, double ax, double ay, double az,
+                     double angle);
+void cross_prd(float* x, float* y, float* z, double ax, double ay, double az, double bx, double by, double bz);
+void sum_vectors(Element* compt, float* x, float* y, float* z);
+int IsInEgg(Element* e, double x1, double y1, double z1, double x2, double y2, double z2);
+int IsInBox(Element* e, double x1, double y1, double z1, double x2, double y2, double z2);
+void constrain(const char* path, const char* start, int mode, double x, double y, double z, double length,
+               double width, double height);
+void find_nearest_pt(const CoordRecord* records, int count, CoordRecord* out, double x, double y, double z);
+float newpt(float* u, float* v, double A, double B, double d);
+
 // ---- the builder ---------------------------------------------------------------------------
 
 struct CellPair {

@@ -10,7 +10,15 @@ namespace {
 const CommandRow kToolsCommands[] = {
     COMMAND_ROW("readcell", do_read_cell, "void"),
     COMMAND_ROW("writecell", do_write_cell, "void"),
+    COMMAND_ROW("relposition", do_rel_position, "void"),
+    COMMAND_ROW("randcoord", do_rancoord, "void"),
+    COMMAND_ROW("cellsheet", do_cell_sheet, "void"),
+    COMMAND_ROW("rotcoord", do_rotate, "void"),
+    COMMAND_ROW("egg", do_egg, "void"),
+    COMMAND_ROW("plane", do_plane, "void"),
     COMMAND_ROW("pastechannel", do_paste_channel, "void"),
+    COMMAND_ROW("randcomp", do_rand_comp, "char*"),
+    COMMAND_ROW("setrandfield", do_random_field, "void"),
 };
 
 }  // namespace
