@@ -130,6 +130,27 @@ void constrain(const char* path, const char* start, int mode, double x, double y
 void find_nearest_pt(const CoordRecord* records, int count, CoordRecord* out, double x, double y, double z);
 float newpt(float* u, float* v, double A, double B, double d);
 
+// ---- messages by distance -----------------------------------------------------------------
+
+void do_gen_3d_msg(int argc, char** argv);  // gen3dmsg "void"
+void do_dd_3d_msg(int argc, char** argv);   // dd3dmsg "void"
+// The distance between the segments P1->Q1 (elements) and P2->Q2 (points).
+float PerpDist2(Element* P1, Element* Q1, double P2x, double P2y, double P2z, double Q2x, double Q2y, double Q2z);
+// PerpDist2 on four elements; -1 (after a counted report) when one is missing.
+float PerpDistBetweenLines(Element* P1, Element* Q1, Element* P2, Element* Q2);
+
+// ---- cable calculators ------------------------------------------------------------------------
+
+float do_rall_calc_Rm(int argc, char** argv);  // rallcalcRm "float"
+float do_calc_Rm(int argc, char** argv);       // calcRm "float"
+float do_sumCm(int argc, char** argv);         // calcCm "float"
+float calcBj(Element* compt, double X);
+float calcA(Element* compt);
+float calcGn(Element* compt);
+float calcRm(Element* compt, double G, double x);
+float gcompt(Element* compt);
+float gsoma(Element* compt);
+
 // ---- the builder ---------------------------------------------------------------------------
 
 struct CellPair {
