@@ -64,6 +64,8 @@ double do_getparamGA(int argc, char** argv);
 void do_setparamGA(int argc, char** argv);
 int do_setsearch(int argc, char** argv);
 double do_shapematch(int argc, char** argv);
+void Kor2spkShape(int argc, char** argv);
+double SpkShapeCmp(int argc, char** argv);
 char* ShiftArg(int argc, char** argv);
 char* RemArg(int argc, char** argv);
 

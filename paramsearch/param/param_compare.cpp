@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -214,7 +218,263 @@ bool ShapeMatch(const Trace& r, const Trace& s, double dt, double* value) {
   return true;
 }
 
+// ---- spike-shape summaries ----
+
+constexpr double kSpikeEnd = -9999.0;  // end marker of a row of spikes
+
+// One block of a summary file: the current of one injection step and the
+// spikes kept from it, each row ended by the end marker.
+struct SpikeTables {
+  int blocks = 0;
+  int columns = 0;  // L: the longest block's spike count plus 1, over both files
+  std::vector<double> currents;
+  std::vector<double> times, widths, heights;  // blocks rows of columns entries
+  long total = 0;
+  double at(const std::vector<double>& table, int row, int col) const {
+    return table[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(col)];
+  }
+  double& at(std::vector<double>& table, int row, int col) {
+    return table[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(col)];
+  }
+  int count(int row) const {
+    int k = 0;
+    while (k < columns && std::fabs(at(times, row, k) - kSpikeEnd) >= 1e-5) ++k;
+    return k;
+  }
+};
+
+// The numbers after a line's first word, read with %lf; those missing are 0.
+void LineValues(const std::string& line, double* values, int n) {
+  for (int i = 0; i < n; ++i) values[i] = 0.0;
+  std::istringstream in(line);
+  std::string word;
+  in >> word;
+  for (int i = 0; i < n && in >> word; ++i) values[i] = Atod(word.c_str());
+}
+
+enum class SpkLine { kOther, kCurr, kSpk, kEnd };
+
+SpkLine Classify(const std::string& line) {
+  if (line.find("CURR") != std::string::npos) return SpkLine::kCurr;
+  if (line.find("SPK") != std::string::npos) return SpkLine::kSpk;
+  if (line.find("----") != std::string::npos) return SpkLine::kEnd;
+  return SpkLine::kOther;
+}
+
+// The number of CURR blocks and the longest block's SPK count plus 1. A
+// block is closed by its dash line, or else by the next CURR line or the end
+// of the file; SPK lines outside a block are not read.
+void get_sizes(FILE* f, int* currents, int* columns) {
+  std::string line;
+  int blocks = 0, most = 0, n = 0;
+  bool open = false;
+  while (ReadWholeLine(f, &line)) {
+    switch (Classify(line)) {
+      case SpkLine::kCurr:
+        if (open) most = std::max(most, n);
+        ++blocks;
+        n = 0;
+        open = true;
+        break;
+      case SpkLine::kSpk:
+        if (open) ++n;
+        break;
+      case SpkLine::kEnd:
+        if (open) most = std::max(most, n);
+        open = false;
+        break;
+      case SpkLine::kOther:
+        break;
+    }
+  }
+  if (open) most = std::max(most, n);
+  *currents = blocks;
+  *columns = std::max(*columns, most + 1);
+}
+
+void read_spk_data(FILE* f, SpikeTables* t, double end_time) {
+  std::rewind(f);
+  std::string line;
+  int block = -1, n = 0;
+  bool open = false;
+  double values[3];
+  auto close = [&]() {
+    if (!open) return;
+    t->at(t->times, block, n) = t->at(t->widths, block, n) = t->at(t->heights, block, n) = kSpikeEnd;
+    t->total += n;
+    open = false;
+  };
+  while (ReadWholeLine(f, &line)) {
+    switch (Classify(line)) {
+      case SpkLine::kCurr:
+        close();
+        ++block;
+        if (block >= t->blocks) return;
+        LineValues(line, values, 1);
+        t->currents[static_cast<size_t>(block)] = values[0];
+        n = 0;
+        open = true;
+        break;
+      case SpkLine::kSpk:
+        if (!open || n >= t->columns - 1) break;
+        LineValues(line, values, 3);
+        if (end_time > 0.0 && values[0] > end_time) break;
+        t->at(t->times, block, n) = values[0];
+        t->at(t->widths, block, n) = values[1];
+        t->at(t->heights, block, n) = values[2];
+        std::printf("SpkShapeCmp: curr_cnt: %i, count: %i, spike height and time: %g  %g\n", block, n, values[2],
+                    values[0]);
+        ++n;
+        break;
+      case SpkLine::kEnd:
+        close();
+        break;
+      case SpkLine::kOther:
+        break;
+    }
+  }
+  close();
+}
+
+int allocate_space(SpikeTables* t, int rows, int columns) {
+  try {
+    size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(columns);
+    t->blocks = rows;
+    t->columns = columns;
+    t->currents.assign(static_cast<size_t>(rows), 0.0);
+    t->times.assign(cells, 0.0);
+    t->widths.assign(cells, 0.0);
+    t->heights.assign(cells, 0.0);
+  } catch (const std::bad_alloc&) {
+    ParamError("spkShapecmp: allocate_space: Can't allocate memory.");
+    return 0;
+  }
+  return 1;
+}
+
+int load_data(FILE* ref, FILE* sim, SpikeTables* r, SpikeTables* s, double end_time) {
+  int rb = 0, sb = 0, columns = 0;
+  get_sizes(ref, &rb, &columns);
+  get_sizes(sim, &sb, &columns);
+  if (rb != sb) {
+    ParamError("spkShapecmp: load_data: Unequal number of currents -- rerun simulations.");
+    return 0;
+  }
+  if (!allocate_space(r, rb, columns) || !allocate_space(s, sb, columns)) return 0;
+  read_spk_data(ref, r, end_time);
+  read_spk_data(sim, s, end_time);
+  return 1;
+}
+
+int compare_currents(int count, const std::vector<double>& a, const std::vector<double>& b) {
+  for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+    if (std::fabs(a[i] - b[i]) > 0.01) return 0;
+  return 1;
+}
+
+struct SpikeWeights {
+  double offset = 0.0, pow1 = 0.0, pow2 = 0.0, msp = 1.0, nmp = 0.0, wgt = 1.0, hgt = 1.0;
+};
+
+double compare_spikes(const SpikeTables& R, SpikeTables* S, const SpikeWeights& w, int* missing) {
+  *missing = 0;
+  if (R.total == 0 && S->total == 0) return 0.0;
+  double sum = 0.0, g = 0.0;
+  for (int i = 0; i < R.blocks && R.columns > 0; ++i) {
+    int u = R.count(i), v = S->count(i);
+    for (int k = 0; k < v; ++k) S->at(S->times, i, k) += w.offset;
+    // A train whose intervals shrink by more than 2 ms is penalised.
+    for (int l = 2; l < v; ++l) {
+      double before = S->at(S->times, i, l - 1) - S->at(S->times, i, l - 2);
+      double now = S->at(S->times, i, l) - S->at(S->times, i, l - 1);
+      if (before - now > 0.002) sum += (before - now) * w.nmp;
+    }
+    for (int k = 0; k < R.columns; ++k) {
+      bool rk = k < u, sk = k < v;
+      if (!rk && !sk) break;
+      double e;
+      if (rk && sk) {
+        double rh = R.at(R.heights, i, k), sh = S->at(S->heights, i, k);
+        g = std::fabs(R.at(R.widths, i, k) - S->at(S->widths, i, k)) / w.wgt + std::fabs(rh - sh) / w.hgt;
+        std::printf("spkshapecmp: compare shape: raw %g, sim %g, mismatch %g\n", rh, sh, std::fabs(rh - sh) / w.hgt);
+        double rt = R.at(R.times, i, k), d = std::fabs(rt - S->at(S->times, i, k));
+        e = std::fabs(w.pow1) < 1e-5 ? d : d / std::pow(std::max(0.01, rt), w.pow1);
+      } else {
+        if (std::fabs(w.pow2) < 1e-5 || u == 0)
+          e = w.msp;
+        else
+          e = w.msp * (1.0 - std::pow(static_cast<double>(std::min(u, v)) / std::max(u, v), w.pow2));
+        ++*missing;
+      }
+      sum += e + g;
+    }
+  }
+  return sum / static_cast<double>(std::max(1L, std::min(R.total, S->total)));
+}
+
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+
 }  // namespace
+
+double SpkShapeCmp(int argc, char** argv) {
+  SpikeWeights w;
+  double end_time = -1.0;
+  bool spk = false;
+  initopt(argc, argv,
+          "reference-data simulation-data -offset time -pow1 p -pow2 q -msp missing_spike_penalty "
+          "-nmp nonmonotonicity_penalty -et end_time -spk -wgt width_stdev -hgt height_stdev");
+  int status;
+  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
+    if (!std::strcmp(Q_optopt, "-offset")) w.offset = Atod(optargv[1]);
+    else if (!std::strcmp(Q_optopt, "-pow1")) w.pow1 = Atod(optargv[1]);
+    else if (!std::strcmp(Q_optopt, "-pow2")) w.pow2 = Atod(optargv[1]);
+    else if (!std::strcmp(Q_optopt, "-msp")) w.msp = Atod(optargv[1]);
+    else if (!std::strcmp(Q_optopt, "-nmp")) w.nmp = Atod(optargv[1]);
+    else if (!std::strcmp(Q_optopt, "-et")) end_time = Atod(optargv[1]);
+    else if (!std::strcmp(Q_optopt, "-spk")) spk = true;
+    else if (!std::strcmp(Q_optopt, "-wgt")) w.wgt = Atod(optargv[1]);
+    else if (!std::strcmp(Q_optopt, "-hgt")) w.hgt = Atod(optargv[1]);
+  }
+  std::printf("spikeshapecmp: hwgt=%g \n", w.hgt);
+  if (status != OPT_DONE || optargc < 3) {
+    printoptusage(argc, argv);
+    return kFailed;
+  }
+  std::string ref_name = optargv[1], sim_name = optargv[2];
+  std::unique_ptr<FILE, FileCloser> ref(std::fopen(ref_name.c_str(), "r"));
+  if (!ref) {
+    ParamError("spkshapecmp: Cannot open input file \"%s\".\n", ref_name.c_str());
+    return kFailed;
+  }
+  std::unique_ptr<FILE, FileCloser> sim(std::fopen(sim_name.c_str(), "r"));
+  if (!sim) {
+    ParamError("spkshapecmp: Cannot open input file \"%s\".\n", sim_name.c_str());
+    return kFailed;
+  }
+  if (w.pow1 < 0.0 || w.pow2 < 0.0) {
+    ParamError("spkshapecmp: pow1 and pow2 must be >= 0.0!");
+    return kFailed;
+  }
+  if (!(w.wgt > 0.0) || !(w.hgt > 0.0)) {
+    ParamError("spkshapecmp: devisive weight (stdev) for width and height must be > 0.0!");
+    return kFailed;
+  }
+  if (spk) w.msp = 0.0;
+  SpikeTables r, s;
+  if (!load_data(ref.get(), sim.get(), &r, &s, end_time)) return kFailed;
+  if (!compare_currents(r.blocks, r.currents, s.currents)) {
+    ParamError("spkcmp: input currents are different! Rerun simulations.");
+    return kFailed;
+  }
+  int missing = 0;
+  double value = compare_spikes(r, &s, w, &missing);
+  if (spk) std::printf("%.4f\t\t%d\n", value, missing);
+  return value;
+}
 
 double do_shapematch(int argc, char** argv) {
   double start = 0.0, dt = 0.0001;

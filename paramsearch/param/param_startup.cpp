@@ -262,6 +262,8 @@ const CommandRow kGACommands[] = {
 };
 
 const CommandRow kSharedCommands[] = {
+    COMMAND_ROW("kor2spkShape", Kor2spkShape, "void"),
+    COMMAND_ROW("spkshapecmp", SpkShapeCmp, "double"),
     COMMAND_ROW("shapematch", do_shapematch, "double"),
     COMMAND_ROW("setsearch", do_setsearch, "int"),
     COMMAND_ROW("shiftarg", ShiftArg, "char*"),
