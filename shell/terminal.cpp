@@ -3,6 +3,7 @@
 #include "shell/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/errors.h"
 #include "shell/escape.h"
 #include "shell/input_deps.h"
 #include "shell/jobs.h"
@@ -35,11 +37,21 @@ termios new_tty_stdin{};
 
 // ---- line buffer ---------------------------------------------------------
 // Completed lines (each ended by a newline) followed by the line being
-// edited. The capacity matches the editor's 5000-character buffer: a line
-// that reaches it is cut and completed.
-constexpr size_t INPUT_BUFFER_SIZE = 5000;
+// edited. Any number of completed lines may wait; the line being edited
+// holds at most MAX_LINE_LENGTH characters. A line that grows past that is
+// refused whole: its characters are dropped up to its line end, an empty
+// line stands in for it and the reader reports it when it takes that line.
+constexpr size_t MAX_LINE_LENGTH = 4998;
 std::string input_buffer;
 std::vector<size_t> eol_buffer;  // offset just past each completed line
+std::vector<size_t> overlong_lines;  // ends (in eol_buffer) of refused lines
+bool dropping_line = false;  // the line being edited overflowed: drop to its end
+// Standard input that is no terminal (a file, a pipe) can end; past its end
+// the session ends as `quit` does once every line read has run.
+bool stdin_ended = false;
+// More than this many completed lines waiting, the keyboard reader leaves
+// further input where it is until the shell has taken some.
+constexpr size_t MAX_WAITING_LINES = 100;
 int insert_mode = 0;
 int escape_mode = 0;
 std::string escape_buffer;
@@ -66,6 +78,21 @@ void backspaces(size_t n) { echo_text(std::string(n, '\b')); }
 void complete_line() {
   eol_buffer.push_back(input_buffer.size());
   cursor = input_buffer.size();
+}
+
+// The line end of a line that was refused for its length: the empty line
+// that stands in for it is completed and marked.
+void complete_dropped_line() {
+  dropping_line = false;
+  input_buffer += '\n';
+  complete_line();
+  overlong_lines.push_back(eol_buffer.back());
+}
+
+bool stdin_is_terminal() {
+  static int known = -1;
+  if (known < 0) known = isatty(STDIN_FILENO) ? 1 : 0;
+  return known == 1;
 }
 
 // Clears the screen from the cursor to the end of the line; without the
@@ -313,11 +340,29 @@ void iofunc() {
     if (now - last_keyboard_poll_ns < KEYBOARD_POLL_NS) return;
     last_keyboard_poll_ns = now;
   }
+  if (stdin_ended || eol_buffer.size() > MAX_WAITING_LINES) return;
   int n = AvailableCharacters();
+  if (n == 0 && !stdin_is_terminal()) {
+    // A file or pipe at its end reports nothing waiting, the same as one
+    // that is merely idle: a read that is ready at once and gives nothing
+    // tells them apart.
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0) {
+      if (p.revents & POLLNVAL) {
+        stdin_ended = true;  // no standard input at all
+        return;
+      }
+      if (p.revents & (POLLIN | POLLHUP | POLLERR)) n = 1;
+    }
+  }
   char chunk[256];
-  while (n > 0) {
+  while (n > 0 && eol_buffer.size() <= MAX_WAITING_LINES) {
     int want = n < static_cast<int>(sizeof chunk) ? n : static_cast<int>(sizeof chunk);
     ssize_t got = read(STDIN_FILENO, chunk, want);
+    if (got == 0 && !stdin_is_terminal()) {
+      stdin_ended = true;
+      break;
+    }
     if (got <= 0) break;
     for (ssize_t i = 0; i < got; i++) {
       int c = static_cast<unsigned char>(chunk[i]);
@@ -331,6 +376,10 @@ void iofunc() {
 }
 
 void ProcessChar(int c) {
+  if (dropping_line) {
+    if (c == 10 || c == 0) complete_dropped_line();
+    return;
+  }
   size_t start = line_start();
   if (cursor < start || cursor > line_end()) cursor = line_end();
   switch (c) {
@@ -412,10 +461,12 @@ void ProcessChar(int c) {
       type_char(c);
       break;
   }
-  if (input_buffer.size() >= INPUT_BUFFER_SIZE - 1) {
-    // A line as long as the whole buffer is cut and completed.
-    input_buffer.resize(INPUT_BUFFER_SIZE - 1);
-    complete_line();
+  if (line_end() - line_start() > MAX_LINE_LENGTH) {
+    // Running a cut line could run a different command than the one meant:
+    // the whole line is refused instead.
+    input_buffer.resize(line_start());
+    cursor = line_end();
+    dropping_line = true;
   }
 }
 
@@ -525,15 +576,36 @@ char* nbgets(char* buffer, int size, FILE*) {
     // Ctrl-C only raises a flag; while waiting for a line this is the safe
     // point at which it returns to the top level.
     CheckInterrupt();
+    if (stdin_ended && eol_buffer.empty()) {
+      if (dropping_line) {
+        complete_dropped_line();
+      } else if (line_end() > line_start()) {
+        // The last line had no line end.
+        input_buffer += '\n';
+        complete_line();
+      } else {
+        char quit_word[] = "quit";
+        char* words[] = {quit_word, nullptr};
+        do_exit(1, words);
+      }
+    }
   }
   ResetErrors();
 
   size_t end = eol_buffer.front();
+  bool refused = !overlong_lines.empty() && overlong_lines.front() == end;
   std::string line = input_buffer.substr(0, end);
   input_buffer.erase(0, end);
   eol_buffer.erase(eol_buffer.begin());
   for (auto& e : eol_buffer) e -= end;
+  if (refused) overlong_lines.erase(overlong_lines.begin());
+  for (auto& e : overlong_lines) e -= end;
   cursor = cursor >= end ? cursor - end : 0;
+  if (refused) {
+    ReportError("input line longer than %d characters ignored\n", static_cast<int>(MAX_LINE_LENGTH));
+    if (size > 1) strcpy(buffer, "\n");
+    return buffer;
+  }
 
   if (!line.empty() && line[0] == '!') {
     std::string text = GetHistoryText(line.c_str());
