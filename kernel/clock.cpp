@@ -1,6 +1,7 @@
 // The 100 clocks: periods that are whole multiples of the simulation step
 // (clock 0), and which of them fire in the step being executed.
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -70,7 +71,9 @@ void CheckClocks() {
       continue;
     }
     double ratio = period / dt + 0.5;
-    int n = ratio >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(ratio);
+    // Written as "not below" so that a ratio without a value takes the
+    // largest count too instead of being converted to an int.
+    int n = !(ratio < static_cast<double>(INT_MAX)) ? INT_MAX : static_cast<int>(ratio);
     if (n < 1) n = 1;
     if (current_step % n == 0) Activate(i);
   }
@@ -104,15 +107,26 @@ void ShowClocks(int, char**) {
 
 void do_set_clock(int argc, char** argv) {
   if (!parse_plain(argc, argv, "clock value")) return;
-  long number = std::strtol(optargv[1], nullptr, 10);
+  char* end = nullptr;
+  long number = std::strtol(optargv[1], &end, 10);
   double value = std::strtod(optargv[2], nullptr);
+  // A word without digits would otherwise read as clock 0, the step itself.
+  if (end == optargv[1]) {
+    std::printf("%s: bad clock number %s, clocks are numbered 0 to %d\n", argv[0], optargv[1], NCLOCKS - 1);
+    return;
+  }
   if (number < 0 || number >= NCLOCKS) {
-    std::printf("%s: bad clock number %d, clocks are numbered 0 to %d\n", argv[0], static_cast<int>(number),
-                NCLOCKS - 1);
+    std::printf("%s: bad clock number %ld, clocks are numbered 0 to %d\n", argv[0], number, NCLOCKS - 1);
     return;
   }
   if (value < 0.0) {
     std::printf("%s: bad clock value %g, clock values are >= 0\n", argv[0], value);
+    return;
+  }
+  // A period without a finite value would make every later time infinite
+  // or undefined.
+  if (!std::isfinite(value)) {
+    std::printf("%s: bad clock value %g, clock values are finite\n", argv[0], value);
     return;
   }
   int n = static_cast<int>(number);
@@ -123,8 +137,9 @@ void do_set_clock(int argc, char** argv) {
 
 float do_getclock(int argc, char** argv) {
   if (!parse_plain(argc, argv, "clock-number")) return 0.0f;
-  int number = -1;
-  if (std::sscanf(optargv[1], "%d", &number) != 1) number = -1;
+  char* end = nullptr;
+  long number = std::strtol(optargv[1], &end, 10);
+  if (end == optargv[1]) number = -1;
   if (number < 0 || number >= NCLOCKS) {
     ReportError("%s: bad clock number\n", argv[0]);
     return 0.0f;
