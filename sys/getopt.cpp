@@ -15,8 +15,14 @@ int optargc = 0;
 char** optargv = nullptr;
 OptionCommand optcmd = {nullptr, nullptr, 0, 0, nullptr};
 
+// A word that reads whole as a number is an ordinary word even when a
+// letter follows its dash: -inf and -nan, as a computed value prints them,
+// pass like any other negative number.
 int IsOptionWord(const char* w) {
-  return w && w[0] == '-' && w[1] >= 'a' && w[1] <= 'z';
+  if (!w || w[0] != '-' || w[1] < 'a' || w[1] > 'z') return 0;
+  char* end = nullptr;
+  std::strtod(w, &end);
+  return !(end != w && *end == '\0');
 }
 
 static bool is_blank(char c) {
