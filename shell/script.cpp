@@ -1,8 +1,10 @@
 // The script stack and the searches for scripts, other files and the
 // program's own executable.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,16 +175,40 @@ int ScriptEnded() {
 
 // ---- searching and opening -------------------------------------------------------------
 
+FILE* OpenRegularFile(const char* path, const char* mode) {
+  if (path == nullptr || mode == nullptr) return nullptr;
+  if (mode[0] != 'r' || strchr(mode, '+')) {
+    // Writing modes: the name is checked first, as the open would create it.
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+      errno = EINVAL;
+      return nullptr;
+    }
+    return fopen(path, mode);
+  }
+  // Without O_NONBLOCK the open of a FIFO waits for a writer; the type is
+  // taken from the file opened, so the name cannot change in between.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, mode);
+  if (f == nullptr) close(fd);
+  return f;
+}
+
 FILE* OpenScriptFile(const char* name, const char* mode) {
   if (name == nullptr) return nullptr;
   std::string path = name;
   if (!ends_with_k(path)) path += ".k";
-  FILE* f = fopen(path.c_str(), mode);
-  if (f && !IsFile(f)) {
-    fclose(f);
-    return nullptr;
-  }
-  return f;
+  // Only regular files are scripts; this refuses directories as well.
+  return OpenRegularFile(path.c_str(), mode);
 }
 
 FILE* SearchForScript(const char* name, const char* mode) {

@@ -41,6 +41,10 @@ char* TopLevelNamedScriptFileName();
 int ScriptEnded();
 
 // ---- searching and opening ---------------------------------------------------------
+// Opens path only when it is a regular file: a FIFO would block the open
+// or the reads for ever and a device such as /dev/zero never ends, so
+// neither can be a script. nullptr otherwise (errno tells why).
+FILE* OpenRegularFile(const char* path, const char* mode);
 FILE* OpenScriptFile(const char* name, const char* mode);
 FILE* SearchForScript(const char* name, const char* mode);
 int ValidScript(FILE* file);

@@ -114,10 +114,10 @@ bool ReadOptions(int argc, char** argv, StartupOptions& opt) {
 FILE* OpenStartupFile(const StartupOptions& opt, std::string& path) {
   const std::string& name = opt.simrc_name;
   path = (opt.execdir && !name.empty() && name[0] != '/') ? std::string(opt.execdir) + "/" + name : name;
-  if (FILE* f = std::fopen(path.c_str(), "r")) return f;
+  if (FILE* f = OpenRegularFile(path.c_str(), "r")) return f;
   if (const char* home = std::getenv("HOME")) {
     path = std::string(home) + "/" + name;
-    if (FILE* f = std::fopen(path.c_str(), "r")) return f;
+    if (FILE* f = OpenRegularFile(path.c_str(), "r")) return f;
   }
   return nullptr;
 }

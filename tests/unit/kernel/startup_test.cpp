@@ -4,6 +4,7 @@
 // script, and the exit statuses (batch mode fails visibly when a script is
 // missing or aborted).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -249,6 +250,24 @@ TEST_F(Startup, BatchStatusTellsFailureFromSuccess) {
     RunResult r = In({"-nosimrc", "-batch", "-notty", "-silent", "1", "missing.k"});
     EXPECT_EQ(r.status, c.status) << (c.script ? c.script : "missing") << r.out;
     EXPECT_TRUE(Has(r.out, c.must_print)) << r.out;
+  }
+}
+
+// A FIFO would block the start for ever (its open waits for a writer) and
+// /dev/zero never ends: neither is taken as the simulation script or as the
+// start-up file, and the start ends at once with the missing-file outcome.
+TEST_F(Startup, OnlyRegularFilesAreScripts) {
+  ASSERT_EQ(mkfifo((dir / "work/fifo.k").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "work/zero.k");
+  for (const char* name : {"fifo.k", "zero.k", "fifo", "zero"}) {
+    RunResult r = In({"-nosimrc", "-batch", "-notty", "-silent", "1", name});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_TRUE(Has(r.out, std::string("can't open parameter file ") + name + "\n")) << r.out;
+  }
+  for (const char* name : {"fifo.k", "zero.k"}) {
+    RunResult r = In({"-altsimrc", name, "-batch", "-notty", "-silent", "1"});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_TRUE(Has(r.err, "Cannot find a simrc file")) << r.err;
   }
 }
 
