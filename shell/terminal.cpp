@@ -49,6 +49,7 @@ bool dropping_line = false;  // the line being edited overflowed: drop to its en
 // Standard input that is no terminal (a file, a pipe) can end; past its end
 // the session ends as `quit` does once every line read has run.
 bool stdin_ended = false;
+bool line_had_nul = false;  // the line GetLineFp just read held a NUL byte
 // More than this many completed lines waiting, the keyboard reader leaves
 // further input where it is until the shell has taken some.
 constexpr size_t MAX_WAITING_LINES = 100;
@@ -639,10 +640,27 @@ char* GetLineFp(char* buffer, FILE* file, int size) {
     buffer[0] = '\0';
     return buffer;
   }
-  if (fgets(buffer, size, file) == nullptr) {
+  // Read byte by byte rather than with fgets, so that a NUL byte in the
+  // line is seen instead of hiding the rest of the line and its line end.
+  int n = 0;
+  int c = EOF;
+  while (n + 1 < size && (c = getc(file)) != EOF) {
+    buffer[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buffer[n] = '\0';
+  if (n == 0) {
     NextScript();
-    buffer[0] = '\0';
     return nullptr;
+  }
+  if (memchr(buffer, '\0', static_cast<size_t>(n)) != nullptr) {
+    // A line holding a NUL byte is no text: it is dropped to its line end
+    // (sgets reports it) and the next line is read as its own.
+    bool ended = buffer[n - 1] == '\n';
+    while (!ended && (c = getc(file)) != EOF) ended = c == '\n';
+    line_had_nul = true;
+    buffer[0] = '\0';
+    if (ended && size >= 2) strcpy(buffer, "\n");
   }
   return buffer;
 }
@@ -653,8 +671,15 @@ char* sgets(char* buffer, int size) {
     if (buffer && size > 0) buffer[0] = '\0';
     return nullptr;
   }
+  line_had_nul = false;
   char* got = GetLineFp(buffer, top->file, size);
   if (got && strchr(got, '\n')) top->line++;
+  if (line_had_nul) {
+    line_had_nul = false;
+    const char* name = CurrentScriptName();
+    int line = CurrentScriptLine() + (got && strchr(got, '\n') ? 0 : 1);
+    ReportError("NUL character in line %d of '%s': line ignored\n", line, name ? name : "");
+  }
   return got;
 }
 
