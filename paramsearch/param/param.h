@@ -51,6 +51,12 @@ int ParamtableBF(Element* element, Action* action);
 int ParamtableGA(Element* element, Action* action);
 int ParamtableSA(Element* element, Action* action);
 int ParamtableSS(Element* element, Action* action);
+int ParamtableCG(Element* element, Action* action);
+int do_initparamCG(int argc, char** argv);
+int SetSearchCG(int count, char** words, int all, int not_, int add);
+// Brings a search coordinate x back into [lo, hi] by whole interval widths;
+// a zero-width interval leaves it as it is.
+double adjust_to_range(double x, double lo, double hi);
 int do_initparamSA(int argc, char** argv);
 int SetSearchSA(int count, char** words, int all, int not_, int add);
 

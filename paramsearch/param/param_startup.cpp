@@ -52,6 +52,68 @@ const ObjectRow kBFObjects[] = {
      kAuthor},
 };
 
+const ObjectRow kCGObjects[] = {
+    {OBJECT_ROW("paramtableCG", paramtableCG_type, ParamtableCG),
+     {"param"},
+     {{"CREATE"}, {"TABCREATE"}, {"DELETE"}, {"TABDELETE"}, {"INITSEARCH"}, {"RANDOMIZE"}, {"EVALUATE"},
+      {"UPDATE_PARAMS"}, {"UPDATE_PARAMS2"}, {"LOADBEST"}, {"RESTART"}, {"SAVE"}, {"SAVEBEST"}, {"RESTORE"},
+      {"RESTOREBEST"}, {"DISPLAY"}, {"CHECK"}, {"COPY"}, {"SET"}},
+     {},
+     {{"iteration_number", FIELD_READONLY, "number of simulations so far"},
+      {"num_params", FIELD_READWRITE, "number of parameters"},
+      {"num_params_to_search", FIELD_READONLY, "number of params to search over"},
+      {"search", FIELD_READWRITE, "flags: 1 = param is in search"},
+      {"type", FIELD_READWRITE, "of param: 0: additive, 1: multiplicative"},
+      {"center", FIELD_READWRITE, "actual center of parameter values"},
+      {"realcenter", FIELD_HIDDEN, "actual center of parameter values"},
+      {"range", FIELD_READWRITE, "of parameter values"},
+      {"realrange", FIELD_HIDDEN, "actual range of parameter values"},
+      {"min", FIELD_READWRITE, "of parameter values"},
+      {"realmin", FIELD_HIDDEN, "actual min of parameter values"},
+      {"max", FIELD_READWRITE, "of parameter values"},
+      {"realmax", FIELD_HIDDEN, "actual max of parameter values"},
+      {"label", FIELD_READONLY, "label of parameter"},
+      {"current", FIELD_READONLY, "array of current parameter values"},
+      {"realcurrent", FIELD_HIDDEN, "actual current parameter values"},
+      {"current_match", FIELD_READONLY, "match of most recent simulation"},
+      {"best", FIELD_READONLY, "best parameter values"},
+      {"best_match", FIELD_READONLY, "best match value"},
+      {"new_best_match", FIELD_READONLY, "flag: 1 if last match was the best so far"},
+      {"done", FIELD_READONLY, "flag: 1 means search is done"},
+      {"filename", FIELD_READWRITE, "where param file information is stored"},
+      {"alloced", FIELD_READONLY, "flag for whether the tables are allocated"},
+      {"linemin_number", FIELD_READONLY, "which line minimization we're doing"},
+      {"state", FIELD_READONLY, "of parameter search"},
+      {"deriv_method", FIELD_READWRITE, "0 = proper; 1 = quick-and-dirty", "0"},
+      {"orig_param", FIELD_HIDDEN, "original parameter value"},
+      {"h", FIELD_HIDDEN, "spatial step size, for deriv calc"},
+      {"h_init", FIELD_HIDDEN, "initial spatial step size"},
+      {"deriv_count", FIELD_HIDDEN, "# func evaluations for a given deriv"},
+      {"deriv_state", FIELD_HIDDEN, "state of derivative routines"},
+      {"deriv_index", FIELD_READONLY, "index of param we're taking deriv of"},
+      {"deriv_h_init", FIELD_READWRITE, "init vals of h to use in deriv calc"},
+      {"deriv_h_decrease", FIELD_READWRITE, "how fast to decrease h"},
+      {"deriv_h_min", FIELD_READWRITE, "lowest permissible value of h"},
+      {"deriv_matrix", FIELD_HIDDEN, "internal storage for deriv calcs"},
+      {"deriv", FIELD_READONLY, "array of d(match)/d(param)"},
+      {"g", FIELD_HIDDEN, "internal vector"},
+      {"dir", FIELD_READONLY, "direction vector"},
+      {"tolerance", FIELD_READWRITE, "tolerance of param search"},
+      {"linemin_state", FIELD_HIDDEN, "overall state of line min routines"},
+      {"linemin_init", FIELD_HIDDEN, "flag: 1 = first line min"},
+      {"linemin_bracket_state", FIELD_HIDDEN, "state of bracketing routine"},
+      {"linemin_bracket", FIELD_HIDDEN, "3 points bracketing line min"},
+      {"linemin_mbracket", FIELD_HIDDEN, "match values at bracket points"},
+      {"linemin_brent_state", FIELD_HIDDEN, "state of Brent routines"},
+      {"linemin_point", FIELD_HIDDEN, "point on line we're simulating"},
+      {"linemin_match", FIELD_HIDDEN, "match value at linemin_point"},
+      {"prev_linemin_match", FIELD_HIDDEN, "previous linemin match"},
+      {"linemin_origin", FIELD_HIDDEN, "point where line min starts at"},
+      {"linemin_tolerance", FIELD_READWRITE, "tolerance of line min routines"}},
+     "An object for storing a parameter table and computing\nnew parameter values using a conjugate gradient\nalgorithm.\n",
+     kAuthor},
+};
+
 const ObjectRow kGAObjects[] = {
     {OBJECT_ROW("paramtableGA", paramtableGA_type, ParamtableGA),
      {"param"},
@@ -224,6 +286,17 @@ long ParamExtent(const char* owner, const FieldInfo* info, const void* pointer) 
     if (!t->alloced || !pointer) return 0;
     return pointer == t->simplex || pointer == t->simplex_match ? t->num_params + 1 : t->num_params;
   }
+  if (std::strncmp(info->name, "paramtableCG_type.", 18) == 0) {
+    const paramtableCG_type* t = reinterpret_cast<const paramtableCG_type*>(owner);
+    if (std::strcmp(info->name + 18, "filename") == 0) return -1;
+    if (!t->alloced || !pointer) return 0;
+    if (pointer == t->deriv_matrix || pointer == t->linemin_bracket || pointer == t->linemin_mbracket)
+      return pointer == t->deriv_matrix ? 10 : 3;
+    if (t->deriv_matrix)
+      for (int r = 0; r < 10; ++r)
+        if (t->deriv_matrix[r] == pointer) return 10;
+    return t->num_params;
+  }
   if (std::strncmp(info->name, "paramtableGA_type.", 18) != 0) return -1;
   const paramtableGA_type* t = reinterpret_cast<const paramtableGA_type*>(owner);
   if (!t->alloced) return 0;
@@ -245,6 +318,10 @@ std::string remainder_argstr;
 
 const CommandRow kBFCommands[] = {
     COMMAND_ROW("initparamBF", do_initparamBF, "int"),
+};
+
+const CommandRow kCGCommands[] = {
+    COMMAND_ROW("initparamCG", do_initparamCG, "int"),
 };
 
 const CommandRow kSACommands[] = {
@@ -334,6 +411,7 @@ int do_setsearch(int argc, char** argv) {
   }
   const char* type = e->object ? e->object->name : "";
   if (!std::strcmp(type, "paramtableBF")) return SetSearchBF(optargc, words.data(), all, not_, add);
+  if (!std::strcmp(type, "paramtableCG")) return SetSearchCG(optargc, words.data(), all, not_, add);
   if (!std::strcmp(type, "paramtableGA")) return SetSearchGA(optargc, words.data(), all, not_, add);
   if (!std::strcmp(type, "paramtableSA")) return SetSearchSA(optargc, words.data(), all, not_, add);
   if (!std::strcmp(type, "paramtableSS")) return SetSearchSS(optargc, words.data(), all, not_, add);
@@ -378,6 +456,8 @@ void STARTUP_param() {
   AddPointerExtentFunc(ParamExtent);
   RegisterObjectTable(kBFObjects);
   AddCommandRows(kBFCommands);
+  RegisterObjectTable(kCGObjects);
+  AddCommandRows(kCGCommands);
   RegisterObjectTable(kGAObjects);
   AddCommandRows(kGACommands);
   RegisterObjectTable(kSAObjects);

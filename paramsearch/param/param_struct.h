@@ -154,3 +154,61 @@ struct paramtableSA_type : element_type {
   double scale;
   double* scalemod;          // [n]
 };
+
+// A table moved downhill by conjugate gradients: a gradient estimated one
+// parameter at a time, then a minimisation along the conjugated direction,
+// one simulation per UPDATE_PARAMS. Multiplicative parameters are searched
+// in logarithmic coordinates (the real* fields).
+struct paramtableCG_type : element_type {
+  int iteration_number;
+  int num_params;
+  int num_params_to_search;
+  short* search;              // [n]
+  short* type;                // [n]
+  double* center;             // [n]
+  double* realcenter;         // [n] as coordinates
+  double* range;              // [n]
+  double* realrange;          // [n]
+  double* min;                // [n]
+  double* realmin;            // [n]
+  double* max;                // [n]
+  double* realmax;            // [n]
+  char** label;               // [n] 81-byte buffers
+  double* current;            // [n]
+  double* realcurrent;        // [n]
+  double current_match;
+  double* best;               // [n]
+  double best_match;
+  short new_best_match;
+  short done;
+  char* filename;
+  short alloced;
+  int linemin_number;
+  short state;                // 0 start, 1 gradient, 2 line minimisation
+  short deriv_method;
+  double orig_param;          // coordinate of the parameter under differentiation
+  double h;                   // probe offset in use
+  double h_init;
+  int deriv_count;
+  short deriv_state;          // 1-4
+  int deriv_index;
+  double* deriv_h_init;       // [n]
+  double* deriv_h_decrease;   // [n]
+  double* deriv_h_min;        // [n]
+  double** deriv_matrix;      // [10][10] extrapolation tableau
+  double* deriv;              // [n]
+  double* g;                  // [n]
+  double* dir;                // [n]
+  double tolerance;
+  short linemin_state;        // 1 bracketing, 2 Brent
+  short linemin_init;
+  short linemin_bracket_state;
+  double* linemin_bracket;    // [3]
+  double* linemin_mbracket;   // [3]
+  short linemin_brent_state;
+  double linemin_point;
+  double linemin_match;
+  double prev_linemin_match;
+  double* linemin_origin;     // [n]
+  double linemin_tolerance;
+};
