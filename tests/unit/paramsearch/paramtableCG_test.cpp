@@ -5,6 +5,7 @@
 // each following the path it follows alone, and copies owning their arrays.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -115,6 +116,35 @@ TEST(ParamtableCG, RestoredMidLineContinuesWithTheSamePoints) {
     }
     EXPECT_GE(k, 10) << "the saved line ended too soon to compare";
   }
+}
+
+template <class T>
+T At(const std::vector<char>& bytes, size_t offset) {
+  T v;
+  std::memcpy(&v, bytes.data() + offset, sizeof v);
+  return v;
+}
+
+TEST(ParamtableCG, StateFileFieldsSitAtTheirOffsets) {
+  EnsureLibrariesLoaded();
+  paramtableCG_type* t = Start("/cg_layout", 0, 0);
+  Cmd({"setfield", "/cg_layout", "linemin_tolerance", "2e-5", "tolerance", "3e-4"});
+  for (int k = 0; k < 3; ++k) Step(t, F);
+  Cmd({"call", "/cg_layout", "SAVE", "cg_layout.state"});
+  std::vector<char> b = ReadAll("cg_layout.state");
+  const size_t n = 2;
+  ASSERT_EQ(b.size(), 1200 + 228 * n);
+  EXPECT_EQ(At<int>(b, 0), 3);                                // iteration_number
+  EXPECT_EQ(At<int>(b, 8), 2);                                // num_params
+  EXPECT_EQ(At<short>(b, 12), 1);                             // state: in the gradient
+  EXPECT_EQ(At<short>(b, 44), t->deriv_state);                // deriv_state
+  EXPECT_EQ(At<double>(b, 50), 0.002);                        // deriv_h_init[0]
+  EXPECT_EQ(At<double>(b, 50 + 8 * n), 1.4);                  // deriv_h_decrease[0]
+  EXPECT_EQ(At<double>(b, 850 + 48 * n), 3e-4);               // tolerance
+  EXPECT_EQ(At<double>(b, 938 + 56 * n), 2e-5);               // linemin_tolerance
+  EXPECT_EQ(At<double>(b, 950 + 68 * n + 8), 10.0);           // range[1]
+  EXPECT_EQ(std::string(b.data() + 950 + 148 * n + 80), "y");  // label[1]
+  EXPECT_EQ(At<double>(b, 958 + 228 * n), t->best_match);     // best_match
 }
 
 TEST(ParamtableCG, CutFilesAreRefusedAndTheTableKept) {
