@@ -2,6 +2,7 @@
 // trace per current-injection step, and writes beside it a ".spk" summary of
 // every spike found in the injection window (time, width, height), which
 // spkshapecmp then compares with the summary of target data.
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -220,6 +221,16 @@ void Kor2spkShape(int argc, char** argv) {
   }
   std::string name = optargv[1];
   double start = Atod(optargv[2]), duration = Atod(optargv[3]), total = Atod(optargv[4]);
+  // Refused before any file is opened, so that the summary stays as it was.
+  // A step of 0 or less would make the sample count meaningless.
+  if (!(dt > 0.0) || !std::isfinite(dt)) {
+    ParamError("kor2spk: stepsize dt = %g must be > 0\n", dt);
+    return;
+  }
+  if (!(total >= 0.0)) {
+    ParamError("kor2spk: total-duration = %g must be >= 0\n", total);
+    return;
+  }
   File in(std::fopen(name.c_str(), "r"));
   if (!in) {
     ParamError("kor2spk: Cannot open input file %s\n", name.c_str());
@@ -229,15 +240,6 @@ void Kor2spkShape(int argc, char** argv) {
   File out(std::fopen(out_name.c_str(), "w"));
   if (!out) {
     ParamError("kor2spk: Cannot open output file %s\n", out_name.c_str());
-    return;
-  }
-  // A step of 0 or less would make the sample count meaningless.
-  if (!(dt > 0.0) || !std::isfinite(dt)) {
-    ParamError("kor2spk: stepsize dt = %g must be > 0\n", dt);
-    return;
-  }
-  if (!(total >= 0.0)) {
-    ParamError("kor2spk: total-duration = %g must be >= 0\n", total);
     return;
   }
   double samples = std::ceil(total / dt) + 1.0;
@@ -250,7 +252,7 @@ void Kor2spkShape(int argc, char** argv) {
     trace.assign(static_cast<size_t>(N) + 10, 0.0);
   } catch (const std::bad_alloc&) {
     double bytes = (samples + 10.0) * static_cast<double>(sizeof(double));
-    ParamError("kor2spk: cannot malloc %ld bytes.\n", bytes < 9.2e18 ? static_cast<long>(bytes) : -1L);
+    ParamError("kor2spk: cannot malloc %ld bytes.\n", bytes < 9.2e18 ? static_cast<long>(bytes) : LONG_MAX);
     return;
   }
   strip_header(in.get());

@@ -13,7 +13,9 @@
 // stays 1.0) and only a bump of 0.02: no spike. With -maxaccuracy only the
 // SPK lines change. Error cases: a trace longer than N = ceil(2 / 0.5) + 1 =
 // 5 samples keeps the blocks before it; a NaN sample; a missing file; a
-// wrong word count.
+// wrong word count; a step of 0 and a negative total duration, refused
+// before the summary is touched. A window reaching past the end of a flat
+// trace of 3 zero samples finds no spike.
 int i
 float v
 float x
@@ -96,3 +98,15 @@ closefile nan.txt
 kor2spkShape nan.txt 0 0.08 0.1
 kor2spkShape nosuchfile.txt 0 0.08 0.1
 kor2spkShape trace.txt 0 0.08
+kor2spkShape long.txt 0 2 2 -stepsize 0
+kor2spkShape long.txt 0 2 -1 -stepsize 0.5
+sh cat long.txt.spk
+openfile short.txt w
+writefile short.txt "/newplot"
+writefile short.txt "/plotname 2"
+writefile short.txt "0 0"
+writefile short.txt "0.5 0"
+writefile short.txt "1 0"
+closefile short.txt
+kor2spkShape short.txt 0 100 2 -stepsize 0.5
+sh cat short.txt.spk
