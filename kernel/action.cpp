@@ -24,19 +24,6 @@ namespace {
 
 KRegistry action_hash_table;
 
-// Saves the active level on construction and puts it back on destruction, so
-// that a handler left by the top-level exception does not leave it behind.
-struct ActiveLevel {
-  Element* element = ActiveElement;
-  object_type* object = ActiveObject;
-  int action = ActiveAction;
-  ~ActiveLevel() {
-    ActiveElement = element;
-    ActiveObject = object;
-    ActiveAction = action;
-  }
-};
-
 ActionList* FirstOfType(object_type* object, int number) {
   if (!object) return nullptr;
   for (ActionList* a = object->valid_actions; a; a = a->next)
@@ -201,12 +188,7 @@ void ActionListMakePermanent(object_type* object) {
 
 int CallActionByActionList(ActionList* entry, Element* element, Action* action) {
   ActiveLevel saved;
-  ActiveElement = element;
-  ActiveObject = entry->object;
-  ActiveAction = action->type;
-  if (entry->script) return CallScriptActionFunc(static_cast<const char*>(entry->function), element, action);
-  ActionFunc f = reinterpret_cast<ActionFunc>(entry->function);
-  return f ? f(element, action) : 0;
+  return CallActionEntry(entry, element, action);
 }
 
 int CallActionFunc(Element* element, Action* action) {

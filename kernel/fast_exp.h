@@ -56,10 +56,9 @@ inline constexpr double kShift = 0x1.8p52;   // adding it rounds to an integer
 
 }  // namespace fast_exp_detail
 
-inline double FastExp(double x) {
+// FastExp for a caller that knows |x| < 700.
+inline double FastExpInRange(double x) {
   using namespace fast_exp_detail;
-  if (!(std::fabs(x) < 700.0)) [[unlikely]]
-    return std::exp(x);
   const double kd = x * kScale + kShift;
   std::uint64_t bits;
   std::memcpy(&bits, &kd, sizeof bits);
@@ -76,4 +75,10 @@ inline double FastExp(double x) {
   double scale;
   std::memcpy(&scale, &t, sizeof scale);
   return scale + scale * q;
+}
+
+inline double FastExp(double x) {
+  if (!(std::fabs(x) < 700.0)) [[unlikely]]
+    return std::exp(x);
+  return FastExpInRange(x);
 }

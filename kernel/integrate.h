@@ -30,7 +30,8 @@ inline constexpr int RK_INT = -102;          // classical fourth-order Runge-Kut
 inline double ExpMinusOne(double x) {
   constexpr double kTiny = 0x1p-20;
   if (x < -40.0) return -1.0;
-  if (x < -kTiny || x > kTiny) return FastExp(x) - 1.0;
+  if (x < -kTiny) return FastExpInRange(x) - 1.0;  // the usual case, a decay
+  if (x > kTiny) return FastExp(x) - 1.0;
   return std::expm1(x);
 }
 

@@ -177,6 +177,36 @@ int CallElementParentObject(Element* element, Action* action);
 int CallElementVirtualObject(Element* element, Action* action);
 int CallElementWithMode(Element* element, Action* action, int mode);
 int CallScriptActionFunc(const char* function, Element* element, Action* action);
+
+// The active level that an action call sets and restores around itself:
+// saved on construction and put back on destruction, so that a handler left
+// by the top-level exception does not leave it behind.
+struct ActiveLevel {
+  Element* element = ActiveElement;
+  object_type* object = ActiveObject;
+  int action = ActiveAction;
+  ActiveLevel() = default;
+  ActiveLevel(const ActiveLevel&) = delete;
+  ActiveLevel& operator=(const ActiveLevel&) = delete;
+  ~ActiveLevel() {
+    ActiveElement = element;
+    ActiveObject = object;
+    ActiveAction = action;
+  }
+};
+
+// CallActionByActionList without the save and restore of the active level,
+// for a caller that keeps one ActiveLevel around a run of calls (the
+// simulation loop).
+inline int CallActionEntry(ActionList* entry, Element* element, Action* action) {
+  ActiveElement = element;
+  ActiveObject = entry->object;
+  ActiveAction = action->type;
+  if (entry->script) [[unlikely]]
+    return CallScriptActionFunc(static_cast<const char*>(entry->function), element, action);
+  ActionFunc f = reinterpret_cast<ActionFunc>(entry->function);
+  return f ? f(element, action) : 0;
+}
 int CallEventAction(Element* source, Msg* message);
 int CallEventActionWithTime(Element* source, Msg* message, double time);
 int SimExecuteFunction(int argc, char** argv);

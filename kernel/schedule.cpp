@@ -133,9 +133,10 @@ int Simulate(Task* task) {
   ActionList** entries = data->entries;
   Action* action = &data->action;
   const int n = data->list->count;
+  ActiveLevel saved;  // each call sets it; restored once after the run
   for (int i = 0; i < n; ++i) {
     Element* e = elements[i];
-    if (clock_active[e->flags & ELEMENT_CLOCK_MASK] && entries[i]) CallActionByActionList(entries[i], e, action);
+    if (clock_active[e->flags & ELEMENT_CLOCK_MASK] && entries[i]) CallActionEntry(entries[i], e, action);
   }
   return 1;
 }
