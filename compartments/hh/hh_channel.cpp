@@ -159,12 +159,14 @@ struct GateCache {
 };
 
 // One gate's step at V (V) over dt (s): the body of hh_update, inlined into
-// the channel's PROCESS. Debugging output stays with the out-of-line call.
+// the channel's PROCESS, which compiles it once with and once without the
+// debugging output.
+template <bool Trace>
 [[gnu::always_inline]] inline void GateStep(Element* element, double* state, const char* gate, int method,
                                             int alpha_form, int beta_form, double V, float alpha_A, float alpha_B,
                                             float alpha_V0, float beta_A, float beta_B, float beta_V0, double dt,
-                                            bool trace, const GateCache* cache) {
-  if (trace) DebugForms("hh_update", alpha_form, alpha_A, alpha_B, alpha_V0, beta_form, beta_A, beta_B, beta_V0);
+                                            const GateCache* cache) {
+  if (Trace) DebugForms("hh_update", alpha_form, alpha_A, alpha_B, alpha_V0, beta_form, beta_A, beta_B, beta_V0);
   bool known;
   double alpha = RateForm<true>(alpha_form, V, alpha_A, alpha_B, alpha_V0, &known,
                                 cache ? InverseB(alpha_B, cache->alpha_seen, cache->alpha_inv) : nullptr);
@@ -172,7 +174,7 @@ struct GateCache {
     std::printf("Warning - hh_update has no functional form for alpha\n");
   double beta = RateForm<true>(beta_form, V, beta_A, beta_B, beta_V0, &known,
                                cache ? InverseB(beta_B, cache->beta_seen, cache->beta_inv) : nullptr);
-  if (trace) {
+  if (Trace) {
     std::printf("\t hh_update: ");
     std::printf("%s %s %d value=%f A=%f B=%f dt=%f \n", element->name, gate, method, *state, alpha, alpha + beta,
                 dt);
@@ -185,34 +187,50 @@ struct GateCache {
 void hh_update(Element* element, double* state, const char* gate, int method, int alpha_form, int beta_form,
                double V, float alpha_A, float alpha_B, float alpha_V0, float beta_A, float beta_B,
                float beta_V0) {
-  GateStep(element, state, gate, method, alpha_form, beta_form, V, alpha_A, alpha_B, alpha_V0, beta_A, beta_B,
-           beta_V0, clock_value[element->flags & ELEMENT_CLOCK_MASK], debug >= 2, nullptr);
+  const double dt = clock_value[element->flags & ELEMENT_CLOCK_MASK];
+  if (debug >= 2)
+    GateStep<true>(element, state, gate, method, alpha_form, beta_form, V, alpha_A, alpha_B, alpha_V0, beta_A,
+                   beta_B, beta_V0, dt, nullptr);
+  else
+    GateStep<false>(element, state, gate, method, alpha_form, beta_form, V, alpha_A, alpha_B, alpha_V0, beta_A,
+                    beta_B, beta_V0, dt, nullptr);
 }
+
+namespace {
+
+// A step of both gates, then the conductance and current.
+template <bool Trace>
+[[gnu::always_inline]] inline void Process(hh_channel_type* h) {
+  const double V = Voltage(h);
+  const int method = h->object->method;
+  const double dt = clock_value[h->flags & ELEMENT_CLOCK_MASK];
+  if (h->Xpower != 0) {
+    const GateCache c{&h->X_alpha_Bseen, &h->X_alpha_invB, &h->X_beta_Bseen, &h->X_beta_invB};
+    GateStep<Trace>(h, &h->X, "X", method, h->X_alpha_FORM, h->X_beta_FORM, V, h->X_alpha_A, h->X_alpha_B,
+                    h->X_alpha_V0, h->X_beta_A, h->X_beta_B, h->X_beta_V0, dt, &c);
+  }
+  if (h->Ypower != 0) {
+    const GateCache c{&h->Y_alpha_Bseen, &h->Y_alpha_invB, &h->Y_beta_Bseen, &h->Y_beta_invB};
+    GateStep<Trace>(h, &h->Y, "Y", method, h->Y_alpha_FORM, h->Y_beta_FORM, V, h->Y_alpha_A, h->Y_alpha_B,
+                    h->Y_alpha_V0, h->Y_beta_A, h->Y_beta_B, h->Y_beta_V0, dt, &c);
+  }
+  Conductance(h);
+  h->Ik = (h->Ek - V) * h->Gk;
+}
+
+}  // namespace
 
 int hh_channel(Element* element, Action* action) {
   hh_channel_type* h = static_cast<hh_channel_type*>(element);
   if (debug > 1) ActionHeader("hh_channel", element, action);
 
   switch (action->type) {
-    case PROCESS: {
-      const double V = Voltage(h);
-      const int method = h->object->method;
-      const double dt = clock_value[h->flags & ELEMENT_CLOCK_MASK];
-      const bool trace = debug >= 2;
-      if (h->Xpower != 0) {
-        const GateCache c{&h->X_alpha_Bseen, &h->X_alpha_invB, &h->X_beta_Bseen, &h->X_beta_invB};
-        GateStep(h, &h->X, "X", method, h->X_alpha_FORM, h->X_beta_FORM, V, h->X_alpha_A, h->X_alpha_B,
-                 h->X_alpha_V0, h->X_beta_A, h->X_beta_B, h->X_beta_V0, dt, trace, &c);
-      }
-      if (h->Ypower != 0) {
-        const GateCache c{&h->Y_alpha_Bseen, &h->Y_alpha_invB, &h->Y_beta_Bseen, &h->Y_beta_invB};
-        GateStep(h, &h->Y, "Y", method, h->Y_alpha_FORM, h->Y_beta_FORM, V, h->Y_alpha_A, h->Y_alpha_B,
-                 h->Y_alpha_V0, h->Y_beta_A, h->Y_beta_B, h->Y_beta_V0, dt, trace, &c);
-      }
-      Conductance(h);
-      h->Ik = (h->Ek - V) * h->Gk;
+    case PROCESS:
+      if (debug >= 2) [[unlikely]]
+        Process<true>(h);
+      else
+        Process<false>(h);
       return 0;
-    }
     case INIT:
       h->activation = 0;
       return 0;
