@@ -1,0 +1,34 @@
+// Keyword converters: the fixed-size destination rules of every Intrinsics
+// converter of the set (a short destination gets the needed size and fails;
+// none supplied points at the converter's own storage).
+#include "widgets/keywords.h"
+
+#include <string>
+
+#include "widgets/resources.h"
+
+Boolean ZaConvertKeyword(Display* dpy, XrmValue* from, XrmValue* to, const ZaKeyword* table, int count,
+                         const char* type_word, int* storage) {
+  const char* text = from && from->addr ? static_cast<const char*>(from->addr) : "";
+  std::string lower(text);
+  ZaLowerName(lower.data(), text);
+  const ZaKeyword* hit = nullptr;
+  for (int i = 0; i < count && !hit; i++)
+    if (lower == table[i].word) hit = &table[i];
+  if (!hit) {
+    XtDisplayStringConversionWarning(dpy, text, type_word);
+    return False;
+  }
+  if (to->addr) {
+    if (to->size < sizeof(int)) {
+      to->size = sizeof(int);
+      return False;
+    }
+    *reinterpret_cast<int*>(to->addr) = hit->value;
+  } else {
+    *storage = hit->value;
+    to->addr = reinterpret_cast<XPointer>(storage);
+  }
+  to->size = sizeof(int);
+  return True;
+}

@@ -1,0 +1,15 @@
+// String converters of the widget set's keyword types (elevation, button
+// type, ...): the text lower-cased and looked up in a table of keywords.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+struct ZaKeyword {
+  const char* word;  // lower case
+  int value;
+};
+
+// Converts from->addr into one int at to; an unknown word gives the
+// Intrinsics' string-conversion warning with type_word and fails.
+Boolean ZaConvertKeyword(Display* dpy, XrmValue* from, XrmValue* to, const ZaKeyword* table, int count,
+                         const char* type_word, int* storage);
