@@ -58,6 +58,9 @@ void Connect(int argc, char** argv, bool volume) {
                "x1 y1 x2 y2 -destmask {box,ellipse} x1 y1 x2 y2 -desthole {box,ellipse} x1 y1 x2 y2 -probability p";
   initopt(argc, argv, usage);
   std::vector<extended_mask_type> src_regions, dst_regions;
+  // A bad shape word is reported only once the options have parsed and the
+  // region counts have passed their check.
+  bool bad_shape = false;
   bool relative = false;
   double probability = 1.0;
   int status;
@@ -73,9 +76,7 @@ void Connect(int argc, char** argv, bool volume) {
       } else if (IsPrefixOf(shape, volume ? "ellipsoid" : "ellipse")) {
         r.shape = volume ? 2 : 1;
       } else {
-        ReportError(volume ? "Only \"box\" and \"ellipsoid\" mask shapes allowed.\n"
-                           : "Only \"box\" and \"ellipse\" mask shapes allowed.\n");
-        return;
+        bad_shape = true;
       }
       if (volume) {
         r.x1 = Atod(optargv[2]), r.y1 = Atod(optargv[3]), r.z1 = Atod(optargv[4]);
@@ -98,6 +99,11 @@ void Connect(int argc, char** argv, bool volume) {
     ReportError("Must have at least one source and one destination mask\n");
     return;
   }
+  if (bad_shape) {
+    ReportError(volume ? "Only \"box\" and \"ellipsoid\" mask shapes allowed.\n"
+                       : "Only \"box\" and \"ellipse\" mask shapes allowed.\n");
+    return;
+  }
   ElementList* sources = WildcardGetElement(optargv[1], 0);
   ElementList* dests = WildcardGetElement(optargv[2], 0);
   int spiking = ClassID("spiking"), synchannel = ClassID("synchannel");
@@ -114,7 +120,9 @@ void Connect(int argc, char** argv, bool volume) {
         double x = d->x, y = d->y, z = d->z;
         if (relative) x -= s->x, y -= s->y, z -= s->z;
         if (!WithinRegions(dst_regions, volume, x, y, z)) continue;
-        if (probability < 1.0 && !(probability >= Q_RNG())) continue;
+        // One draw per candidate unless p >= 1 (a p that is no number draws
+        // and connects nothing).
+        if (!(probability >= 1.0) && !(probability >= Q_RNG())) continue;
         AddMsg(s, d, SPIKE, 0, nullptr);
       }
       if (IsSilent() <= 1) {

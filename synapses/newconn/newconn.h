@@ -90,6 +90,18 @@ void NormalizeWeights(int argc, char** argv); // normalizeweights
 void PlanarWeight2(int argc, char** argv);    // planarweight2
 void VolumeWeight2(int argc, char** argv);    // volumeweight2
 
+// Delays and weights along an afferent fibre through the origin at an angle
+// (degrees); no command name reaches them. 1 on success, 0 after a report.
+//   AfferentDelay path angle {-vx v | -uniformvx low high | -gaussianvx mean
+//     sd low high} {the same with vy}: velocities in m/s, delays in s.
+//   AfferentWeight path angle scale mainrate collrate [minval].
+int AfferentDelay(int argc, char** argv);
+int AfferentWeight(int argc, char** argv);
+// ExponentialSum path rate maxvalue minvalue x y: the sum over the path of
+// e^(rate d) (maxvalue - minvalue) + minvalue, d the planar distance from
+// (x, y); 0 after a usage report.
+float ExponentialSum(int argc, char** argv);
+
 // Synapse queries.
 int do_getsynindex(int argc, char** argv);    // getsynindex, "int"
 int do_getsyncount(int argc, char** argv);    // getsyncount, "int"

@@ -6,8 +6,13 @@
 // exponentially with the distance; the "2" forms walk the destinations'
 // records instead; normalizeweights rescales the weights from a set of
 // sources to a total. randomize_value randomises every one of these values.
+// AfferentDelay, AfferentWeight and ExponentialSum (no command reaches
+// them) shape delays and weights along an afferent fibre.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <numbers>
 #include <cstring>
 #include <vector>
 
@@ -468,4 +473,188 @@ void NormalizeWeights(int argc, char** argv) {
   }
   FreeElementList(sources);
   FreeElementList(targets);
+}
+
+// ---- afferent delays and weights ------------------------------------------------------------------
+// An afferent fibre enters the sheet along a line through the origin at an
+// angle (degrees) to the x axis and sends collaterals to the channels:
+// seen from a channel at (x, y), the fibre runs a distance x - m along its
+// main axis and then sqrt(y^2 + m^2) along the collateral, with m =
+// min(x, y / tan(angle)).
+
+namespace {
+
+// Calls visit(record) for every synapse record that a SPIKE message of the
+// element feeds, in outgoing-chain order.
+template <typename Visit>
+void ForEachFedRecord(Element* src, int synchannel, Visit visit) {
+  for (Msg* m : MsgsOut(src)) {
+    Element* dst = m->dst;
+    if (m->type != SPIKE || !CheckClass(dst, synchannel) || !HasRecords(dst)) continue;
+    int k = SynapseFind(reinterpret_cast<Synchan_type*>(dst), m);
+    if (k >= 0) visit(dst, Record(dst, k));
+  }
+}
+
+// The main-axis share m of a channel at (x, y); a fibre along the x axis
+// (tangent 0) gives m = x.
+double MainAxisShare(double x, double y, double tangent) { return std::fmin(x, y / tangent); }
+
+struct VelocityRule {
+  int kind = 0;  // 0 none, 1 fixed, 2 uniform, 3 Gaussian
+  double v = 0.0;     // m/s
+  double low = 0.0;   // m/s
+  double high = 0.0;  // m/s
+  double mean = 0.0;  // m/s
+  double sd = 0.0;    // m/s
+};
+
+// A velocity by the rule; false when no Gaussian draw within its range came
+// up (reported).
+bool DrawVelocity(const VelocityRule& r, double* v) {
+  switch (r.kind) {
+    case 1:
+      *v = r.v;
+      return true;
+    case 2:
+      *v = r.low + Q_RNG() * (r.high - r.low);
+      return true;
+    default: {
+      float mean = static_cast<float>(r.mean), sd = static_cast<float>(r.sd);
+      for (int tries = 0; tries < kMaxRedraws; ++tries) {
+        double d = rangauss(mean, sd * sd);
+        if (d >= r.low && d <= r.high) {
+          *v = d;
+          return true;
+        }
+      }
+      ReportError("no velocity drawn within %e to %e\n", r.low, r.high);
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+int AfferentDelay(int argc, char** argv) {
+  auto usage = [&]() {
+    ReportError(
+        "usage: %s path angle [-vx vx][-uniformvx low high][-gaussianvx mean sd low high]\n"
+        "[-vy vy][-uniformvy low high][-gaussianvy mean sd low high]\n",
+        argv[0]);
+    return 0;
+  };
+  if (argc < 4) return usage();
+  static const struct {
+    const char* name;
+    int axis, kind, words;
+  } kRules[] = {{"-vx", 0, 1, 1}, {"-uniformvx", 0, 2, 2}, {"-gaussianvx", 0, 3, 4},
+                {"-vy", 1, 1, 1}, {"-uniformvy", 1, 2, 2}, {"-gaussianvy", 1, 3, 4}};
+  VelocityRule rules[2];
+  for (int w = 3; w < argc;) {
+    const char* word = argv[w];
+    const auto* rule = std::find_if(std::begin(kRules), std::end(kRules),
+                                    [word](const auto& r) { return !std::strcmp(r.name, word); });
+    if (rule == std::end(kRules)) {
+      ReportError("%s : invalid option '%s'\n", argv[0], word);
+      return 0;
+    }
+    // The option's numbers must all be there.
+    if (w + rule->words >= argc) return usage();
+    VelocityRule& r = rules[rule->axis];
+    r = VelocityRule{};
+    r.kind = rule->kind;
+    if (r.kind == 1) {
+      r.v = Atod(argv[w + 1]);
+      if (r.v <= 0.0) {
+        if (rule->axis == 0) ReportError("illegal velocity vx = %e\n", r.v);
+        else ReportError("illegal velocity vy = %e\n", r.v);
+        return 0;
+      }
+    } else {
+      if (r.kind == 3) {
+        r.mean = Atod(argv[w + 1]);
+        r.sd = Atod(argv[w + 2]);
+      }
+      r.low = Atod(argv[w + rule->words - 1]);
+      r.high = Atod(argv[w + rule->words]);
+      // A Gaussian range with low above high holds no draw at all.
+      if (r.low <= 0.0 || r.high <= 0.0 || (r.kind == 3 && r.low > r.high)) {
+        ReportError("illegal velocity range = %e to %e\n", r.low, r.high);
+        return 0;
+      }
+    }
+    w += rule->words + 1;
+  }
+  if (!rules[0].kind || !rules[1].kind) {
+    ReportError("incomplete specification of afferent velocity parameters\n");
+    return 0;
+  }
+  double tangent = std::tan(Atod(argv[2]) * 2.0 * std::numbers::pi / 360.0);
+  ElementList* list = WildcardGetElement(argv[1], WILDCARD_SKIP_BLOCKED);
+  int synchannel = ClassID("synchannel");
+  for (int i = 0; i < list->count; ++i) {
+    double vx, vy;
+    if (!DrawVelocity(rules[0], &vx) || !DrawVelocity(rules[1], &vy)) {
+      FreeElementList(list);
+      return 0;
+    }
+    ForEachFedRecord(list->elements[i], synchannel, [&](Element* dst, Synapse_type* s) {
+      double x = dst->x, y = dst->y;
+      double m = MainAxisShare(x, y, tangent);
+      s->delay = static_cast<float>((x - m) / vx + std::sqrt(y * y + m * m) / vy);
+    });
+    Dot();
+  }
+  FreeElementList(list);
+  Finish();
+  return 1;
+}
+
+int AfferentWeight(int argc, char** argv) {
+  if (argc < 6) {
+    ReportError("usage: %s path angle scale mainrate collrate [minval]\n", argv[0]);
+    return 0;
+  }
+  double tangent = std::tan(Atod(argv[2]) * 2.0 * std::numbers::pi / 360.0);
+  float scale = Atof(argv[3]), mainrate = Atof(argv[4]), collrate = Atof(argv[5]);
+  float minval = argc > 6 ? Atof(argv[6]) : 0.0f;
+  ElementList* list = WildcardGetElement(argv[1], WILDCARD_SKIP_BLOCKED);
+  int synchannel = ClassID("synchannel");
+  for (int i = 0; i < list->count; ++i) {
+    ForEachFedRecord(list->elements[i], synchannel, [&](Element* dst, Synapse_type* s) {
+      float x = dst->x, y = dst->y;
+      float m = static_cast<float>(MainAxisShare(x, y, tangent));
+      float main_factor = std::exp(mainrate * (x - m));
+      float collateral = std::sqrt(y * y + m * m);
+      float coll_factor = std::exp(collrate * collateral);
+      s->weight = minval + (scale - minval) * main_factor * coll_factor;
+    });
+    Dot();
+  }
+  FreeElementList(list);
+  Finish();
+  return 1;
+}
+
+float ExponentialSum(int argc, char** argv) {
+  initopt(argc, argv, "path rate maxvalue minvalue x y");
+  int status;
+  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
+  }
+  if (status != 0) {
+    printoptusage(argc, argv);
+    return 0.0f;
+  }
+  double rate = Atod(optargv[2]), maxvalue = Atod(optargv[3]), minvalue = Atod(optargv[4]);
+  double x0 = Atod(optargv[5]), y0 = Atod(optargv[6]);
+  ElementList* list = WildcardGetElement(optargv[1], WILDCARD_SKIP_BLOCKED);
+  double sum = 0.0;
+  for (int i = 0; i < list->count; ++i) {
+    Element* e = list->elements[i];
+    double dx = e->x - x0, dy = e->y - y0;
+    sum += std::exp(rate * std::sqrt(dx * dx + dy * dy)) * (maxvalue - minvalue) + minvalue;
+  }
+  FreeElementList(list);
+  return static_cast<float>(sum);
 }

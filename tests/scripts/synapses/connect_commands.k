@@ -11,7 +11,9 @@
 // destinations n1, a compartment, n2, n3: n1 takes 0.5 (0 connects
 // nothing), the compartment is refused and takes no numbers, n2 takes -1
 // (nothing) and 2, n3 meets the word and stops: 2 connections; with
-// -wtscale -1 only the -1 connects, as weight 1.
+// -wtscale -1 only the -1 connects, as weight 1. A bad shape word is
+// reported only after the region counts pass: without a destination region
+// the count error comes instead.
 int i
 int j
 for (i = 0; i < 5; i = i + 1)
@@ -58,3 +60,4 @@ create synchan /m1
 create synchan /m2
 fileconnect /s1,/s2 /m1,/m2 fileconnect_weights.txt -wtscale -1
 echo {getfield /m1 nsynapses} {getfield /m2 nsynapses} {getfield /m2 synapse[0].weight} {getsynsrc /m2 0}
+planarconnect /cell[]/spike /cell[]/syn -sourcemask circle 0 0 1 1

@@ -6,7 +6,10 @@
 // counting: /s has 3 synapses, /a sends 2 SPIKE messages (both to /s),
 // /b 2 (one to /s); the records of /a in /s are 0 and 2; record 1 comes
 // from /b; /a's SPIKE messages go to /s, records 0 and 2; /b's second SPIKE
-// message is record 0 of /h.
+// message is record 0 of /h. Then each refusal with its text: a negative
+// -num, a neutral element, a source where a channel is asked for and the
+// reverse, negative numbers (after clearing the error count, so that the
+// limit of 10 is not reached).
 create spikegen /a
 create spikegen /b
 create spikegen /x
@@ -27,3 +30,11 @@ getsyndest /a 2
 echo {getsyncount /a /b}
 echo {getsyncount /s /h}
 echo {getsyncount -x}
+create neutral /q
+clearerrors
+echo {getsynindex /a /s -num -1}
+echo {getsynindex /q /s}
+getsynsrc /a 0
+getsynsrc /s -2
+getsyndest /s 0
+getsyndest /a -1
