@@ -1,8 +1,10 @@
 // A 100 x 100 sheet of cells one unit apart, each with a randomspike source
 // (20 Hz) and a synchan, wired by planarconnect with a destination ellipse
-// of radius 4 around every source, then stepped at dt 0.1 ms: 1000 steps
-// (0.1 s) by default, 10000 (1 s) when asked for with the argument 10000. Reports the wiring time and synapse count, then spike
-// events delivered into the queues per second and steps per second.
+// of radius 4 around every source, then stepped at dt 0.1 ms for 1 s of
+// simulated time (10000 steps; an argument gives another number of steps).
+// Reports the wiring time and synapse count, then the spike events queued
+// per second (the expected count, rate x time x synapses) and steps per
+// second.
 #include <cstdlib>
 #include <string>
 
@@ -10,12 +12,11 @@
 #include "synapses/newconn/newconn.h"
 #include "synapses/newconn/newconn_struct.h"
 
-// An argument gives another number of steps.
 int main(int argc, char** argv) {
   bench::Start();
   constexpr int kSide = 100;
   constexpr double kDt = 1e-4;
-  const int kSteps = argc > 1 ? std::atoi(argv[1]) : 1000;
+  const int kSteps = argc > 1 ? std::atoi(argv[1]) : 10000;
   bench::Run(do_create, {"create", "neutral", "/sheet"});
   Element* sheet = GetElement("/sheet");
   for (int i = 0; i < kSide * kSide; ++i) {

@@ -107,13 +107,17 @@ void Connect(int argc, char** argv, bool volume) {
   ElementList* sources = WildcardGetElement(optargv[1], 0);
   ElementList* dests = WildcardGetElement(optargv[2], 0);
   int spiking = ClassID("spiking"), synchannel = ClassID("synchannel");
+  // Every qualifying source tests every destination: their classes are
+  // looked up once.
+  std::vector<char> channel(static_cast<size_t>(dests->count));
+  for (int j = 0; j < dests->count; ++j) channel[j] = CheckClass(dests->elements[j], synchannel) != 0;
   try {
     for (int i = 0; i < sources->count; ++i) {
       Element* s = sources->elements[i];
       if (!CheckClass(s, spiking) || !WithinRegions(src_regions, volume, s->x, s->y, s->z)) continue;
       for (int j = 0; j < dests->count; ++j) {
         Element* d = dests->elements[j];
-        if (!CheckClass(d, synchannel)) {
+        if (!channel[j]) {
           ReportError("Destination element is not of class synchannel.\n");
           continue;
         }

@@ -75,8 +75,9 @@ void Process(fac_synchan_type* c) {
   }
   if (head) head->steps -= 1;
   double Vm = 0.0;
-  for (Msg* m : MsgsIn(c))
+  ForEachOtherInput(c, c->nsynapses, [&](Msg* m) {
     if (m->type == SYNCHAN_VOLTAGE && HasSlots(m, 1)) Vm = SlotValue(m, 0);
+  });
   // Y takes the X of the previous step.
   double X = c->activation * c->xconst1 + c->X * c->xconst2;
   double Y = c->X * c->yconst1 + c->Y * c->yconst2;

@@ -98,7 +98,7 @@ void Process(HebbSynchan_type* h) {
   double Vm = 0.0;
   bool modulated = false, weight_modulated = false;
   double modulation = 1.0, weight_modulation = 1.0;
-  for (Msg* m : MsgsIn(h)) {
+  ForEachOtherInput(h, h->nsynapses, [&](Msg* m) {
     switch (m->type) {
       case SYNCHAN_VOLTAGE:
         if (HasSlots(m, 1)) Vm = SlotValue(m, 0);
@@ -127,7 +127,7 @@ void Process(HebbSynchan_type* h) {
       default:
         break;
     }
-  }
+  });
   if (h->frequency > 1e-8f) {
     double u = Q_RNG();
     if (h->frequency * dt >= u) h->activation = static_cast<float>(h->activation + 1.0 / dt);

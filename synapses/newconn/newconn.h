@@ -125,6 +125,23 @@ void h_eventaction(Element* channel, Element* solver, int solve_index, int due);
 
 struct Synapse_type;
 Synapse_type* SynapseAt(Synchan_type* channel, int index);
+
+// Calls f(m) for each incoming message of a channel that is not a SPIKE
+// message, in chain order. Records are made only for SPIKE messages, at
+// most one each, so at most nmsgin - nsynapses such messages exist; the
+// walk ends once it has met that many. A channel whose VOLTAGE message came
+// before its thousands of SPIKE messages then reads one message per step
+// instead of walking past all of them.
+template <class F>
+inline void ForEachOtherInput(element_type* channel, int nsynapses, F f) {
+  if (channel->nmsgin <= static_cast<unsigned int>(nsynapses)) return;
+  unsigned int left = channel->nmsgin - static_cast<unsigned int>(nsynapses);
+  for (Msg* m : MsgsIn(channel)) {
+    if (m->type == SPIKE) continue;
+    f(m);
+    if (--left == 0) return;
+  }
+}
 // A new zeroed record for a SPIKE message (weight 1, delay 0); 0 when refused.
 int SynapseAdd(Synchan_type* channel, Msg* message, const char* where);
 // Removes the message's record and its queued events; 0 when it has none.

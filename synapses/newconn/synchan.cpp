@@ -119,7 +119,7 @@ void Process(Synchan_type* c) {
   double Vm = 0.0;
   bool modulated = false;
   double modulation = 1.0;
-  for (Msg* m : MsgsIn(c)) {
+  ForEachOtherInput(c, c->nsynapses, [&](Msg* m) {
     switch (m->type) {
       case SYNCHAN_VOLTAGE:
         if (HasSlots(m, 1)) Vm = SlotValue(m, 0);
@@ -142,7 +142,7 @@ void Process(Synchan_type* c) {
       default:
         break;
     }
-  }
+  });
   if (c->frequency > kMinFrequency) {
     double u = Q_RNG();
     if (c->frequency * dt >= u) c->activation = static_cast<float>(c->activation + 1.0 / dt);
