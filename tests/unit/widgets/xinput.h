@@ -5,6 +5,7 @@
 
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <unistd.h>
@@ -58,6 +59,20 @@ inline void Tap(KeySym keysym, bool ctrl = false) {
   Key(keysym, true);
   Key(keysym, false);
   if (ctrl) Key(XK_Control_L, false);
+}
+
+// One key by its keysym, with Shift held when the keysym is on the key's
+// shifted level (less, greater, capitals).
+inline void TapSym(KeySym keysym) {
+  Display* dpy = ZkDisplay();
+  KeyCode code = XKeysymToKeycode(dpy, keysym);
+  bool shift = XkbKeycodeToKeysym(dpy, code, 0, 0) != keysym && XkbKeycodeToKeysym(dpy, code, 0, 1) == keysym;
+  if (shift) Key(XK_Shift_L, true);
+  XTestFakeKeyEvent(dpy, code, True, 0);
+  Pump(4);
+  XTestFakeKeyEvent(dpy, code, False, 0);
+  Pump(4);
+  if (shift) Key(XK_Shift_L, false);
 }
 
 // Lower-case letters, digits and blanks: one key each, no shift.

@@ -1,0 +1,60 @@
+// Class and instance records of the Pix gadget, for its subclasses.
+#pragma once
+
+#include <X11/IntrinsicP.h>  // before the class headers, which rely on it
+#include <X11/ObjectP.h>
+#include <X11/RectObjP.h>
+
+#include "widgets/pix.h"
+
+using ZaPixProc = void (*)(Widget pix);
+using ZaPixSelectDistanceProc = void (*)(Widget pix, Position x, Position y, Dimension* distance);
+using ZaPixSelectProc = void (*)(Widget pix, XEvent* event, XtPointer call_data);
+using ZaPixEventProc = void (*)(Widget pix, XEvent* event);
+
+// A subclass leaves a slot at its marker to take Pix's own operation.
+#define XtInheritProject (reinterpret_cast<ZaPixProc>(_XtInherit))
+#define XtInheritUndraw (reinterpret_cast<ZaPixProc>(_XtInherit))
+#define XtInheritSelectDistance (reinterpret_cast<ZaPixSelectDistanceProc>(_XtInherit))
+#define XtInheritSelect (reinterpret_cast<ZaPixSelectProc>(_XtInherit))
+#define XtInheritUnselect (reinterpret_cast<ZaPixEventProc>(_XtInherit))
+#define XtInheritMotion (reinterpret_cast<ZaPixEventProc>(_XtInherit))
+#define XtInheritHighlight (reinterpret_cast<ZaPixEventProc>(_XtInherit))
+
+struct PixClassPart {
+  ZaPixProc project;
+  ZaPixProc undraw;
+  ZaPixSelectDistanceProc select_distance;
+  ZaPixSelectProc select;
+  ZaPixEventProc unselect;
+  ZaPixEventProc motion;
+  ZaPixEventProc highlight;
+  XtPointer extension;
+};
+struct PixClassRec {
+  RectObjClassPart rect_class;
+  PixClassPart pix_class;
+};
+extern PixClassRec pixClassRec;
+
+struct PixPart {
+  float pixX, pixY, pixZ;  // world position
+  Pixel foreground;
+  int pixflags;
+  Position box_x, box_y;  // hit box in draw pixels
+  Dimension box_w, box_h;
+  Position proj_x, proj_y;  // projected origin (set by the subclasses)
+  float proj_z;             // depth of the projected origin or of the picked item
+  GC gc;
+  GC hlgc;  // exclusive-or highlight
+  XtCallbackList callback;
+  int item_index;  // sub-item picked by the last select_distance, -1 none
+};
+struct PixRec {
+  ObjectPart object;
+  RectObjPart rectangle;
+  PixPart pix;
+};
+using PixObject = PixRec*;
+
+inline PixClassRec* PixClass(Widget w) { return reinterpret_cast<PixClassRec*>(XtClass(w)); }
