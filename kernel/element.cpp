@@ -463,6 +463,7 @@ void DeleteStage1(Element* node) {
   MarkScheduleStale();
   for (Element* e = node; e; e = e->next) {
     e->flags |= ELEMENT_DELETED;
+    HsolvedDeleteNotice(e);
     // Nothing the user can reach may lead into the deleted subtree: a child
     // created there would be freed with it while still holding messages.
     if (e == working_element) working_element = root_element;

@@ -218,6 +218,10 @@ int IsEnabled(Element* element);
 void HsolveBlock(Element* element);
 void HsolveEnable(Element* element);
 int IsHsolved(Element* element);
+// Called for every element taken over by a solver (ELEMENT_HSOLVED) as its
+// deletion begins, so that the solver can let go of it.
+void SetHsolvedDeleteHook(void (*hook)(Element* element));
+void HsolvedDeleteNotice(Element* element);
 
 // ---- Classes ----------------------------------------------------------------------
 void ClassHashInit();

@@ -188,4 +188,14 @@ void HsolveEnable(Element* element) {
   if (element) element->flags = static_cast<short>(element->flags & ~ELEMENT_HSOLVED);
 }
 
+namespace {
+void (*hsolved_delete_hook)(Element*) = nullptr;
+}  // namespace
+
+void SetHsolvedDeleteHook(void (*hook)(Element*)) { hsolved_delete_hook = hook; }
+
+void HsolvedDeleteNotice(Element* element) {
+  if (hsolved_delete_hook && element && (element->flags & ELEMENT_HSOLVED)) hsolved_delete_hook(element);
+}
+
 int IsHsolved(Element* element) { return element && (element->flags & ELEMENT_HSOLVED) ? 1 : 0; }
