@@ -27,6 +27,35 @@ enum : int {
   HSEVENT = 251,
 };
 
+// Child codes of the compiled chanmodes: what the solver computes of each
+// element below a solved compartment.
+enum : short {
+  CH_NEUTRAL = 10,
+  CH_SPIKEGEN = 11,
+  CH_EMMPUMP = 15,          // mmpump with a valence: carries a current
+  CH_TAB = 20,
+  CH_TAB2D = 21,
+  CH_TABCURRENT = 26,
+  CH_C2 = 30,
+  CH_C3 = 31,
+  CH_SYNCHAN = 32,          // synchan and synchan2
+  CH_MGBLOCK = 33,
+  CH_NERNST = 40,
+  CH_GHK = 41,
+  CH_TABCURRENT_GBAR = 42,  // tabcurrent receiving ADD_GBAR
+  CH_CACONCEN = 50,
+  CH_TAUPUMP = 51,
+  CH_MMPUMP = 52,
+  CH_HILLPUMP = 53,
+  CH_FURA2 = 54,
+  CH_POOLBUF = 55,          // fixbuffer of a pool or Ca_concen
+  CH_POOL = 59,             // concpool, or a difshell without neighbours
+  CH_FIXBUF = 60,
+  CH_DIFBUF = 61,           // + shape_mode
+  CH_DIF2BUF = 66,          // + shape_mode
+  CH_SHELL = 71,            // + shape_mode
+};
+
 // Integration method of the solver's object type that selects Crank-Nicolson.
 constexpr short HINES_CRANK_NICOLSON = 11;
 
@@ -70,6 +99,9 @@ int h_init(Hsolve* hsolve);
 // Releases everything the solver owns and re-enables the elements it took
 // over; the solver is then not set up.
 void h_release(Hsolve* hsolve);
+// Puts a set-up solver on the list of those the kernel tells when an element
+// they took over is deleted (h_release takes it off).
+void h_watch(Hsolve* hsolve);
 
 // Numbering and elimination (hines_elimination.cpp).
 // Numbers the compartments from the root (path index `root`) down; returns
@@ -90,6 +122,33 @@ void h_step_free(Hsolve* hsolve);
 void h_program_changed();
 // The time step of the linear system: dt, halved under Crank-Nicolson.
 double h_step(const Hsolve* hsolve);
+
+// The compiled chanmodes. Children of the compartments (hines_children.cpp):
+// collected, checked, ordered and given their slots; 0 or -1.
+int do_hget_children(Hsolve* hsolve);
+// The channel op-code compiler (hines_chip.cpp): 0 or -1.
+int h_hh_chip_init(Hsolve* hsolve);
+// Element fields into the solver's arrays, after sending each element the
+// named action ("RESET", or "NONE" for none); the merged table is rescaled
+// when the clock's step changed.
+void do_chip_hreset(Hsolve* hsolve, const char* action_name);
+// The solver's values back into the elements.
+void do_chip_hsave(Hsolve* hsolve);
+// The interpreters (hines_interp.cpp): 0, or -1 after an undefined op.
+int do_chip_hh2_update(Hsolve* hsolve);
+int do_chip_hh2noi_update(Hsolve* hsolve);
+int do_chip_hh4_update(Hsolve* hsolve);
+int do_chip_hh4ni_update(Hsolve* hsolve);
+// A spike of the solver's spike generator.
+void h_dospike_event(Hsolve* hsolve);
+// Delivers the due events of the solved synaptic channel `m` of synapse
+// type offset s; returns its new X.
+double h_dosynchan(Hsolve* hsolve, int s, int m);
+// The elimination of the compiled modes, keeping the potentials in vm.
+void do_euler_hsolve(Hsolve* hsolve);
+void do_crank_hsolve(Hsolve* hsolve);
+// vm into the compartments' Vm.
+void do_vm_update(Hsolve* hsolve);
 
 // Element-based channel modes (hines_chanmode.cpp).
 int h_hh_init(Hsolve* hsolve);

@@ -151,6 +151,10 @@ int Compiler::Run() {
     h_program_changed();
     double* diag = h_->diagonals;
     for (int i = 0; i < n_ && diag; ++i) diag[i] = d0_[i];
+    // The compiled modes keep D0 in the last slot of each compartment's
+    // block of chip.
+    if (h_->chip && h_->compchips)
+      for (int i = 0; i < n_; ++i) h_->chip[(i + 1 < n_ ? h_->compchips[i + 1] : h_->nchips) - 1] = d0_[i];
   }
   return 0;
 }

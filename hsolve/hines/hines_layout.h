@@ -4,9 +4,11 @@
 
 #include <cstddef>
 
+#include "calcium/concen/concen_struct.h"
 #include "compartments/hh/hh_struct.h"
 #include "compartments/segment/segment_struct.h"
 #include "sources/devices/devices_struct.h"
+#include "synapses/newconn/newconn_struct.h"
 #include "tables/olf/olf_struct.h"
 
 // Records that extend element_type are not standard-layout; offsetof is well
@@ -131,6 +133,155 @@ inline double TableValue(const interpol_struct* t, double x) {
       return 0.0;
   }
 }
+
+// What the compiled modes read and write of the children of a compartment.
+// A tab2Dchannel is read as a tabchannel up to its gate flags.
+static_assert(offsetof(tab2channel_type, Gbar) == offsetof(tab_channel_type, Gbar), "tab2Dchannel.Gbar moved");
+static_assert(offsetof(tab2channel_type, X) == offsetof(tab_channel_type, X), "tab2Dchannel.X moved");
+static_assert(offsetof(tab2channel_type, Z_alloced) == offsetof(tab_channel_type, Z_alloced),
+              "tab2Dchannel.Z_alloced moved");
+struct TabCurrent : Channel {
+  float Gbar;
+  short Gindex, alloced;
+  float surface;
+  interpol2d_struct *G_tab, *I_tab;
+};
+HINES_PIN(tab_current_type, TabCurrent, Gbar);
+HINES_PIN(tab_current_type, TabCurrent, Gindex);
+HINES_PIN(tab_current_type, TabCurrent, alloced);
+HINES_PIN(tab_current_type, TabCurrent, G_tab);
+HINES_PIN(tab_current_type, TabCurrent, I_tab);
+struct Table2D {
+  double xmin, xmax;
+  int xdivs;
+  double dx, invdx, sx, sy, ox, oy;
+  short allocated, calc_mode;
+  double** table;
+  double* xgrid;
+  short xgrid_allocated;
+  double ymin, ymax;
+  int ydivs;
+  double dy, invdy;
+};
+HINES_PIN(interpol2d_struct, Table2D, xmin);
+HINES_PIN(interpol2d_struct, Table2D, xdivs);
+HINES_PIN(interpol2d_struct, Table2D, invdx);
+HINES_PIN(interpol2d_struct, Table2D, table);
+HINES_PIN(interpol2d_struct, Table2D, ymin);
+HINES_PIN(interpol2d_struct, Table2D, ydivs);
+HINES_PIN(interpol2d_struct, Table2D, invdy);
+struct DualExponential : Channel {
+  double X, Y;
+  float tau1, tau2, gmax;
+  double xconst1, xconst2, yconst1, yconst2;
+  float norm;
+};
+HINES_PIN(channelC2_type, DualExponential, X);
+HINES_PIN(channelC2_type, DualExponential, Y);
+HINES_PIN(channelC2_type, DualExponential, xconst1);
+HINES_PIN(channelC2_type, DualExponential, yconst2);
+HINES_PIN(channelC2_type, DualExponential, norm);
+HINES_PIN(Synchan_type, DualExponential, X);
+HINES_PIN(Synchan_type, DualExponential, Y);
+HINES_PIN(Synchan_type, DualExponential, xconst1);
+HINES_PIN(Synchan_type, DualExponential, xconst2);
+HINES_PIN(Synchan_type, DualExponential, yconst1);
+HINES_PIN(Synchan_type, DualExponential, yconst2);
+HINES_PIN(Synchan_type, DualExponential, norm);
+struct SolvedSynchan : DualExponential {
+  float frequency;
+  short nsynapses, normalize_weights;
+  double time_last_event;
+  Element* hsolve;
+  int solve_index;
+};
+HINES_PIN(Synchan_type, SolvedSynchan, frequency);
+HINES_PIN(Synchan_type, SolvedSynchan, hsolve);
+HINES_PIN(Synchan_type, SolvedSynchan, solve_index);
+static_assert(offsetof(channelC3_type, frequency) == sizeof(channelC2_type) ||
+                  offsetof(channelC3_type, frequency) >= offsetof(channelC2_type, norm) + sizeof(float),
+              "channelC3.frequency moved");
+struct SpikeGenerator : element_type {
+  float state, thresh, output_amp, abs_refract, lastevent;
+};
+HINES_PIN(Spikegen_type, SpikeGenerator, thresh);
+HINES_PIN(Spikegen_type, SpikeGenerator, abs_refract);
+HINES_PIN(Spikegen_type, SpikeGenerator, lastevent);
+struct MgBlock : Channel {
+  double Zk;
+  float KMg_A, KMg_B, CMg;
+};
+HINES_PIN(Mg_block_type, MgBlock, KMg_A);
+HINES_PIN(Mg_block_type, MgBlock, KMg_B);
+HINES_PIN(Mg_block_type, MgBlock, CMg);
+struct Ghk : Channel {
+  float T;
+  double p, Vm;
+  float Cin, Cout;
+  short valency;
+};
+HINES_PIN(ghk_type, Ghk, T);
+HINES_PIN(ghk_type, Ghk, Cin);
+HINES_PIN(ghk_type, Ghk, Cout);
+HINES_PIN(ghk_type, Ghk, valency);
+struct NernstFields : element_type {
+  float constant, E, T;
+  short valency;
+  float Cin, Cout;
+};
+HINES_PIN(nernst_type, NernstFields, constant);
+HINES_PIN(nernst_type, NernstFields, Cin);
+HINES_PIN(nernst_type, NernstFields, Cout);
+struct CaConcen : element_type {
+  float activation;
+  double Ca, C, Ca_base;
+  float tau, B, thick;
+};
+HINES_PIN(Ca_concen_type, CaConcen, Ca);
+HINES_PIN(Ca_concen_type, CaConcen, C);
+HINES_PIN(Ca_concen_type, CaConcen, Ca_base);
+HINES_PIN(Ca_concen_type, CaConcen, thick);
+// A shell and a pool share their leading fields; a shell changed to a pool
+// is read as either.
+struct Shell : element_type {
+  float activation;
+  double C, prev_C;
+  float Ceq, val, leak;
+  short shape_mode, initialized;
+  float len, dia, thick;
+  double vol;
+};
+HINES_PIN(difshell_type, Shell, C);
+HINES_PIN(difshell_type, Shell, leak);
+HINES_PIN(difshell_type, Shell, shape_mode);
+HINES_PIN(difshell_type, Shell, dia);
+HINES_PIN(difshell_type, Shell, thick);
+HINES_PIN(difshell_type, Shell, vol);
+HINES_PIN(concpool_type, Shell, C);
+HINES_PIN(concpool_type, Shell, leak);
+HINES_PIN(concpool_type, Shell, vol);
+struct Buffer : element_type {
+  float activation;
+  double Bfree, Bbound, prev_free, prev_bound;
+  float Btot, kBf, kBb;
+};
+HINES_PIN(fixbuffer_type, Buffer, Bfree);
+HINES_PIN(fixbuffer_type, Buffer, Bbound);
+HINES_PIN(fixbuffer_type, Buffer, kBf);
+HINES_PIN(fixbuffer_type, Buffer, kBb);
+HINES_PIN(difbuffer_type, Buffer, Bfree);
+HINES_PIN(difbuffer_type, Buffer, kBb);
+HINES_PIN(dif2buffer_type, Buffer, Bfree);
+HINES_PIN(dif2buffer_type, Buffer, Bbound);
+HINES_PIN(dif2buffer_type, Buffer, kBb);
+struct MMPump : element_type {
+  float activation;
+  double Ik;
+  float vmax, val, Kd;
+};
+HINES_PIN(mmpump_type, MMPump, vmax);
+HINES_PIN(mmpump_type, MMPump, val);
+HINES_PIN(mmpump_type, MMPump, Kd);
 #undef HINES_PIN
 
 }  // namespace hines_layout

@@ -1,6 +1,7 @@
 // The solver element hsolve: its handler, the set-up that collects the
 // compartments of its path, and its lifecycle (reset, delete, copy, save and
 // restore, duplication for an identical cell).
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -162,10 +163,6 @@ int Setup(Hsolve* h) {
     return 0;
   }
   if (h->ncompts != 0) return 1;
-  if (!ElementMode(h)) {
-    ErrorMessage("Solver SETUP", "the compiled chanmodes 2 to 5 are not supported yet", h);
-    return 0;
-  }
   h->dt = clock_value[h->flags & ELEMENT_CLOCK_MASK];
   if (h->dt == 0) {
     ErrorMessage("Solver SETUP", "clock not set.", h);
@@ -175,9 +172,18 @@ int Setup(Hsolve* h) {
   h->nfuncs = 0;
   if (h->readflag >= 0 && h_funcs_init(h) != 0) return Failed(h);
   if (h2_init(h) != 0) return Failed(h);
-  if (h_hh_init(h) != 0) return Failed(h);
+  h_watch(h);
+  if (ElementMode(h)) {
+    if (h_hh_init(h) != 0) return Failed(h);
+  } else {
+    if (do_hget_children(h) != 0 || h_hh_chip_init(h) != 0) return Failed(h);
+  }
   return 1;
 }
+
+// Set up in one family of modes (the element-based 0 and 1, or the
+// compiled 2 to 5): the arrays of the other family do not exist.
+bool SetUpCompiled(const Hsolve* h) { return h->ops != nullptr; }
 
 int Reset(Hsolve* h) {
   if (h->readflag >= 0 && h->storemode && IsSilent() < 0)
@@ -193,12 +199,12 @@ int Reset(Hsolve* h) {
   }
   // A solver that was never set up has nothing to reset.
   if (h->ncompts == 0) return 1;
-  if (!ElementMode(h)) {
-    // Set up in an element-based mode and switched to a compiled one since.
+  if (ElementMode(h) == SetUpCompiled(h)) {
     ErrorMessage("Solver RESET", "chanmode changed since SETUP: a new solver must be set up", h);
     return 0;
   }
-  do_hreset(h);
+  if (ElementMode(h)) do_hreset(h);
+  else do_chip_hreset(h, "RESET");
   if (h->readflag == 2) {
     Hsolve* o = h->origsolve;
     if (!o->funcs) {
@@ -221,7 +227,7 @@ int Process(Hsolve* h) {
   switch (h->chanmode) {
     case 0:
     case 1:
-      if (h->nfuncs == 0 || !h->funcs) {
+      if (h->nfuncs == 0 || !h->funcs || SetUpCompiled(h)) {
         ErrorMessage("Solver PROCESS", "reset required", h);
         return -1;
       }
@@ -233,14 +239,32 @@ int Process(Hsolve* h) {
     case 2:
     case 3:
     case 4:
-    case 5:
+    case 5: {
       // The compiled modes step their op-code stream, which only a SETUP
-      // and RESET in that mode make.
-      if (!h->ops || !h->chip) {
+      // and RESET in such a mode make.
+      if (!SetUpCompiled(h) || !h->funcs || !h->stepdata) {
         ErrorMessage("Solver PROCESS", "reset required", h);
         return -1;
       }
+      const bool kept = h->chanmode > 3 && h->givals;
+      int status;
+      if (kept)
+        status = h->calcmode ? do_chip_hh4_update(h) : do_chip_hh4ni_update(h);
+      else
+        status = h->calcmode ? do_chip_hh2_update(h) : do_chip_hh2noi_update(h);
+      // A stream the interpreter cannot read leaves the step undone: the
+      // potentials keep their values.
+      if (status != 0) {
+        ErrorMessage("Solver PROCESS", "step abandoned", h);
+        return -1;
+      }
+      if (h->object && h->object->method == HINES_CRANK_NICOLSON)
+        do_crank_hsolve(h);
+      else
+        do_euler_hsolve(h);
+      if (h->chanmode == 2) do_vm_update(h);
       return 1;
+    }
     default:
       ErrorMessage("Solver PROCESS", "Illegal field value (chanmode)", h);
       return -1;
@@ -440,13 +464,19 @@ int PutGet(Hsolve* h, Action* action) {
   return 0;
 }
 
-int SaveRestoreValues(Hsolve* h) {
+int SaveRestoreValues(Hsolve* h, bool save) {
   if (h->chanmode < 2) {
     ErrorMessage("Solver", "HRESTORE/HSAVE calls should only be used when chanmode >= 2.", h);
   } else if (h->readflag == 1) {
     ErrorMessage("Solver", "HRESTORE/HSAVE not possible for solver created by readsolve.", h);
-  } else {
+  } else if (h->ncompts == 0 || !SetUpCompiled(h)) {
     ErrorMessage("Solver", "no SETUP call.", h);
+  } else {
+    if (save)
+      do_chip_hsave(h);
+    else
+      do_chip_hreset(h, "NONE");
+    return 1;
   }
   return 0;
 }
@@ -601,14 +631,150 @@ int h_init(Hsolve* h) {
   return 0;
 }
 
+namespace {
+
+// The solvers that are set up, for the kernel's notice that an element they
+// took over is being deleted.
+std::vector<Hsolve*>& Watched() {
+  static std::vector<Hsolve*> solvers;
+  return solvers;
+}
+
+bool Owns(const Hsolve* h, const Element* e) {
+  for (int c = 0; c < h->ncompts && h->compts; ++c)
+    if (h->compts[c] == e) return true;
+  for (int k = 1; k <= h->nchildren && h->children; ++k)
+    if (h->children[k] == e) return true;
+  for (int i = 0; i < h->ncompts && h->hh; ++i)
+    for (const Tcinfo* t = h->hh[i]; t; t = t->next)
+      if (t->chan == e) return true;
+  return false;
+}
+
+bool BeingDeleted(const Element* e) {
+  for (; e; e = e->parent)
+    if (e->flags & ELEMENT_DELETED) return true;
+  return false;
+}
+
+// An element a solver computes is going: the solver lets go of the whole
+// cell rather than keep pointers into it.
+void SolvedElementDeleted(Element* e) {
+  std::vector<Hsolve*>& w = Watched();
+  for (size_t n = 0; n < w.size(); ++n) {
+    Hsolve* h = w[n];
+    if (!Owns(h, e)) continue;
+    if (!BeingDeleted(h))
+      ReportWarning("%s is deleted while the solver %s computes it: the solver gives its cell back to the elements "
+                    "and must be set up again\n",
+                    Pathname(e), Pathname(h));
+    h_release(h);
+    return;
+  }
+}
+
+void FreeNames(Hsolve* h) {
+  for (int i = 0; i < h->nelm_names && h->elm_names; ++i) FreeString(h->elm_names[i]);
+  Release(h->elm_names);
+  h->nelm_names = 0;
+}
+
+// The arrays of the compiled modes. A duplicate owns only its children and
+// kept values; the rest belongs to its source solver.
+void ReleaseCompiled(Hsolve* h, bool duplicate) {
+  for (int k = 1; k <= h->nchildren && h->children && h->childtypes; ++k)
+    if (h->childtypes[k] == CH_SYNCHAN) {
+      Synchan_type* c = static_cast<Synchan_type*>(h->children[k]);
+      if (c->hsolve == h) {
+        c->hsolve = nullptr;
+        c->solve_index = 0;
+      }
+    }
+  Release(h->givals);
+  h->ovals = nullptr;
+  h->ngivals = 0;
+  if (duplicate) {
+    h->childtypes = nullptr;
+    h->childdata = nullptr;
+    h->childmsg = nullptr;
+    h->childlink = nullptr;
+    h->childcode = nullptr;
+    h->childpos = nullptr;
+    h->childstart = nullptr;
+    h->childnames = nullptr;
+    h->elm_names = nullptr;
+    h->nelm_names = 0;
+    h->compgiv = h->childgiv = nullptr;
+    h->fconc = nullptr;
+    h->chip = nullptr;
+    h->ops = nullptr;
+    h->compchips = h->compops = h->childops = h->childchips = nullptr;
+    h->tables = nullptr;
+    h->tabcols = h->tabinteg = nullptr;
+    h->tablist = h->xvals = h->yvals = h->stablist = nullptr;
+  } else {
+    Release(h->childtypes);
+    Release(h->childdata);
+    Release(h->childmsg);
+    Release(h->childlink);
+    Release(h->childcode);
+    Release(h->childpos);
+    Release(h->childstart);
+    Release(h->childnames);
+    FreeNames(h);
+    Release(h->compgiv);
+    Release(h->childgiv);
+    Release(h->fconc);
+    Release(h->chip);
+    Release(h->ops);
+    Release(h->compchips);
+    Release(h->compops);
+    Release(h->childops);
+    Release(h->childchips);
+    Release(h->tables);
+    Release(h->tabcols);
+    Release(h->tabinteg);
+    Release(h->tablist);
+    Release(h->xvals);
+    Release(h->yvals);
+    Release(h->stablist);
+  }
+  Release(h->piCompFlags);
+  Release(h->itotal);
+  Release(h->conc);
+  Release(h->flux);
+  Release(h->codiag);
+  h->nchips = h->nops = 0;
+  h->ntab = h->ncols = h->sntab = 0;
+  h->xdivs = h->ydivs = 0;
+  h->xmin = h->invdx = h->ymin = h->invdy = 0;
+  h->nconcs = 0;
+  h->spikegen = nullptr;
+}
+
+}  // namespace
+
+void h_watch(Hsolve* h) {
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    SetHsolvedDeleteHook(SolvedElementDeleted);
+  }
+  std::vector<Hsolve*>& w = Watched();
+  if (std::find(w.begin(), w.end(), h) == w.end()) w.push_back(h);
+}
+
 void h_release(Hsolve* h) {
   const bool duplicate = h->readflag == 2;
+  std::vector<Hsolve*>& w = Watched();
+  w.erase(std::remove(w.begin(), w.end(), h), w.end());
   if (h->readflag != 1) {
     for (int c = 0; c < h->ncompts && h->compts; ++c) HsolveEnable(h->compts[c]);
     for (int i = 1; i <= h->nchildren && h->children; ++i) HsolveEnable(h->children[i]);
   }
   h_hh_free(h);
   h_step_free(h);
+  ReleaseCompiled(h, duplicate);
   Release(h->children);
   h->nchildren = 0;
   Release(h->compts);
@@ -695,7 +861,7 @@ int HinesSolver(Element* element, Action* action) {
       return PutGet(h, action);
     case HRESTORE:
     case HSAVE:
-      return SaveRestoreValues(h);
+      return SaveRestoreValues(h, action->type == HSAVE);
     case HCHANGE:
       return Change(h, action);
     default:
