@@ -328,6 +328,12 @@ bool DoDuplicate(Hsolve* h, Action* action) {
     std::printf(" original must be SETUP first: DUPLICATE %s failed.\n", Pathname(h));
     return false;
   }
+  if (!ElementMode(h)) {
+    // The children of a compiled solver are not mapped onto a copy yet.
+    Error();
+    std::printf(" DUPLICATE of %s: only solvers in chanmode 0 or 1 can be duplicated.\n", Pathname(h));
+    return false;
+  }
   const std::string name = action->argv[0], path = action->argv[1];
   Element* e = GetElement(name.c_str());
   if (!e) {

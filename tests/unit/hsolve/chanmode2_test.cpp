@@ -615,4 +615,49 @@ TEST(ChanMode2, ConcentrationAxisLongerThanTheVoltageAxis) {
   Cmd(do_delete_element, {"delete", "/axis"});
 }
 
+// A nernst reading an inside Ca_concen (CIN) and an outside shell (COUT)
+// reads the pair from two neighbouring slots, also when a buffer of the
+// inside concentration sorts between them.
+TEST(ChanMode2, ReversalPotentialSlotsStayTogether) {
+  Fresh(1e-5);
+  Cmd(do_create, {"create", "neutral", "/pair"});
+  const std::string c = "/pair/c";
+  Compartment(c, "compartment", Params{1e8, 1e-10, 1e7, -0.07, -0.07});
+  Cmd(do_create, {"create", "Ca_concen", c + "/Ca"});
+  Cmd(do_set, {"setfield", c + "/Ca", "Ca_base", "1e-4", "tau", "0.01", "B", "1e9"});
+  Cmd(do_create, {"create", "fixbuffer", c + "/buf"});
+  Cmd(do_set, {"setfield", c + "/buf", "Btot", "0.1", "kBf", "1e5", "kBb", "10"});
+  Cmd(do_add_msg, {"addmsg", c + "/Ca", c + "/buf", "CONCEN", "Ca"});
+  Cmd(do_create, {"create", "difshell", c + "/out"});
+  Cmd(do_set, {"setfield", c + "/out", "C", "2", "Ceq", "2", "dia", "1e-5", "len", "1e-5", "thick", "1e-6", "val",
+               "2"});
+  Cmd(do_create, {"create", "nernst", c + "/N"});
+  Cmd(do_set, {"setfield", c + "/N", "T", "27", "valency", "2", "scale", "1"});
+  Cmd(do_add_msg, {"addmsg", c + "/Ca", c + "/N", "CIN", "Ca"});
+  Cmd(do_add_msg, {"addmsg", c + "/out", c + "/N", "COUT", "C"});
+  Cmd(do_create, {"create", "tabchannel", c + "/CaT"});
+  Cmd(do_set, {"setfield", c + "/CaT", "Gbar", "1e-9", "Xpower", "1"});
+  ConstantGate(c + "/CaT", "X", 10, 30);
+  Cmd(do_add_msg, {"addmsg", c + "/N", c + "/CaT", "EK", "E"});
+  Channel(c, c + "/CaT");
+  Schedule("/pair");
+  Hsolve* h = Solver("/pair", "compartment", 2);
+  ASSERT_NE(h, nullptr);
+  int ca = 0, buf = 0, out = 0, n = 0;
+  for (int k = 1; k <= h->nchildren; ++k) {
+    const std::string name = h->children[k]->name;
+    if (name == "Ca") ca = k;
+    if (name == "buf") buf = k;
+    if (name == "out") out = k;
+    if (name == "N") n = k;
+  }
+  ASSERT_TRUE(ca && buf && out && n);
+  EXPECT_LT(ca, buf);
+  EXPECT_LT(buf, out);  // the buffer stands between the two concentrations
+  EXPECT_EQ(h->childmsg[n], h->childmsg[ca]);
+  EXPECT_EQ(h->childmsg[out], h->childmsg[ca] + 1);
+  EXPECT_NE(h->childmsg[buf], h->childmsg[out]);
+  Cmd(do_delete_element, {"delete", "/pair"});
+}
+
 }  // namespace
