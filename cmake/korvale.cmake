@@ -45,9 +45,11 @@ function(korvale_unit_tests subsystem)
   file(MAKE_DIRECTORY ${rundir})
   # The tests of one program share its run directory and the file names in
   # it, so they take turns; programs of different subsystems still run side
-  # by side.
+  # by side. Tests that need a display start their own X server; the rest
+  # see none, whatever the caller's DISPLAY.
   gtest_discover_tests(${target} TEST_PREFIX "${subsystem}." DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${rundir}
-                       PROPERTIES ENVIRONMENT "KORVALE_SOURCE=${CMAKE_SOURCE_DIR}" RESOURCE_LOCK ${rundir})
+                       PROPERTIES ENVIRONMENT "KORVALE_SOURCE=${CMAKE_SOURCE_DIR}"
+                                  ENVIRONMENT_MODIFICATION "DISPLAY=unset:" RESOURCE_LOCK ${rundir})
 endfunction()
 
 # korvale_script_tests(SUBSYSTEM): every tests/scripts/SUBSYSTEM/NAME.k with a NAME.expected

@@ -18,13 +18,18 @@
 //                          difference; without it they compare as text
 //   #!sort                 lines compare as sorted sets
 //   #!startup              keep the start-up announcements (see below)
+//   #!xserver [SCREEN]     run the program on a private virtual X server
+//                          (Xvfb, -screen 0 SCREEN, default 1024x768x24);
+//                          otherwise the program runs with DISPLAY unset
 // Trailing blanks of a line and trailing empty lines do not count.
 // Paths that differ between machines are replaced in the output before the
 // comparison: the script's directory by $SRCDIR, the run directory by $RUNDIR
 // and the binary by $KORVALE. Unless #!startup is given, the announcements the
 // program makes as it starts ("Starting Korvale", "Executable:", "Startup
 // script:", "Simulation Script:", and the kinetics and netCDF libraries'
-// licence notices, each with the empty line after it) are dropped from the output.
+// licence notices, each with the empty line after it, and the interface
+// library's banner with the empty lines around it and its report of a
+// missing display) are dropped from the output.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -35,8 +40,10 @@
 #include <fstream>
 #include <iostream>
 #include <regex>
+#include <signal.h>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -111,6 +118,54 @@ static void replace_all(std::string& text, const std::string& from, const std::s
     text.replace(pos, from.size(), to);
 }
 
+static const char* const kZantoBanner =
+    "--------------------------- Starting ZANTO 2.0 ---------------------------";
+static const char* const kNoDisplay = "Zanto: Couldn't open display.  Check DISPLAY envariable";
+
+// A private Xvfb: it writes its display number on the given descriptor once
+// it accepts connections. Stopped by its process id.
+struct XServer {
+  pid_t pid = -1;
+  std::string display;
+  bool start(const std::string& screen) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
+             screen.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      stop();
+      return false;
+    }
+    display = ":" + number;
+    return true;
+  }
+  void stop() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+      pid = -1;
+    }
+  }
+  ~XServer() { stop(); }
+};
+
 static bool is_announcement(const std::string& line) {
   for (const char* p : {"Starting Korvale", "Executable:", "Startup script:", "Simulation Script:"})
     if (line.rfind(p, 0) == 0) return true;
@@ -154,6 +209,7 @@ int main(int argc, char** argv) {
   Tolerance tol;
   bool sorted = false;
   bool keep_startup = false;
+  std::string xscreen;  // empty: no X server
   std::vector<std::string> expected;
   for (auto& l : split_lines(expected_text)) {
     if (expected.empty() && l.rfind("#!tolerance", 0) == 0) {
@@ -171,7 +227,18 @@ int main(int argc, char** argv) {
       keep_startup = true;
       continue;
     }
+    if (expected.empty() && l.rfind("#!xserver", 0) == 0) {
+      auto w = split_words(l);
+      xscreen = w.size() > 1 ? w[1] : "1024x768x24";
+      continue;
+    }
     expected.push_back(l);
+  }
+
+  XServer xserver;
+  if (!xscreen.empty() && !xserver.start(xscreen)) {
+    std::cerr << "could not start Xvfb for " << script << "\n";
+    return 2;
   }
 
   fs::path outfile = rundir / "output.txt";
@@ -189,6 +256,11 @@ int main(int argc, char** argv) {
     dup2(fileno(out), 1);
     dup2(fileno(out), 2);
     setenv("TESTDIR", srcdir.c_str(), 1);
+    // The outcome must not depend on the display of whoever runs the tests.
+    if (xscreen.empty())
+      unsetenv("DISPLAY");
+    else
+      setenv("DISPLAY", xserver.display.c_str(), 1);
     std::vector<char*> args;
     std::string prog = korvale.string();
     args.push_back(prog.data());
@@ -207,8 +279,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> actual;
   bool after_notice = false;
   for (auto& l : split_lines(actual_text)) {
-    bool notice = l.rfind("kinetics library: ", 0) == 0 || l.rfind("netCDF library version 3.4: ", 0) == 0;
-    bool skip = !keep_startup && (is_announcement(l) || notice || (after_notice && l.empty()));
+    bool banner = l == kZantoBanner;
+    bool notice =
+        l.rfind("kinetics library: ", 0) == 0 || l.rfind("netCDF library version 3.4: ", 0) == 0 || banner;
+    // The banner's own empty line before it.
+    if (banner && !keep_startup && !actual.empty() && actual.back().empty()) actual.pop_back();
+    bool skip =
+        !keep_startup && (is_announcement(l) || l == kNoDisplay || notice || (after_notice && l.empty()));
     after_notice = notice;
     if (skip) continue;
     actual.push_back(l);
