@@ -1,7 +1,7 @@
 //korvale
 // Classes, isa, enable/disable and call. Expected: the built-in classes and the
-// libraries' (output, channel, membrane, gate, device, concentration, synchannel, spiking, param, hsolver)
-// in registry-slot order (home slot = sum of next*256+byte over the name, modulo 100, probing
+// libraries' (output, channel, membrane, gate, device, widget, gadget, concentration, synchannel, spiking,
+// param, hsolver) in registry-slot order (home slot = sum of next*256+byte over the name, modulo 100, probing
 // forward); a new class is listed at its slot; isa is 1 for the element's own
 // type and 0 otherwise; call of an action the neutral type lacks reports it.
 listclasses

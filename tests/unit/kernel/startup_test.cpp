@@ -161,8 +161,11 @@ TEST_F(Startup, AWordThatIsNoOptionNamesTheScript) {
 TEST_F(Startup, SilenceLevels) {
   Write(dir / "work/t.k", "echo ran\n");
   RunResult quiet = In({"-nosimrc", "-notty", "-silent", "2", "-batch", "t.k"});
-  // The kinetics library's licence notice is printed at every level.
-  EXPECT_EQ(quiet.out, "kinetics library: free software, distributed with KORVALE under its licence.\n\nran\n");
+  // The interface library's banner and the kinetics library's licence
+  // notice are printed at every level.
+  EXPECT_EQ(quiet.out,
+            "\n--------------------------- Starting ZANTO 2.0 ---------------------------\n\n"
+            "kinetics library: free software, distributed with KORVALE under its licence.\n\nran\n");
 
   // Interactive start at level 1: the banner but not "Starting Korvale".
   Write(dir / "work/q.k", "echo ran\nquit\n");

@@ -1,0 +1,210 @@
+// Shared set-up of the interface library's tests: the kernel with its
+// libraries, and two test element types built on the library's routines as
+// the real graphical types are: "zatest" (class widget) and "zagadget"
+// (class gadget). Their handler pushes SET through kz_convert, reads XUPDATE
+// back with zk_convert and runs its script for every other action, logging
+// the actions it receives.
+#pragma once
+
+#include "tests/unit/widgets/xserver.h"  // gtest before the X headers
+
+#include <X11/IntrinsicP.h>
+#include <X11/CompositeP.h>
+
+#include <string>
+#include <vector>
+
+#include "gui/za.h"
+#include "kernel/fields.h"
+#include "kernel/kernel.h"
+#include "kernel/library.h"
+#include "kernel/startup.h"
+#include "shell/errors.h"
+#include "shell/interp.h"
+#include "shell/script.h"
+#include "shell/shell.h"
+#include "shell/shell_commands.h"
+#include "tests/unit/gui/za_test_struct.h"
+#include "zatest_info.h"
+
+namespace zatest {
+
+inline std::vector<std::string>& ActionLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+// The test types' resource table: their label goes to the widget's "label".
+inline const KZconvert kTable[] = {{"label", "label"}};
+constexpr int kRows = 1;
+
+inline int Handler(Element* element, Action* action) {
+  auto* t = reinterpret_cast<zatest_type*>(element);
+  ActionLog().push_back(action->name ? action->name : "?");
+  switch (action->type) {
+    case CREATE:
+      return 1;
+    case DELETE:
+      return 0;
+    case SET:
+      if (action->argc < 2) return 0;
+      kz_convert(element, kTable, kRows, action->argc, action->argv);
+      return 0;
+    case XUPDATE:
+      if (action->argc >= 1) zk_convert(element, kTable, kRows, action->argc, action->argv);
+      return 0;
+    default:
+      zaExecuteFunction(element, action, t->script, t->value ? t->value : "");
+      return 0;
+  }
+}
+
+inline const char* const kInterfaceActions[] = {
+    "B1DOWN", "B2DOWN", "B3DOWN", "ANYBDOWN", "B1UP",    "B2UP",   "B3UP",         "ANYBUP",    "B1DOUBLE",
+    "B1MOVE", "B2MOVE", "NOBMOVE", "ANYBMOVE", "B1ENTER", "B2ENTER", "B1LEAVE",    "NOBLEAVE",  "KEYPRESS",
+    "ZADRAG", "ZADROP", "ZAWASDROPPED", "ZACOMMAND"};
+
+inline void RegisterTypes() {
+  DATA_zatest();
+  const ObjectRow rows[] = {
+      {OBJECT_ROW("zatest", zatest_type, Handler), {"widget"}, {{"CREATE"}, {"SET"}, {"DELETE"}, {"XUPDATE"}}, {}},
+      {OBJECT_ROW("zagadget", zatest_type, Handler), {"gadget"}, {{"CREATE"}, {"SET"}, {"DELETE"}, {"XUPDATE"}}, {}},
+  };
+  RegisterObjectTable(rows);
+  for (const char* type : {"zatest", "zagadget"})
+    for (const char* a : kInterfaceActions)
+      AddActionToObject(GetObject(type), a, reinterpret_cast<void*>(ToPFI(&Handler)), 0);
+}
+
+// The kernel, the libraries (the interface library opens the display when
+// DISPLAY names one) and the test types, once per process.
+inline void EnsureStarted() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  SetSilent(2);
+  HashInit();
+  STARTUP_shell();
+  SetUpFuncTable();
+  SimStartup();
+  LOAD_LIBRARIES();
+  RegisterTypes();
+}
+
+inline zatest_type* Make(const char* type, const char* name, Element* parent = nullptr) {
+  Element* e = Create(type, name, parent ? parent : RootElement(), nullptr, 0);
+  if (e) ElementHashPutTree(e);
+  return reinterpret_cast<zatest_type*>(e);
+}
+
+inline void Remove(Element* e) {
+  if (!e) return;
+  DeleteElement(e);
+  ElementReaper();
+}
+
+// One descriptor sent to a temporary file for a while (gtest's own capture
+// cannot be used inside the children of death tests).
+struct FdCapture {
+  int fd;
+  int saved = -1;
+  FILE* file = nullptr;
+  explicit FdCapture(int which) : fd(which) {
+    std::fflush(nullptr);
+    file = std::tmpfile();
+    saved = dup(fd);
+    if (file) dup2(fileno(file), fd);
+  }
+  std::string Stop() {
+    std::fflush(nullptr);
+    if (saved >= 0) {
+      dup2(saved, fd);
+      close(saved);
+      saved = -1;
+    }
+    std::string text;
+    if (file) {
+      std::rewind(file);
+      char buf[4096];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) text.append(buf, n);
+      std::fclose(file);
+      file = nullptr;
+    }
+    return text;
+  }
+  ~FdCapture() { Stop(); }
+};
+
+// Runs f with standard output and error captured; returns what it printed.
+template <class F>
+std::string Capture(F f, std::string* err = nullptr) {
+  FdCapture out(1), error(2);
+  try {
+    f();
+  } catch (const TopLevelReturn&) {
+  }
+  std::string e = error.Stop();
+  if (err) *err = e;
+  return out.Stop();
+}
+
+// Words of a command line, with a vector of pointers into them.
+struct Words {
+  std::vector<std::string> words;
+  std::vector<char*> argv;
+  explicit Words(std::vector<std::string> w) : words(std::move(w)) {
+    for (auto& s : words) argv.push_back(s.data());
+    argv.push_back(nullptr);
+  }
+  int argc() const { return static_cast<int>(words.size()); }
+  char** data() { return argv.data(); }
+};
+
+// Parses and runs script text as a file script (function definitions ...).
+inline void RunText(const std::string& text) {
+  FILE* f = tmpfile();
+  fputs(text.c_str(), f);
+  rewind(f);
+  ParseInit();
+  SetScript(nullptr, f, 0, nullptr, 0);
+  Interpreter();
+}
+
+// A stand-in for the widget set's Frame: the converters know a top-level
+// form by the class name of its grandparent.
+inline CompositeClassRec frameClassRec;
+inline WidgetClass FrameClass() {
+  static bool made = false;
+  if (!made) {
+    frameClassRec = compositeClassRec;
+    frameClassRec.core_class.superclass = compositeWidgetClass;
+    frameClassRec.core_class.class_name = const_cast<String>("Frame");
+    frameClassRec.core_class.class_inited = False;
+    frameClassRec.core_class.class_initialize = nullptr;
+    frameClassRec.core_class.class_part_initialize = nullptr;
+    frameClassRec.core_class.resources = nullptr;
+    frameClassRec.core_class.num_resources = 0;
+    frameClassRec.core_class.initialize = nullptr;
+    frameClassRec.core_class.destroy = nullptr;
+    frameClassRec.core_class.set_values = nullptr;
+    frameClassRec.core_class.realize = XtInheritRealize;
+    frameClassRec.core_class.resize = XtInheritResize;
+    frameClassRec.core_class.expose = XtInheritExpose;
+    frameClassRec.core_class.query_geometry = XtInheritQueryGeometry;
+    frameClassRec.composite_class.geometry_manager = XtInheritGeometryManager;
+    frameClassRec.composite_class.change_managed = XtInheritChangeManaged;
+    frameClassRec.composite_class.insert_child = XtInheritInsertChild;
+    frameClassRec.composite_class.delete_child = XtInheritDeleteChild;
+    made = true;
+  }
+  return reinterpret_cast<WidgetClass>(&frameClassRec);
+}
+
+inline ScriptValue Run(std::vector<std::string> words) {
+  Words w(std::move(words));
+  ResetErrors();
+  return ExecuteCommand(w.argc(), w.data());
+}
+
+}  // namespace zatest

@@ -1,0 +1,20 @@
+// Test-only element layouts for the interface library's tests: a widget
+// element (the fields every widget element begins with, a label, a script
+// and a value) and the same layout for a gadget element.
+#pragma once
+
+#include "kernel/basic_struct.h"
+
+struct zatest_type : element_type {
+  char* widget;
+  char* fg;
+  char* bg;
+  char* xgeom;
+  char* ygeom;
+  char* wgeom;
+  char* hgeom;
+  char* label;
+  char* script;
+  char* value;
+  short nested;
+};
