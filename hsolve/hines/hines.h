@@ -134,6 +134,42 @@ int h_hh_chip_init(Hsolve* hsolve);
 void do_chip_hreset(Hsolve* hsolve, const char* action_name);
 // The solver's values back into the elements.
 void do_chip_hsave(Hsolve* hsolve);
+// One element's fields into the solver (HPUT) or back (HGET): the
+// compartment at a position (child 0) or one child.
+void hput_elm(Hsolve* hsolve, int position, int child);
+void hget_elm(Hsolve* hsolve, int position, int child);
+
+// Messages into and out of the solved elements (hines_msgs.cpp).
+// A message whose first slot the solver reads every step.
+struct Iinfo {
+  int kind;      // 1 INJECT, 2 BASE, 3 THRESH, 3300 INFLUX of a neutral, 4100 ACTIVATION
+  short ctype;   // child code of the receiver
+  Msg* msg;
+  Element* dst;  // the receiver: the message is looked for in its chain
+  int operand;   // 4100: the synapse type's offset in stablist
+  int slot;      // index into chip, concchip or flux, by kind
+  Iinfo* next;
+};
+// A solved element whose values go out to elements the solver does not own.
+struct Oinfo {
+  int kind;      // 1 a compartment, else the child code
+  int child;
+  int position;
+  Oinfo* next;
+};
+int h_check_msgs(Hsolve* hsolve, Element* element, int kind, int childtype, int position, int op, int slot);
+int h_has_output(Element* element);
+void h_store_out(Hsolve* hsolve, int kind, int position, int child);
+void h_in_msgs(Hsolve* hsolve);
+void h_out_msgs(Hsolve* hsolve);
+void h_free_msgs(Hsolve* hsolve);
+// The position and child of a solved element; -1 when it is not one.
+int hfind_elm(Hsolve* hsolve, Element* element, int* position, int* child);
+// HCHANGE: chip[offset] from old to new for each op word equal to code.
+int h_rchip_change(Hsolve* hsolve, int code, int offset, double old_value, double new_value);
+char* do_findsolvefield(int argc, char** argv);
+char* do_solvecompname(int argc, char** argv);
+char* do_solvechildname(int argc, char** argv);
 // The interpreters (hines_interp.cpp): 0, or -1 after an undefined op.
 int do_chip_hh2_update(Hsolve* hsolve);
 int do_chip_hh2noi_update(Hsolve* hsolve);

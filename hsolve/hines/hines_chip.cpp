@@ -417,7 +417,6 @@ int Emitter::Flux(int m, int link) {
 }
 
 int Emitter::Channel(int i, int m) {
-  (void)i;
   const short t = h_->childtypes[m];
   Element* e = h_->children[m];
   // The gates: modes, and the concentration rows they need.
@@ -517,6 +516,7 @@ int Emitter::Channel(int i, int m) {
   if (!counting_) {
     h_->childops[m] = M_;
     h_->childchips[m] = j_;
+    h_check_msgs(h_, e, t == CH_TAB || t == CH_TAB2D ? 3000 : 0, t, i, M_, j_);
   }
   const int kind = t == CH_TAB ? 1 : 2;
   for (const Gate& g : gates) {
@@ -534,7 +534,6 @@ int Emitter::Channel(int i, int m) {
 }
 
 int Emitter::Synapse(int i, int m) {
-  (void)i;
   const short t = h_->childtypes[m];
   Element* e = h_->children[m];
   const int c = h_->childmsg[m];
@@ -569,15 +568,18 @@ int Emitter::Synapse(int i, int m) {
     Op(4101);
     ++j_;
   }
+  const int first_operand = M_;
   Op(h_->childpos[m]);
   Op(-1);
   Op(m);
+  if (!counting_) h_check_msgs(h_, e, 4100, t, i, first_operand, j_);
   j_ += 2;
   int link = h_->childlink[m];
   if (m + 1 <= h_->nchildren && h_->childtypes[m + 1] == CH_MGBLOCK) {
     if (!counting_) {
       h_->childops[m + 1] = M_;
       h_->childchips[m + 1] = j_;
+      h_check_msgs(h_, h_->children[m + 1], 4200, CH_MGBLOCK, i, M_, j_);
     }
     Op(4200);
     j_ += 3;
@@ -593,6 +595,9 @@ int Emitter::Run() {
     if (!counting_) {
       h_->compops[i] = M_;
       h_->compchips[i] = j_;
+      Element* compt = h_->compts[h_->elmnum[i]];
+      h_check_msgs(h_, compt, 100, 1, i, M_, j_);
+      if (h_has_output(compt)) h_store_out(h_, 1, i, 0);
     }
     Op(i == 0 ? 101 : 100);
     j_ += 2;
@@ -603,6 +608,7 @@ int Emitter::Run() {
     const int end = h_->nchildren > 0 ? h_->childstart[i + 1] : 0;
     for (int m = first; m < end; ++m) {
       const short t = h_->childtypes[m];
+      if (!counting_ && h_has_output(h_->children[m])) h_store_out(h_, t, i, m);
       const bool channel = t == CH_TAB || t == CH_TAB2D || t == CH_TABCURRENT || t == CH_TABCURRENT_GBAR;
       if (channel && h_->childpos[m] != 0) Select(h_->childmsg[std::abs(h_->childpos[m])]);
       if (t == CH_EMMPUMP || t == CH_NERNST || t == CH_GHK) Select(h_->childmsg[m]);
@@ -613,12 +619,14 @@ int Emitter::Run() {
       }
       switch (t) {
         case CH_SPIKEGEN:
+          if (!counting_) h_check_msgs(h_, h_->children[m], 200, t, i, M_, j_);
           Op(200);
           Op(0);
           Op(0);
           j_ += 1;
           break;
         case CH_EMMPUMP:
+          if (!counting_) h_check_msgs(h_, h_->children[m], 11010, t, i, M_, j_);
           Op(500);
           if (h_->storemode == 1) {
             Op(3501);
@@ -627,11 +635,13 @@ int Emitter::Run() {
           j_ += 3;
           break;
         case CH_NERNST:
+          if (!counting_) h_check_msgs(h_, h_->children[m], 2000, t, i, M_, j_);
           Op(2000);
           j_ += 2;
           w_ = 1e30;
           break;
         case CH_GHK:
+          if (!counting_) h_check_msgs(h_, h_->children[m], 2010, t, i, M_, j_);
           Op(2010);
           j_ += 3;
           w_ = 1e30;
@@ -746,7 +756,25 @@ void chip_put_compt(Hsolve* h, int i) {
   if (h->chanmode > 3 && h->givals) h->givals[CompGiv(h, i)] = c->Rm;
 }
 
-void chip_get_compt(Hsolve* h, int i) { static_cast<Compartment*>(h->compts[h->elmnum[i]])->Vm = h->vm[i]; }
+void chip_get_compt(Hsolve* h, int i) {
+  Compartment* c = static_cast<Compartment*>(h->compts[h->elmnum[i]]);
+  c->Vm = h->vm[i];
+  c->inject = static_cast<float>(h->chip[h->compchips[i] + 1]);
+  c->Im = h->chanmode > 3 && h->givals ? static_cast<float>(h->givals[h->compgiv[i]]) : 0.0f;
+}
+
+// Conductance, current and reversal potential of a channel kept in
+// chanmodes 4 and 5; otherwise Gk and Ik are not computed and read 0.
+void GetKept(const Hsolve* h, int k, double* Gk, double* Ik, float* Ek) {
+  if (h->chanmode > 3 && h->givals && h->childgiv) {
+    const double* g = h->givals + h->childgiv[k];
+    *Gk = g[0];
+    *Ik = g[1];
+    *Ek = static_cast<float>(g[2]);
+  } else {
+    *Gk = *Ik = 0.0;
+  }
+}
 
 void PutChild(Hsolve* h, int k) {
   Element* e = h->children[k];
@@ -874,9 +902,9 @@ void PutChild(Hsolve* h, int k) {
 void GetChild(Hsolve* h, int k) {
   Element* e = h->children[k];
   const double* chip = h->chip;
+  const double* conc = h->conc;
   const int c = h->childchips[k], o = h->childops[k], s = h->childmsg[k];
   const bool kept = h->chanmode > 3 && h->givals && h->childgiv;
-  const double* g = kept ? h->givals + h->childgiv[k] : nullptr;
   switch (h->childtypes[k]) {
     case CH_TAB: case CH_TAB2D: {
       tab_channel_type* t = static_cast<tab_channel_type*>(e);
@@ -884,41 +912,85 @@ void GetChild(Hsolve* h, int k) {
       if (t->X_alloced) t->X = chip[j++];
       if (t->Y_alloced) t->Y = chip[j++];
       if (t->Z_alloced) t->Z = chip[j++];
-      if (g) {
-        t->Gk = g[0];
-        t->Ik = g[1];
-        t->Ek = static_cast<float>(g[2]);
+      GetKept(h, k, &t->Gk, &t->Ik, &t->Ek);
+      break;
+    }
+    case CH_TABCURRENT: case CH_TABCURRENT_GBAR: {
+      tab_current_type* t = static_cast<tab_current_type*>(e);
+      if (h->childtypes[k] == CH_TABCURRENT && kept) {
+        GetKept(h, k, &t->Gk, &t->Ik, &t->Ek);
       } else {
         t->Gk = t->Ik = 0;
+        t->Ek = 0;
       }
       break;
     }
     case CH_C2: case CH_C3: case CH_SYNCHAN: {
       const int j = c + (h->ops[o] == 4101 ? 1 : 0);
+      hines_layout::Channel* ch = static_cast<hines_layout::Channel*>(e);
       if (h->childtypes[k] == CH_SYNCHAN) {
         Synchan_type* y = static_cast<Synchan_type*>(e);
         y->X = chip[j];
         y->Y = chip[j + 1];
-        y->Gk = g ? g[0] : 0;
-        y->Ik = g ? g[1] : 0;
       } else {
         channelC2_type* y = static_cast<channelC2_type*>(e);
         y->X = chip[j];
         y->Y = chip[j + 1];
-        y->Gk = g ? g[0] : 0;
-        y->Ik = g ? g[1] : 0;
       }
+      GetKept(h, k, &ch->Gk, &ch->Ik, &ch->Ek);
       break;
     }
+    case CH_MGBLOCK: {
+      hines_layout::Channel* ch = static_cast<hines_layout::Channel*>(e);
+      GetKept(h, k, &ch->Gk, &ch->Ik, &ch->Ek);
+      break;
+    }
+    case CH_EMMPUMP:
+      static_cast<mmpump_type*>(e)->Ik = kept ? h->givals[h->childgiv[k]] : 0.0;
+      break;
+    case CH_TAUPUMP:
+      static_cast<taupump_type*>(e)->kP = kept ? h->givals[h->childgiv[k]] / h->dt : 0.0;
+      break;
+    case CH_NERNST:
+      if (conc) {
+        nernst_type* n = static_cast<nernst_type*>(e);
+        n->Cin = static_cast<float>(conc[s]);
+        n->Cout = static_cast<float>(conc[s + 1]);
+        n->E = static_cast<float>(chip[c] * std::log(conc[s + 1] / conc[s]));
+      }
+      break;
+    case CH_GHK:
+      if (conc) {
+        ghk_type* g = static_cast<ghk_type*>(e);
+        g->Ik = g->Gk = 0;
+        g->Ek = 0;
+        g->Cin = static_cast<float>(conc[s]);
+        g->Cout = static_cast<float>(conc[s + 1]);
+      }
+      break;
     case CH_CACONCEN:
-      if (h->conc) {
+      if (conc) {
         Ca_concen_type* a = static_cast<Ca_concen_type*>(e);
-        a->Ca = h->conc[s];
-        a->C = a->Ca - a->Ca_base;
+        a->Ca = conc[s];
+        a->C = conc[s] - a->Ca_base;
       }
       break;
     case CH_POOL: case 71: case 72: case 73:
-      if (h->conc) static_cast<difshell_type*>(e)->C = h->conc[s];
+      if (conc) static_cast<difshell_type*>(e)->C = conc[s];
+      break;
+    case CH_POOLBUF: case CH_FIXBUF: case 61: case 62: case 63:
+      if (conc) {
+        fixbuffer_type* b = static_cast<fixbuffer_type*>(e);
+        b->Bfree = conc[s];
+        b->Bbound = b->Btot - conc[s];
+      }
+      break;
+    case 66: case 67: case 68:
+      if (conc) {
+        fixbuffer_type* b = static_cast<fixbuffer_type*>(e);
+        b->Bfree = conc[s];
+        b->Bbound = conc[s + 1];
+      }
       break;
     default:
       break;
@@ -991,4 +1063,24 @@ void do_chip_hsave(Hsolve* h) {
     if (h->nchildren == 0) continue;
     for (int k = h->childstart[i]; k < h->childstart[i + 1]; ++k) GetChild(h, k);
   }
+}
+
+void hput_elm(Hsolve* h, int position, int child) {
+  if (child == 0) {
+    chip_put_compt(h, position);
+    return;
+  }
+  // A spike generator, an Mg block and a hill pump keep what RESET gave them.
+  const short t = h->childtypes[child];
+  if (t == CH_SPIKEGEN || t == CH_MGBLOCK || t == CH_HILLPUMP) return;
+  PutChild(h, child);
+}
+
+void hget_elm(Hsolve* h, int position, int child) {
+  if (child == 0) {
+    chip_get_compt(h, position);
+    return;
+  }
+  if (h->childtypes[child] == CH_MMPUMP) return;
+  GetChild(h, child);
 }

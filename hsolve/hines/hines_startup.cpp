@@ -6,6 +6,7 @@
 #include "kernel/library.h"
 #include "kernel/startup.h"
 #include "shell/script.h"
+#include "shell/shell.h"
 
 int DEBUG_HinesSolver = 0;
 
@@ -46,11 +47,18 @@ const ActionName kActions[] = {
     {"HSAVE", HSAVE},         {"HCHANGE", HCHANGE},   {"HPROCESS", HPROCESS}, {"HSEVENT", HSEVENT},
 };
 
+const CommandRow kHinesCommands[] = {
+    COMMAND_ROW("findsolvefield", do_findsolvefield, "char*"),
+    COMMAND_ROW("getsolvecompname", do_solvecompname, "char*"),
+    COMMAND_ROW("getsolvechildname", do_solvechildname, "char*"),
+};
+
 }  // namespace
 
 void STARTUP_hines() {
   EnsureClass("hsolver");
   for (const ActionName& a : kActions) AddAction(a.name, a.number);
+  AddCommandRows(kHinesCommands);
   RegisterObjectTable(kHinesObjects);
 }
 

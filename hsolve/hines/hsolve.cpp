@@ -19,6 +19,7 @@
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
 #include "kernel/wildcard.h"
+#include "shell/builtins.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
 
@@ -178,6 +179,14 @@ int Setup(Hsolve* h) {
   } else {
     if (do_hget_children(h) != 0 || h_hh_chip_init(h) != 0) return Failed(h);
   }
+  if (h->outinfo) {
+    const int own = h->flags & ELEMENT_CLOCK_MASK;
+    const int clock = h->outclock > 0 && h->outclock < NCLOCKS ? h->outclock : own;
+    if (clock_value[clock] < h->dt) {
+      SetupWarning(h, "outclock faster (%g) than solve clock (%g)!\n", clock_value[clock], h->dt);
+      h->outclock = own;
+    }
+  }
   return 1;
 }
 
@@ -247,6 +256,7 @@ int Process(Hsolve* h) {
         return -1;
       }
       const bool kept = h->chanmode > 3 && h->givals;
+      if (h->ininfo) h_in_msgs(h);
       int status;
       if (kept)
         status = h->calcmode ? do_chip_hh4_update(h) : do_chip_hh4ni_update(h);
@@ -262,7 +272,10 @@ int Process(Hsolve* h) {
         do_crank_hsolve(h);
       else
         do_euler_hsolve(h);
-      if (h->chanmode == 2) do_vm_update(h);
+      if (h->chanmode == 2)
+        do_vm_update(h);
+      else if (h->outinfo)
+        h_out_msgs(h);
       return 1;
     }
     default:
@@ -462,9 +475,18 @@ int PutGet(Hsolve* h, Action* action) {
       refusal = "HPUT/HGET element not found.";
     else if (!IsHsolved(e))
       refusal = "HPUT/HGET element not handled by ";
-    else
-      // Only the compiled modes keep element values in the solver's arrays.
-      refusal = "HPUT/HGET cannot find element.";
+    else {
+      int position = 0, child = 0;
+      if (!SetUpCompiled(h) || hfind_elm(h, e, &position, &child) != 0) {
+        refusal = "HPUT/HGET cannot find element.";
+      } else {
+        if (put)
+          hput_elm(h, position, child);
+        else
+          hget_elm(h, position, child);
+        return 1;
+      }
+    }
   }
   ErrorMessage("Solver", refusal, h);
   return 0;
@@ -493,8 +515,13 @@ int Change(Hsolve* h, Action* action) {
     return 0;
   }
   // Only the compiled modes have values in chip to change.
-  if (!h->chip) ErrorMessage("Solver", "no SETUP call.", h);
-  return 1;
+  if (!h->chip) {
+    ErrorMessage("Solver", "no SETUP call.", h);
+    return 1;
+  }
+  return h_rchip_change(h, static_cast<int>(std::strtol(action->argv[0], nullptr, 10)),
+                        static_cast<int>(std::strtol(action->argv[1], nullptr, 10)), Atof(action->argv[2]),
+                        Atof(action->argv[3]));
 }
 
 // The countdown operand of solved synaptic channel `child`, or null when
@@ -780,6 +807,7 @@ void h_release(Hsolve* h) {
   }
   h_hh_free(h);
   h_step_free(h);
+  h_free_msgs(h);
   ReleaseCompiled(h, duplicate);
   Release(h->children);
   h->nchildren = 0;

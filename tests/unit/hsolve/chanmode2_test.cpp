@@ -657,7 +657,39 @@ TEST(ChanMode2, ReversalPotentialSlotsStayTogether) {
   EXPECT_EQ(h->childmsg[n], h->childmsg[ca]);
   EXPECT_EQ(h->childmsg[out], h->childmsg[ca] + 1);
   EXPECT_NE(h->childmsg[buf], h->childmsg[out]);
+  // HGET of the nernst gives its potential from the two slots.
+  Cmd(do_reset, {"reset"});
+  Cmd(do_call_element, {"call", "/pair/solve", "HGET", c + "/N"});
+  nernst_type* N = static_cast<nernst_type*>(GetElement((c + "/N").c_str()));
+  EXPECT_NEAR(N->E, N->constant * std::log(2.0 / static_cast<float>(1e-4)), 1e-6);
   Cmd(do_delete_element, {"delete", "/pair"});
+}
+
+// An ACTIVATION of 0.5 into a solved synchan adds 0.5 xconst1 to X before
+// the step's decay: X = 0.5 tau1 (1 - e^(-dt/tau1)) e^(-dt/tau1) after one
+// step from 0; an activation of 1e-11 adds nothing.
+TEST(ChanMode2, ActivationMessageIntoASolvedSynchan) {
+  for (double a : {0.5, 1e-11}) {
+    Fresh(1e-5);
+    Cmd(do_create, {"create", "compartment", "/act_src"});
+    Cmd(do_set, {"setfield", "/act_src", "inject", Num(a)});
+    Cmd(do_create, {"create", "neutral", "/act"});
+    Compartment("/act/c", "compartment", Params{1e8, 1e-10, 1e7, -0.07, -0.07});
+    Cmd(do_create, {"create", "synchan", "/act/c/syn"});
+    Cmd(do_set, {"setfield", "/act/c/syn", "Ek", "0", "gmax", "1e-9", "tau1", "1e-3", "tau2", "3e-3"});
+    Channel("/act/c", "/act/c/syn");
+    Cmd(do_add_msg, {"addmsg", "/act_src", "/act/c/syn", "ACTIVATION", "inject"});
+    Schedule("/act");
+    Hsolve* h = Solver("/act", "compartment", 2);
+    ASSERT_NE(h, nullptr);
+    Cmd(do_reset, {"reset"});
+    Cmd(do_simulate, {"step", "1"});
+    const double tau1 = static_cast<float>(1e-3), e = std::exp(-1e-5 / tau1);
+    const double X = a > 1e-10 ? static_cast<float>(a) * tau1 * (1 - e) * e : 0.0;
+    EXPECT_NEAR(h->chip[h->childchips[1]], X, 1e-9 * tau1) << a;
+    Cmd(do_delete_element, {"delete", "/act"});
+    Cmd(do_delete_element, {"delete", "/act_src"});
+  }
 }
 
 }  // namespace
