@@ -145,8 +145,6 @@ void zaCleanUp_SimplotDiskioInterfaces(Absff_Diskio_Interface* file, Absff_Varia
 Widget zaElementWidget(Element* element);
 // Whether the element is a window of its own (an xform that is not a nested form).
 int zaIsTopLevelForm(Element* element);
-// Whether a widget's class is, or derives from, the class of this name.
-bool zaWidgetIsA(Widget widget, const char* class_name);
 
 // ---- commands ------------------------------------------------------------------------------------
 void xinit_defunct(int argc, char** argv);  // xinit "void"

@@ -21,6 +21,7 @@
 #include "shell/shell.h"
 #include "sys/getopt.h"
 #include "widgets/colorscale.h"
+#include "widgets/coredraw.h"
 #include "widgets/postscript.h"
 #include "widgets/zanto.h"
 
@@ -144,7 +145,7 @@ Widget zaFindParentDraw(Element* element) {
   for (Element* e = element; e; e = e->parent)
     if (BaseIs(e, "xcoredraw") || BaseIs(e, "xdumbdraw") || BaseIs(e, "xdraw") || BaseIs(e, "xgraph")) {
       Widget w = zaElementWidget(e);
-      if (w && zaWidgetIsA(w, "CoreDraw")) return w;
+      if (w && XtIsSubclass(w, coredrawWidgetClass)) return w;
     }
   ZkError("%s", "Could not find any ancestor subclassed from CoreDraw");
   return nullptr;
@@ -236,8 +237,8 @@ void zaupdate(int argc, char** argv) {
   if (!element) return;
   Widget w = zaElementWidget(element);
   if (!w) return;
-  // A draw re-projects its gadgets (its class's resize) before the redraw.
-  if (zaWidgetIsA(w, "CoreDraw") && XtClass(w)->core_class.resize) XtClass(w)->core_class.resize(w);
+  // A draw re-projects its gadgets before the redraw.
+  if (XtIsSubclass(w, coredrawWidgetClass)) ResizeDraws(w);
   ClearWithExposures(w);
 }
 

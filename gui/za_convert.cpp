@@ -16,6 +16,7 @@
 #include "shell/shell.h"
 #include "shell/symtab.h"
 #include "widgets/form.h"
+#include "widgets/frame.h"
 #include "widgets/geometry.h"
 #include "widgets/resources.h"
 
@@ -41,7 +42,7 @@ Widget NthParent(Widget w, int n) {
 bool WidgetIsTopLevelForm(Widget w) {
   if (!w || !XtIsSubclass(w, formWidgetClass)) return false;
   Widget grandparent = NthParent(w, 2);
-  return grandparent && zaWidgetIsA(grandparent, "Frame");
+  return grandparent && XtIsSubclass(grandparent, frameWidgetClass);
 }
 
 void SetTyped(Widget w, const char* resource, const char* value) {
@@ -135,13 +136,6 @@ std::string GeometryText(Widget framed, int axis) {
 const char* const kGeometryFields[4] = {"xgeom", "ygeom", "wgeom", "hgeom"};
 
 }  // namespace
-
-bool zaWidgetIsA(Widget widget, const char* class_name) {
-  if (!widget || !class_name) return false;
-  for (WidgetClass c = XtClass(widget); c; c = c->core_class.superclass)
-    if (c->core_class.class_name && std::strcmp(c->core_class.class_name, class_name) == 0) return true;
-  return false;
-}
 
 Widget zaElementWidget(Element* element) {
   if (!element) return nullptr;

@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 
 #include "widgets/form.h"
+#include "widgets/frame.h"
 #include "widgets/label.h"
 #include "widgets/zanto.h"
 
@@ -58,10 +59,10 @@ TEST_F(WindowCommands, HideMapRaiseLowerActOnTheFramed) {
     Widget framed[2];
     const char* names[2] = {"one", "two"};
     for (int i = 0; i < 2; i++) {
-      framed[i] = XtVaCreateManagedWidget(names[i], formWidgetClass, form, XtNwidth, 50, XtNheight, 20, nullptr);
+      framed[i] = XtVaCreateManagedWidget(names[i], framedWidgetClass, form, XtNchildClass, labelWidgetClass,
+                                          XtNlabel, names[i], nullptr);
       zatest_type* e = zatest::Make("zatest", names[i]);
-      e->widget = reinterpret_cast<char*>(
-          XtVaCreateManagedWidget("label", labelWidgetClass, framed[i], XtNlabel, names[i], nullptr));
+      e->widget = reinterpret_cast<char*>(ZaGetFramedChild(framed[i]));
     }
     XtRealizeWidget(shell);
     XCHECK_EQ(MapState(framed[0]), IsViewable);
@@ -98,9 +99,9 @@ TEST_F(WindowCommands, ShowPlacesATopLevelForm) {
     Boolean mapped = True;
     XtVaGetValues(shell, XtNmappedWhenManaged, &mapped, nullptr);
     XCHECK(!mapped);
-    Widget outer = XtVaCreateManagedWidget("frame", zatest::FrameClass(), shell, XtNwidth, 300, XtNheight, 300, nullptr);
-    Widget middle = XtVaCreateManagedWidget("form", zatest::FrameClass(), outer, XtNwidth, 300, XtNheight, 300, nullptr);
-    Widget inner = XtVaCreateManagedWidget("inner", zatest::FrameClass(), middle, XtNwidth, 300, XtNheight, 300, nullptr);
+    Widget outer = XtVaCreateManagedWidget("frame", frameWidgetClass, shell, XtNwidth, 300, XtNheight, 300, nullptr);
+    Widget middle = XtVaCreateManagedWidget("form", frameWidgetClass, outer, XtNwidth, 300, XtNheight, 300, nullptr);
+    Widget inner = XtVaCreateManagedWidget("inner", frameWidgetClass, middle, XtNwidth, 300, XtNheight, 300, nullptr);
     Widget form = XtVaCreateManagedWidget("top", formWidgetClass, inner, XtNwidth, 300, XtNheight, 300, nullptr);
     XtRealizeWidget(shell);
     zatest_type* e = zatest::Make("zatest", "top");

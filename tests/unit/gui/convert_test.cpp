@@ -1,7 +1,7 @@
 // Field and resource conversion. The pure routines on tables of cases; the
 // converters on real widgets of a virtual X server: a widget element's
-// widget is a Label whose parent (standing for its Framed) is a child of a
-// Form, and a top-level form's Form sits under three frames and a shell.
+// widget is the child of a Framed in a Form, and a top-level form's Form
+// sits under three Frames and a shell, as the element types build them.
 // Expected pixels: N % of a 1024-pixel screen is N * 1024 / 100 truncated;
 // on a 24-bit TrueColor screen "red" is 0xff0000.
 #include "tests/unit/gui/za_fixture.h"
@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "widgets/form.h"
+#include "widgets/frameP.h"
 #include "widgets/geometry.h"
 #include "widgets/label.h"
 #include "widgets/zanto.h"
@@ -134,11 +135,12 @@ Widget Form() {
   return form;
 }
 
-// A fresh label in a fresh place of the form; the element's widget.
+// A fresh label in a Framed of the form, as a label element makes it; the
+// label is the element's widget.
 Widget Place(zatest_type* e, const char* name) {
-  Widget framed = XtVaCreateManagedWidget(name, formWidgetClass, Form(), XtNwidth, 40, XtNheight, 20, nullptr);
-  Widget label = XtVaCreateManagedWidget("label", labelWidgetClass, framed, XtNlabel, "text", nullptr);
-  e->widget = reinterpret_cast<char*>(label);
+  Widget framed = XtVaCreateManagedWidget(name, framedWidgetClass, Form(), XtNchildClass, labelWidgetClass,
+                                          XtNlabel, "text", nullptr);
+  e->widget = reinterpret_cast<char*>(ZaGetFramedChild(framed));
   return framed;
 }
 
@@ -237,23 +239,20 @@ TEST_F(Converters, BorderNamesAndTableRows) {
     Widget framed = Place(e, "rows");
     Widget label = reinterpret_cast<Widget>(e->widget);
     // "b" selects both border names: the width from the number, the colour
-    // from the same text (no colour of that name: the pixel 0). The Form
-    // refuses its children's border changes, so this place sits in a shell.
+    // from the same text (no colour of that name: the pixel 0). The Framed
+    // takes the border width as the width of its bevel.
     {
       zatest_type* be = zatest::Make("zatest", "borders");
-      Widget shell = XtVaAppCreateShell("korvale", "Korvale", topLevelShellWidgetClass, ZkDisplay(), nullptr);
-      Widget bframed = XtVaCreateManagedWidget("bframed", formWidgetClass, shell, XtNwidth, 40, XtNheight, 20,
-                                               XtNborderColor, Pixel{0x00ff00}, nullptr);
-      be->widget = reinterpret_cast<char*>(
-          XtVaCreateManagedWidget("label", labelWidgetClass, bframed, XtNlabel, "text", nullptr));
+      Widget bframed = Place(be, "borders");
+      XtVaSetValues(bframed, XtNborderColor, Pixel{0x00ff00}, nullptr);
       zatest::Words b({"b", "3"});
       Capture([&] { kz_convert(be, nullptr, 0, b.argc(), b.data()); });
-      XCHECK_EQ(bframed->core.border_width, 3);
+      XCHECK_EQ(reinterpret_cast<FramedWidget>(bframed)->frame.frameWidth, 3);
       XCHECK_EQ(bframed->core.border_pixel, Pixel{0});
       zatest::Words bc({"border_color", "red"});
       kz_convert(be, nullptr, 0, bc.argc(), bc.data());
       XCHECK_EQ(bframed->core.border_pixel, Pixel{0xff0000});
-      XCHECK_EQ(bframed->core.border_width, 3);
+      XCHECK_EQ(reinterpret_cast<FramedWidget>(bframed)->frame.frameWidth, 3);
     }
     // A table row pushes the text to its resource; XUPDATE reads it back.
     zatest::Words l({"label", "hello"});
@@ -312,9 +311,9 @@ TEST_F(Converters, TopLevelFormMovesItsShell) {
     xtest::CaptureOutput("toplevel");
     Start();
     Widget shell = ZkCreateTopLevelShell("top");
-    Widget outer = XtVaCreateManagedWidget("frame", zatest::FrameClass(), shell, XtNwidth, 300, XtNheight, 300, nullptr);
-    Widget middle = XtVaCreateManagedWidget("form", zatest::FrameClass(), outer, XtNwidth, 300, XtNheight, 300, nullptr);
-    Widget inner = XtVaCreateManagedWidget("inner", zatest::FrameClass(), middle, XtNwidth, 300, XtNheight, 300, nullptr);
+    Widget outer = XtVaCreateManagedWidget("frame", frameWidgetClass, shell, XtNwidth, 300, XtNheight, 300, nullptr);
+    Widget middle = XtVaCreateManagedWidget("form", frameWidgetClass, outer, XtNwidth, 300, XtNheight, 300, nullptr);
+    Widget inner = XtVaCreateManagedWidget("inner", frameWidgetClass, middle, XtNwidth, 300, XtNheight, 300, nullptr);
     Widget form = XtVaCreateManagedWidget("top", formWidgetClass, inner, XtNwidth, 300, XtNheight, 300, nullptr);
     zatest_type* e = zatest::Make("zatest", "top");
     e->widget = reinterpret_cast<char*>(form);

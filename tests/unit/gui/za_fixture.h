@@ -8,9 +8,6 @@
 
 #include "tests/unit/widgets/xserver.h"  // gtest before the X headers
 
-#include <X11/IntrinsicP.h>
-#include <X11/CompositeP.h>
-
 #include <string>
 #include <vector>
 
@@ -169,36 +166,6 @@ inline void RunText(const std::string& text) {
   ParseInit();
   SetScript(nullptr, f, 0, nullptr, 0);
   Interpreter();
-}
-
-// A stand-in for the widget set's Frame: the converters know a top-level
-// form by the class name of its grandparent.
-inline CompositeClassRec frameClassRec;
-inline WidgetClass FrameClass() {
-  static bool made = false;
-  if (!made) {
-    frameClassRec = compositeClassRec;
-    frameClassRec.core_class.superclass = compositeWidgetClass;
-    frameClassRec.core_class.class_name = const_cast<String>("Frame");
-    frameClassRec.core_class.class_inited = False;
-    frameClassRec.core_class.class_initialize = nullptr;
-    frameClassRec.core_class.class_part_initialize = nullptr;
-    frameClassRec.core_class.resources = nullptr;
-    frameClassRec.core_class.num_resources = 0;
-    frameClassRec.core_class.initialize = nullptr;
-    frameClassRec.core_class.destroy = nullptr;
-    frameClassRec.core_class.set_values = nullptr;
-    frameClassRec.core_class.realize = XtInheritRealize;
-    frameClassRec.core_class.resize = XtInheritResize;
-    frameClassRec.core_class.expose = XtInheritExpose;
-    frameClassRec.core_class.query_geometry = XtInheritQueryGeometry;
-    frameClassRec.composite_class.geometry_manager = XtInheritGeometryManager;
-    frameClassRec.composite_class.change_managed = XtInheritChangeManaged;
-    frameClassRec.composite_class.insert_child = XtInheritInsertChild;
-    frameClassRec.composite_class.delete_child = XtInheritDeleteChild;
-    made = true;
-  }
-  return reinterpret_cast<WidgetClass>(&frameClassRec);
 }
 
 inline ScriptValue Run(std::vector<std::string> words) {
