@@ -9,6 +9,7 @@
 // in microns), surfaces in m^2, volumes in m^3.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,33 @@ float calcGn(Element* compt);
 float calcRm(Element* compt, double G, double x);
 float gcompt(Element* compt);
 float gsoma(Element* compt);
+
+// ---- exponential fits, lumping and tracing files ------------------------------------------------
+// Command functions that no command word reaches.
+
+// Fits a sum of exponentials to one trace of an FMT1 file; the summary
+// text (the module's own buffer, overwritten by each call), "failed" when
+// the trace cannot be read, or null.
+char* do_expfit(int argc, char** argv);
+// The model of the fit, for the fitter: value and derivatives at x.
+void fitsum(double x, float a[], float* y, float dyda[], int na);
+void spikeparmoutput(float** values, float** errors, char** names, int count, const char* file, const char* mode,
+                     const char* notes);
+// Trace `plot` of an FMT1 file: the samples with start <= t <= end into
+// y[0..], at most max; the file's step to dt and the count to n.
+int read_plot2(const char* path, int plot, float* dt, float* y, int max, int* n, double start, double end);
+// The same with the sample times into x[0..], thinned to about one sample
+// per interval.
+int read_plot(const char* path, int plot, float* x, float* y, int max, int* n, double interval);
+// x-y pairs of a table element or a text file, into two new arrays of 5000
+// floats that the caller frees.
+int load_file_or_table(const char* path, float** x, float** y);
+
+void do_lump_cell(int argc, char** argv);
+// One compartment line of the lumping (line number 0 flushes the run): 1,
+// or -1 for a line that stops the conversion.
+int lump_data(FILE* output, const char* line, int lineno, int flags, int* run, int* written);
+void do_read_tracing(int argc, char** argv);
 
 // ---- the builder ---------------------------------------------------------------------------
 
