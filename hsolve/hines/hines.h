@@ -139,6 +139,15 @@ void do_chip_hsave(Hsolve* hsolve);
 void hput_elm(Hsolve* hsolve, int position, int child);
 void hget_elm(Hsolve* hsolve, int position, int child);
 
+// Concentrations (hines_conc.cpp): the concentration stream, the diffusion
+// systems of shells and their solve.
+int h_init_conc_chip(Hsolve* hsolve);
+int h_init_conc_solve(Hsolve* hsolve);
+int h_setup_conc_solve(Hsolve* hsolve);
+int do_h2_conc_chip_update(Hsolve* hsolve);
+int do_h4_conc_chip_update(Hsolve* hsolve);
+void do_h_conc_solve(Hsolve* hsolve);
+
 // Messages into and out of the solved elements (hines_msgs.cpp).
 // A message whose first slot the solver reads every step.
 struct Iinfo {

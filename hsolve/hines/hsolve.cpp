@@ -178,6 +178,7 @@ int Setup(Hsolve* h) {
     if (h_hh_init(h) != 0) return Failed(h);
   } else {
     if (do_hget_children(h) != 0 || h_hh_chip_init(h) != 0) return Failed(h);
+    if (h->nconcs > 0 && (h_init_conc_chip(h) != 0 || h_init_conc_solve(h) != 0)) return Failed(h);
   }
   if (h->outinfo) {
     const int own = h->flags & ELEMENT_CLOCK_MASK;
@@ -212,8 +213,15 @@ int Reset(Hsolve* h) {
     ErrorMessage("Solver RESET", "chanmode changed since SETUP: a new solver must be set up", h);
     return 0;
   }
-  if (ElementMode(h)) do_hreset(h);
-  else do_chip_hreset(h, "RESET");
+  if (ElementMode(h)) {
+    do_hreset(h);
+  } else {
+    do_chip_hreset(h, "RESET");
+    if (h->ndiffs && h_setup_conc_solve(h) != 0) {
+      Failed(h);
+      return 0;
+    }
+  }
   if (h->readflag == 2) {
     Hsolve* o = h->origsolve;
     if (!o->funcs) {
@@ -264,10 +272,13 @@ int Process(Hsolve* h) {
         status = h->calcmode ? do_chip_hh2_update(h) : do_chip_hh2noi_update(h);
       // A stream the interpreter cannot read leaves the step undone: the
       // potentials keep their values.
+      if (status == 0 && h->nconcchips)
+        status = kept ? do_h4_conc_chip_update(h) : do_h2_conc_chip_update(h);
       if (status != 0) {
         ErrorMessage("Solver PROCESS", "step abandoned", h);
         return -1;
       }
+      if (h->ndiffs) do_h_conc_solve(h);
       if (h->object && h->object->method == HINES_CRANK_NICOLSON)
         do_crank_hsolve(h);
       else
@@ -772,6 +783,27 @@ void ReleaseCompiled(Hsolve* h, bool duplicate) {
     Release(h->yvals);
     Release(h->stablist);
   }
+  Release(h->concops);
+  Release(h->concchip);
+  h->nconcops = h->nconcchips = 0;
+  Release(h->coresult);
+  Release(h->cores);
+  if (!duplicate) {
+    Release(h->fdiffs);
+    Release(h->dchild);
+    Release(h->dconc);
+    Release(h->nshells);
+    Release(h->nshrows);
+    Release(h->nshelms);
+    Release(h->nshfix);
+    Release(h->fcoval);
+    Release(h->fbufval);
+    Release(h->covals0);
+    Release(h->covals);
+    Release(h->bufvals);
+  }
+  h->ndiffs = 0;
+  h->maxshells = h->maxshcols = 0;
   Release(h->piCompFlags);
   Release(h->itotal);
   Release(h->conc);

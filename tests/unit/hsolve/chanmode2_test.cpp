@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "calcium/concen/concen_struct.h"
 #include "compartments/segment/segment_struct.h"
 #include "kernel/copy.h"
 #include "sources/devices/devices_struct.h"
@@ -689,6 +690,103 @@ TEST(ChanMode2, ActivationMessageIntoASolvedSynchan) {
     EXPECT_NEAR(h->chip[h->childchips[1]], X, 1e-9 * tau1) << a;
     Cmd(do_delete_element, {"delete", "/act"});
     Cmd(do_delete_element, {"delete", "/act_src"});
+  }
+}
+
+// ---- concentrations ------------------------------------------------------------------------
+
+// A Ca_concen (tau 10 ms, B 1e9) fed by a constant calcium conductance of a
+// compartment held near -70 mV settles at Ca_base + B tau I, I the
+// channel's current (A, inward positive); the element-based run (chanmode
+// 0) of the same cell gives the same course within O(dt). 0.3 s, 30 tau.
+std::vector<double> CalciumCourse(const std::string& cell, int chanmode, double* current) {
+  Fresh(1e-5);
+  Cmd(do_create, {"create", "neutral", cell});
+  const std::string c = cell + "/c";
+  Compartment(c, "compartment", Params{1e8, 1e-10, 1e7, -0.07, -0.07});
+  Cmd(do_create, {"create", "Ca_concen", c + "/Ca"});
+  Cmd(do_set, {"setfield", c + "/Ca", "Ca_base", "5e-5", "tau", "0.01", "B", "1e9"});
+  Cmd(do_create, {"create", "tabchannel", c + "/CaL"});
+  Cmd(do_set, {"setfield", c + "/CaL", "Ek", "0.1", "Gbar", "1e-12", "Xpower", "1", "instant", "1"});
+  ConstantGate(c + "/CaL", "X", 1, 1);
+  Channel(c, c + "/CaL");
+  Cmd(do_add_msg, {"addmsg", c + "/CaL", c + "/Ca", "I_Ca", "Ik"});
+  Cmd(do_add_schedule, {"addtask", "Simulate", cell + "/##[TYPE=Ca_concen]", "-action", "INIT"});
+  Cmd(do_add_schedule, {"addtask", "Simulate", cell + "/##[TYPE=Ca_concen]", "-action", "PROCESS"});
+  Schedule(cell);
+  Hsolve* h = Solver(cell, "compartment", chanmode);
+  EXPECT_NE(h, nullptr);
+  Cmd(do_reset, {"reset"});
+  Ca_concen_type* ca = static_cast<Ca_concen_type*>(GetElement((c + "/Ca").c_str()));
+  std::vector<double> course;
+  for (int step = 0; step < 30000; ++step) {
+    Cmd(do_simulate, {"step", "1"});
+    course.push_back(chanmode == 0 ? ca->Ca : h->conc[h->childmsg[2]]);
+  }
+  if (chanmode == 4) *current = h->givals[h->childgiv[1] + 1];
+  Cmd(do_delete_element, {"delete", cell});
+  return course;
+}
+
+TEST(Concentrations, CaConcenSettlesAtBaseplusBTauI) {
+  double I = 0.0;
+  const auto solved = CalciumCourse("/ca4", 4, &I);
+  ASSERT_GT(I, 0.0);
+  EXPECT_NEAR(solved.back(), 5e-5 + static_cast<float>(1e9) * static_cast<float>(0.01) * I, 1e-6 * solved.back());
+  const auto element = CalciumCourse("/ca0", 0, nullptr);
+  const auto two = CalciumCourse("/ca2", 2, nullptr);
+  double rise = solved.back() - 5e-5;
+  for (size_t k = 0; k < element.size(); k += 97) {
+    EXPECT_NEAR(two[k], element[k], 2e-3 * rise) << "step " << k;
+    EXPECT_NEAR(two[k], solved[k], 1e-9 * rise) << "step " << k;
+  }
+}
+
+// Three shells of one compartment with radial diffusion (D 2e-10 m^2/s)
+// and no influx: the amount, sum C vol, stays as it was, under backward
+// Euler and under Crank-Nicolson; the concentrations even out.
+TEST(Concentrations, ShellStackConservesItsAmount) {
+  for (bool crank : {false, true}) {
+    Fresh(1e-4);
+    Cmd(do_create, {"create", "neutral", "/stack"});
+    const std::string c = "/stack/c";
+    Compartment(c, "compartment", Params{1e8, 1e-10, 1e7, -0.07, -0.07});
+    Cmd(do_set, {"setfield", c, "dia", "2e-6", "len", "10e-6"});
+    const char* names[] = {"a", "b", "e"};
+    const char* dias[] = {"2e-6", "1.6e-6", "1.0e-6"};
+    const char* thicks[] = {"0.2e-6", "0.3e-6", "0.5e-6"};
+    const char* ceqs[] = {"1e-3", "0", "5e-4"};
+    for (int s = 0; s < 3; ++s) {
+      const std::string p = c + "/" + names[s];
+      Cmd(do_create, {"create", "difshell", p});
+      Cmd(do_set, {"setfield", p, "shape_mode", "0", "len", "10e-6", "dia", dias[s], "thick", thicks[s], "D", "2e-10",
+                   "val", "2", "Ceq", ceqs[s]});
+    }
+    Cmd(do_add_msg, {"addmsg", c + "/b", c + "/a", "DIFF_UP", "prev_C", "thick"});
+    Cmd(do_add_msg, {"addmsg", c + "/a", c + "/b", "DIFF_DOWN", "prev_C", "thick"});
+    Cmd(do_add_msg, {"addmsg", c + "/e", c + "/b", "DIFF_UP", "prev_C", "thick"});
+    Cmd(do_add_msg, {"addmsg", c + "/b", c + "/e", "DIFF_DOWN", "prev_C", "thick"});
+    Schedule("/stack");
+    Cmd(do_create, {"create", "hsolve", "/stack/solve"});
+    if (crank) Cmd(do_set_method, {"setmethod", "/stack/solve", "11"});
+    Hsolve* h = Solver("/stack", "compartment", 2);
+    ASSERT_NE(h, nullptr);
+    Cmd(do_reset, {"reset"});
+    ASSERT_EQ(h->ndiffs, 1);
+    ASSERT_EQ(h->nshells[0], 3);
+    auto amount = [&] {
+      double a = 0;
+      for (int k = 1; k <= h->nchildren; ++k)
+        a += h->conc[h->childmsg[k]] * static_cast<difshell_type*>(h->children[k])->vol;
+      return a;
+    };
+    const double before = amount();
+    ASSERT_GT(before, 0.0);
+    Cmd(do_simulate, {"step", "2000"});
+    EXPECT_NEAR(amount(), before, 1e-12 * before) << (crank ? "Crank-Nicolson" : "backward Euler");
+    const double spread = std::fabs(h->conc[h->childmsg[1]] - h->conc[h->childmsg[3]]);
+    EXPECT_LT(spread, 1e-6) << (crank ? "Crank-Nicolson" : "backward Euler");
+    Cmd(do_delete_element, {"delete", "/stack"});
   }
 }
 
