@@ -227,6 +227,25 @@ TEST(ReadTracing, NamesParentsAndOffsets) {
   EXPECT_EQ(s[4].parent, "d00.1.1");
 }
 
+TEST(ReadTracing, HierarchyUpToAnOrder) {
+  LoadOnce();
+  WriteFile("tree.txt", "0 0 0 20 15\n0 1 1 5 2\n0 1 2 5 2\n0 2 1 2.5 2\n1 7 1 6 1\n");
+  // Limit 1: order 0 compartments become soma/d00.NN with NN = segment +
+  // 10 parity; an order-1 one hangs below the path of the level it came
+  // from (den00.2.1: segment 1, parity 0), its name following the path.
+  const std::string err = Convert(do_read_tracing, {"readtracing", "-o", "1", "tree.txt", "hier.p"});
+  EXPECT_EQ(err.rfind("135\n", 0), 0u) << err;
+  std::vector<Line> l = Lines("hier.p");
+  ASSERT_EQ(l.size(), 5u);
+  EXPECT_EQ(l[1].name, "soma/d00.11");
+  EXPECT_EQ(l[1].parent, "soma");
+  EXPECT_EQ(l[2].name, "soma/d00.12");
+  EXPECT_EQ(l[2].parent, ".");
+  EXPECT_EQ(l[3].name, "soma/d00.01");
+  EXPECT_EQ(l[4].name, "soma/d00.01den01.7.1");
+  EXPECT_EQ(l[4].parent, "soma/d00.01");
+}
+
 TEST(ReadTracing, BadLinesStopTheConversion) {
   LoadOnce();
   struct Case {
