@@ -1098,7 +1098,8 @@ void GetChild(Hsolve* h, int k) {
 void do_chip_hreset(Hsolve* h, const char* action_name) {
   if (h->readflag == 0 && IsSilent() < 0) std::printf("transferring element field values into solve arrays\n");
   const double now = clock_value[h->flags & ELEMENT_CLOCK_MASK];
-  if (h->dt != now && now > 0 && h->tablist) {
+  // A duplicate's merged table is its source's, which rescales it.
+  if (h->dt != now && now > 0 && h->tablist && h->readflag != 2) {
     // The integration constants of the merged table were made for the old
     // step: B' = 1 + B dt/2 and A' = A dt scale with the step.
     const double r = now / h->dt;

@@ -122,7 +122,8 @@ std::vector<Hsolve*> DuplicatesOf(Hsolve* source) {
     Element* e = all->elements[i];
     if (e == source || std::strcmp(BaseName(e), "hsolve") != 0) continue;
     Hsolve* d = static_cast<Hsolve*>(e);
-    if (d->readflag == 2 && d->origsolve == source) found.push_back(d);
+    // A duplicate whose DUPLICATE was refused holds nothing to inherit.
+    if (d->readflag == 2 && d->origsolve == source && d->ncompts > 0) found.push_back(d);
   }
   FreeElementList(all);
   return found;
@@ -217,6 +218,15 @@ int Reset(Hsolve* h) {
     do_hreset(h);
   } else {
     do_chip_hreset(h, "RESET");
+    if (h->readflag == 2 && h->origsolve && h->origsolve->chip) {
+      // The diagonal constants come from the source, whose elimination the
+      // duplicate runs.
+      const Hsolve* o = h->origsolve;
+      for (int i = 0; i < h->ncompts; ++i) {
+        const int slot = (i + 1 < h->ncompts ? h->compchips[i + 1] : h->nchips) - 1;
+        h->chip[slot] = o->chip[slot];
+      }
+    }
     if (h->ndiffs && h_setup_conc_solve(h) != 0) {
       Failed(h);
       return 0;
@@ -342,6 +352,106 @@ int Copy(Hsolve* h, Action* action) {
   return 1;
 }
 
+// The compiled part of a duplicate: its own potentials, children, state
+// and kept values; everything else is the source's.
+bool DuplicateCompiled(Hsolve* h, Hsolve* d, Element** compts) {
+  for (int c = 0; c < d->ncompts; ++c) HsolveBlock(compts[c]);
+  d->ininfo = nullptr;
+  d->outinfo = nullptr;
+  d->no_elminfo = h->no_elminfo;
+  d->storemode = h->storemode;
+  d->calcmode = h->calcmode;
+  h2_init(d);
+  // The child tables of the source.
+  d->nchildren = 0;
+  d->childtypes = h->childtypes;
+  d->childdata = h->childdata;
+  d->childmsg = h->childmsg;
+  d->childlink = h->childlink;
+  d->childcode = h->childcode;
+  d->childpos = h->childpos;
+  d->childstart = h->childstart;
+  d->childnames = h->childnames;
+  d->nelm_names = h->nelm_names;
+  d->elm_names = h->elm_names;
+  d->compgiv = h->compgiv;
+  d->childgiv = h->childgiv;
+  d->ngivals = h->ngivals;
+  d->givals = h->givals;
+  d->ovals = h->ovals;
+  d->fconc = h->fconc;
+  d->nconcs = h->nconcs;
+  const bool ok = h->nchildren == 0 || do_hget_children(d) == 0;
+  if (h->nchildren == 0 && h->chanmode > 3 && h->givals) {
+    d->givals = static_cast<double*>(std::calloc(static_cast<size_t>(h->ngivals), sizeof(double)));
+    d->ovals = d->givals + (h->ovals - h->givals);
+  }
+  if (!ok || (h->nchildren > 0 && !d->children)) {
+    if (d->givals == h->givals) d->givals = nullptr;
+    d->ovals = nullptr;
+    Release(d->vm);
+    Release(d->results);
+    Failed(d);
+    return false;
+  }
+  d->nchildren = h->nchildren;
+  for (int k = 1; k <= d->nchildren; ++k)
+    if (d->childtypes[k] == CH_SPIKEGEN) d->spikegen = d->children[k];
+  // The stream and the merged tables.
+  d->compchips = h->compchips;
+  d->compops = h->compops;
+  d->childops = h->childops;
+  d->childchips = h->childchips;
+  d->ntab = h->ntab;
+  d->ncols = h->ncols;
+  d->tables = h->tables;
+  d->tabcols = h->tabcols;
+  d->tabinteg = h->tabinteg;
+  d->invdx = h->invdx;
+  d->xmin = h->xmin;
+  d->xvals = h->xvals;
+  d->xdivs = h->xdivs;
+  d->tablist = h->tablist;
+  d->invdy = h->invdy;
+  d->ymin = h->ymin;
+  d->yvals = h->yvals;
+  d->ydivs = h->ydivs;
+  d->sntab = h->sntab;
+  d->stablist = h->stablist;
+  d->nchips = h->nchips;
+  d->nops = h->nops;
+  d->chip = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(h->nchips > 0 ? h->nchips : 1)));
+  d->ops = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(h->nops > 0 ? h->nops : 1)));
+  std::memcpy(d->chip, h->chip, sizeof(double) * static_cast<size_t>(h->nchips));
+  std::memcpy(d->ops, h->ops, sizeof(int) * static_cast<size_t>(h->nops));
+  if (d->storemode && !d->no_elminfo && d->nelm_names > 0)
+    d->itotal = static_cast<double*>(std::calloc(static_cast<size_t>(d->nelm_names), sizeof(double)));
+  // The concentrations: their own values, the source's diffusion systems.
+  if (d->nconcs > 0) {
+    d->fdiffs = h->fdiffs;
+    d->dchild = h->dchild;
+    d->dconc = h->dconc;
+    d->nshells = h->nshells;
+    d->nshrows = h->nshrows;
+    d->nshelms = h->nshelms;
+    d->nshfix = h->nshfix;
+    d->fcoval = h->fcoval;
+    d->fbufval = h->fbufval;
+    d->covals0 = h->covals0;
+    d->covals = h->covals;
+    d->bufvals = h->bufvals;
+    d->maxshells = h->maxshells;
+    d->maxshcols = h->maxshcols;
+    if (h_init_conc_chip(d) != 0 || h_init_conc_solve(d) != 0) {
+      Failed(d);
+      return false;
+    }
+    d->ndiffs = h->ndiffs;
+  }
+  h_watch(d);
+  return true;
+}
+
 bool DoDuplicate(Hsolve* h, Action* action) {
   if (action->argc < 2 || !action->argv || !action->argv[0] || !action->argv[1]) {
     std::printf("Usage: call solve DUPLICATE duplic_name duplic_path\n");
@@ -350,12 +460,6 @@ bool DoDuplicate(Hsolve* h, Action* action) {
   if (!h->path || h->ncompts == 0) {
     Error();
     std::printf(" original must be SETUP first: DUPLICATE %s failed.\n", Pathname(h));
-    return false;
-  }
-  if (!ElementMode(h)) {
-    // The children of a compiled solver are not mapped onto a copy yet.
-    Error();
-    std::printf(" DUPLICATE of %s: only solvers in chanmode 0 or 1 can be duplicated.\n", Pathname(h));
     return false;
   }
   const std::string name = action->argv[0], path = action->argv[1];
@@ -425,6 +529,7 @@ bool DoDuplicate(Hsolve* h, Action* action) {
   d->ravptr = h->ravptr;
   d->ravals = nullptr;
   d->funcs = nullptr;
+  if (!ElementMode(h)) return DuplicateCompiled(h, d, compts);
   d->vm = h->vm;
   d->vmlast = h->vmlast;
   d->results = h->results;
@@ -723,9 +828,11 @@ void FreeNames(Hsolve* h) {
   h->nelm_names = 0;
 }
 
-// The arrays of the compiled modes. A duplicate owns only its children and
-// kept values; the rest belongs to its source solver.
-void ReleaseCompiled(Hsolve* h, bool duplicate) {
+// The arrays of the compiled modes. A duplicate shares with its source
+// everything but its children, its state (chip, ops with their countdowns,
+// the concentrations and their stream values) and its kept values; `shared`
+// leaves the shared ones to the solver that keeps them.
+void ReleaseCompiled(Hsolve* h, bool shared) {
   for (int k = 1; k <= h->nchildren && h->children && h->childtypes; ++k)
     if (h->childtypes[k] == CH_SYNCHAN) {
       Synchan_type* c = static_cast<Synchan_type*>(h->children[k]);
@@ -737,25 +844,31 @@ void ReleaseCompiled(Hsolve* h, bool duplicate) {
   Release(h->givals);
   h->ovals = nullptr;
   h->ngivals = 0;
-  if (duplicate) {
+  Release(h->chip);
+  Release(h->ops);
+  Release(h->concops);
+  Release(h->concchip);
+  Release(h->conc);
+  Release(h->flux);
+  Release(h->coresult);
+  Release(h->codiag);
+  Release(h->cores);
+  Release(h->piCompFlags);
+  Release(h->itotal);
+  if (shared) {
     h->childtypes = nullptr;
     h->childdata = nullptr;
-    h->childmsg = nullptr;
-    h->childlink = nullptr;
-    h->childcode = nullptr;
-    h->childpos = nullptr;
-    h->childstart = nullptr;
-    h->childnames = nullptr;
+    h->childmsg = h->childlink = h->childcode = h->childpos = h->childstart = h->childnames = nullptr;
     h->elm_names = nullptr;
     h->nelm_names = 0;
-    h->compgiv = h->childgiv = nullptr;
-    h->fconc = nullptr;
-    h->chip = nullptr;
-    h->ops = nullptr;
+    h->compgiv = h->childgiv = h->fconc = nullptr;
     h->compchips = h->compops = h->childops = h->childchips = nullptr;
     h->tables = nullptr;
     h->tabcols = h->tabinteg = nullptr;
     h->tablist = h->xvals = h->yvals = h->stablist = nullptr;
+    h->fdiffs = h->dchild = h->dconc = h->nshells = h->nshrows = h->nshelms = h->nshfix = nullptr;
+    h->fcoval = h->fbufval = nullptr;
+    h->covals0 = h->covals = h->bufvals = nullptr;
   } else {
     Release(h->childtypes);
     Release(h->childdata);
@@ -769,8 +882,6 @@ void ReleaseCompiled(Hsolve* h, bool duplicate) {
     Release(h->compgiv);
     Release(h->childgiv);
     Release(h->fconc);
-    Release(h->chip);
-    Release(h->ops);
     Release(h->compchips);
     Release(h->compops);
     Release(h->childops);
@@ -782,13 +893,6 @@ void ReleaseCompiled(Hsolve* h, bool duplicate) {
     Release(h->xvals);
     Release(h->yvals);
     Release(h->stablist);
-  }
-  Release(h->concops);
-  Release(h->concchip);
-  h->nconcops = h->nconcchips = 0;
-  Release(h->coresult);
-  Release(h->cores);
-  if (!duplicate) {
     Release(h->fdiffs);
     Release(h->dchild);
     Release(h->dconc);
@@ -802,13 +906,9 @@ void ReleaseCompiled(Hsolve* h, bool duplicate) {
     Release(h->covals);
     Release(h->bufvals);
   }
+  h->nconcops = h->nconcchips = 0;
   h->ndiffs = 0;
   h->maxshells = h->maxshcols = 0;
-  Release(h->piCompFlags);
-  Release(h->itotal);
-  Release(h->conc);
-  Release(h->flux);
-  Release(h->codiag);
   h->nchips = h->nops = 0;
   h->ntab = h->ncols = h->sntab = 0;
   h->xdivs = h->ydivs = 0;
@@ -840,14 +940,21 @@ void h_release(Hsolve* h) {
   h_hh_free(h);
   h_step_free(h);
   h_free_msgs(h);
-  ReleaseCompiled(h, duplicate);
+  // A source solver's numbering, elimination and result arrays (and a
+  // compiled solver's child tables and merged tables) may be shared by
+  // duplicates; they go to one of them instead.
+  const bool compiled = h->ops != nullptr;
+  const bool shared = duplicate || (h->ncompts > 0 && HandOverShared(h));
+  ReleaseCompiled(h, shared);
   Release(h->children);
   h->nchildren = 0;
   Release(h->compts);
   Release(h->msgcompts);
-  // A source solver's numbering, elimination and result arrays may be
-  // shared by duplicates; they go to one of them instead.
-  const bool shared = duplicate || (h->ncompts > 0 && HandOverShared(h));
+  if (shared && compiled) {
+    // A compiled solver's potentials are its own.
+    Release(h->vm);
+    Release(h->results);
+  }
   if (shared) {
     h->parents = nullptr;
     h->nkids = nullptr;

@@ -790,4 +790,44 @@ TEST(Concentrations, ShellStackConservesItsAmount) {
   }
 }
 
+// ---- DUPLICATE -------------------------------------------------------------------------------
+
+// A solver duplicated onto an identical cell steps that cell exactly as the
+// source steps its own; a cell of another size is refused; the duplicate
+// keeps stepping when its source is deleted first.
+TEST(ChanMode2, DuplicateStepsAnIdenticalCellAlike) {
+  Fresh(2e-5);
+  TabCable("/dupa", 20);
+  TabCable("/dupb", 20);
+  TabCable("/dupc", 19);
+  Cmd(do_add_schedule, {"addtask", "Simulate", "/##[CLASS=hsolver]", "-action", "PROCESS"});
+  Hsolve* a = Solver("/dupa", "compartment", 2);
+  ASSERT_NE(a, nullptr);
+  Cmd(do_call_element, {"call", "/dupa/solve", "DUPLICATE", "/dupb/solve", "/dupb/##[][TYPE=compartment]"});
+  Hsolve* b = static_cast<Hsolve*>(GetElement("/dupb/solve"));
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->ncompts, 20);
+  EXPECT_EQ(b->readflag, 2);
+  const std::string out = Stdout([] {
+    Cmd(do_call_element, {"call", "/dupa/solve", "DUPLICATE", "/dupc/solve", "/dupc/##[][TYPE=compartment]"});
+  });
+  EXPECT_NE(out.find("cell is not identical."), std::string::npos) << out;
+  Cmd(do_reset, {"reset"});
+  const double* va = &a->vm[a->hnum[19]];
+  const double* vb = &b->vm[b->hnum[19]];
+  double top = -1;
+  for (int s = 0; s < 1500; ++s) {
+    Cmd(do_simulate, {"step", "1"});
+    ASSERT_EQ(*va, *vb) << "step " << s;
+    top = std::max(top, *vb);
+  }
+  EXPECT_GT(top, 0.0);  // the cable spiked
+  Cmd(do_delete_element, {"delete", "/dupa"});
+  Cmd(do_simulate, {"step", "200"});
+  EXPECT_EQ(b->readflag, 0);  // it took over what it shared
+  EXPECT_TRUE(std::isfinite(b->vm[0]));
+  Cmd(do_delete_element, {"delete", "/dupb"});
+  Cmd(do_delete_element, {"delete", "/dupc"});
+}
+
 }  // namespace
