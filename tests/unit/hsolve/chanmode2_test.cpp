@@ -144,6 +144,12 @@ TEST(ChanMode2, TwoChannelCompartmentCompilesToItsOpList) {
   // HSAVE writes the gate states back.
   Cmd(do_call_element, {"call", "/ops/solve", "HSAVE"});
   EXPECT_NEAR(Tab("/ops/c/A")->X, xa, 1e-15);
+  // A changed Gbar counts once HPUT has put it into the solver.
+  Cmd(do_set, {"setfield", "/ops/c/A", "Gbar", "5e-9"});
+  EXPECT_EQ(h->chip[3], chip[3]);
+  Cmd(do_call_element, {"call", "/ops/solve", "HPUT", "/ops/c/A"});
+  EXPECT_EQ(h->chip[3], static_cast<float>(5e-9));
+  EXPECT_NEAR(h->chip[4], xa, 1e-15);  // the gate states as they were
   Cmd(do_delete_element, {"delete", "/ops"});
 }
 
