@@ -108,8 +108,9 @@ TEST_F(PlotAxisTest, PlotPointsEdgesExtremesAndRoom) {
     XCHECK_EQ(PL(p).pts[0].x, 100);
     XCHECK_EQ(PL(p).pts[0].y, 0);
     XCHECK(PixelsOf(d, kRed).empty());
-    // Two points: one segment, from (100, 0) down to (150, 100)... use a
-    // level one instead: move the first point and redraw the wave.
+    // Two points: one segment. The first point is moved so that the
+    // segment is level, from (50, 100) to (150, 100): a thin line of 101
+    // pixels.
     xs[0] = 0.25;
     ys[0] = 0.5;
     xs[1] = 0.75;
@@ -337,6 +338,33 @@ TEST_F(PlotAxisTest, AxisLabelDragsConvertersAndPlotLink) {
     (*ops.motion)(a, &end);
     XCHECK_EQ(AX(a).axmin, 0.0f);
     (*ops.unselect)(a, &release);
+    // A middle label shifts the whole range by 2 D (f - 1/2).
+    Typed(a, XtNaxmin, "0");
+    Typed(a, XtNaxmax, "100");
+    XEvent mid = Pointer(ButtonPress, AX(a).label_x[2], AX(a).label_y[2]);
+    (*ops.select)(a, &mid, nullptr);
+    XCHECK_EQ(AX(a).drag_label, 2);
+    x1 = AX(a).segs[0].x1;
+    dx = AX(a).segs[0].x2 - x1;
+    XEvent right = Pointer(MotionNotify, x1 + 351, Py(0));
+    (*ops.motion)(a, &right);
+    double shift = 2 * 100.0 * (351.0 / dx - 0.5);
+    XCHECK(std::fabs(AX(a).axmin - shift) < 1e-3 && std::fabs(AX(a).axmax - (100 + shift)) < 1e-3);
+    (*ops.unselect)(a, &release);
+    // With only two labels no drag changes anything.
+    // 0..50 on a tenth of the length (50 pixels): one label width fits, one
+    // division, a raw step of 50 is a step of 50: labels 0 and 50.
+    Typed(a, XtNaxlength, "0.1");
+    Typed(a, XtNaxmin, "0");
+    Typed(a, XtNaxmax, "50");
+    XCHECK_EQ(AX(a).last_label, 1);
+    XCHECK_EQ(std::string(AX(a).labels[1]), std::string("50"));
+    (*ops.select)(a, &press, nullptr);
+    (*ops.motion)(a, &move);
+    XCHECK_EQ(AX(a).axmin, 0.0f);
+    (*ops.unselect)(a, &release);
+    Typed(a, XtNaxlength, "1");
+    Typed(a, XtNaxmax, "100");
     // Converters: tick modes and label modes; a bad word is warned about.
     Typed(a, XtNtickmode, "none");
     XCHECK_EQ(AX(a).tickmode, 3);

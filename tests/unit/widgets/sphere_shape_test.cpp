@@ -216,8 +216,15 @@ TEST_F(GadgetTest, ShapePolylineBoxesAndRoom) {
       XCHECK_EQ(static_cast<int>(PP(t).box_w), 0);
       XFreeFont(dpy, font);
     }
-    // A line width above 10 at creation becomes 0; an unknown style word is
-    // refused by its converter.
+    // A new text colour is redrawn in place; a new figure kind asks the
+    // draw for one full redraw.
+    xinput::Pump();
+    CoreDrawPart& cd = reinterpret_cast<CoreDrawWidget>(d)->coredraw;
+    Typed(s, XtNtextcolor, "blue");
+    XCHECK(!(cd.drawflags & ZaDRAW_REDRAW_PENDING));
+    Typed(s, XtNdrawmode, "DrawPoints");
+    XCHECK(cd.drawflags & ZaDRAW_REDRAW_PENDING);
+    // A line width above 10 at creation becomes 0.
     Widget wide = XtVaCreateManagedWidget("w", shapeObjectClass, d, XtNlinewidth, 11, nullptr);
     XCHECK_EQ(SP(wide).linewidth, 0);
   });
