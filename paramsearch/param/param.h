@@ -132,6 +132,12 @@ T* ParamAlloc(long n, bool* ok) {
   if (!p) *ok = false;
   return p;
 }
+// A TABCREATE count for `table` ("paramtableBF", ...): refused with the
+// table's message when negative or above limit.
+bool ParamCountOK(const char* table, long n, long limit);
+// SET of a table: a new num_params while the arrays exist would run past
+// them, so it is refused with a message (1: handled); 0 lets the kernel set.
+int ParamRefuseRecount(const char* table, const Action* action, bool alloced);
 // n label buffers of PARAM_LABEL_SIZE bytes.
 char** ParamAllocLabels(int n, bool* ok);
 void ParamFreeLabels(char** labels, int n);

@@ -21,6 +21,26 @@ size_t paramFwrite(const void* data, size_t size, size_t count, FILE* file) {
   return std::fwrite(data, size, count, file);
 }
 
+bool ParamCountOK(const char* table, long n, long limit) {
+  if (n < 0) {
+    ParamError("%s: TABCREATE: number of parameters must be >= 0!", table);
+    return false;
+  }
+  if (n > limit) {
+    ParamError("%s: TABCREATE: %ld parameters are too many!\n", table, n);
+    return false;
+  }
+  return true;
+}
+
+int ParamRefuseRecount(const char* table, const Action* action, bool alloced) {
+  if (action->argc >= 1 && action->argv[0] && std::strcmp(action->argv[0], "num_params") == 0 && alloced) {
+    ParamError("%s: num_params is set by TABCREATE while the tables exist!", table);
+    return 1;
+  }
+  return 0;
+}
+
 char** ParamAllocLabels(int n, bool* ok) {
   char** labels = ParamAlloc<char*>(n, ok);
   if (!labels) return nullptr;

@@ -68,17 +68,7 @@ bool Allocate(BF* t, int n) {
   return true;
 }
 
-bool CountOK(long n) {
-  if (n < 0) {
-    ParamError("paramtableBF: TABCREATE: number of parameters must be >= 0!");
-    return false;
-  }
-  if (n > 100000000L) {
-    ParamError("paramtableBF: TABCREATE: %ld parameters are too many!\n", n);
-    return false;
-  }
-  return true;
-}
+bool CountOK(long n) { return ParamCountOK("paramtableBF", n, 100000000L); }
 
 int ParamtableBF_TABCREATE(BF* t, long n) {
   if (!CountOK(n)) return 0;

@@ -136,17 +136,7 @@ bool Allocate(CG* t, int n) {
   return true;
 }
 
-bool CountOK(long n) {
-  if (n < 0) {
-    ParamError("paramtableCG: TABCREATE: number of parameters must be >= 0!");
-    return false;
-  }
-  if (n > 10000000L) {
-    ParamError("paramtableCG: TABCREATE: %ld parameters are too many!\n", n);
-    return false;
-  }
-  return true;
-}
+bool CountOK(long n) { return ParamCountOK("paramtableCG", n, 10000000L); }
 
 int ParamtableCG_TABCREATE(CG* t, long n) {
   if (!CountOK(n)) return 0;
@@ -1053,12 +1043,7 @@ int ParamtableCG(Element* element, Action* action) {
       ParamtableCG_CHECK(t);
       return 1;
     case SET:
-      // The arrays are made for num_params: a new count would run past them.
-      if (action->argc >= 1 && action->argv[0] && std::strcmp(action->argv[0], "num_params") == 0 && t->alloced) {
-        ParamError("paramtableCG: num_params is set by TABCREATE while the tables exist!");
-        return 1;
-      }
-      return 0;
+      return ParamRefuseRecount("paramtableCG", action, t->alloced);
     case COPY:
       return CopyTable(t, static_cast<CG*>(action->data));
     case DELETE:

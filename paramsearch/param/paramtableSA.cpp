@@ -97,17 +97,8 @@ bool Allocate(SA* t, int n) {
   return true;
 }
 
-bool CountOK(long n) {
-  if (n < 0) {
-    ParamError("paramtableSA: TABCREATE: number of parameters must be >= 0!");
-    return false;
-  }
-  if (n > 30000L) {  // the simplex holds n^2 + n doubles
-    ParamError("paramtableSA: TABCREATE: %ld parameters are too many!\n", n);
-    return false;
-  }
-  return true;
-}
+// The simplex holds n^2 + n doubles.
+bool CountOK(long n) { return ParamCountOK("paramtableSA", n, 30000L); }
 
 int ParamtableSA_TABCREATE(SA* t, long n) {
   if (!CountOK(n)) return 0;
@@ -733,12 +724,7 @@ int ParamtableSA(Element* element, Action* action) {
       Check(t);
       return 1;
     case SET:
-      // The arrays are made for num_params: a new count would run past them.
-      if (action->argc >= 1 && action->argv[0] && std::strcmp(action->argv[0], "num_params") == 0 && t->alloced) {
-        ParamError("paramtableSA: num_params is set by TABCREATE while the tables exist!");
-        return 1;
-      }
-      return 0;
+      return ParamRefuseRecount("paramtableSA", action, t->alloced);
     case COPY:
       return CopyTable(t, static_cast<SA*>(action->data));
     case DELETE:
