@@ -87,6 +87,12 @@ void RunScheduleCheck() {
     if (o && o->name && (std::string(o->name) == "kpool" || std::string(o->name) == "kreac" ||
                          std::string(o->name) == "kenz"))
       continue;
+    // The graphical types cannot be made without a display (this test has
+    // none); their tests run them on a virtual X server.
+    bool graphical = false;
+    for (const char* c : {"widget", "gadget"})
+      if (o && o->defaults && ClassID(c) != 0 && CheckClass(o->defaults, ClassID(c))) graphical = true;
+    if (graphical) continue;
     if (o && GetActionListByType(o, PROCESS)) types.push_back(o);
   }
   if (types.empty()) Fail("no object type answers PROCESS");

@@ -1,0 +1,47 @@
+// The widget-element library: element types that each wrap one widget of
+// the widget set inside an xform. What the types share: their handlers, the
+// record of which elements own their widgets, and the steps every CREATE and
+// COPY takes to put a widget into the enclosing form.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+#include "gui/widg/widg_struct.h"
+#include "kernel/kernel.h"
+
+struct KZconvert;
+
+void DATA_widg();
+void STARTUP_widg();
+void LIBRARY_widg();
+
+int XForm(Element* element, Action* action);
+
+// ---- ownership -----------------------------------------------------------------------------
+// The kernel's copy starts as a byte copy of its source, so a copy that was
+// refused shares the source's widget and texts. Only an element whose own
+// CREATE or COPY succeeded is recorded here, and only such an element frees
+// anything at DELETE.
+void WidgClaim(Element* element);
+bool WidgOwns(Element* element);
+// Forgets the element; whether it owned its widget and texts.
+bool WidgDisown(Element* element);
+
+// ---- shared steps -----------------------------------------------------------------------------
+// A managed Framed named after the element inside the form, unmapped, whose
+// child is of child_class and gets every resource of args the Framed does
+// not know itself. The child; nullptr when no widget could be made.
+Widget WidgMakeFramed(Element* element, Widget form, WidgetClass child_class, const Arg* args, Cardinal n);
+// Maps the Framed around the element's widget and reads the geometry back.
+void WidgMapAndMeasure(Element* element);
+// Destroys the Framed around a widget (with the widget inside it).
+void WidgDestroyFramed(Widget widget);
+// SET of a field the handler stores itself: the value goes into `field`
+// (which owns its text: the old one is freed), and then to the widget
+// through the table as if the script had set `name` to the stored copy.
+void WidgStoreAndPush(Element* element, char** field, const char* name, const char* value, const KZconvert* table,
+                      int rows);
+// Replaces an owned text field by a copy of value (NULL stays NULL).
+void WidgReplaceText(char** field, const char* value);
+// The trace line of the handlers, at debug level 2 and above.
+void WidgTrace(const char* handler, Element* element, Action* action);

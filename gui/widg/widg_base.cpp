@@ -1,0 +1,80 @@
+// What the widget-element types share: which elements own their widgets,
+// making, mapping and destroying the Framed that holds an element's widget
+// in its form, and the fields the handlers store themselves.
+#include <X11/IntrinsicP.h>
+#include <X11/StringDefs.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "gui/widg/widg.h"
+#include "gui/za.h"
+#include "kernel/fields.h"
+#include "shell/debug.h"
+#include "shell/shell.h"
+#include "widgets/frame.h"
+
+namespace {
+
+std::unordered_set<const Element*>& Owners() {
+  static std::unordered_set<const Element*> owners;
+  return owners;
+}
+
+}  // namespace
+
+void WidgClaim(Element* element) {
+  if (element) Owners().insert(element);
+}
+
+bool WidgOwns(Element* element) { return element && Owners().count(element) != 0; }
+
+bool WidgDisown(Element* element) { return element && Owners().erase(element) != 0; }
+
+Widget WidgMakeFramed(Element* element, Widget form, WidgetClass child_class, const Arg* args, Cardinal n) {
+  if (!element || !form) return nullptr;
+  std::vector<Arg> all(n + 2);
+  Cardinal count = 0;
+  XtSetArg(all[count], const_cast<String>(XtNchildClass), child_class);
+  count++;
+  XtSetArg(all[count], XtNmappedWhenManaged, False);
+  count++;
+  for (Cardinal i = 0; i < n; i++) all[count++] = args[i];
+  // The name is copied now: zaFullName's text is rewritten by the next call.
+  std::string name = zaFullName(element);
+  Widget framed = XtCreateManagedWidget(name.c_str(), framedWidgetClass, form, all.data(), count);
+  return framed ? ZaGetFramedChild(framed) : nullptr;
+}
+
+void WidgMapAndMeasure(Element* element) {
+  Widget w = zaElementWidget(element);
+  Widget framed = w ? XtParent(w) : nullptr;
+  if (framed && XtIsRealized(framed)) XMapWindow(XtDisplay(framed), XtWindow(framed));
+  zaGetGeom(element);
+}
+
+void WidgDestroyFramed(Widget widget) {
+  if (widget && XtParent(widget)) XtDestroyWidget(XtParent(widget));
+}
+
+void WidgReplaceText(char** field, const char* value) {
+  char* old = *field;
+  *field = CopyString(value);
+  FreeString(old);
+}
+
+void WidgStoreAndPush(Element* element, char** field, const char* name, const char* value, const KZconvert* table,
+                      int rows) {
+  WidgReplaceText(field, value);
+  std::string n = name;
+  std::string v = *field ? *field : "";
+  char* words[] = {n.data(), v.data(), nullptr};
+  kz_convert(element, table, rows, 2, words);
+}
+
+void WidgTrace(const char* handler, Element* element, Action* action) {
+  if (debug >= 2) ActionHeader(handler, element, action);
+}

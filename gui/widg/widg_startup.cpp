@@ -1,0 +1,36 @@
+// The widget-element library's loader: field tables and the element types
+// that each wrap one widget of the widget set, all of them in the classes
+// widget and output.
+#include "gui/widg/widg.h"
+#include "kernel/fields.h"
+#include "kernel/library.h"
+#include "kernel/startup.h"
+#include "shell/script.h"
+#include "widg_info.h"
+
+namespace {
+
+const ObjectRow kWidgetObjects[] = {
+    {OBJECT_ROW("xform", xform_type, XForm),
+     {"widget", "output"},
+     {{"PROCESS"}, {"RESET"}, {"CREATE"}, {"SET"}, {"COPY"}, {"SHOW"}, {"DELETE"}, {"XUPDATE"}},
+     {},
+     {{"nested", FIELD_READONLY, "Flag to indicate nested/toplevel form"},
+      {"widget", FIELD_HIDDEN, "Pointer to widget for form"},
+      {"shell", FIELD_HIDDEN, "Pointer to widget for shell"},
+      {"outerframe", FIELD_HIDDEN, "Pointer to widget for outer frame"},
+      {"middleframe", FIELD_HIDDEN, "Pointer to widget for middle frame"},
+      {"innerframe", FIELD_HIDDEN, "Pointer to widget for inner frame"},
+      {"label_w", FIELD_HIDDEN, "Pointer to widget for optional label"}},
+     "Containing window for other graphical interface objects\n"},
+};
+
+}  // namespace
+
+void STARTUP_widg() { RegisterObjectTable(kWidgetObjects); }
+
+void LIBRARY_widg() {
+  LibraryHeader("widg", LibraryDate());
+  DATA_widg();
+  STARTUP_widg();
+}

@@ -1,0 +1,35 @@
+// Records of the widget-element library: every type wraps one widget of the
+// widget set and begins with the fields of xwidg_type. The interface library
+// reaches `widget`, `nested`, `script` and `value` by name, so the field
+// names are fixed; their order is the order of the field tables.
+#pragma once
+
+#include "kernel/basic_struct.h"
+
+// What every widget element begins with. `widget` is the element's own
+// widget (the child of its Framed; for a form the Form holding the children),
+// the other texts are pushed to it by the interface library: colours as a
+// name or a colour-scale index 0-63, geometry as pixels or per cent, with an
+// optional reference widget and edge.
+struct xwidg_type : element_type {
+  char* widget;
+  char* fg;
+  char* bg;
+  char* xgeom;
+  char* ygeom;
+  char* wgeom;
+  char* hgeom;
+};
+
+// A window, or with the nested option a framed area inside the nearest
+// enclosing form, that holds other graphical elements.
+struct xform_type : xwidg_type {
+  char* title;  // window title and title label; never NULL after CREATE
+  int auto_resize;
+  char* shell;        // application shell of a top-level form
+  char* outerframe;
+  char* middleframe;
+  char* innerframe;
+  char* label_w;      // the title Label, once there is a title
+  short nested;
+};
