@@ -16,6 +16,10 @@ void STARTUP_widg();
 void LIBRARY_widg();
 
 int XForm(Element* element, Action* action);
+int XLabel(Element* element, Action* action);
+int XButton(Element* element, Action* action);
+int XToggle(Element* element, Action* action);
+int XDialog(Element* element, Action* action);
 
 // ---- ownership -----------------------------------------------------------------------------
 // The kernel's copy starts as a byte copy of its source, so a copy that was
@@ -34,6 +38,12 @@ bool WidgDisown(Element* element);
 Widget WidgMakeFramed(Element* element, Widget form, WidgetClass child_class, const Arg* args, Cardinal n);
 // Maps the Framed around the element's widget and reads the geometry back.
 void WidgMapAndMeasure(Element* element);
+// CREATE of every widget element but the form: its Framed in the nearest
+// form (the message when there is none), the callback when the type reports
+// events, the owned fields' first values (init, when given), the creation
+// options, the map and the geometry. 0 when no form encloses the element.
+int WidgCreateInForm(Element* element, Action* action, WidgetClass child_class, const Arg* args, Cardinal n,
+                     bool reports_events, const char* no_form_message, void (*init)(Element*) = nullptr);
 // Destroys the Framed around a widget (with the widget inside it).
 void WidgDestroyFramed(Widget widget);
 // SET of a field the handler stores itself: the value goes into `field`

@@ -16,6 +16,7 @@
 #include "shell/debug.h"
 #include "shell/shell.h"
 #include "widgets/frame.h"
+#include "widgets/zanto.h"
 
 namespace {
 
@@ -47,6 +48,24 @@ Widget WidgMakeFramed(Element* element, Widget form, WidgetClass child_class, co
   std::string name = zaFullName(element);
   Widget framed = XtCreateManagedWidget(name.c_str(), framedWidgetClass, form, all.data(), count);
   return framed ? ZaGetFramedChild(framed) : nullptr;
+}
+
+int WidgCreateInForm(Element* element, Action* action, WidgetClass child_class, const Arg* args, Cardinal n,
+                     bool reports_events, const char* no_form_message, void (*init)(Element*)) {
+  Widget form = zaFindParentForm(element);
+  if (!form) {
+    ZkError("%s", no_form_message);
+    return 0;
+  }
+  Widget widget = WidgMakeFramed(element, form, child_class, args, n);
+  if (!widget) return 0;
+  static_cast<xwidg_type*>(element)->widget = reinterpret_cast<char*>(widget);
+  WidgClaim(element);
+  if (reports_events) XtAddCallback(widget, XtNcallback, zaCallbackFn, element);
+  if (init) init(element);
+  if (action->argc > 2) zaParseCreateArgs(element, action->argc - 2, action->argv + 2);
+  WidgMapAndMeasure(element);
+  return 1;
 }
 
 void WidgMapAndMeasure(Element* element) {

@@ -33,3 +33,40 @@ struct xform_type : xwidg_type {
   char* label_w;      // the title Label, once there is a title
   short nested;
 };
+struct xlabel_type : xwidg_type {
+  char* label;
+  char* font;
+};
+
+struct xbutton_type : xwidg_type {
+  char* onlabel;  // pressed face
+  char* offlabel;  // released face
+  char* onfg;
+  char* offfg;
+  char* onbg;
+  char* offbg;
+  char* onfont;
+  char* offfont;
+  char* script;
+};
+
+struct xtoggle_type : xwidg_type {
+  char* onlabel;
+  char* offlabel;
+  char* onfg;
+  char* offfg;
+  char* onbg;
+  char* offbg;
+  char* onfont;
+  char* offfont;
+  int state;  // 1 on, 0 off
+  char* script;
+};
+
+struct xdialog_type : xwidg_type {
+  char* value;  // the entry line's text
+  char* script;
+  char* label;
+  char* font;
+  float fvalue;  // value read as a number, 0 when it is none
+};
