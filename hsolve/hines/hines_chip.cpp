@@ -782,10 +782,23 @@ bool ConcOp(const Hsolve* h, int k) {
   return k > 0 && k <= h->nchildren && h->concchip && h->concops && h->childops && h->childchips;
 }
 
-// Child k, a shell, is solved in a diffusion system.
+// Child k, a shell, is solved in a diffusion system of one variable per
+// shell, whose Crank-Nicolson solve takes a half step (a system with
+// buffers takes the whole step). The set-up gave the shell its system's
+// index in childcode.
 bool InSystem(const Hsolve* h, int k) {
   const short t = h->childtypes[k];
-  return t >= 71 && t <= 73 && h->ndiffs > 0;
+  if (t < 71 || t > 73 || h->ndiffs <= 0 || !h->nshrows) return false;
+  const int d = h->childcode[k];
+  return d >= 0 && d < h->ndiffs && h->nshrows[d] == 1;
+}
+
+// Child k, a shell, is solved in a diffusion system with buffers.
+bool InBufferedSystem(const Hsolve* h, int k) {
+  const short t = k > 0 ? h->childtypes[k] : 0;
+  if (t < 71 || t > 73 || h->ndiffs <= 0 || !h->nshrows) return false;
+  const int d = h->childcode[k];
+  return d >= 0 && d < h->ndiffs && h->nshrows[d] > 1;
 }
 
 // The volume (m^3) of a pumped concentration; 0 for one without (a Ca_concen).
@@ -823,7 +836,7 @@ void PutChild(Hsolve* h, int k) {
       const double vol = q > 0 ? static_cast<const difshell_type*>(h->children[q])->vol : 0.0;
       chip[c] = p->Kd;
       chip[c + 1] = static_cast<float>(p->val * p->vmax) * kFaraday;
-      chip[c + 2] = vol != 0 ? p->vmax * dtp / vol : 0.0;
+      chip[c + 2] = vol != 0 ? p->vmax * (InBufferedSystem(h, q) ? dt : dtp) / vol : 0.0;
       break;
     }
     case CH_TAB: case CH_TAB2D: {
@@ -977,7 +990,8 @@ void PutChild(Hsolve* h, int k) {
         double* v = h->concchip + h->childchips[k];
         const double shell = VolumeOf(h, h->childcode[k]), pool = VolumeOf(h, h->childpos[k]);
         v[0] = p->Kd;
-        v[1] = shell != 0 ? h_step(h) * p->vmax / shell : 0.0;
+        const double step = InBufferedSystem(h, h->childcode[k]) ? dt : h_step(h);
+        v[1] = shell != 0 ? step * p->vmax / shell : 0.0;
         if (h->childpos[k] != 0) v[2] = pool != 0 ? dt * p->vmax / pool : 0.0;
       }
       break;

@@ -181,6 +181,19 @@ int h_init_conc_chip(Hsolve* h) {
   return 0;
 }
 
+namespace {
+
+bool IsSystemBuffer(short t) { return (t >= CH_FIXBUF && t <= 63) || (t >= 66 && t <= 68); }
+
+// One diffusion system while the set-up walks a compartment's children.
+struct SystemScan {
+  int child = 0, slot = 0, shells = 0, rows = 0, elms = 0, fix = 0;
+  bool first_shell_met = false;
+  std::vector<short> first_kinds, kinds;  // element codes of the first and the current shell
+};
+
+}  // namespace
+
 int h_init_conc_solve(Hsolve* h) {
   const int n = h->nconcs;
   std::free(h->conc);
@@ -191,58 +204,100 @@ int h_init_conc_solve(Hsolve* h) {
   h->coresult = Zeroed<double>(n);
   h->codiag = Zeroed<double>(n);
   for (int s = 0; s < n; ++s) h->codiag[s] = 1.0;
-  // The systems: the shells of one group within one compartment.
-  std::vector<int> first_child, first_slot, shells;
+  // A duplicate keeps the systems of the solver it was copied from (and
+  // shares the child codes that now hold the system indices).
+  if (h->readflag == 2) {
+    h->cores = Zeroed<double>(n > h->maxshells * h->maxshcols ? n : h->maxshells * h->maxshcols);
+    return 0;
+  }
+  const bool crank = h->object && h->object->method == HINES_CRANK_NICOLSON;
+  // The systems: the shells of one group within one compartment, each with
+  // the buffers that precede it.
+  std::vector<SystemScan> systems;
   std::vector<int> fdiffs(static_cast<size_t>(h->ncompts + 1), 0);
   for (int i = 0; i < h->ncompts; ++i) {
-    fdiffs[i] = static_cast<int>(shells.size());
+    fdiffs[i] = static_cast<int>(systems.size());
     int group = 0;
+    SystemScan cur;
+    bool open = false;
+    auto close = [&]() {
+      if (open && cur.shells > 0) systems.push_back(cur);
+      open = false;
+    };
     for (int k = h->childstart[i]; k < h->childstart[i + 1]; ++k) {
       const short t = h->childtypes[k];
       if (t == CH_CACONCEN && h->childcode[k] != group) group = 0;
-      const bool buffer = (t >= CH_FIXBUF && t <= 63) || (t >= 66 && t <= 68);
+      const bool buffer = IsSystemBuffer(t);
       if (!buffer && !IsShell(t)) continue;
-      if (buffer && h->childcode[k] != 0 && k + 1 < h->childstart[i + 1]) {
-        // A buffer that belongs to a shell of a diffusion system.
-        bool in_system = false;
-        for (int q = k + 1; q < h->childstart[i + 1]; ++q)
-          if (IsShell(h->childtypes[q]) && h->childcode[q] == h->childcode[k]) in_system = true;
-        if (!in_system) continue;
-        if (!(h->object && h->object->method == HINES_CRANK_NICOLSON)) {
-          ErrorMessage("SETUP", "Cannot solve buffer equations with backward Euler method.  Use Crank-Nicholson for",
-                       h);
-          return -1;
-        }
-        // The block solve of shells with buffers is not done by this solver.
-        SetupError(h, "buffer %s in a system of diffusion shells cannot be solved yet.\n", Pathname(h->children[k]));
+      // A buffer without a CONCEN message belongs to no shell.
+      if (buffer && h->childcode[k] == 0) continue;
+      if (buffer && !crank) {
+        ErrorMessage("SETUP", "Cannot solve buffer equations with backward Euler method.  Use Crank-Nicholson for",
+                     h);
         return -1;
       }
-      if (buffer) continue;
-      if (h->childcode[k] != group) {
-        group = h->childcode[k];
-        first_child.push_back(k);
-        first_slot.push_back(h->childmsg[k]);
-        shells.push_back(0);
+      if (buffer && t >= 66) {
+        SetupError(h, "dif2buffer %s cannot be solved in a system of diffusion shells.\n", Pathname(h->children[k]));
+        return -1;
       }
-      ++shells.back();
+      if (h->childcode[k] != group) {
+        close();
+        group = h->childcode[k];
+        cur = SystemScan{};
+        cur.child = k;
+        cur.slot = h->childmsg[k];
+        open = true;
+      }
+      cur.kinds.push_back(t);
+      if (!cur.first_shell_met) {
+        ++cur.rows;
+        ++cur.elms;
+        if (t == CH_FIXBUF) ++cur.fix;
+      }
+      if (IsShell(t)) {
+        ++cur.shells;
+        if (!cur.first_shell_met) {
+          cur.first_shell_met = true;
+          // The solve takes the first shell's fixbuffers, then its
+          // difbuffers, then the shell.
+          for (size_t q = 0; q + 1 < cur.kinds.size(); ++q)
+            if ((cur.kinds[q] == CH_FIXBUF) != (q < static_cast<size_t>(cur.fix))) {
+              SetupError(h, "the fixbuffers of %s must come before its difbuffers.\n", Pathname(h->children[k]));
+              return -1;
+            }
+          cur.first_kinds = cur.kinds;
+        } else if (cur.kinds != cur.first_kinds) {
+          // Every shell of a system carries the buffers of its first shell.
+          std::fprintf(stderr, "Error while creating %s: %s has different number of shells than rest\n",
+                       h->name ? h->name : "", h->children[k]->name ? h->children[k]->name : "");
+          return -1;
+        }
+        cur.kinds.clear();
+      }
+      h->childcode[k] = static_cast<int>(systems.size());
     }
+    close();
   }
-  const int nd = static_cast<int>(shells.size());
-  // The solve takes a system's shells in consecutive slots.
+  const int nd = static_cast<int>(systems.size());
+  // The solve takes a system's elements in consecutive slots, shell by
+  // shell from the innermost.
   for (int d = 0; d < nd; ++d) {
-    int expect = first_slot[d], seen = 0;
-    for (int k = first_child[d]; k <= h->nchildren && seen < shells[d]; ++k) {
-      if (!IsShell(h->childtypes[k]) || h->childcode[k] != h->childcode[first_child[d]]) continue;
+    const int last = h->nchildren;
+    int expect = systems[d].slot, seen = 0;
+    const int total = systems[d].shells * systems[d].elms;
+    for (int k = systems[d].child; k <= last && seen < total; ++k) {
+      const short t = h->childtypes[k];
+      if (!(IsShell(t) || IsSystemBuffer(t)) || h->childcode[k] != d) continue;
       if (h->childmsg[k] != expect++) {
         SetupError(h, "the shells of %s's system do not take consecutive concentration slots.\n",
-                   Pathname(h->children[first_child[d]]));
+                   Pathname(h->children[systems[d].child]));
         return -1;
       }
       ++seen;
     }
   }
   h->ndiffs = nd;
-  if (nd == 0 || h->readflag == 2) {
+  if (nd == 0) {
     h->cores = Zeroed<double>(n);
     return 0;
   }
@@ -257,25 +312,32 @@ int h_init_conc_solve(Hsolve* h) {
   h->nshfix = Zeroed<int>(nd + 1);
   h->fcoval = Zeroed<int>(nd + 1);
   h->fbufval = Zeroed<int>(nd + 1);
-  int r = 0;
+  int r = 0, q = 0;
   h->maxshells = 0;
   h->maxshcols = 1;
   for (int d = 0; d < nd; ++d) {
-    h->dchild[d] = first_child[d];
-    h->dconc[d] = first_slot[d];
-    h->nshells[d] = shells[d];
-    h->nshrows[d] = 1;
-    h->nshelms[d] = 1;
+    const SystemScan& s = systems[d];
+    h->dchild[d] = s.child;
+    h->dconc[d] = s.slot;
+    h->nshells[d] = s.shells;
+    h->nshrows[d] = s.rows;
+    h->nshelms[d] = s.elms;
+    h->nshfix[d] = s.fix;
     h->fcoval[d] = r;
-    h->fbufval[d] = 0;
-    // A single shell has no neighbour in its system: one row, no coupling.
-    r += shells[d] > 1 ? 2 * (shells[d] - 1) : 0;
-    if (shells[d] > h->maxshells) h->maxshells = shells[d];
+    h->fbufval[d] = q;
+    // Per shell: one value per fixbuffer, and a down and an up value per
+    // difbuffer and for the shell (the ends have one of them).
+    r += s.fix * s.shells + (s.elms - s.fix) * 2 * (s.shells - 1);
+    q += 3 * (s.rows - 1);
+    if (s.shells > h->maxshells) h->maxshells = s.shells;
+    if (s.rows > h->maxshcols) h->maxshcols = s.rows;
   }
   h->fcoval[nd] = r;
+  h->fbufval[nd] = q;
   h->covals0 = Zeroed<double>(r);
+  h->bufvals = Zeroed<double>(q);
   const int M = h->maxshells * h->maxshcols;
-  h->covals = Zeroed<double>(M);
+  h->covals = Zeroed<double>(M * M > M ? M * M : M);
   h->cores = Zeroed<double>(n > M ? n : M);
   return 0;
 }
@@ -283,32 +345,88 @@ int h_init_conc_solve(Hsolve* h) {
 int h_setup_conc_solve(Hsolve* h) {
   const bool crank = h->object && h->object->method == HINES_CRANK_NICOLSON;
   const double step = crank ? h->dt / 2 : h->dt;
+  const double dt = h->dt;
   Action* recalc = GetAction("RECALC");
+  const char* name = h->name ? h->name : "";
+  int nco = 0, nbuf = 0;
   for (int d = 0; d < h->ndiffs; ++d) {
-    const int N = h->nshells[d];
-    std::vector<int> k(static_cast<size_t>(N));
-    // The system's shells in order, from the innermost; its pumps are
-    // passed over.
-    int found = 0;
-    for (int c = h->dchild[d]; c <= h->nchildren && found < N; ++c)
-      if (IsShell(h->childtypes[c]) && h->childcode[c] == h->childcode[h->dchild[d]]) k[found++] = c;
-    if (found != N) {
-      std::fprintf(stderr, "Error in %s: Bug #1 in h_setup_conc_solve %d %d.\n", h->name ? h->name : "", d,
-                   h->dchild[d]);
-      return -1;
+    const int N = h->nshells[d], E = h->nshelms[d];
+    // The system's elements, shell by shell from the innermost; the pumps
+    // before each shell's block are passed over.
+    std::vector<int> k(static_cast<size_t>(N * E));
+    int c = h->dchild[d];
+    for (int s = 0; s < N; ++s) {
+      while (c <= h->nchildren && h->childtypes[c] < CH_FIXBUF) ++c;
+      for (int j = 0; j < E; ++j, ++c) {
+        if (c > h->nchildren || h->childcode[c] != d) {
+          std::fprintf(stderr, "Error in %s: Bug #1 in h_setup_conc_solve %d %d.\n", name, d, c);
+          return -1;
+        }
+        k[static_cast<size_t>(s * E + j)] = c;
+      }
     }
     double* cv = h->covals0 + h->fcoval[d];
-    auto delta = [&](int s) { return static_cast<double>(h->childdata[k[s]]); };
+    double* bv = h->bufvals + h->fbufval[d];
     for (int s = 0; s < N; ++s) {
-      difshell_type* e = static_cast<difshell_type*>(h->children[k[s]]);
-      if (recalc) CallElement(e, recalc);
-      const double w = 2 * step * e->D / e->vol;
-      // Between shells 0 and 1 both sides take 2 delta_0 + delta_1.
-      auto gap = [&](int a, int b) { return a == 0 ? 2 * delta(0) + delta(1) : delta(a) + delta(b); };
-      if (s > 0) *cv++ = w * e->surf_down / gap(s - 1, s);
-      if (s + 1 < N) *cv++ = w * e->surf_up / gap(s, s + 1);
+      for (int j = 0; j < E; ++j) {
+        const int x = k[static_cast<size_t>(s * E + j)];
+        Element* e = h->children[x];
+        if (recalc) CallElement(e, recalc);
+        const short t = h->childtypes[x];
+        // Thickness (m) of the element of this kind in shell q.
+        auto delta = [&](int q) { return static_cast<double>(h->childdata[k[static_cast<size_t>(q * E + j)]]); };
+        // Between shells 0 and 1 both sides take 2 delta_0 + delta_1.
+        auto gap = [&](int a, int b) { return a == 0 ? 2 * delta(0) + delta(1) : delta(a) + delta(b); };
+        if (t == CH_FIXBUF || (t >= 61 && t <= 63)) {
+          const fixbuffer_type* b = static_cast<const fixbuffer_type*>(e);
+          const double total = dt * b->kBb * b->Btot;  // mM
+          if (s == 0) {
+            *bv++ = b->kBf * step;
+            *bv++ = b->kBb * step;
+            *bv++ = total;
+            nbuf += 3;
+          } else if (t != CH_FIXBUF) {
+            const double first = h->bufvals[h->fbufval[d] + 3 * j + 2];
+            if (std::fabs(total - first) > 1e-10) {
+              Error();
+              std::printf(" during SETUP of %s: %s should have same concentration as in first shell.\n",
+                          Pathname(h), Pathname(e));
+              std::printf("%d %d\n", s, j);
+              return -1;
+            }
+          }
+          if (t == CH_FIXBUF) {
+            *cv++ = total;
+            ++nco;
+            continue;
+          }
+        } else if (!IsShell(t)) {
+          std::fprintf(stderr, "Error in %s: Bug #2 in h_setup_conc_solve %d %d.\n", name, x, t);
+          return -1;
+        }
+        double D, vol, up, down;
+        if (IsShell(t)) {
+          const difshell_type* sh = static_cast<const difshell_type*>(e);
+          D = sh->D, vol = sh->vol, up = sh->surf_up, down = sh->surf_down;
+        } else {
+          const difbuffer_type* b = static_cast<const difbuffer_type*>(e);
+          D = b->D, vol = b->vol, up = b->surf_up, down = b->surf_down;
+        }
+        const double w = vol != 0 ? 2 * step * D / vol : 0.0;
+        if (s > 0) {
+          *cv++ = w * down / gap(s - 1, s);
+          ++nco;
+        }
+        if (s + 1 < N) {
+          *cv++ = w * up / gap(s, s + 1);
+          ++nco;
+        }
+      }
     }
   }
+  if (nco > h->fcoval[h->ndiffs]) std::fprintf(stderr, "Error in %s: Bug #4 in h_setup_conc_solve %d.\n", name, nco);
+  if (nbuf > h->fbufval[h->ndiffs])
+    std::fprintf(stderr, "Error in %s: Bug #5 in h_setup_conc_solve %d.\n", name, nbuf);
   return 0;
 }
 
@@ -435,6 +553,99 @@ int RunConc(Hsolve* h) {
 int do_h2_conc_chip_update(Hsolve* h) { return RunConc<false>(h); }
 int do_h4_conc_chip_update(Hsolve* h) { return RunConc<true>(h); }
 
+namespace {
+
+// A system with buffers under Crank-Nicolson: per shell s the variables are
+// its fixbuffers' and difbuffers' free concentrations and its own
+// concentration (mM), in the shell's consecutive slots; the binding terms
+// are linearised about the start of the step. The matrix is banded (the
+// same variable of the neighbouring shell lies u rows away), so Gaussian
+// elimination from the innermost shell outwards, without pivoting, keeps
+// within the band: it is the block elimination of each shell's buffers
+// through its concentration and the next shell's variables.
+void SolveBufferedSystem(Hsolve* h, int d) {
+  const int N = h->nshells[d], u = h->nshrows[d], nfix = h->nshfix[d];
+  const int n = N * u, s0 = h->dconc[d];
+  double* conc = h->conc;
+  double* codiag = h->codiag;
+  const double* coresult = h->coresult;
+  const double* cv = h->covals0 + h->fcoval[d];
+  const double* bv = h->bufvals + h->fbufval[d];
+  double* A = h->covals;  // n x n, row-major
+  double* b = h->cores;
+  for (int i = 0; i < n * n; ++i) A[i] = 0.0;
+  for (int s = 0; s < N; ++s) {
+    const int c = s * u + u - 1;  // the shell's row
+    const double t = conc[s0 + c];
+    double rc = 0.0;
+    for (int j = 0; j + 1 < u; ++j) {
+      const int v = s * u + j;
+      const double a = bv[3 * j], bb = bv[3 * j + 1], cc = bv[3 * j + 2];
+      const double E = a * t + bb;
+      const double X0 = conc[s0 + v];
+      double rv;
+      if (j < nfix) {
+        const double own = *cv++;  // this shell's dt kBb Btot
+        A[v * n + v] = 1 + E;
+        rv = (1 - bb) * X0 + own;
+        rc += own - bb * X0;
+      } else {
+        const double dn = s > 0 ? *cv++ : 0.0;
+        const double up = s + 1 < N ? *cv++ : 0.0;
+        A[v * n + v] = 1 + E + dn + up;
+        rv = (1 - dn - up - bb) * X0 + cc;
+        if (s > 0) {
+          A[v * n + v - u] = -dn;
+          rv += dn * conc[s0 + v - u];
+        }
+        if (s + 1 < N) {
+          A[v * n + v + u] = -up;
+          rv += up * conc[s0 + v + u];
+        }
+        rc += cc - bb * X0;
+      }
+      A[v * n + c] = a * X0;
+      A[c * n + v] = E;
+      A[c * n + c] += a * X0;
+      b[v] = rv;
+    }
+    const double dn = s > 0 ? *cv++ : 0.0;
+    const double up = s + 1 < N ? *cv++ : 0.0;
+    A[c * n + c] += codiag[s0 + c] + dn + up;
+    codiag[s0 + c] = 1.0;
+    rc += coresult[s0 + c] + (1 - dn - up) * t;
+    if (s > 0) {
+      A[c * n + c - u] = -dn;
+      rc += dn * conc[s0 + c - u];
+    }
+    if (s + 1 < N) {
+      A[c * n + c + u] = -up;
+      rc += up * conc[s0 + c + u];
+    }
+    b[c] = rc;
+  }
+  // Forward elimination within the band, then back substitution.
+  for (int i = 0; i < n; ++i) {
+    const double p = A[i * n + i];
+    const int end = i + u < n ? i + u : n - 1;
+    for (int r = i + 1; r <= end; ++r) {
+      const double f = A[r * n + i] / p;
+      if (f == 0.0) continue;
+      for (int q = i + 1; q <= end; ++q) A[r * n + q] -= f * A[i * n + q];
+      b[r] -= f * b[i];
+    }
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    const int end = i + u < n ? i + u : n - 1;
+    double x = b[i];
+    for (int q = i + 1; q <= end; ++q) x -= A[i * n + q] * b[q];
+    b[i] = x / A[i * n + i];
+  }
+  for (int i = 0; i < n; ++i) conc[s0 + i] = b[i];
+}
+
+}  // namespace
+
 void do_h_conc_solve(Hsolve* h) {
   const bool crank = h->object && h->object->method == HINES_CRANK_NICOLSON;
   double* conc = h->conc;
@@ -443,6 +654,10 @@ void do_h_conc_solve(Hsolve* h) {
   double* work = h->cores;  // per shell: the eliminated diagonal
   double* rhs = h->covals;  // per shell: the eliminated right-hand side
   for (int d = 0; d < h->ndiffs; ++d) {
+    if (h->nshrows[d] > 1) {
+      SolveBufferedSystem(h, d);
+      continue;
+    }
     const int N = h->nshells[d];
     const double* cv = h->covals0 + h->fcoval[d];
     // The shells' slots follow one another from the first one's.

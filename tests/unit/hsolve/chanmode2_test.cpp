@@ -796,6 +796,239 @@ TEST(Concentrations, ShellStackConservesItsAmount) {
   }
 }
 
+// A stack of three shells, each with a fixbuffer and a difbuffer, radial
+// diffusion of calcium (D 2e-10 m^2/s) and of the difbuffer (D 5e-11), no
+// influx. Under Crank-Nicolson (method 11) the solver's course is compared
+// with an independent integration of the same equations written here
+// (classical Runge-Kutta with a step of dt/50): free buffer
+// dF/dt = kBb (Btot - F) - kBf F C, the shell gains what its buffers
+// release, and diffusion between shells s and s+1 of a quantity X moves
+// D surf (X_{s+1} - X_s) / dist per unit of time, dist the half sum of the
+// two thicknesses (the innermost pair: delta_0 + delta_1 / 2). Its error
+// falls by about 4 when dt halves, and the amount, free plus bound calcium,
+// sum vol (C + Btot - F), stays as it was to 1e-12. Under backward Euler
+// the set-up refuses the buffers.
+namespace {
+
+struct BufferedStack {
+  Hsolve* h = nullptr;
+  std::string out;
+};
+
+BufferedStack BufferedShellStack(double dt, bool crank, const std::function<void()>& before_setup = {}) {
+  Fresh(dt);
+  Cmd(do_create, {"create", "neutral", "/bstack"});
+  const std::string c = "/bstack/c";
+  Compartment(c, "compartment", Params{1e8, 1e-10, 1e7, -0.07, -0.07});
+  Cmd(do_set, {"setfield", c, "dia", "2e-6", "len", "10e-6"});
+  const char* names[] = {"a", "b", "e"};
+  const char* dias[] = {"2e-6", "1.6e-6", "1.0e-6"};
+  const char* thicks[] = {"0.2e-6", "0.3e-6", "0.5e-6"};
+  const char* ceqs[] = {"2e-3", "0", "5e-4"};
+  const char* fixtot[] = {"0.05", "0.02", "0.08"};
+  for (int s = 0; s < 3; ++s) {
+    const std::string p = c + "/" + names[s];
+    Cmd(do_create, {"create", "difshell", p});
+    Cmd(do_set, {"setfield", p, "shape_mode", "0", "len", "10e-6", "dia", dias[s], "thick", thicks[s], "D", "2e-10",
+                 "val", "2", "Ceq", ceqs[s]});
+    const std::string f = p + "_fix", d = p + "_dif";
+    Cmd(do_create, {"create", "fixbuffer", f});
+    Cmd(do_set, {"setfield", f, "Btot", fixtot[s], "kBf", "2e5", "kBb", "50"});
+    Cmd(do_create, {"create", "difbuffer", d});
+    Cmd(do_set, {"setfield", d, "Btot", "0.03", "kBf", "1e5", "kBb", "30", "D", "5e-11", "shape_mode", "0", "len",
+                 "10e-6", "dia", dias[s], "thick", thicks[s]});
+    for (const std::string& b : {f, d}) {
+      Cmd(do_add_msg, {"addmsg", p, b, "CONCEN", "C"});
+      Cmd(do_add_msg, {"addmsg", b, p, "BUFFER", "kBf", "kBb", "Bfree", "Bbound"});
+    }
+  }
+  for (int s = 0; s < 2; ++s) {
+    const std::string outer = c + "/" + names[s], inner = c + "/" + names[s + 1];
+    Cmd(do_add_msg, {"addmsg", inner, outer, "DIFF_UP", "prev_C", "thick"});
+    Cmd(do_add_msg, {"addmsg", outer, inner, "DIFF_DOWN", "prev_C", "thick"});
+    Cmd(do_add_msg, {"addmsg", inner + "_dif", outer + "_dif", "BDIFF_UP", "prev_free", "thick"});
+    Cmd(do_add_msg, {"addmsg", outer + "_dif", inner + "_dif", "BDIFF_DOWN", "prev_free", "thick"});
+  }
+  Schedule("/bstack");
+  Cmd(do_create, {"create", "hsolve", "/bstack/solve"});
+  if (crank) Cmd(do_set_method, {"setmethod", "/bstack/solve", "11"});
+  if (before_setup) before_setup();
+  BufferedStack r;
+  r.out = Stdout([&] { r.h = Solver("/bstack", "compartment", 2); });
+  return r;
+}
+
+// The stack's state, shell by shell from the innermost: C, F (fixbuffer),
+// D (difbuffer), in mM.
+struct StackModel {
+  int n = 0;
+  std::vector<double> vol, sup, sdown, thick, Dc, Dd, fk, fb, ft, dk, db, dtot;
+  std::vector<double> Rates(const std::vector<double>& y) const {
+    std::vector<double> r(y.size(), 0.0);
+    for (int s = 0; s < n; ++s) {
+      const double C = y[3 * s], F = y[3 * s + 1], D = y[3 * s + 2];
+      const double rf = fb[s] * (ft[s] - F) - fk[s] * F * C;
+      const double rd = db[s] * (dtot[s] - D) - dk[s] * D * C;
+      r[3 * s] += rf + rd;
+      r[3 * s + 1] += rf;
+      r[3 * s + 2] += rd;
+    }
+    for (int s = 0; s + 1 < n; ++s) {
+      const double dist = s == 0 ? thick[0] + thick[1] / 2 : (thick[s] + thick[s + 1]) / 2;
+      for (int q : {0, 2}) {
+        const double Dx = q == 0 ? Dc[s] : Dd[s];
+        const double flow = Dx * sup[s] * (y[3 * (s + 1) + q] - y[3 * s + q]) / dist;  // mM m^3/s
+        r[3 * s + q] += flow / vol[s];
+        r[3 * (s + 1) + q] -= flow / vol[s + 1];
+      }
+    }
+    return r;
+  }
+};
+
+}  // namespace
+
+TEST(Concentrations, BufferedShellStackUnderCrankNicolson) {
+  const double T = 0.01;  // s
+  std::vector<double> err;
+  for (double dt : {2e-5, 1e-5}) {
+    BufferedStack st = BufferedShellStack(dt, true);
+    Hsolve* h = st.h;
+    ASSERT_NE(h, nullptr) << st.out;
+    Cmd(do_reset, {"reset"});
+    ASSERT_EQ(h->ndiffs, 1);
+    ASSERT_EQ(h->nshells[0], 3);
+    ASSERT_EQ(h->nshrows[0], 3);
+    ASSERT_EQ(h->nshfix[0], 1);
+    // The elements by shell, innermost first, as the solver orders them.
+    std::vector<int> shell, fix, dif;
+    for (int k = 1; k <= h->nchildren; ++k) {
+      const short t = h->childtypes[k];
+      if (t >= 71 && t <= 73) shell.push_back(k);
+      if (t == 60) fix.push_back(k);
+      if (t >= 61 && t <= 63) dif.push_back(k);
+    }
+    ASSERT_EQ(shell.size(), 3u);
+    ASSERT_EQ(fix.size(), 3u);
+    ASSERT_EQ(dif.size(), 3u);
+    StackModel m;
+    m.n = 3;
+    std::vector<double> y;
+    for (int s = 0; s < 3; ++s) {
+      const difshell_type* e = static_cast<const difshell_type*>(h->children[shell[s]]);
+      const fixbuffer_type* f = static_cast<const fixbuffer_type*>(h->children[fix[s]]);
+      const difbuffer_type* d = static_cast<const difbuffer_type*>(h->children[dif[s]]);
+      m.vol.push_back(e->vol);
+      m.sup.push_back(e->surf_up);
+      m.sdown.push_back(e->surf_down);
+      m.thick.push_back(e->thick);
+      m.Dc.push_back(e->D);
+      m.Dd.push_back(d->D);
+      m.fk.push_back(f->kBf);
+      m.fb.push_back(f->kBb);
+      m.ft.push_back(f->Btot);
+      m.dk.push_back(d->kBf);
+      m.db.push_back(d->kBb);
+      m.dtot.push_back(d->Btot);
+      y.push_back(h->conc[h->childmsg[shell[s]]]);
+      y.push_back(h->conc[h->childmsg[fix[s]]]);
+      y.push_back(h->conc[h->childmsg[dif[s]]]);
+    }
+    // The faces shared by neighbours agree, so the exchange conserves.
+    for (int s = 0; s + 1 < 3; ++s) ASSERT_NEAR(m.sup[s], m.sdown[s + 1], 1e-9 * m.sup[s]);
+    auto amount = [&](const std::vector<double>& v) {
+      double a = 0;
+      for (int s = 0; s < 3; ++s) a += m.vol[s] * (v[3 * s] + m.ft[s] - v[3 * s + 1] + m.dtot[s] - v[3 * s + 2]);
+      return a;
+    };
+    auto solved = [&] {
+      std::vector<double> v;
+      for (int s = 0; s < 3; ++s) {
+        v.push_back(h->conc[h->childmsg[shell[s]]]);
+        v.push_back(h->conc[h->childmsg[fix[s]]]);
+        v.push_back(h->conc[h->childmsg[dif[s]]]);
+      }
+      return v;
+    };
+    const double before = amount(solved());
+    const int steps = static_cast<int>(std::lround(T / dt));
+    Cmd(do_simulate, {"step", std::to_string(steps)});
+    const std::vector<double> x = solved();
+    EXPECT_NEAR(amount(x), before, 1e-12 * before);
+    // The reference course.
+    const double hs = dt / 50;
+    for (int i = 0; i < steps * 50; ++i) {
+      auto k1 = m.Rates(y);
+      std::vector<double> t(y.size());
+      for (size_t j = 0; j < y.size(); ++j) t[j] = y[j] + hs / 2 * k1[j];
+      auto k2 = m.Rates(t);
+      for (size_t j = 0; j < y.size(); ++j) t[j] = y[j] + hs / 2 * k2[j];
+      auto k3 = m.Rates(t);
+      for (size_t j = 0; j < y.size(); ++j) t[j] = y[j] + hs * k3[j];
+      auto k4 = m.Rates(t);
+      for (size_t j = 0; j < y.size(); ++j) y[j] += hs / 6 * (k1[j] + 2 * k2[j] + 2 * k3[j] + k4[j]);
+    }
+    double e = 0;
+    for (int s = 0; s < 3; ++s) e = std::max(e, std::fabs(x[3 * s] - y[3 * s]));
+    EXPECT_LT(e, 1e-8) << "dt " << dt;  // mM, against C up to 2e-3
+    err.push_back(e);
+    // HGET writes the solved values back into the buffers.
+    Cmd(do_call_element, {"call", "/bstack/solve", "HGET", std::string("/bstack/c/a_fix")});
+    const fixbuffer_type* f = static_cast<const fixbuffer_type*>(GetElement("/bstack/c/a_fix"));
+    EXPECT_NEAR(f->Bfree + f->Bbound, f->Btot, 1e-12);
+    Cmd(do_delete_element, {"delete", "/bstack"});
+  }
+  ASSERT_GT(err[1], 0.0);
+  EXPECT_GT(err[0] / err[1], 3.0);
+  EXPECT_LT(err[0] / err[1], 5.0);
+}
+
+TEST(Concentrations, BufferedShellStackRefusedUnderBackwardEuler) {
+  BufferedStack st = BufferedShellStack(1e-5, false);
+  EXPECT_EQ(st.h, nullptr);
+  EXPECT_EQ(GetElement("/bstack/solve"), nullptr);
+  EXPECT_NE(st.out.find("Cannot solve buffer equations with backward Euler method.  Use Crank-Nicholson for"),
+            std::string::npos)
+      << st.out;
+  Cmd(do_delete_element, {"delete", "/bstack"});
+}
+
+// A dif2buffer in a shell system is refused at SETUP; a difbuffer whose
+// total (times kBb) differs from the first shell's fails the RESET.
+TEST(Concentrations, BufferedShellStackRefusals) {
+  BufferedStack st = BufferedShellStack(1e-5, true, [] {
+    const char* names[] = {"a", "b", "e"};
+    const char* dias[] = {"2e-6", "1.6e-6", "1.0e-6"};
+    const char* thicks[] = {"0.2e-6", "0.3e-6", "0.5e-6"};
+    for (int s = 0; s < 3; ++s) {
+      const std::string p = std::string("/bstack/c/") + names[s], b = p + "_two";
+      Cmd(do_create, {"create", "dif2buffer", b});
+      Cmd(do_set, {"setfield", b, "Btot", "0.01", "kBf", "1e5", "kBb", "10", "shape_mode", "0", "len", "10e-6", "dia",
+                   dias[s], "thick", thicks[s]});
+      Cmd(do_add_msg, {"addmsg", p, b, "CONCEN", "C"});
+    }
+    for (int s = 0; s < 2; ++s) {
+      const std::string outer = std::string("/bstack/c/") + names[s] + "_two",
+                        inner = std::string("/bstack/c/") + names[s + 1] + "_two";
+      Cmd(do_add_msg, {"addmsg", inner, outer, "BDIFF_UP", "prev_free", "prev_bound", "thick"});
+      Cmd(do_add_msg, {"addmsg", outer, inner, "BDIFF_DOWN", "prev_free", "prev_bound", "thick"});
+    }
+  });
+  EXPECT_EQ(st.h, nullptr);
+  EXPECT_NE(st.out.find("cannot be solved in a system of diffusion shells."),
+            std::string::npos)
+      << st.out;
+  Cmd(do_delete_element, {"delete", "/bstack"});
+  st = BufferedShellStack(1e-5, true, [] { Cmd(do_set, {"setfield", "/bstack/c/b_dif", "Btot", "0.04"}); });
+  ASSERT_NE(st.h, nullptr) << st.out;
+  const std::string out = Stdout([] { Cmd(do_reset, {"reset"}); });
+  EXPECT_NE(out.find(" during SETUP of /bstack/solve: /bstack/c/b_dif should have same concentration as in first "
+                     "shell.\n"),
+            std::string::npos)
+      << out;
+  Cmd(do_delete_element, {"delete", "/bstack"});
+}
+
 // ---- DUPLICATE -------------------------------------------------------------------------------
 
 // A solver duplicated onto an identical cell steps that cell exactly as the
