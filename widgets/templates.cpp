@@ -1,0 +1,138 @@
+// Template shapes read through their resources, and the figures drawn
+// from their points.
+#include "widgets/templates.h"
+
+#include <X11/IntrinsicP.h>
+#include <X11/StringDefs.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "widgets/drawing.h"
+#include "widgets/pixP.h"
+
+void ZaReadTemplate(Widget shape, ZaTemplate& t) {
+  t.shape = shape;
+  t.npts = 0;
+  t.drawmode = ZaFIG_LINES;
+  t.textmode = ZaTEXT_DRAW;
+  t.xpts = t.ypts = t.zpts = nullptr;
+  t.text.clear();
+  t.font = nullptr;
+  if (!shape || !XtIsSubclass(shape, pixObjectClass)) {
+    t.pixflags = 0;
+    t.pixX = t.pixY = t.pixZ = 0;
+    t.foreground = t.textcolor = 0;
+    t.pts.clear();
+    return;
+  }
+  PixPart& p = reinterpret_cast<PixObject>(shape)->pix;
+  t.pixX = p.pixX;
+  t.pixY = p.pixY;
+  t.pixZ = p.pixZ;
+  t.pixflags = p.pixflags;
+  t.foreground = p.foreground;
+  t.textcolor = p.foreground;
+  int npts = 0, drawmode = ZaFIG_LINES, textmode = ZaTEXT_DRAW;
+  XtPointer x = nullptr, y = nullptr, z = nullptr;
+  String text = nullptr;
+  Pixel textcolor = BlackPixel(XtDisplayOfObject(shape), 0);
+  XFontStruct* font = nullptr;
+  Arg args[] = {
+      {const_cast<String>("npts"), reinterpret_cast<XtArgVal>(&npts)},
+      {const_cast<String>("drawmode"), reinterpret_cast<XtArgVal>(&drawmode)},
+      {const_cast<String>("textmode"), reinterpret_cast<XtArgVal>(&textmode)},
+      {const_cast<String>("xpts"), reinterpret_cast<XtArgVal>(&x)},
+      {const_cast<String>("ypts"), reinterpret_cast<XtArgVal>(&y)},
+      {const_cast<String>("zpts"), reinterpret_cast<XtArgVal>(&z)},
+      {const_cast<String>("text"), reinterpret_cast<XtArgVal>(&text)},
+      {const_cast<String>("textcolor"), reinterpret_cast<XtArgVal>(&textcolor)},
+      {const_cast<String>("textfont"), reinterpret_cast<XtArgVal>(&font)},
+  };
+  XtGetValues(shape, args, XtNumber(args));
+  t.xpts = static_cast<double*>(x);
+  t.ypts = static_cast<double*>(y);
+  t.zpts = static_cast<double*>(z);
+  // A shape whose arrays are missing has no points to offer.
+  t.npts = npts > 0 && t.xpts && t.ypts && t.zpts ? npts : 0;
+  t.drawmode = drawmode;
+  t.textmode = textmode;
+  t.textcolor = textcolor;
+  t.font = font;
+  if (text) t.text = text;
+}
+
+void ZaDrawFigure(Display* dpy, Drawable d, GC gc, const XPoint* points, int npts, int drawmode) {
+  if (npts <= 0 || !points) return;
+  XPoint* pts = const_cast<XPoint*>(points);
+  int pairs = npts / 2;
+  switch (drawmode) {
+    case ZaFIG_LINES:
+      ZaDrawLines(dpy, d, gc, pts, npts, CoordModeOrigin);
+      break;
+    case ZaFIG_SEGMENTS: {
+      if (pairs == 0) break;
+      std::vector<XSegment> s(static_cast<size_t>(pairs));
+      for (int k = 0; k < pairs; k++)
+        s[static_cast<size_t>(k)] = {pts[2 * k].x, pts[2 * k].y, pts[2 * k + 1].x, pts[2 * k + 1].y};
+      ZaDrawSegments(dpy, d, gc, s.data(), pairs);
+      break;
+    }
+    case ZaFIG_POINTS:
+      ZaDrawPoints(dpy, d, gc, pts, npts, CoordModeOrigin);
+      break;
+    case ZaFIG_ARROWS: {
+      if (pairs == 0) break;
+      std::vector<XSegment> s(static_cast<size_t>(3 * pairs));
+      for (int k = 0; k < pairs; k++) {
+        const XPoint &p0 = pts[2 * k], &p1 = pts[2 * k + 1];
+        int dx = p1.x - p0.x, dy = p1.y - p0.y;
+        int a = dx - dy, b = dx + dy;
+        int l = static_cast<int>(std::sqrt(static_cast<double>(a) * a + static_cast<double>(b) * b));
+        int u = l ? 8 * a / l : 0, w = l ? 8 * b / l : 0;
+        s[static_cast<size_t>(k)] = {p0.x, p0.y, p1.x, p1.y};
+        s[static_cast<size_t>(pairs + k)] = {static_cast<short>(p1.x - u), static_cast<short>(p1.y - w), p1.x, p1.y};
+        s[static_cast<size_t>(2 * pairs + k)] = {static_cast<short>(p1.x - w), static_cast<short>(p1.y + u), p1.x,
+                                                 p1.y};
+      }
+      ZaDrawSegments(dpy, d, gc, s.data(), 3 * pairs);
+      break;
+    }
+    case ZaFIG_FILL_RECTS: {
+      if (pairs == 0) break;
+      std::vector<XRectangle> r(static_cast<size_t>(pairs));
+      for (int k = 0; k < pairs; k++) {
+        const XPoint &p0 = pts[2 * k], &p1 = pts[2 * k + 1];
+        r[static_cast<size_t>(k)] = {std::min(p0.x, p1.x), std::min(p0.y, p1.y),
+                                     static_cast<unsigned short>(std::abs(p1.x - p0.x)),
+                                     static_cast<unsigned short>(std::abs(p1.y - p0.y))};
+      }
+      ZaFillRectangles(dpy, d, gc, r.data(), pairs);
+      break;
+    }
+    case ZaFIG_FILL_POLY:
+      ZaFillPolygon(dpy, d, gc, pts, npts, CoordModeOrigin);
+      break;
+    default:
+      break;
+  }
+}
+
+XFontStruct* ZaGadgetFont(Display* dpy) {
+  static Display* loaded_for = nullptr;
+  static XFontStruct* font = nullptr;
+  if (!dpy) return nullptr;
+  if (loaded_for != dpy) {
+    font = XLoadQueryFont(dpy, "fixed");
+    loaded_for = dpy;
+  }
+  return font;
+}
+
+short ZaShortOf(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 32767) return 32767;
+  if (v <= -32768) return -32768;
+  return static_cast<short>(v);
+}

@@ -1,0 +1,71 @@
+// Template shapes of the Var, View and Tree gadgets: Shape gadgets whose
+// points, drawing mode, text and colours make the figure a gadget draws
+// (at one place, at many places, or once per node). The gadgets read a
+// template through its resources when they project and keep its projected
+// points themselves.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+#include <string>
+#include <vector>
+
+// One template of a Var or View, owned by the element type: the shape, its
+// colour-scale and text-colour indices, the value of each of the five
+// columns at which it applies, and the offset vectors that projection
+// writes (x and y in window pixels).
+struct varShape {
+  Widget shape;
+  int color;
+  int textcolor;
+  double value[5];
+  float xoffset[2];
+  float yoffset[2];
+  float zoffset[2];
+};
+
+// Drawing modes of figures.
+enum : int {
+  ZaFIG_LINES = 0,
+  ZaFIG_SEGMENTS = 1,
+  ZaFIG_POINTS = 2,
+  ZaFIG_NONE = 3,
+  ZaFIG_ARROWS = 4,
+  ZaFIG_FILL_RECTS = 5,
+  ZaFIG_FILL_POLY = 6,
+};
+// Text modes.
+enum : int { ZaTEXT_DRAW = 0, ZaTEXT_FILL = 1, ZaTEXT_NONE = 2 };
+
+// What a template offers, read at projection.
+struct ZaTemplate {
+  Widget shape = nullptr;
+  int npts = 0;
+  int drawmode = ZaFIG_LINES;
+  int textmode = ZaTEXT_DRAW;
+  int pixflags = 0;
+  double *xpts = nullptr, *ypts = nullptr, *zpts = nullptr;
+  float pixX = 0, pixY = 0, pixZ = 0;
+  Pixel foreground = 0, textcolor = 0;
+  XFontStruct* font = nullptr;
+  std::string text;
+  std::vector<XPoint> pts;  // projected points, as the gadget places them
+  int proj_x = 0, proj_y = 0;
+};
+
+// Fills t from the shape's resources (a shape that is no pix gadget gives
+// an empty template); the projected points are left to the caller.
+void ZaReadTemplate(Widget shape, ZaTemplate& t);
+
+// A figure in one of the drawing modes, through the drawing primitives:
+// polyline, segments of pairs, points, nothing, arrows of pairs with two
+// 8-pixel barbs at the tip, filled rectangles spanned by pairs, a filled
+// polygon. An odd last point of the pair modes is ignored.
+void ZaDrawFigure(Display* dpy, Drawable d, GC gc, const XPoint* points, int npts, int drawmode);
+
+// The font of the gadgets' text GCs when a template gives none ("fixed"),
+// so that every text GC has a font, on the screen and in print.
+XFontStruct* ZaGadgetFont(Display* dpy);
+
+// Truncation toward zero kept inside 16 bits; not a number gives 0.
+short ZaShortOf(double v);

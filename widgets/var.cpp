@@ -1,0 +1,493 @@
+// The Var gadget: templates projected to the gadget's place, the figure
+// recomputed from the values (colour, morph, offsets, text, text colour),
+// erased in the background colour only when its shape, place or text
+// changes.
+#include "widgets/varP.h"
+
+#include <X11/StringDefs.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "widgets/coredraw.h"
+#include "widgets/drawing.h"
+#include "widgets/gadget_transform.h"
+
+struct ZaVarTemplates {
+  std::vector<ZaTemplate> t;
+};
+
+namespace {
+
+VarObject V(Widget w) { return reinterpret_cast<VarObject>(w); }
+Widget Draw(Widget w) { return XtParent(w); }
+
+#define OFFSET(field) offsetof(VarRec, var.field)
+#define STR(s) const_cast<String>(s)
+#define SELECT(name, field, def) \
+  {STR(name), STR("VarSelect"), STR(XtRInt), sizeof(int), OFFSET(field), STR(XtRString), STR(def)}
+XtResource resources[] = {
+    {STR(XtNvarmode), STR("Varmode"), STR("Varmode"), sizeof(int), OFFSET(varmode), STR(XtRString), STR("shape")},
+    {STR(XtNnshapes), STR("Nshapes"), STR(XtRInt), sizeof(int), OFFSET(nshapes), STR(XtRString), STR("0")},
+    {STR(XtNshapeflag), STR("Shapeflag"), STR(XtRInt), sizeof(int), OFFSET(shapeflag), STR(XtRString), STR("0")},
+    {STR(XtNvarShapes), STR("VarShapes"), STR(XtRPointer), sizeof(XtPointer), OFFSET(varShapes), STR(XtRImmediate),
+     nullptr},
+    {STR(XtNvarValues), STR("VarValues"), STR(XtRPointer), sizeof(XtPointer), OFFSET(varValues), STR(XtRImmediate),
+     nullptr},
+    {STR(XtNcolorscale), STR("colorscale"), STR(XtRPointer), sizeof(XtPointer), OFFSET(colorscale),
+     STR(XtRImmediate), nullptr},
+    {STR(XtNncols), STR("Ncols"), STR(XtRInt), sizeof(int), OFFSET(ncols), STR(XtRString), STR("0")},
+    SELECT(XtNvarColorVal, varColorVal, "1"),
+    SELECT(XtNvarMorphVal, varMorphVal, "0"),
+    SELECT(XtNvarXOffsetVal, varXOffsetVal, "0"),
+    SELECT(XtNvarYOffsetVal, varYOffsetVal, "0"),
+    SELECT(XtNvarZOffsetVal, varZOffsetVal, "0"),
+    SELECT(XtNvarTextVal, varTextVal, "0"),
+    SELECT(XtNvarTextColorVal, varTextColorVal, "0"),
+    SELECT(XtNvarLineThicknessVal, varLineThicknessVal, "0"),
+};
+#undef SELECT
+#undef OFFSET
+
+bool Column(int c) { return c >= 1 && c <= 5; }
+
+// The pair of neighbouring templates whose values in column c enclose the
+// column's value, and the fraction between them.
+bool Bracket(const VarPart& v, int c, int* index, double* fraction) {
+  if (!v.varValues || !v.varShapes) return false;
+  double x = v.varValues[c - 1];
+  for (int i = 0; i + 1 < v.nshapes; i++) {
+    double lo = v.varShapes[i].value[c - 1], hi = v.varShapes[i + 1].value[c - 1];
+    if (hi != lo && ((lo <= x && x <= hi) || (hi <= x && x <= lo))) {
+      *index = i;
+      *fraction = (x - lo) / (hi - lo);
+      return true;
+    }
+    if (hi == lo && x == lo) {
+      *index = i;
+      *fraction = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A colour-scale index from the templates' indices (colour or text colour).
+Pixel ScaleIndexPixel(const VarPart& v, int c, bool text, bool* valid) {
+  *valid = v.ncols > 0 && v.colorscale;
+  double index = 0;
+  int i;
+  double t;
+  if (v.nshapes > 1 && Bracket(v, c, &i, &t)) {
+    double a = text ? v.varShapes[i].textcolor : v.varShapes[i].color;
+    double b = text ? v.varShapes[i + 1].textcolor : v.varShapes[i + 1].color;
+    index = a + (b - a) * t;
+    if (!(index >= 0)) index = 0;
+  }
+  if (index >= v.ncols) index = v.ncols - 1;
+  if (!*valid) return 0;
+  return v.colorscale[static_cast<int>(index)];
+}
+
+bool HaveGCs(Widget w) {
+  VarPart& v = V(w)->var;
+  PixPart& p = V(w)->pix;
+  if (p.gc) return true;
+  Widget draw = Draw(w);
+  if (!XtIsRealized(draw)) return false;
+  Display* dpy = XtDisplay(draw);
+  XGCValues g{};
+  g.foreground = BlackPixel(dpy, DefaultScreen(dpy));
+  g.line_width = 0;
+  g.line_style = LineSolid;
+  g.cap_style = CapNotLast;
+  g.join_style = JoinMiter;
+  p.gc = XCreateGC(dpy, XtWindow(draw), GCForeground | GCLineWidth | GCLineStyle | GCCapStyle | GCJoinStyle, &g);
+  XSetForeground(dpy, p.gc, p.foreground);
+  // The text GC always carries a font, so that text can be measured and
+  // printed whatever the templates give.
+  XGCValues t{};
+  t.foreground = v.textcolor;
+  unsigned long mask = GCForeground;
+  if (v.textfont) {
+    t.font = v.textfont->fid;
+    mask |= GCFont;
+  }
+  v.textgc = XCreateGC(dpy, XtWindow(draw), mask, &t);
+  return true;
+}
+
+void SetTextFont(Widget w, XFontStruct* font) {
+  VarPart& v = V(w)->var;
+  if (!font) font = ZaGadgetFont(XtDisplayOfObject(w));
+  if (font == v.textfont) return;
+  v.textfont = font;
+  if (v.textgc && font) XSetFont(XtDisplayOfObject(w), v.textgc, font->fid);
+}
+
+void DrawCurrent(Widget w, bool finish) {
+  VarPart& v = V(w)->var;
+  PixPart& p = V(w)->pix;
+  Widget draw = Draw(w);
+  Display* dpy = XtDisplay(draw);
+  Window win = XtWindow(draw);
+  if (v.npts > 0 && v.drawmode <= ZaFIG_FILL_POLY) ZaDrawFigure(dpy, win, p.gc, v.points, v.npts, v.drawmode);
+  int length = static_cast<int>(std::strlen(v.text));
+  if (length > 0) {
+    if (v.textmode == ZaTEXT_DRAW)
+      ZaDrawCenteredString(dpy, win, v.textgc, v.textfont, p.proj_x, p.proj_y, v.text, length);
+    else if (v.textmode == ZaTEXT_FILL)
+      ZaFillCenteredString(dpy, win, v.textgc, v.textfont, p.proj_x, p.proj_y, v.text, length);
+  }
+  if (finish && (p.pixflags & ZaPIX_IS_SELECTED)) {
+    p.pixflags &= ~ZaPIX_IS_SELECTED;
+    (*PixClass(w)->pix_class.highlight)(w, nullptr);
+  }
+}
+
+void Morph(Widget w, int i, double t) {
+  VarPart& v = V(w)->var;
+  std::vector<ZaTemplate>& tp = v.templates->t;
+  if (i + 1 >= static_cast<int>(tp.size())) return;
+  const ZaTemplate &a = tp[static_cast<size_t>(i)], &b = tp[static_cast<size_t>(i + 1)];
+  int na = static_cast<int>(a.pts.size()), nb = static_cast<int>(b.pts.size());
+  if (na == 0 || nb == 0) return;
+  if (v.allocated_pts < na || v.allocated_pts < nb) {
+    std::printf("Error in Var DoMorph: number of allocated points < points in shape\n");
+    return;
+  }
+  int m = std::max(na, nb);
+  for (int j = 0; j < m; j++) {
+    const XPoint &pa = a.pts[static_cast<size_t>(std::min(j, na - 1))];
+    const XPoint &pb = b.pts[static_cast<size_t>(std::min(j, nb - 1))];
+    v.points[j].x = ZaShortOf(pa.x + (pb.x - pa.x) * t);
+    v.points[j].y = ZaShortOf(pa.y + (pb.y - pa.y) * t);
+  }
+  v.npts = m;
+}
+
+void Offset(Widget w, double ox, double oy, bool morphed) {
+  VarPart& v = V(w)->var;
+  std::vector<ZaTemplate>& tp = v.templates->t;
+  if (tp.empty()) return;
+  int dx = ZaShortOf(ox), dy = ZaShortOf(oy);
+  if (morphed) {
+    for (int j = 0; j < v.npts; j++) {
+      v.points[j].x = static_cast<short>(v.points[j].x + dx);
+      v.points[j].y = static_cast<short>(v.points[j].y + dy);
+    }
+    return;
+  }
+  const ZaTemplate& t0 = tp[0];
+  int n = static_cast<int>(t0.pts.size());
+  if (n <= 0) return;
+  if (n > v.allocated_pts) {
+    std::printf("Error in Var DoOffset: number of allocated points < points in shape\n");
+    return;
+  }
+  for (int j = 0; j < n; j++) {
+    v.points[j].x = static_cast<short>(t0.pts[static_cast<size_t>(j)].x + dx);
+    v.points[j].y = static_cast<short>(t0.pts[static_cast<size_t>(j)].y + dy);
+  }
+  v.npts = n;
+}
+
+void VarExpose(Widget w, XEvent*, Region) {
+  VarPart& v = V(w)->var;
+  PixPart& p = V(w)->pix;
+  if ((p.pixflags & ZaPIX_VISIBLE_NOT) || v.nshapes <= 0 || !v.varShapes) return;
+  if (!HaveGCs(w)) return;
+  Display* dpy = XtDisplayOfObject(w);
+  bool colour = false, morph = false, xoff = false, yoff = false, zoff = false, text = false, textcolour = false;
+  int mi = 0;
+  double mt = 0;
+  if (Column(v.varColorVal)) {
+    bool valid;
+    Pixel px = ScaleIndexPixel(v, v.varColorVal, false, &valid);
+    if (valid && px != p.foreground) {
+      p.foreground = px;
+      colour = true;
+    }
+  }
+  if (Column(v.varMorphVal) && Bracket(v, v.varMorphVal, &mi, &mt)) morph = true;
+  double ox = 0, oy = 0;
+  int i;
+  double t;
+  if (Column(v.varXOffsetVal) && Bracket(v, v.varXOffsetVal, &i, &t)) {
+    const float *a = v.varShapes[i].xoffset, *b = v.varShapes[i + 1].xoffset;
+    ox += a[0] + (b[0] - a[0]) * t;
+    oy += a[1] + (b[1] - a[1]) * t;
+    xoff = true;
+  }
+  if (Column(v.varYOffsetVal) && Bracket(v, v.varYOffsetVal, &i, &t)) {
+    const float *a = v.varShapes[i].yoffset, *b = v.varShapes[i + 1].yoffset;
+    ox += a[0] + (b[0] - a[0]) * t;
+    oy += a[1] + (b[1] - a[1]) * t;
+    yoff = true;
+  }
+  if (Column(v.varZOffsetVal) && Bracket(v, v.varZOffsetVal, &i, &t)) {
+    const float *a = v.varShapes[i].zoffset, *b = v.varShapes[i + 1].zoffset;
+    ox += a[0] + (b[0] - a[0]) * t;
+    oy += a[1] + (b[1] - a[1]) * t;
+    zoff = true;
+  }
+  double text_value = 0;
+  if (Column(v.varTextVal) && v.varValues) {
+    text_value = v.varValues[v.varTextVal - 1];
+    text = true;
+  }
+  if (Column(v.varTextColorVal)) {
+    bool valid;
+    Pixel px = ScaleIndexPixel(v, v.varTextColorVal, true, &valid);
+    if (valid && px != v.textcolor) {
+      v.textcolor = px;
+      textcolour = true;
+    }
+  }
+  if (morph || xoff || yoff || zoff || text) {
+    // The old figure and text drawn again in the background remove them.
+    XSetForeground(dpy, p.gc, v.background);
+    XSetForeground(dpy, v.textgc, v.background);
+    DrawCurrent(w, false);
+    XSetForeground(dpy, p.gc, p.foreground);
+    XSetForeground(dpy, v.textgc, v.textcolor);
+  } else {
+    if (colour) XSetForeground(dpy, p.gc, p.foreground);
+    if (textcolour) XSetForeground(dpy, v.textgc, v.textcolor);
+  }
+  if (morph) Morph(w, mi, mt);
+  if (xoff || yoff || zoff) Offset(w, ox, oy, morph);
+  if (text && v.textmode != ZaTEXT_NONE) std::snprintf(v.text, 50, "%f", text_value);
+  DrawCurrent(w, true);
+}
+
+void Project(Widget w) {
+  VarPart& v = V(w)->var;
+  PixPart& p = V(w)->pix;
+  if (v.nshapes <= 0 || !v.varShapes || (p.pixflags & (ZaPIX_VISIBLE_NOT | ZaPIX_RESIZABLE_NOT))) return;
+  Widget draw = Draw(w);
+  ZaPointsTransform many = ZaPointsTransformOf(p.pixflags, true);
+  ZaPointTransform one = ZaPositionTransformOf(p.pixflags, true);
+  int sx, sy, sz;
+  one(draw, p.pixX, p.pixY, p.pixZ, &sx, &sy, &sz);
+  p.proj_x = static_cast<Position>(sx);
+  p.proj_y = static_cast<Position>(sy);
+  p.proj_z = static_cast<float>(sz);
+  p.box_x = static_cast<Position>(sx - 10);
+  p.box_y = static_cast<Position>(sy - 10);
+  p.box_w = p.box_h = 20;
+  int x0 = 0, y0 = draw->core.height, z0;
+  if (!(p.pixflags & (ZaPIX_PIXEL_COORDS | ZaPIX_PERCENT_COORDS))) one(draw, 0, 0, 0, &x0, &y0, &z0);
+  int bx = sx - x0, by = sy - y0;
+  std::vector<ZaTemplate>& tp = v.templates->t;
+  tp.resize(static_cast<size_t>(v.nshapes));
+  std::vector<int> X, Y, Z;
+  for (int i = 0; i < v.nshapes; i++) {
+    varShape& s = v.varShapes[i];
+    ZaTemplate& t = tp[static_cast<size_t>(i)];
+    ZaReadTemplate(s.shape, t);
+    int ax, ay, az;
+    one(draw, t.pixX, 0, 0, &ax, &ay, &az);
+    s.xoffset[0] = static_cast<float>(ax - x0);
+    s.xoffset[1] = static_cast<float>(ay - y0);
+    one(draw, 0, t.pixY, 0, &ax, &ay, &az);
+    s.yoffset[0] = static_cast<float>(ax - x0);
+    s.yoffset[1] = static_cast<float>(ay - y0);
+    one(draw, 0, 0, t.pixZ, &ax, &ay, &az);
+    s.zoffset[0] = static_cast<float>(ax - x0);
+    s.zoffset[1] = static_cast<float>(ay - y0);
+    t.pts.resize(static_cast<size_t>(t.npts));
+    if (t.npts > 0) {
+      X.resize(static_cast<size_t>(t.npts));
+      Y.resize(static_cast<size_t>(t.npts));
+      Z.resize(static_cast<size_t>(t.npts));
+      many(draw, t.xpts, t.ypts, t.zpts, X.data(), Y.data(), Z.data(), t.npts);
+      for (int j = 0; j < t.npts; j++)
+        t.pts[static_cast<size_t>(j)] = {ZaShortOf(static_cast<double>(bx) + X[static_cast<size_t>(j)]),
+                                         ZaShortOf(static_cast<double>(by) + Y[static_cast<size_t>(j)])};
+    }
+  }
+  const ZaTemplate& t0 = tp[0];
+  if (static_cast<int>(t0.pts.size()) > v.allocated_pts) {
+    std::printf("Error:  Project in Var: npts allocation error\n");
+  } else {
+    std::copy(t0.pts.begin(), t0.pts.end(), v.points);
+    v.npts = static_cast<int>(t0.pts.size());
+  }
+  v.drawmode = t0.drawmode;
+  std::snprintf(v.text, 50, "%s", t0.text.c_str());
+  v.textcolor = t0.textcolor;
+  SetTextFont(w, t0.font);
+  p.foreground = t0.foreground;
+  Display* dpy = XtDisplayOfObject(w);
+  if (p.gc) XSetForeground(dpy, p.gc, p.foreground);
+  if (v.textgc) XSetForeground(dpy, v.textgc, v.textcolor);
+}
+
+void ClassInitialize() {
+  XtSetTypeConverter(XtRString, "Varmode", ZaCvtStringToVarmode, nullptr, 0, XtCacheNone, nullptr);
+}
+
+int LargestTemplate(const VarPart& v) {
+  int m = 0;
+  for (int i = 0; v.varShapes && i < v.nshapes; i++) {
+    ZaTemplate t;
+    ZaReadTemplate(v.varShapes[i].shape, t);
+    m = std::max(m, t.npts);
+  }
+  return m;
+}
+
+void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
+  VarPart& v = V(new_widget)->var;
+  PixPart& p = V(new_widget)->pix;
+  Display* dpy = XtDisplayOfObject(new_widget);
+  v.varmode = 1;
+  v.textcolor = BlackPixel(dpy, 0);
+  v.text = XtCalloc(50, 1);
+  v.background = Draw(new_widget)->core.background_pixel;
+  v.points = reinterpret_cast<XPoint*>(XtCalloc(20, sizeof(XPoint)));
+  v.allocated_pts = 20;
+  v.npts = 0;
+  v.drawmode = 0;
+  v.textmode = ZaTEXT_DRAW;
+  v.textfont = ZaGadgetFont(dpy);
+  v.textgc = nullptr;
+  p.gc = nullptr;
+  v.templates = new ZaVarTemplates;
+}
+
+void Destroy(Widget w) {
+  VarPart& v = V(w)->var;
+  PixPart& p = V(w)->pix;
+  Display* dpy = XtDisplayOfObject(w);
+  if (p.gc) XFreeGC(dpy, p.gc);
+  if (v.textgc) XFreeGC(dpy, v.textgc);
+  p.gc = nullptr;
+  XtFree(v.text);
+  XtFree(reinterpret_cast<char*>(v.points));
+  delete v.templates;
+}
+
+Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*) {
+  VarPart &cur = V(current)->var, &nw = V(new_widget)->var;
+  PixPart &pcur = V(current)->pix, &pnw = V(new_widget)->pix;
+  if (nw.nshapes != cur.nshapes || nw.varShapes != cur.varShapes || nw.shapeflag != cur.shapeflag) {
+    int m = LargestTemplate(nw);
+    if (nw.allocated_pts < m) {
+      nw.points = reinterpret_cast<XPoint*>(
+          XtRealloc(reinterpret_cast<char*>(nw.points), static_cast<Cardinal>((m + 20) * sizeof(XPoint))));
+      nw.allocated_pts = m + 20;
+    }
+    nw.shapeflag = 0;
+  }
+  if (nw.varmode != cur.varmode || pnw.pixX != pcur.pixX || pnw.pixY != pcur.pixY || pnw.pixZ != pcur.pixZ ||
+      nw.nshapes != cur.nshapes || nw.varShapes != cur.varShapes || nw.varValues != cur.varValues ||
+      nw.varMorphVal != cur.varMorphVal || nw.varXOffsetVal != cur.varXOffsetVal ||
+      nw.varYOffsetVal != cur.varYOffsetVal || nw.varZOffsetVal != cur.varZOffsetVal ||
+      nw.varLineThicknessVal != cur.varLineThicknessVal) {
+    Project(new_widget);
+    return (pnw.pixflags & ZaPIX_UPDATE_ALL_ON_SET) ? True : False;
+  }
+  return False;
+}
+
+}  // namespace
+
+VarClassRec varClassRec = {
+    {
+        /* superclass */ reinterpret_cast<WidgetClass>(&pixClassRec),
+        /* class_name */ STR("Var"),
+        /* widget_size */ sizeof(VarRec),
+        /* class_initialize */ ClassInitialize,
+        /* class_part_initialize */ nullptr,
+        /* class_inited */ False,
+        /* initialize */ Initialize,
+        /* initialize_hook */ nullptr,
+        /* rect1 */ nullptr,
+        /* rect2 */ nullptr,
+        /* rect3 */ 0,
+        /* resources */ resources,
+        /* num_resources */ XtNumber(resources),
+        /* xrm_class */ NULLQUARK,
+        /* rect4 */ False,
+        /* rect5 */ False,
+        /* rect6 */ False,
+        /* rect7 */ False,
+        /* destroy */ Destroy,
+        /* resize */ nullptr,
+        /* expose */ VarExpose,
+        /* set_values */ SetValues,
+        /* set_values_hook */ nullptr,
+        /* set_values_almost */ XtInheritSetValuesAlmost,
+        /* get_values_hook */ nullptr,
+        /* rect9 */ nullptr,
+        /* version */ XtVersion,
+        /* callback_private */ nullptr,
+        /* rect10 */ nullptr,
+        /* query_geometry */ nullptr,
+        /* rect11 */ nullptr,
+        /* extension */ nullptr,
+    },
+    {
+        /* project */ Project,
+        /* undraw */ XtInheritUndraw,
+        /* select_distance */ XtInheritSelectDistance,
+        /* select */ XtInheritSelect,
+        /* unselect */ XtInheritUnselect,
+        /* motion */ XtInheritMotion,
+        /* highlight */ XtInheritHighlight,
+        /* extension */ nullptr,
+    },
+    {
+        /* extension */ nullptr,
+    },
+};
+WidgetClass varObjectClass = reinterpret_cast<WidgetClass>(&varClassRec);
+
+void ZaUpdateVar(Widget var) {
+  if (var && XtIsSubclass(var, varObjectClass)) VarExpose(var, nullptr, nullptr);
+}
+
+void ZaProjectVar(Widget var) {
+  if (!var || !XtIsSubclass(var, varObjectClass)) return;
+  Project(var);
+  VarExpose(var, nullptr, nullptr);
+}
+
+int ZaDisplayModeCode(const char* s) {
+  if (!s) return -1;
+  static const char* const ones[] = {"shape", "colorview", "boxview", "fillboxview", "colorboxview"};
+  for (const char* one : ones)
+    if (std::strcmp(s, one) == 0) return 1;
+  if (std::strcmp(s, "graph") == 0) return 2;
+  if (std::strcmp(s, "surface") == 0) return 3;
+  if (std::strcmp(s, "contour") == 0) return 4;
+  return -1;
+}
+
+Boolean ZaCvtStringToVarmode(Display* dpy, XrmValue*, Cardinal*, XrmValue* from, XrmValue* to, XtPointer*) {
+  const char* s = from ? reinterpret_cast<const char*>(from->addr) : nullptr;
+  int mode = ZaDisplayModeCode(s);
+  if (mode < 0) {
+    XtDisplayStringConversionWarning(dpy, const_cast<char*>(s ? s : ""), const_cast<char*>("XtRVarmode"));
+    return False;
+  }
+  if (to->addr) {
+    if (to->size < sizeof(int)) {
+      to->size = sizeof(int);
+      return False;
+    }
+    *reinterpret_cast<int*>(to->addr) = mode;
+  } else {
+    static int result;
+    result = mode;
+    to->addr = reinterpret_cast<XPointer>(&result);
+  }
+  to->size = sizeof(int);
+  return True;
+}
