@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "widgets/shape.h"
+
 // One template of a Var or View, owned by the element type: the shape, its
 // colour-scale and text-colour indices, the value of each of the five
 // columns at which it applies, and the offset vectors that projection
@@ -24,7 +26,7 @@ struct varShape {
   float zoffset[2];
 };
 
-// Drawing modes of figures.
+// Drawing modes of figures (the Shape gadget's).
 enum : int {
   ZaFIG_LINES = 0,
   ZaFIG_SEGMENTS = 1,
@@ -34,8 +36,6 @@ enum : int {
   ZaFIG_FILL_RECTS = 5,
   ZaFIG_FILL_POLY = 6,
 };
-// Text modes.
-enum : int { ZaTEXT_DRAW = 0, ZaTEXT_FILL = 1, ZaTEXT_NONE = 2 };
 
 // What a template offers, read at projection.
 struct ZaTemplate {

@@ -261,7 +261,7 @@ void VarExpose(Widget w, XEvent*, Region) {
   }
   if (morph) Morph(w, mi, mt);
   if (xoff || yoff || zoff) Offset(w, ox, oy, morph);
-  if (text && v.textmode != ZaTEXT_NONE) std::snprintf(v.text, 50, "%f", text_value);
+  if (text && v.textmode != ZaTEXT_NODRAW) std::snprintf(v.text, 50, "%f", text_value);
   DrawCurrent(w, true);
 }
 

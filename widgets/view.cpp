@@ -252,7 +252,7 @@ void ViewExpose(Widget w, XEvent*, Region) {
       XSetForeground(dpy, v.textgc, v.background);
       if (morph) Morph(w, old.fraction, e);
       Offset(w, old.x, old.y, morph);
-      if (text && v.textmode != ZaTEXT_NONE) std::snprintf(v.text, 50, "%f", static_cast<double>(old.text));
+      if (text && v.textmode != ZaTEXT_NODRAW) std::snprintf(v.text, 50, "%f", static_cast<double>(old.text));
       DrawList(w);
     }
     XSetForeground(dpy, p.gc, p.foreground);
@@ -263,7 +263,7 @@ void ViewExpose(Widget w, XEvent*, Region) {
     v.drawnstate[i].text = static_cast<float>(text_value);
     if (morph) Morph(w, fraction, e);
     Offset(w, px_, py_, morph);
-    if (text && v.textmode != ZaTEXT_NONE) std::snprintf(v.text, 50, "%f", text_value);
+    if (text && v.textmode != ZaTEXT_NODRAW) std::snprintf(v.text, 50, "%f", text_value);
     DrawList(w);
   }
   // The highlight marks the gadget once, over all its points.

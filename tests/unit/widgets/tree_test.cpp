@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/widgets/fakeshape.h"
+#include "tests/unit/widgets/templateshape.h"
 #include "tests/unit/widgets/xinput.h"
 #include "widgets/coredrawP.h"
 #include "widgets/resources.h"
@@ -210,9 +210,9 @@ struct Scene {
                                       XtNallowShellResize, True, nullptr);
     draw = XtVaCreateManagedWidget("draw", coredrawWidgetClass, shell, XtNwidth, 200, XtNheight, 200, XtNborderWidth,
                                    0, nullptr);
-    shapes[0] = fakeshape::Make(draw, "shape0", sx, sy, sz, 4, 6, kWhite);
+    shapes[0] = tshape::Make(draw, "shape0", sx, sy, sz, 4, 6, kWhite);
     Typed(shapes[0], "pixflags", "2049");  // pc, not visible
-    shapes[1] = fakeshape::Make(draw, "shape1", sx, sy, sz, 4, 0, kWhite);
+    shapes[1] = tshape::Make(draw, "shape1", sx, sy, sz, 4, 0, kWhite);
     Typed(shapes[1], "pixflags", "2049");
     tree = XtVaCreateManagedWidget("tree", treeObjectClass, draw, nullptr);
     XtAddCallback(tree, XtNcallback, Keep, nullptr);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/widgets/fakeshape.h"
+#include "tests/unit/widgets/templateshape.h"
 #include "tests/unit/widgets/xinput.h"
 #include "widgets/coredrawP.h"
 #include "widgets/drawing.h"
@@ -77,9 +77,9 @@ struct Scene {
   Scene() {
     for (unsigned long i = 0; i < 64; i++) scale.push_back((4 * i) * 0x010101);
     draw = MakeDraw(400, 400, "-0.5", "1.5");
-    shapes[0].shape = fakeshape::Make(draw, "shape0", sx, sy, sz, 4, 6, scale[1]);
+    shapes[0].shape = tshape::Make(draw, "shape0", sx, sy, sz, 4, 6, scale[1]);
     shapes[0].color = 1;
-    shapes[1].shape = fakeshape::Make(draw, "shape1", ux, uy, uz, 4, 6, scale[63]);
+    shapes[1].shape = tshape::Make(draw, "shape1", ux, uy, uz, 4, 6, scale[63]);
     shapes[1].color = 63;
     shapes[1].value[0] = 1;
     var = XtVaCreateManagedWidget("var", varObjectClass, draw, nullptr);
@@ -151,7 +151,7 @@ TEST_F(VarTest, EqualTemplatesOffsetsAndMorphOfUnequalCounts) {
     // (4 points) into it (5 points) half-way.
     double fx[5] = {-0.5, -0.5, 0.5, 0.5, -0.5}, fy[5] = {-0.5, 0.5, 0.5, -0.5, -0.5}, fz[5] = {};
     varShape three[3] = {s.shapes[0], s.shapes[1], s.shapes[1]};
-    three[2].shape = fakeshape::Make(s.draw, "shape2", fx, fy, fz, 5, 0, s.scale[10]);
+    three[2].shape = tshape::Make(s.draw, "shape2", fx, fy, fz, 5, 0, s.scale[10]);
     three[2].color = 10;
     three[2].value[0] = 2;
     XtVaSetValues(s.var, XtNvarShapes, three, XtNnshapes, 3, XtNshapeflag, 1, nullptr);

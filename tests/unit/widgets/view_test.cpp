@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/widgets/fakeshape.h"
+#include "tests/unit/widgets/templateshape.h"
 #include "tests/unit/widgets/xinput.h"
 #include "widgets/coredrawP.h"
 #include "widgets/resources.h"
@@ -79,9 +79,9 @@ struct Sheet {
                                    0, nullptr);
     Typed(draw, XtNxmax, "3");
     Typed(draw, XtNymax, "3");
-    shapes[0].shape = fakeshape::Make(draw, "shape0", sx, sy, sz, 4, 6, scale[1]);
+    shapes[0].shape = tshape::Make(draw, "shape0", sx, sy, sz, 4, 6, scale[1]);
     shapes[0].color = 1;
-    shapes[1].shape = fakeshape::Make(draw, "shape1", bx, by, bz, 4, 6, scale[63]);
+    shapes[1].shape = tshape::Make(draw, "shape1", bx, by, bz, 4, 6, scale[63]);
     shapes[1].color = 63;
     shapes[1].value[0] = 1;
     view = XtVaCreateManagedWidget("view", viewObjectClass, draw, nullptr);
