@@ -1082,9 +1082,18 @@ void Collector::ValueLayout() {
     h_->compgiv[i] = n;
     n += 1;
   }
+  // The taupumps' kP dt: the voltage-dependent ones first, in child order,
+  // which is the order their ops write the entries from ovals on (one
+  // entry each); then the others, whose constant value RESET writes.
   const int m = n;
   for (int k = 1; k <= nc; ++k)
-    if (T(k) == CH_TAUPUMP) h_->childgiv[k] = n++;
+    if (T(k) == CH_TAUPUMP &&
+        hines_layout::VoltageDependentTaupump(static_cast<const taupump_type*>(h_->children[k])))
+      h_->childgiv[k] = n++;
+  for (int k = 1; k <= nc; ++k)
+    if (T(k) == CH_TAUPUMP &&
+        !hines_layout::VoltageDependentTaupump(static_cast<const taupump_type*>(h_->children[k])))
+      h_->childgiv[k] = n++;
   h_->ngivals = n;
   h_->givals = Zeroed<double>(n);
   h_->ovals = h_->givals + m;

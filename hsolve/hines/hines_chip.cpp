@@ -971,6 +971,8 @@ void PutChild(Hsolve* h, int k) {
           const double step = PumpStep(h, k);
           v[0] = p->Ceq * step / p->T_C;
           v[1] = step / p->T_C;
+          // Its kP (1/T_C) for HGET, which no op writes.
+          if (h->givals && h->childgiv[k]) h->givals[h->childgiv[k]] = dt / p->T_C;
         }
       }
       break;

@@ -100,7 +100,7 @@ void ConcCompiler::Run() {
         case CH_TAUPUMP: {
           if (!counting_) h_check_msgs(h_, e, 11000, t, i, o_, v_);
           const taupump_type* p = static_cast<const taupump_type*>(e);
-          if (p->T_A > 0 || p->T_B != 0) {
+          if (hines_layout::VoltageDependentTaupump(p)) {
             Op(11000);
             Op(i);
             v_ += 5;

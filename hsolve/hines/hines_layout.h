@@ -284,6 +284,10 @@ HINES_PIN(mmpump_type, MMPump, val);
 HINES_PIN(mmpump_type, MMPump, Kd);
 #undef HINES_PIN
 
+// A taupump whose time constant follows the membrane potential: the
+// concentration stream advances it by its own op, which also reports its rate.
+inline bool VoltageDependentTaupump(const taupump_type* p) { return p->T_A > 0 || p->T_B != 0; }
+
 }  // namespace hines_layout
 
 #pragma GCC diagnostic pop

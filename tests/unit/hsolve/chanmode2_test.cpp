@@ -1070,3 +1070,39 @@ TEST(ChanMode2, DuplicateStepsAnIdenticalCellAlike) {
 }
 
 }  // namespace
+
+// Two taupumps, each on a shell of its own, in chanmode 4, the one with a
+// constant time constant listed first: HGET gives each its own kP. The constant pump has
+// kP = 1/T_C = 100 /s; the voltage-dependent one, at the held Vm of -70 mV,
+// kP = 1/(T_A e^((Vm - T_V)/T_B) + T_C) = 1/(0.02 e^-7 + 0.001) /s.
+TEST(ChanMode4, EachTaupumpReportsItsOwnRate) {
+  Fresh(1e-4);
+  Cmd(do_create, {"create", "neutral", "/pumps"});
+  const std::string c = "/pumps/c";
+  Compartment(c, "compartment", Params{1e8, 1e-10, 1e7, -0.07, -0.07});
+  Cmd(do_set, {"setfield", c, "dia", "2e-6", "len", "10e-6"});
+  for (const char* s : {"/s1", "/s2"}) {
+    Cmd(do_create, {"create", "difshell", c + s});
+    Cmd(do_set, {"setfield", c + s, "shape_mode", "0", "len", "10e-6", "dia", "2e-6", "thick", "0.2e-6", "D", "0",
+                 "val", "2", "Ceq", "1e-4"});
+  }
+  Cmd(do_create, {"create", "taupump", c + "/fixed"});
+  Cmd(do_set, {"setfield", c + "/fixed", "T_A", "0", "T_B", "0", "T_V", "0", "T_C", "0.01", "Ceq", "1e-4"});
+  Cmd(do_create, {"create", "taupump", c + "/vdep"});
+  Cmd(do_set, {"setfield", c + "/vdep", "T_A", "0.02", "T_B", "0.01", "T_V", "0", "T_C", "0.001", "Ceq", "1e-4"});
+  Cmd(do_add_msg, {"addmsg", c + "/fixed", c + "/s1", "TAUPUMP", "kP", "Ceq"});
+  Cmd(do_add_msg, {"addmsg", c + "/vdep", c + "/s2", "TAUPUMP", "kP", "Ceq"});
+  for (const char* p : {"/fixed", "/vdep"}) Cmd(do_add_msg, {"addmsg", c, c + p, "VOLTAGE", "Vm"});
+  Schedule("/pumps");
+  Cmd(do_create, {"create", "hsolve", "/pumps/solve"});
+  Hsolve* h = Solver("/pumps", "compartment", 4);
+  ASSERT_NE(h, nullptr);
+  Cmd(do_reset, {"reset"});
+  Cmd(do_simulate, {"step", "3"});
+  for (const char* p : {"/fixed", "/vdep"}) Cmd(do_call_element, {"call", "/pumps/solve", "HGET", c + p});
+  const double vdep = 1.0 / (0.02 * std::exp(-7.0) + 0.001);
+  ASSERT_NE(h->givals, nullptr);
+  EXPECT_NEAR(static_cast<taupump_type*>(GetElement((c + "/fixed").c_str()))->kP, 100.0, 1e-6 * 100.0);
+  EXPECT_NEAR(static_cast<taupump_type*>(GetElement((c + "/vdep").c_str()))->kP, vdep, 1e-6 * vdep);
+  Cmd(do_delete_element, {"delete", "/pumps"});
+}
