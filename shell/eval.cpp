@@ -657,7 +657,7 @@ ScriptValue PTEval(ParseNode* t) {
       do_include_args(t->value.sval, t->left);
       return none();
     case tok::ENDSCRIPT:
-      PopLocalVars();
+      PopEndedScriptFrame();
       return none();
     case tok::BREAK:
       throw BreakSignal{};

@@ -22,6 +22,7 @@ struct LocalFrame {
   LocalFrame* next;
   ScriptInfo* location;
   bool owns_args;      // an include frame frees its argument words
+  bool call;           // pushed by a running script function call
   unsigned long id;
 };
 
@@ -128,6 +129,7 @@ ScriptValue call_by_words(int argc, char** argv, const char* who) {
   if (ParseNode* def = script_function(argv[0])) {
     trace_call(argv[0], argc, argv);
     PushLocalVars(argc, argv, def->value.table);
+    CurLocals->call = true;
     ScriptValue r;
     {
       FrameGuard guard{CurrentFrameId()};
@@ -162,6 +164,7 @@ void PushLocalVars(int argcount, char** words, Symbol** localtable) {
   f->next = CurLocals;
   f->location = nullptr;
   f->owns_args = false;
+  f->call = false;
   f->id = next_frame_id++;
   CurLocals = f;
 }
@@ -174,6 +177,15 @@ void PopLocalVars() {
   LocalFrame* f = CurLocals;
   CurLocals = f->next;
   free_frame(f);
+}
+
+void PopEndedScriptFrame() {
+  // A running function's own frame is never the marker's to end: its call
+  // removes it on the way out, and a loop in its body may still be
+  // assigning a local of it (a marker written into a body by hand, or one
+  // more marker than includes).
+  if (CurLocals == nullptr || CurLocals->call) return;
+  PopLocalVars();
 }
 
 unsigned long CurrentFrameId() { return CurLocals ? CurLocals->id : 0; }
@@ -289,6 +301,7 @@ ScriptValue do_func(ParseNode* def, ParseNode* args) {
   do_cmd_args(args, &argv);
   trace_call(def->name, argv.count, argv.terminated());
   PushLocalVars(argv.count, argv.terminated(), def->value.table);
+  CurLocals->call = true;
   ScriptValue r;
   {
     FrameGuard guard{CurrentFrameId()};

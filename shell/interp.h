@@ -70,6 +70,9 @@ void SetLine(ScriptInfo* info);
 // localtable: the head cell of a function's local symbol table, or NULL.
 void PushLocalVars(int argcount, char** words, Symbol** localtable);
 void PopLocalVars();
+// The end of compiled included text: pops the current frame (the include's),
+// but never the frame of a running script function call.
+void PopEndedScriptFrame();
 ScriptValue* locref(int slot);
 
 // Runs a script function by name, else a command, from compiled code; the
