@@ -105,7 +105,7 @@ int DirectSetElement(Element* element, const char* field, const char* value) {
   return PutStructField("DirectSetElement", element, field, value);
 }
 
-int do_set(int argc, char** argv) {
+void do_set(int argc, char** argv) {
   static const char* usage = "[path[:connection]] field value ... -empty_ok";
   initopt(argc, argv, usage);
   bool empty_ok = false;
@@ -114,7 +114,7 @@ int do_set(int argc, char** argv) {
     if (!std::strcmp(Q_optopt, "-empty_ok")) empty_ok = true;
   if (status < 0) {
     printoptusage(argc, argv);
-    return 0;
+    return;
   }
   int nwords = optargc;  // the command word and the positional words
   std::vector<std::string> words(optargv + 1, optargv + optargc);
@@ -127,16 +127,16 @@ int do_set(int argc, char** argv) {
   ElementList* list = WildcardGetElement(path.c_str(), 0);
   if (!list) {
     InvalidPath(argv[0], path.c_str());
-    return 0;
+    return;
   }
   if (list->count == 0) {
     FreeElementList(list);
     if (empty_ok) {
       OK();
-      return 1;
+      return;
     }
     InvalidPath(argv[0], path.c_str());
-    return 0;
+    return;
   }
   std::vector<bool> done(static_cast<size_t>(list->count), false);  // taken by a special set
   for (size_t w = first; w < words.size(); w += 2) {
@@ -145,7 +145,7 @@ int do_set(int argc, char** argv) {
       TraceScript();
       std::printf("missing a value for field '%s'\n", field);
       FreeElementList(list);
-      return 0;
+      return;
     }
     const char* value = words[w + 1].c_str();
     const char* cached_type = nullptr;
@@ -208,7 +208,6 @@ int do_set(int argc, char** argv) {
   }
   FreeElementList(list);
   OK();
-  return 1;
 }
 
 // ---- reading ------------------------------------------------------------------
@@ -459,7 +458,7 @@ void ShowField(Element* element, const char* field) {
   DisplayField(element, element->object, field);
 }
 
-int do_show(int argc, char** argv) {
+void do_show(int argc, char** argv) {
   initopt(argc, argv, "[path[:connections]] [field] ... -all -basic -describe");
   bool all = false, basic = false, describe = false;
   int status;
@@ -470,7 +469,7 @@ int do_show(int argc, char** argv) {
   }
   if (status < 0) {
     printoptusage(argc, argv);
-    return 0;
+    return;
   }
   std::vector<std::string> args(optargv + 1, optargv + optargc);
   std::string path = args.empty() ? Pathname(WorkingElement()) : args[0];
@@ -483,7 +482,7 @@ int do_show(int argc, char** argv) {
     if (!args.empty() && !stars && !ElmFieldValue(w, args[0].c_str())) {
       std::printf("'%s' is not an element or the field of the working element\n", args[0].c_str());
       if (list) FreeElementList(list);
-      return 0;
+      return;
     }
     shown.push_back(w);
     first_field = 0;
@@ -503,7 +502,6 @@ int do_show(int argc, char** argv) {
     }
     for (size_t k = first_field; k < args.size(); ++k) ShowField(e, args[k].c_str());
   }
-  return 1;
 }
 
 // ---- extended fields and protections ---------------------------------------------

@@ -194,9 +194,9 @@ int IsGElement(Element* element);
 // ---------------------------------------------------------------------------
 // Commands (registered by the basic library's start-up)
 
-int do_set(int argc, char** argv);                 // setfield, "void"
+void do_set(int argc, char** argv);                // setfield, "void"
 char* do_getfield(int argc, char** argv);          // getfield, "char*"
-int do_show(int argc, char** argv);                // showfield, "void"
+void do_show(int argc, char** argv);               // showfield, "void"
 char** do_getfields(int argc, char** argv);        // getfieldnames, "char**"
 int do_addfield(int argc, char** argv);            // addfield
 int do_deletefield(int argc, char** argv);         // deletefield

@@ -99,7 +99,7 @@ void DropDeletedFromSchedule() {
   }
 }
 
-int Reschedule(int, char**) {
+void Reschedule(int, char**) {
   // The element reaper rebuilds the schedule just before it frees deleted
   // elements, so nothing remembered here may point at them afterwards.
   schedule_stale = false;
@@ -111,7 +111,6 @@ int Reschedule(int, char**) {
     BuildFunc hook = FindBuildHook(task->argv[0]);
     if (hook && hook(task->argc, task->argv, task)) working_schedule[working_tasks++] = task;
   }
-  return 1;
 }
 
 int ExecuteTasks(int, char**) {

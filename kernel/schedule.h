@@ -51,7 +51,7 @@ void MarkScheduleStale();
 void DropDeletedFromSchedule();
 extern bool schedule_stale;
 void ClearWorkingSchedule();
-int Reschedule(int argc = 0, char** argv = nullptr);  // resched "void"
+void Reschedule(int argc = 0, char** argv = nullptr);  // resched "void"
 int ExecuteTasks(int argc = 0, char** argv = nullptr);
 int WorkingTasks();
 Task* GetWorkingTask(int i);

@@ -445,7 +445,7 @@ int do_alias(int argc, char** argv) {
     return 0;
   }
   std::string type = e.type ? e.type : "";
-  AddFunc(optargv[1], e.function, type.c_str());
+  AddFuncEntry(optargv[1], e.function, type.c_str());
   OK();
   return 1;
 }

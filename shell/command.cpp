@@ -62,7 +62,13 @@ int FuncIndex(const char* name) {
   return nfuncs;
 }
 
-void AddFunc(const char* name, PFI function, const char* type) {
+void BadResultType(const char* name, const char* type) {
+  std::fprintf(stderr, "internal error: command '%s' is registered with result type '%s', which its function does not have\n",
+               name ? name : "", type ? type : "");
+  std::abort();
+}
+
+void AddFuncEntry(const char* name, PFI function, const char* type) {
   if (!name) return;
   int i = FuncIndex(name);
   if (i >= MAX_FUNCS) {
@@ -82,13 +88,13 @@ void AddFunc(const char* name, PFI function, const char* type) {
 
 void AddCommandRows(std::span<const CommandRow> rows) {
   for (const CommandRow& row : rows) {
-    AddFunc(row.command, row.function, row.type);
+    AddFuncEntry(row.command, row.function, row.type);
     HashFunc(row.name, row.function, row.type);
   }
 }
 
 void AddCommandWords(std::span<const CommandRow> rows) {
-  for (const CommandRow& row : rows) AddFunc(row.command, row.function, row.type);
+  for (const CommandRow& row : rows) AddFuncEntry(row.command, row.function, row.type);
 }
 
 FuncEntry GetCommand(const char* name) {
@@ -292,7 +298,7 @@ void do_add_func(int argc, char** argv) {
     return;
   }
   const char* type = optargc > 3 ? optargv[3] : GetFuncType(fname);
-  AddFunc(name, f, type);
+  AddFuncEntry(name, f, type);
 }
 
 void do_execute(int argc, char** argv) {

@@ -68,14 +68,41 @@ constexpr int FuncKindOf() {
 }
 
 // ---- command table ----------------------------------------------------------
-void AddFunc(const char* name, PFI function, const char* type);
+// Enters a command whose function is only known as a PFI (an alias, a name
+// from the registry): its type text is taken as it stands. Functions named
+// in code go through AddFunc below, which checks the text.
+void AddFuncEntry(const char* name, PFI function, const char* type);
 // The command table calls every entry with (argc, argv): the signature is
 // checked here so that no other function can get into it.
+// The dispatcher calls an entry through a pointer of the type its text
+// names ("int", "float", "double", "char*", "char**"; any other text means
+// a function without result): the function must have exactly that type,
+// or the call through the converted pointer is undefined.
+constexpr bool SameText(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+template <class R>
+constexpr bool ResultTypeFits(const char* t) {
+  if (t == nullptr) return std::is_void_v<R>;
+  if (SameText(t, "int")) return std::is_same_v<R, int>;
+  if (SameText(t, "float")) return std::is_same_v<R, float>;
+  if (SameText(t, "double")) return std::is_same_v<R, double>;
+  if (SameText(t, "char*")) return std::is_same_v<R, char*>;
+  if (SameText(t, "char**")) return std::is_same_v<R, char**>;
+  return std::is_void_v<R>;
+}
+// A command registered with a result-type text its function does not have
+// is a fault of the program itself: it stops at start-up, where every test
+// run sees it, instead of calling through a pointer of the wrong type later.
+[[noreturn]] void BadResultType(const char* name, const char* type);
 template <class F>
-requires(!std::is_same_v<F, PFI>) inline void AddFunc(const char* name, F function, const char* type) {
+inline void AddFunc(const char* name, F function, const char* type) {
   static_assert(FuncKindOf<F>() == FUNC_COMMAND,
                 "a command function takes (int argc, char** argv); wrap other functions");
-  AddFunc(name, ToPFI(function), type);
+  using R = decltype(function(0, nullptr));
+  if (!ResultTypeFits<R>(type)) BadResultType(name, type);
+  AddFuncEntry(name, ToPFI(function), type);
 }
 int FuncIndex(const char* name);  // index of the entry, else the count in use
 int NumFuncs();
@@ -132,8 +159,24 @@ inline PFI CommandFunction(F function) {
   static_assert(FuncKindOf<F>() == FUNC_COMMAND, "a command function takes (int argc, char** argv)");
   return ToPFI(function);
 }
+// The result-type text of a row as a template argument, so that the table
+// does not compile when it differs from the function's result type.
+template <size_t N>
+struct ResultTypeText {
+  char text[N];
+  consteval ResultTypeText(const char (&s)[N]) {
+    for (size_t i = 0; i < N; ++i) text[i] = s[i];
+  }
+};
+template <ResultTypeText T, class F>
+inline PFI TypedCommandFunction(F function) {
+  static_assert(FuncKindOf<F>() == FUNC_COMMAND, "a command function takes (int argc, char** argv)");
+  using R = decltype(function(0, nullptr));
+  static_assert(ResultTypeFits<R>(T.text), "the row's result-type text differs from the function's result type");
+  return ToPFI(function);
+}
 #define COMMAND_ROW(word, fn, type) COMMAND_ROW_AS(word, #fn, fn, type)
-#define COMMAND_ROW_AS(word, name, fn, type) {word, name, CommandFunction(&fn), type}
+#define COMMAND_ROW_AS(word, name, fn, type) {word, name, TypedCommandFunction<type>(&fn), type}
 // Enters the rows in their order: each command in the command table and its
 // function, as a command, in the name registry.
 void AddCommandRows(std::span<const CommandRow> rows);

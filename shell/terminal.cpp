@@ -302,10 +302,7 @@ void tset() {
   tcsetattr(STDIN_FILENO, TCSANOW, &new_tty_stdin);
 }
 
-int do_tset(int, char**) {
-  tset();
-  return 0;
-}
+void do_tset(int, char**) { tset(); }
 
 void korvale_tty() {
   if (!tty_mode || !tty_saved) return;

@@ -13,7 +13,7 @@ int IsTtyMode();
 void terminal_setup();
 // Applies the editing modes (character input, no echo), keeping type-ahead.
 void tset();
-int do_tset(int argc, char** argv);  // the `tset` command (arguments ignored)
+void do_tset(int argc, char** argv);  // the `tset` command (arguments ignored)
 // Editing modes again after a child process or an output redirection.
 void korvale_tty();
 // The saved modes back (before child processes, redirection and questions).

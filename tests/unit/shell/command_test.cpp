@@ -34,9 +34,7 @@ int seen_argc = -1;
 void t_void(int argc, char**) {
   seen_argc = argc;
 }
-int t_other(int, char**) {
-  return 7;
-}
+void t_other(int, char**) {}
 
 ScriptValue run(std::initializer_list<const char*> words) {
   std::vector<std::string> store(words.begin(), words.end());
@@ -90,6 +88,18 @@ TEST(Command, ResultTypesConvert) {
     EXPECT_EQ(v.value.r_int, 0) << name;
   }
   EXPECT_EQ(seen_argc, 2);
+}
+
+// The dispatcher calls an entry through a pointer of the type its text
+// names, so a text the function does not have would be a call through the
+// wrong type: the check refuses it when the command is entered (and, for
+// command table rows, when the table compiles).
+TEST(Command, ResultTypeTextMustBeTheFunctionsOwn) {
+  static_assert(ResultTypeFits<int>("int") && ResultTypeFits<char**>("char**"));
+  static_assert(ResultTypeFits<void>("void") && ResultTypeFits<void>("SIGTYPE") && ResultTypeFits<void>(""));
+  static_assert(!ResultTypeFits<int>("void") && !ResultTypeFits<float>("double") && !ResultTypeFits<void>("int"));
+  EXPECT_DEATH(AddFunc("t_bad", t_int, "void"), "command 't_bad' is registered with result type 'void'");
+  EXPECT_DEATH(AddFunc("t_bad", t_void, "int"), "command 't_bad' is registered with result type 'int'");
 }
 
 TEST(Command, ReplacementKeepsCount) {
