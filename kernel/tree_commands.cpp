@@ -283,7 +283,7 @@ void ListElements(Element* element, int level, int types) {
       runs.push_back(StartRun(c));
       continue;
     }
-    bool extends = c->flags == match->flags && c->object == match->start->object && c->index == match->last + 1 &&
+    bool extends = c->flags == match->flags && c->object == match->start->object && static_cast<long long>(c->index) == static_cast<long long>(match->last) + 1 &&
                    (c->child != nullptr) == match->has_children;
     if (extends) {
       match->last = c->index;

@@ -84,7 +84,6 @@ constexpr bool SameText(const char* a, const char* b) {
 }
 template <class R>
 constexpr bool ResultTypeFits(const char* t) {
-  if (t == nullptr) return std::is_void_v<R>;
   if (SameText(t, "int")) return std::is_same_v<R, int>;
   if (SameText(t, "float")) return std::is_same_v<R, float>;
   if (SameText(t, "double")) return std::is_same_v<R, double>;
@@ -101,7 +100,7 @@ inline void AddFunc(const char* name, F function, const char* type) {
   static_assert(FuncKindOf<F>() == FUNC_COMMAND,
                 "a command function takes (int argc, char** argv); wrap other functions");
   using R = decltype(function(0, nullptr));
-  if (!ResultTypeFits<R>(type)) BadResultType(name, type);
+  if (!(type ? ResultTypeFits<R>(type) : std::is_void_v<R>)) BadResultType(name, type);
   AddFuncEntry(name, ToPFI(function), type);
 }
 int FuncIndex(const char* name);  // index of the entry, else the count in use

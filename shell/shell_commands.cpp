@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,13 +160,23 @@ void do_exit(int argc, char** argv) {
 
 // ---- debugging -------------------------------------------------------------------
 
+// Handlers test the global level plus their own flag (debug + DEBUG_x > 1):
+// each is kept within half the int range so that the sum never overflows.
+static int debug_level_of(const char* text) {
+  constexpr long kLimit = INT_MAX / 2;
+  long v = std::strtol(text, nullptr, 10);
+  if (v > kLimit) v = kLimit;
+  if (v < -kLimit) v = -kLimit;
+  return static_cast<int>(v);
+}
+
 int do_debug(int argc, char** argv) {
   if (!parse_plain(argc, argv, "[level]")) return 0;
   if (optargc > 2) {
     printoptusage(argc, argv);
     return 0;
   }
-  if (optargc == 2) debug = atoi(optargv[1]);
+  if (optargc == 2) debug = debug_level_of(optargv[1]);
   if (!silent()) printf("debug level %d\n", debug);
   return debug;
 }
@@ -182,7 +193,7 @@ int do_debug_func(int argc, char** argv) {
     printf("unable to selectively debug function '%s'\n", optargv[1]);
     return 0;
   }
-  if (optargc == 3) *flag = atoi(optargv[2]);
+  if (optargc == 3) *flag = debug_level_of(optargv[2]);
   int level = *flag + debug;
   if (!silent()) printf("debug level %d\n", level);
   return level;
