@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -263,60 +264,90 @@ void do_copy(int argc, char** argv) {
   std::string copyname = dst.rename ? dst.name : srcname;
   int base_index = dst.rename ? dst.index : source->index;
   Element* last_copy = nullptr;
+  // Copies made by this command, so that running out of memory part way
+  // leaves none of them behind.
+  MemoryCushion cushion;
+  std::vector<Element*> made;
+  Element* unattached = nullptr;  // copied, not yet in the tree
+  bool out_of_memory = false;
 
-  for (int i = 0; i < repeat; ++i) {
-    // Indices past the largest int cannot be named.
-    if (!autoindex && base_index > INT_MAX - i) {
-      std::printf("could not copy %s to %s\n", srctext, dsttext);
-      last_copy = nullptr;
-      break;
-    }
-    Element* copy = CopyElementTree(source);
-    if (!copy) {
-      std::printf("could not copy %s to %s\n", srctext, dsttext);
-      last_copy = nullptr;
-      break;
-    }
-    if (dst.rename && !Name(copy, copyname.c_str())) {
-      DiscardUnusedCopy(copy);
-      std::printf("could not copy %s to %s\n", srctext, dsttext);
-      last_copy = nullptr;
-      break;
-    }
-    int index = autoindex ? FindFreeIndex(dst.parent, copyname.c_str()) : base_index + i;
-    copy->index = index;
-
-    // The sibling this copy will take the place of goes down the delete
-    // path in Attach. When that is the source or holds it, the source's
-    // messages and COPY actions are taken before the copy replaces it, and
-    // the copy, an exact stand-in, is the source of any later pass.
-    bool replaces_source = false;
-    if (Element* top = ChildHolding(dst.parent, source))
-      replaces_source = top->index == index && top->name && copyname == top->name;
-
-    if (replaces_source) {
-      CopyMsgs(source, copy);
-      if (!CopyAction(source, copy)) {
-        DeleteDetachedCopy(copy);
-        SetRecentElement(nullptr);
-        FAILED();
-        return;
+  try {
+    for (int i = 0; i < repeat; ++i) {
+      // Indices past the largest int cannot be named.
+      if (!autoindex && base_index > INT_MAX - i) {
+        std::printf("could not copy %s to %s\n", srctext, dsttext);
+        last_copy = nullptr;
+        break;
       }
-      Attach(dst.parent, copy);
-      ElementHashPutTree(copy);
-      source = copy;
-    } else {
-      Attach(dst.parent, copy);
-      ElementHashPutTree(copy);
-      CopyMsgs(source, copy);
-      if (!CopyAction(source, copy)) {
-        DeleteElement(copy);
-        SetRecentElement(nullptr);
-        FAILED();
-        return;
+      Element* copy = CopyElementTree(source);
+      if (!copy) {
+        std::printf("could not copy %s to %s\n", srctext, dsttext);
+        last_copy = nullptr;
+        out_of_memory = true;
+        break;
       }
+      unattached = copy;
+      made.push_back(copy);
+      if (dst.rename && !Name(copy, copyname.c_str())) {
+        made.pop_back();
+        unattached = nullptr;
+        DiscardUnusedCopy(copy);
+        std::printf("could not copy %s to %s\n", srctext, dsttext);
+        last_copy = nullptr;
+        break;
+      }
+      int index = autoindex ? FindFreeIndex(dst.parent, copyname.c_str()) : base_index + i;
+      copy->index = index;
+
+      // The sibling this copy will take the place of goes down the delete
+      // path in Attach. When that is the source or holds it, the source's
+      // messages and COPY actions are taken before the copy replaces it, and
+      // the copy, an exact stand-in, is the source of any later pass.
+      bool replaces_source = false;
+      if (Element* top = ChildHolding(dst.parent, source))
+        replaces_source = top->index == index && top->name && copyname == top->name;
+
+      if (replaces_source) {
+        CopyMsgs(source, copy);
+        if (!CopyAction(source, copy)) {
+          DeleteDetachedCopy(copy);
+          SetRecentElement(nullptr);
+          FAILED();
+          return;
+        }
+        Attach(dst.parent, copy);
+        unattached = nullptr;
+        ElementHashPutTree(copy);
+        source = copy;
+      } else {
+        Attach(dst.parent, copy);
+        unattached = nullptr;
+        ElementHashPutTree(copy);
+        CopyMsgs(source, copy);
+        if (!CopyAction(source, copy)) {
+          DeleteElement(copy);
+          SetRecentElement(nullptr);
+          FAILED();
+          return;
+        }
+      }
+      last_copy = copy;
     }
-    last_copy = copy;
+  } catch (std::bad_alloc&) {
+    out_of_memory = true;
+  }
+  if (out_of_memory) {
+    cushion.Release();
+    if (unattached) {
+      if (!made.empty() && made.back() == unattached) made.pop_back();
+      DiscardUnusedCopy(unattached);
+    }
+    ReportError("copy: out of memory after %zu copies of %s: none is kept\n", made.size(), srctext);
+    // In the order made: each is then the first copy in its parent's child list.
+    for (Element* e : made) DeleteElement(e);
+    SetRecentElement(nullptr);
+    FAILED();
+    return;
   }
   SetRecentElement(last_copy);
   OK();

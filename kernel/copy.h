@@ -2,7 +2,23 @@
 // Create) and moving a subtree to another place in the tree (move).
 #pragma once
 
+#include <cstddef>
+#include <memory>
+
 #include "kernel/basic_struct.h"
+
+// Memory held back while a command builds many elements and given back when
+// an allocation fails, so that undoing the partial work (the delete path
+// queues what it deletes) has room. Empty when even this much is not there.
+class MemoryCushion {
+ public:
+  static constexpr std::size_t kBytes = 64u << 20;
+  MemoryCushion() : block_(new (std::nothrow) char[kBytes]) {}
+  void Release() { block_.reset(); }
+
+ private:
+  std::unique_ptr<char[]> block_;
+};
 
 // A detached copy of one element: its whole record, fresh name and extended
 // fields, no messages and no tree links. Null on no memory.

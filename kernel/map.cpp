@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -42,45 +43,80 @@ int CreateMap(Element* dest, Element* source, int as_object, int Nx, int Ny, flo
   // now but go down the delete path only once the map is built: the source
   // itself may be one of them (or lie inside one), and it must stay whole,
   // messages included, until its last copy is made.
+  // A map is made whole or not at all: when memory runs out part way, the
+  // copies made so far go down the delete path and the elements the map
+  // was to replace come back (at the end of dest's children).
+  MemoryCushion cushion;
   std::vector<Element*> replaced;
-  for (Element* c = dest->child; c;) {
-    Element* next = c->next;
-    if (c->name && name == c->name && c->index >= 0 && c->index < total) {
-      ElementHashRemoveTree(c);
-      DetachElement(c);
-      replaced.push_back(c);
-    }
-    c = next;
-  }
-  if (!replaced.empty()) {
-    ReportWarning("createmap: overwriting existing element(s)\n");
-  }
-
-  Element* last = LastChild(dest);
-  int index = 0;
-  for (int i = 0; i < Ny; ++i) {
-    for (int j = 0; j < Nx; ++j, ++index) {
-      Element* copy = CopyElementTree(source);
-      if (!copy) {
-        ReportError("createmap: could not copy '%s'\n", name.c_str());
-        i = Ny;
-        break;
+  std::vector<Element*> made;
+  Element* unattached = nullptr;  // copied, not yet in the tree
+  bool failed = false;
+  try {
+    made.reserve(static_cast<size_t>(total));
+    replaced.reserve(16);
+    for (Element* c = dest->child; c;) {
+      Element* next = c->next;
+      if (c->name && name == c->name && c->index >= 0 && c->index < total) {
+        replaced.push_back(c);
+        ElementHashRemoveTree(c);
+        DetachElement(c);
       }
-      if (as_object)
-        for (Element* c = copy->child; c; c = c->next) c->componentof = copy;
-      copy->index = index;
-      AttachToEnd(dest, last, copy);
-      last = copy;
-      PositionElement(copy, static_cast<float>(j) * dx + ox, static_cast<float>(i) * dy + oy, source->z);
-      ElementHashPutTree(copy);
-      CopyMsgs(source, copy);
-      if (as_object)
-        CreateAction(copy, source, nullptr);
-      else
-        CopyAction(source, copy);
+      c = next;
     }
+    if (!replaced.empty()) {
+      ReportWarning("createmap: overwriting existing element(s)\n");
+    }
+
+    Element* last = LastChild(dest);
+    int index = 0;
+    for (int i = 0; i < Ny && !failed; ++i) {
+      for (int j = 0; j < Nx; ++j, ++index) {
+        Element* copy = CopyElementTree(source);
+        if (!copy) {
+          ReportError("createmap: could not copy '%s'\n", name.c_str());
+          failed = true;
+          break;
+        }
+        unattached = copy;
+        if (as_object)
+          for (Element* c = copy->child; c; c = c->next) c->componentof = copy;
+        copy->index = index;
+        made.push_back(copy);
+        AttachToEnd(dest, last, copy);
+        unattached = nullptr;
+        last = copy;
+        PositionElement(copy, static_cast<float>(j) * dx + ox, static_cast<float>(i) * dy + oy, source->z);
+        ElementHashPutTree(copy);
+        CopyMsgs(source, copy);
+        if (as_object)
+          CreateAction(copy, source, nullptr);
+        else
+          CopyAction(source, copy);
+      }
+    }
+  } catch (std::bad_alloc&) {
+    cushion.Release();
+    if (unattached && !made.empty() && made.back() == unattached) made.pop_back();
+    ReportError("createmap: out of memory after %zu of %ld copies of '%s': no map is made\n", made.size(), total,
+                name.c_str());
+    failed = true;
   }
 
+  if (failed) {
+    cushion.Release();
+    if (unattached) {
+      if (!made.empty() && made.back() == unattached) made.pop_back();
+      unattached->next = nullptr;
+      FreeTree(unattached);
+    }
+    // In the order made: each is then the first copy in its parent's child list.
+    for (Element* e : made) DeleteElement(e);
+    for (Element* e : replaced) {
+      AttachToEnd(dest, LastChild(dest), e);
+      ElementHashPutTree(e);
+    }
+    return 0;
+  }
   for (Element* e : replaced) ReplaceSibling(e);
   return 1;
 }

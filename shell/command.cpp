@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "shell/errors.h"
+#include "shell/jobs.h"
 #include "shell/script.h"
 #include "shell/shell.h"
 #include "shell/terminal.h"
@@ -129,7 +131,18 @@ ScriptValue CallCommand(PFI f, const char* type, int argc, char** argv) {
 
 namespace {
 
-ScriptValue call_command(PFI f, const char* type, int argc, char** argv) { return CallCommand(f, type, argc, argv); }
+// A command that runs out of memory is reported and abandoned: the session
+// goes back to the top level instead of ending. Commands that build many
+// elements undo their partial work themselves before the report comes here.
+ScriptValue call_command(PFI f, const char* type, int argc, char** argv) {
+  try {
+    CommandRunning running;
+    return CallCommand(f, type, argc, argv);
+  } catch (std::bad_alloc&) {
+  }
+  ReportError("%s: out of memory\n", argc > 0 && argv[0] ? argv[0] : "");
+  restore_context();
+}
 
 void trace_command(int argc, char** argv) {
   std::printf("Command %s(", (argc > 0 && argv[0]) ? argv[0] : "Undefined");

@@ -13,6 +13,7 @@
 
 #include "shell/builtins.h"
 #include "shell/errors.h"
+#include "shell/jobs.h"
 #include "shell/parse_tree.h"
 #include "shell/shell.h"
 #include "shell/symtab.h"
@@ -139,7 +140,7 @@ ScriptValue strop(ScriptValue* a, int op, ScriptValue* b) {
   char* s = static_cast<char*>(malloc(nx + ny + 1));
   if (s == nullptr) {
     perror("strop(@)");
-    sig_msg_restore_context(0, errno);
+    throw std::bad_alloc();  // reported where the command or statement is abandoned
   }
   memcpy(s, x, nx);
   memcpy(s + nx, y, ny + 1);
@@ -211,10 +212,12 @@ void run_list(ParseNode* t) {
     n = n->left;
   }
   PTCall(n);
+  StatementDone();
   for (size_t k = spine.size(); k-- > base;) {
     ParseNode* s = spine[k];
     SetLine(s->value.info);
     PTCall(s->right);
+    StatementDone();
   }
 }
 

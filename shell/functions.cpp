@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "shell/errors.h"
@@ -157,7 +158,7 @@ void PushLocalVars(int argcount, char** words, Symbol** localtable) {
   if (f->values == nullptr) {
     delete f;
     perror("PushLocalVars");
-    sig_msg_restore_context(0, errno);
+    throw std::bad_alloc();  // reported where the command or statement is abandoned
   }
   for (int i = 0; i < argcount; i++) f->values[i] = MakeStrValue(words ? words[i] : nullptr);
   for (int i = argcount; i < f->slotcount; i++) f->values[i] = MakeStrValue(strsave("0"));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "shell/errors.h"
@@ -17,11 +18,11 @@
 HashTable* hash_create(long size) {
   if (size < 0) size = 0;
   HashTable* t = static_cast<HashTable*>(std::calloc(1, sizeof(HashTable)));
-  if (!t) sig_msg_restore_context(0, errno);
+  if (!t) throw std::bad_alloc();  // reported where the command or statement is abandoned
   t->size = size;
   // One slot more than the size: it is never probed, so it is always empty.
   t->slots = static_cast<HashEntry*>(std::calloc(size + 1, sizeof(HashEntry)));
-  if (!t->slots) sig_msg_restore_context(0, errno);
+  if (!t->slots) throw std::bad_alloc();  // reported where the command or statement is abandoned
   return t;
 }
 
@@ -90,7 +91,7 @@ void init_hmalloc() {
   ChunkPool& p = pool();
   if (p.current) return;
   p.current = static_cast<char*>(std::malloc(HMALLOC_CHUNK));
-  if (!p.current) sig_msg_restore_context(0, errno);
+  if (!p.current) throw std::bad_alloc();  // reported where the command or statement is abandoned
   p.chunks.push_back(p.current);
   p.used = 0;
 }
@@ -104,13 +105,13 @@ void* hmalloc(long size) {
     // A block larger than a chunk gets one of its own; the current chunk
     // stays in use for the small requests that follow.
     char* big = static_cast<char*>(std::malloc(n));
-    if (!big) sig_msg_restore_context(0, errno);
+    if (!big) throw std::bad_alloc();  // reported where the command or statement is abandoned
     p.chunks.push_back(big);
     return big;
   }
   if (!p.current || p.used + n >= HMALLOC_CHUNK) {
     p.current = static_cast<char*>(std::malloc(HMALLOC_CHUNK));
-    if (!p.current) sig_msg_restore_context(0, errno);
+    if (!p.current) throw std::bad_alloc();  // reported where the command or statement is abandoned
     p.chunks.push_back(p.current);
     p.used = 0;
   }

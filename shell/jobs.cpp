@@ -97,6 +97,17 @@ int SetJobPriority(int job_number, int priority) {
   return old;
 }
 
+namespace {
+int commands_running = 0;
+}  // namespace
+
+CommandRunning::CommandRunning() { ++commands_running; }
+CommandRunning::~CommandRunning() { --commands_running; }
+
+void StatementDone() {
+  if (commands_running == 0) ExecuteCleanups();
+}
+
 void ExecuteJobsPass() {
   // max_jobs and the slots are read afresh each time round, so a job that
   // removes or adds jobs takes effect within this same pass.
@@ -105,6 +116,9 @@ void ExecuteJobsPass() {
     if (j.function == nullptr) continue;
     long long seen = j.count++;
     if (seen % (static_cast<long long>(j.priority) + 1) != 0) continue;
+    // A job (the simulation step above all) may hold element lists while
+    // script code it runs ends statements: no clean-up may free them then.
+    CommandRunning running;
     if (j.command_type)
       run_command_job(j.function, j.command_type, j.command_name);
     else

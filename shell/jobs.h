@@ -61,6 +61,19 @@ void ExecuteCleanups();
 void RemoveCleanup(int index);
 int MaxCleanups();
 
+// The end of a statement of a script or typed line. While no command is
+// running (no command's code further up the stack can still hold an element
+// pointer) the clean-ups run there too, so that a long batch script frees
+// the elements it deletes as it goes instead of only at the prompt.
+void StatementDone();
+// Brackets every command call and every job run, for StatementDone.
+struct CommandRunning {
+  CommandRunning();
+  ~CommandRunning();
+  CommandRunning(const CommandRunning&) = delete;
+  CommandRunning& operator=(const CommandRunning&) = delete;
+};
+
 // Functions that may run as jobs: `addjob` accepts only these, since a job
 // is called with no arguments and any other registered function would be
 // called with a wrong signature. The keyboard reader, the simulation steps and

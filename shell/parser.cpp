@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/errors.h"
+#include "shell/jobs.h"
 #include "shell/parse_tree.h"
 #include "shell/script.h"
 #include "shell/shell.h"
@@ -769,6 +770,7 @@ void run_top_level(ParseNode* tree) {
     FreeScriptValue(&ReturnResult);
     EndScript();
   }
+  StatementDone();
 }
 
 // Statements up to the end of the input (top level) or up to the `end`,

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "shell/errors.h"
@@ -12,7 +13,7 @@
 
 static void* checked_malloc(size_t n) {
   void* p = std::malloc(n ? n : 1);
-  if (!p) sig_msg_restore_context(0, errno);
+  if (!p) throw std::bad_alloc();  // reported where the command or statement is abandoned
   return p;
 }
 
@@ -68,7 +69,7 @@ static bool is_quote(char c) {
 static char** ReallocateArgList(char** argv, int* capacity) {
   *capacity += 10;
   char** v = static_cast<char**>(std::realloc(argv, sizeof(char*) * (*capacity + 1)));
-  if (!v) sig_msg_restore_context(0, errno);
+  if (!v) throw std::bad_alloc();  // reported where the command or statement is abandoned
   return v;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "kernel/fields.h"
@@ -122,6 +123,13 @@ FILE* OpenStartupFile(const StartupOptions& opt, std::string& path) {
   return nullptr;
 }
 
+// Memory ran out outside any command (while a statement was read or
+// parsed): the statement is abandoned as after an error.
+void OutOfMemory() {
+  std::printf("** Error - out of memory\n");
+  std::fflush(stdout);
+}
+
 void NoStartupFile() {
   std::fprintf(stderr, "Cannot find a simrc file in the execdir/working or\n");
   std::fprintf(stderr, "home directories.  Copy one from startup/.simrc\n");
@@ -175,6 +183,9 @@ struct Session {
     try {
       Interpreter();
     } catch (TopLevelReturn&) {
+      Land();
+    } catch (std::bad_alloc&) {
+      OutOfMemory();
       Land();
     }
   }
@@ -278,6 +289,9 @@ int main(int argc, char** argv, char** envp) {
         Interpreter();
         break;
       } catch (TopLevelReturn&) {
+        s.Land();
+      } catch (std::bad_alloc&) {
+        OutOfMemory();
         s.Land();
       }
     }
