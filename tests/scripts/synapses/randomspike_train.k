@@ -42,6 +42,9 @@ function train(nsteps)
   float sd = {sqrt {s2 / n - mean * mean}}
   return {131072 / mean} @ " " @ {sd / mean} @ " " @ {ok} @ " " @ {n} @ " " @ {s1}
 end
+// Long stochastic runs use the lagged-Fibonacci generator: ran1 repeats its
+// leading 18 bits every 259,200 draws, fewer than this run takes.
+setrand -sprng
 randseed 77
 reset
 str a = {train 1000000}

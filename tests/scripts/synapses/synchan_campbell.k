@@ -16,6 +16,9 @@ create synchan /s
 setfield /s tau1 1e-3 tau2 3e-3 gmax 1e-9 frequency 1000
 addtask Simulate /s -action INIT
 addtask Simulate /s -action PROCESS
+// Long stochastic runs use the lagged-Fibonacci generator: ran1 repeats its
+// leading 18 bits every 259,200 draws, fewer than this run takes.
+setrand -sprng
 randseed 1234
 reset
 step 100
