@@ -48,7 +48,7 @@ struct ObjectRow {
   ActionFunc handler;
   const char* handler_name;
   const char* classes[3];
-  ActionRow actions[20];
+  ActionRow actions[32];
   MsgRow msgs[16];
   FieldRow fields[80] = {};
   const char* description = nullptr;

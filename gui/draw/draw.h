@@ -1,0 +1,32 @@
+// The draw library: element types that wrap the draw widgets (xcoredraw,
+// xdumbdraw, xdraw) and the pix gadgets inside them (xpix and the types
+// built like it), with the pixflags command.
+#pragma once
+
+#include "kernel/kernel.h"
+
+// Action numbers of the draw library, known program-wide by name.
+enum : int {
+  ADDMSGARROW = 213,
+  SHOWMSGARROW = 214,
+  MOVECUSTOM = 215,
+  TRUNCATE = 216,
+  XSHAPE_ADDPT = 217,
+  XSHAPE_MOVEPT = 218,
+  ADDPTS = 219,
+};
+
+void DATA_draw();
+void STARTUP_draw();
+
+// ---- pix elements ----------------------------------------------------------------------------
+int XPix(Element* element, Action* action);
+// The SET of "pixflags v" on any pix element: adds the bits of v, or removes
+// them when v begins with '~' or '-', and pushes the word to the gadget.
+// 1 when it handled the setting, else 0.
+int zaSetPixFlags(Element* element, int argc, char** argv);
+// The flag bits a flag name (or a decimal number) stands for; 0 for none.
+int zaCvtFlag(const char* text);
+// pixflags, xpixflags: the names of the bits of a number, or the number of a
+// name. A fresh string.
+char* do_pixflags(int argc, char** argv);

@@ -1,0 +1,59 @@
+// The draw library's loader: its field tables, the action numbers it adds,
+// the pixflags commands and its object types.
+#include "gui/draw/draw.h"
+#include "gui/draw/draw_struct.h"
+#include "gui/za.h"
+#include "kernel/fields.h"
+#include "kernel/library.h"
+#include "kernel/startup.h"
+#include "draw_info.h"
+#include "shell/script.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr const char* kAuthor = "KORVALE draw library, 2024";
+constexpr const char* kWidgetDesc = "Pointer to widget/gadget";
+
+struct ActionNumber {
+  const char* name;
+  int number;
+};
+const ActionNumber kDrawActions[] = {
+    {"ADDMSGARROW", ADDMSGARROW}, {"SHOWMSGARROW", SHOWMSGARROW}, {"MOVECUSTOM", MOVECUSTOM},
+    {"TRUNCATE", TRUNCATE},       {"XSHAPE_ADDPT", XSHAPE_ADDPT}, {"XSHAPE_MOVEPT", XSHAPE_MOVEPT},
+    {"ADDPTS", ADDPTS},
+};
+
+// The actions every draw type answers, in this order, then its own.
+#define DRAW_COMMON_ACTIONS                                                                        \
+  {"PROCESS"}, {"RESET"}, {"CREATE"}, {"SET"}, {"COPY"}, {"DELETE"}, {"B1DOWN"}, {"B2DOWN"},       \
+      {"B3DOWN"}, {"ANYBDOWN"}, {"B1DOUBLE"}, {"B2DOUBLE"}, {"B3DOUBLE"}, {"B1ENTER"}, {"B2ENTER"}, \
+      {"B3ENTER"}, {"XUPDATE"}, {"ZADROP"}, {"ZACOMMAND"}
+
+const ObjectRow kDrawObjects[] = {
+    {OBJECT_ROW("xpix", xpix_type, XPix),
+     {"gadget", "output"},
+     {DRAW_COMMON_ACTIONS, {"ZADRAG"}, {"ZAWASDROPPED"}},
+     {},
+     {{"widget", FIELD_HIDDEN, kWidgetDesc}},
+     "core pix\n",
+     kAuthor},
+};
+
+}  // namespace
+
+void STARTUP_draw() {
+  for (const ActionNumber& a : kDrawActions) AddAction(a.name, a.number);
+  AddFunc("xpixflags", do_pixflags, "char*");
+  HashFunc("do_pixflags", do_pixflags, "char*");
+  AddFunc("pixflags", do_pixflags, "char*");
+  HashFunc("do_pixflags", do_pixflags, "char*");
+  RegisterObjectTable(kDrawObjects);
+}
+
+void LIBRARY_draw() {
+  LibraryHeader("draw", LibraryDate());
+  DATA_draw();
+  STARTUP_draw();
+}
