@@ -339,8 +339,14 @@ void do_copy(int argc, char** argv) {
   if (out_of_memory) {
     cushion.Release();
     if (unattached) {
-      if (!made.empty() && made.back() == unattached) made.pop_back();
-      DiscardUnusedCopy(unattached);
+      // Memory may run out inside Attach after the copy is linked in: then
+      // it is deleted from the tree with the others, never freed in place.
+      bool linked = false;
+      for (Element* c = dst.parent->child; c && !linked; c = c->next) linked = c == unattached;
+      if (!linked) {
+        if (!made.empty() && made.back() == unattached) made.pop_back();
+        DiscardUnusedCopy(unattached);
+      }
     }
     ReportError("copy: out of memory after %zu copies of %s: none is kept\n", made.size(), srctext);
     // In the order made: each is then the first copy in its parent's child list.

@@ -96,6 +96,13 @@ int CreateMap(Element* dest, Element* source, int as_object, int Nx, int Ny, flo
     }
   } catch (std::bad_alloc&) {
     cushion.Release();
+    // Memory may run out inside AttachToEnd after the copy is linked in: then
+    // it is deleted from the tree with the others, never freed in place.
+    if (unattached) {
+      bool linked = false;
+      for (Element* c = dest->child; c && !linked; c = c->next) linked = c == unattached;
+      if (linked) unattached = nullptr;
+    }
     if (unattached && !made.empty() && made.back() == unattached) made.pop_back();
     ReportError("createmap: out of memory after %zu of %ld copies of '%s': no map is made\n", made.size(), total,
                 name.c_str());

@@ -78,8 +78,9 @@ bool UnderAddressSanitizer() {
 }
 
 // Limits at which memory runs out at different places on the way (in the
-// element copies themselves, in the tables a copy is entered into).
-const long kLimitsMb[] = {250, 400};
+// element copies themselves, in the tables a copy is entered into; 300 MB
+// once ran out inside the linking of a copy into its parent).
+const long kLimitsMb[] = {250, 260, 300, 400};
 
 TEST(OutOfMemory, MapIsMadeWholeOrNotAtAll) {
   if (UnderAddressSanitizer()) GTEST_SKIP() << "address-space limits do not apply under the address sanitizer";
