@@ -205,9 +205,11 @@ struct basic_element_type : element_type {
   map_type* map;
 };
 
-// A connection record of the older scheme (made with CreateObject, never in the tree).
+// A connection record of a projection (never an element of the tree): the
+// leading part of every record of a connection object type.
 struct connection_type {
   Segment* target;         // destination element
+  Connection* next;        // next record of the projection's list
   float weight;
-  float delay;             // s
+  float delay;             // simulation time units
 };

@@ -92,8 +92,10 @@ char* GetClassName(int id) {
   return const_cast<char*>("???");
 }
 
-int CheckClass(Element* element, int id) {
-  for (ClassList* c = element->object ? element->object->classes : nullptr; c; c = c->next)
+int CheckClass(Element* element, int id) { return element ? ObjectHasClass(element->object, id) : 0; }
+
+int ObjectHasClass(object_type* object, int id) {
+  for (ClassList* c = object ? object->classes : nullptr; c; c = c->next)
     if (c->id == id) return 1;
   return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
+#include "kernel/projection.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
 #include "shell/errors.h"
@@ -403,6 +404,14 @@ Element* Create(const char* objectname, const char* name, Element* parent, Actio
     ReportError("could not find object '%s'\n", objectname ? objectname : "");
     return nullptr;
   }
+  // Connection records of the projection scheme are shorter than the element
+  // header: an element of such a type would be written past its end.
+  int connection_class = ClassID("connection");
+  if ((connection_class > 0 && ObjectHasClass(object, connection_class)) ||
+      (object->size > 0 && object->size < static_cast<int>(sizeof(element_type)))) {
+    ReportError("object '%s' describes connection records and cannot be created as an element\n", object->name);
+    return nullptr;
+  }
   Element* element;
   if (object->defaults) {
     element = CopyElementTree(object->defaults);
@@ -459,8 +468,9 @@ Element* CreateObject(object_type* object, Action* action) {
 
 // ---- Deletion ---------------------------------------------------------------------------
 
-void DeleteStage1(Element* node) {
-  MarkScheduleStale();
+namespace {
+
+void DeleteStage1Walk(Element* node) {
   for (Element* e = node; e; e = e->next) {
     e->flags |= ELEMENT_DELETED;
     HsolvedDeleteNotice(e);
@@ -472,9 +482,20 @@ void DeleteStage1(Element* node) {
     if (e == recent_element) recent_element = nullptr;
     if (e == recent_connection) recent_connection = nullptr;
     DeleteAllMsgs(e);
-    if (e->child) DeleteStage1(e->child);
+    if (e->child) DeleteStage1Walk(e->child);
     CallActionsSubToBase(e, e->object, &delete_action);
   }
+}
+
+}  // namespace
+
+void DeleteStage1(Element* node) {
+  MarkScheduleStale();
+  DeleteStage1Walk(node);
+  // Connection records of projections that survive may point into the
+  // subtree; they go now, while its elements still carry ELEMENT_DELETED and
+  // before the reaper frees them.
+  DropDeadConnections();
 }
 
 int DeleteElement(Element* element) {

@@ -69,9 +69,12 @@ Element* FieldListElement(const char* command) {
   return e;
 }
 
-bool is_connection(Element* e) {
+// A connection record is not an element (its struct has no element header),
+// so the class is read from the object type that describes it, never from
+// the record.
+bool is_connection(object_type* object) {
   int id = ClassID("connection");
-  return id > 0 && CheckClass(e, id);
+  return id > 0 && ObjectHasClass(object, id);
 }
 
 }  // namespace
@@ -217,7 +220,7 @@ char* FieldValue(Element* element, object_type* object, const char* field) {
   if (ActionList* entry = GetActionListByType(object, SHOW)) {
     show_request.data = const_cast<char*>(field);
     show_request.passback = nullptr;
-    int r = is_connection(element) ? CallActionByActionList(entry, element, &show_request)
+    int r = is_connection(object) ? CallActionByActionList(entry, element, &show_request)
                                    : CallActionFunc(element, &show_request);
     if (r > 0 || (r != 0 && r != -1)) return show_request.passback ? show_request.passback : const_cast<char*>("");
   }
@@ -345,7 +348,7 @@ void DisplayFields(Element* element, object_type* object, char* address, const c
       if (ActionList* entry = GetActionListByType(object, SHOW)) {
         show_request.data = const_cast<char*>(name.c_str());
         show_request.passback = nullptr;
-        int r = is_connection(element) ? CallActionByActionList(entry, element, &show_request)
+        int r = is_connection(object) ? CallActionByActionList(entry, element, &show_request)
                                        : CallActionFunc(element, &show_request);
         if (r != 0 && r != -1) {
           FieldFormat(name.c_str(), show_request.passback ? show_request.passback : "");

@@ -232,6 +232,8 @@ int ClassHashFind(const char* name);
 int ClassID(const char* name);
 char* GetClassName(int id);
 int CheckClass(Element* element, int id);
+// The same test on an object type (connection records have no element header to read).
+int ObjectHasClass(object_type* object, int id);
 int ClassIsPermanent(object_type* object, const char* classname);
 void ClassListMakePermanent(object_type* object);
 int ClassListEqual(ClassList* a, ClassList* b);

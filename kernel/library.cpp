@@ -41,7 +41,11 @@ void RegisterOne(const ObjectRow& row) {
     ObjectAddClass(&record, id, 1);
   }
   AddDefaultFieldList(&record);
-  Element* proto = static_cast<Element*>(std::calloc(1, static_cast<size_t>(row.size)));
+  // The record struct of a connection object type is shorter than the
+  // element header: its prototype is a zeroed block that names nothing.
+  bool is_record = row.size < static_cast<int>(sizeof(element_type));
+  size_t proto_size = is_record ? sizeof(element_type) : static_cast<size_t>(row.size);
+  Element* proto = static_cast<Element*>(std::calloc(1, proto_size));
   if (!proto) {
     ReportError("out of memory\n");
     return;
@@ -53,8 +57,10 @@ void RegisterOne(const ObjectRow& row) {
   }
   object_type* object = GetObject(row.name);
   if (!object) return;
-  proto->object = object;
-  proto->name = CopyString(row.name);
+  if (!is_record) {
+    proto->object = object;
+    proto->name = CopyString(row.name);
+  }
   object->author = CopyString(row.author);
 
   for (const ActionRow& a : row.actions) {

@@ -93,6 +93,9 @@ void RunScheduleCheck() {
     for (const char* c : {"widget", "gadget"})
       if (o && o->defaults && ClassID(c) != 0 && CheckClass(o->defaults, ClassID(c))) graphical = true;
     if (graphical) continue;
+    // Connection object types describe records of projections, not elements;
+    // their PROCESS is the projection's connection function.
+    if (o && ObjectHasClass(o, ClassID("connection"))) continue;
     if (o && GetActionListByType(o, PROCESS)) types.push_back(o);
   }
   if (types.empty()) Fail("no object type answers PROCESS");
