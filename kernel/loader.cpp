@@ -45,7 +45,8 @@ constexpr int library_count = static_cast<int>(sizeof libraries / sizeof librari
 static_assert(library_count == 25, "the program loads 25 libraries");
 
 // A library that is not built yet: its header only.
-void HeaderOnly(const char* name) { LibraryHeader(name, LibraryDate()); }
+// Unused once every library is built.
+[[maybe_unused]] void HeaderOnly(const char* name) { LibraryHeader(name, LibraryDate()); }
 
 }  // namespace
 
