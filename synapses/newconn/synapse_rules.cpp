@@ -247,16 +247,13 @@ void SetDelays(int argc, char** argv, bool volume) {
   Finish();
 }
 
-void SetDelays2(int argc, char** argv, bool volume) {
-  DelayOptions o;
-  int randoms;
-  if (ParseOptions(argc, argv, kDelay2Usage, true, &o, &randoms) != 0 || optargc != 3) {
-    printoptusage(argc, argv);
-    return;
-  }
-  if (!CheckRules(o, randoms)) return;
-  ElementList* sources = WildcardGetElement(optargv[1], WILDCARD_SKIP_BLOCKED);
-  ElementList* dests = WildcardGetElement(optargv[2], WILDCARD_SKIP_BLOCKED);
+// Every SPIKE record of the synaptic channels on dstpath whose source is on
+// srcpath, handed to f with the squared distance from its source (in the
+// plane, or in space when volume); a dot per channel, then the line end.
+template <class F>
+void ForSourceRecords(const char* srcpath, const char* dstpath, bool volume, F f) {
+  ElementList* sources = WildcardGetElement(srcpath, WILDCARD_SKIP_BLOCKED);
+  ElementList* dests = WildcardGetElement(dstpath, WILDCARD_SKIP_BLOCKED);
   int synchannel = ClassID("synchannel");
   for (int i = 0; i < dests->count; ++i) {
     Element* dst = dests->elements[i];
@@ -265,17 +262,9 @@ void SetDelays2(int argc, char** argv, bool volume) {
       for (int k = 0; k < reinterpret_cast<Synchan_type*>(dst)->nsynapses; ++k) {
         Msg* m = Record(dst, k)->mi;
         if (!m || m->type != SPIKE || !IsElementInList(m->src, sources)) continue;
-        float value;
-        if (o.radial) {
-          Element* src = m->src;
-          float dx = src->x - dst->x, dy = src->y - dst->y, dz = volume ? src->z - dst->z : 0.0f;
-          float sum = dx * dx + dy * dy + dz * dz;
-          value = static_cast<float>(std::sqrt(static_cast<double>(sum)) / o.velocity);
-        } else {
-          value = static_cast<float>(o.fixed);
-        }
-        randomize_value(&value, o.random);
-        Store(Record(dst, k), value, o.add);
+        Element* src = m->src;
+        float dx = src->x - dst->x, dy = src->y - dst->y, dz = volume ? src->z - dst->z : 0.0f;
+        f(Record(dst, k), dx * dx + dy * dy + dz * dz);
       }
     }
     Dot();
@@ -283,6 +272,22 @@ void SetDelays2(int argc, char** argv, bool volume) {
   FreeElementList(sources);
   FreeElementList(dests);
   Finish();
+}
+
+void SetDelays2(int argc, char** argv, bool volume) {
+  DelayOptions o;
+  int randoms;
+  if (ParseOptions(argc, argv, kDelay2Usage, true, &o, &randoms) != 0 || optargc != 3) {
+    printoptusage(argc, argv);
+    return;
+  }
+  if (!CheckRules(o, randoms)) return;
+  ForSourceRecords(optargv[1], optargv[2], volume, [&](auto* record, float sum) {
+    float value = o.radial ? static_cast<float>(std::sqrt(static_cast<double>(sum)) / o.velocity)
+                           : static_cast<float>(o.fixed);
+    randomize_value(&value, o.random);
+    Store(record, value, o.add);
+  });
 }
 
 }  // namespace
@@ -362,36 +367,18 @@ void SetWeights2(int argc, char** argv, bool volume) {
     return;
   }
   if (!CheckWeightRules(o, randoms)) return;
-  ElementList* sources = WildcardGetElement(optargv[1], WILDCARD_SKIP_BLOCKED);
-  ElementList* dests = WildcardGetElement(optargv[2], WILDCARD_SKIP_BLOCKED);
-  int synchannel = ClassID("synchannel");
-  for (int i = 0; i < dests->count; ++i) {
-    Element* dst = dests->elements[i];
-    if (!CheckClass(dst, synchannel)) continue;
-    if (HasRecords(dst)) {
-      for (int k = 0; k < reinterpret_cast<Synchan_type*>(dst)->nsynapses; ++k) {
-        Msg* m = Record(dst, k)->mi;
-        if (!m || m->type != SPIKE || !IsElementInList(m->src, sources)) continue;
-        float value;
-        if (o.decay) {
-          Element* src = m->src;
-          float dx = src->x - dst->x, dy = src->y - dst->y, dz = volume ? src->z - dst->z : 0.0f;
-          float sum = dx * dx + dy * dy + dz * dz;
-          float span = static_cast<float>(o.wmax) - static_cast<float>(o.wmin);
-          value = static_cast<float>(span * std::exp(-o.rate * std::sqrt(static_cast<double>(sum))) + o.wmin);
-        } else {
-          value = static_cast<float>(o.fixed);
-        }
-        randomize_value(&value, o.random);
-        Record(dst, k)->weight = value;
-        std::fflush(stdout);
-      }
+  ForSourceRecords(optargv[1], optargv[2], volume, [&](auto* record, float sum) {
+    float value;
+    if (o.decay) {
+      float span = static_cast<float>(o.wmax) - static_cast<float>(o.wmin);
+      value = static_cast<float>(span * std::exp(-o.rate * std::sqrt(static_cast<double>(sum))) + o.wmin);
+    } else {
+      value = static_cast<float>(o.fixed);
     }
-    Dot();
-  }
-  FreeElementList(sources);
-  FreeElementList(dests);
-  Finish();
+    randomize_value(&value, o.random);
+    record->weight = value;
+    std::fflush(stdout);
+  });
 }
 
 }  // namespace
