@@ -3,6 +3,8 @@
 // built like it), with the pixflags command.
 #pragma once
 
+#include <X11/Intrinsic.h>
+
 #include "kernel/kernel.h"
 
 // Action numbers of the draw library, known program-wide by name.
@@ -30,3 +32,13 @@ int zaCvtFlag(const char* text);
 // pixflags, xpixflags: the names of the bits of a number, or the number of a
 // name. A fresh string.
 char* do_pixflags(int argc, char** argv);
+
+// ---- draw windows ----------------------------------------------------------------------------
+int XCoreDraw(Element* element, Action* action);
+int XDumbDraw(Element* element, Action* action);
+int XDraw(Element* element, Action* action);
+// Flag 0 suspends the redrawing of a draw widget, any other resumes it.
+void zaSetDrawRefresh(Widget draw, int flag);
+// An xdraw's extents and centres from its ranges, and the ranges pushed to
+// its widget.
+void AssignDrawLimits(Element* element);

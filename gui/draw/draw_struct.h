@@ -6,6 +6,75 @@
 
 #include "kernel/basic_struct.h"
 
+// The draw windows. Each begins with the seven text fields of every
+// widget element: the draw widget (inside its frame), its colours and the
+// frame's geometry in its form.
+struct xcoredraw_type : element_type {
+  char* widget;    // the draw widget (hidden)
+  char* fg;
+  char* bg;
+  char* xgeom;
+  char* ygeom;
+  char* wgeom;
+  char* hgeom;
+  float xmin;      // world range shown, x to the right, y upward
+  float xmax;
+  float ymin;
+  float ymax;
+  int drawflags;
+  char* script;
+};
+
+// A view along one axis.
+struct xdumbdraw_type : element_type {
+  char* widget;
+  char* fg;
+  char* bg;
+  char* xgeom;
+  char* ygeom;
+  char* wgeom;
+  char* hgeom;
+  char* axis;      // "x", "y" or "z": the axis looked along
+  float xmin;
+  float xmax;
+  float ymin;
+  float ymax;
+  float zmin;
+  float zmax;
+  int drawflags;
+  char* script;
+};
+
+// A 3-D view with rotation and perspective.
+struct xdraw_type : element_type {
+  char* widget;
+  char* fg;
+  char* bg;
+  char* xgeom;
+  char* ygeom;
+  char* wgeom;
+  char* hgeom;
+  char* transform; // view mode: x, y, z, X, Y, Z, o (oblique), p (perspective)
+  float xmin;
+  float xmax;
+  float ymin;
+  float ymax;
+  float zmin;
+  float zmax;
+  float wx;        // extent of the x range
+  float wy;        // extent of the y range (view "z") or of the z range
+  float cx;        // centres of the three ranges
+  float cy;
+  float cz;
+  float vx;        // view vector
+  float vy;
+  float vz;
+  float rv;        // perspective distance and offset
+  float rz;
+  int drawflags;
+  char* script;
+};
+
 // A plain Pix gadget in the nearest draw element above.
 struct xpix_type : element_type {
   char* widget;    // the gadget (hidden)
