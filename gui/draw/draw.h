@@ -42,3 +42,13 @@ void zaSetDrawRefresh(Widget draw, int flag);
 // An xdraw's extents and centres from its ranges, and the ranges pushed to
 // its widget.
 void AssignDrawLimits(Element* element);
+
+// ---- graphs, plots and axes ------------------------------------------------------------------
+
+// ---- spheres, shapes and gifs ----------------------------------------------------------------
+
+// ---- cells -----------------------------------------------------------------------------------
+
+// ---- vars and views --------------------------------------------------------------------------
+
+// ---- trees -----------------------------------------------------------------------------------

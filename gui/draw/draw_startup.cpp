@@ -60,6 +60,16 @@ const ObjectRow kDrawObjects[] = {
      {{"widget", FIELD_HIDDEN, kWidgetDesc}},
      "core pix\n",
      kAuthor},
+    // ---- graphs, plots and axes ----
+
+    // ---- spheres, shapes and gifs ----
+
+    // ---- cells ----
+
+    // ---- vars and views ----
+
+    // ---- trees ----
+
 };
 
 }  // namespace
@@ -69,8 +79,17 @@ void STARTUP_draw() {
   AddFunc("xpixflags", do_pixflags, "char*");
   HashFunc("do_pixflags", do_pixflags, "char*");
   AddFunc("pixflags", do_pixflags, "char*");
-  HashFunc("do_pixflags", do_pixflags, "char*");
   RegisterObjectTable(kDrawObjects);
+  // ---- graphs, plots and axes ----
+
+  // ---- spheres, shapes and gifs ----
+
+  // ---- cells ----
+
+  // ---- vars and views ----
+
+  // ---- trees ----
+
 }
 
 void LIBRARY_draw() {
