@@ -20,6 +20,20 @@ int XLabel(Element* element, Action* action);
 int XButton(Element* element, Action* action);
 int XToggle(Element* element, Action* action);
 int XDialog(Element* element, Action* action);
+int XText(Element* element, Action* action);
+int Ximage(Element* element, Action* action);
+int XFastPlot(Element* element, Action* action);
+
+// xtextload "void": shows the words after the element, one a line, in an
+// xtext's editor.
+void do_xtextload(int argc, char** argv);
+// Writes text to the file at path, replacing its content. Always 0.
+int WriteTextFile(const char* path, const char* text);
+// The xtext's editor as other libraries reach it, through the function
+// registry under these names: nothing (or nullptr) for an element that is
+// no xtext.
+void XtextShowText(Element* element, const char* text);
+char* XtextCurrentText(Element* element);
 
 // ---- ownership -----------------------------------------------------------------------------
 // The kernel's copy starts as a byte copy of its source, so a copy that was

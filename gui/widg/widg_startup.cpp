@@ -6,6 +6,7 @@
 #include "kernel/library.h"
 #include "kernel/startup.h"
 #include "shell/script.h"
+#include "shell/shell.h"
 #include "widg_info.h"
 
 namespace {
@@ -85,11 +86,62 @@ const ObjectRow kWidgetObjects[] = {
      {{"INPUT", 0, {"value"}}},
      {{"widget", FIELD_HIDDEN, "Pointer to widget for dialog"}},
      "executes script actions from dialog events\n"},
+    {OBJECT_ROW("xtext", xtext_type, XText),
+     {"widget", "output"},
+     {{"PROCESS"},
+      {"RESET"},
+      {"CREATE"},
+      {"SET"},
+      {"COPY"},
+      {"DELETE"},
+      {"ZACOMMAND"},
+      {"KEYPRESS"},
+      {"XUPDATE"},
+      {"SAVE2"},
+      {"B1DOWN"},
+      {"B2DOWN"},
+      {"B3DOWN"},
+      {"ANYBDOWN"},
+      {"DUMP"}},
+     {},
+     {{"hiddentext", FIELD_HIDDEN, "internal field with text pointer"},
+      {"widget", FIELD_HIDDEN, "Pointer to widget for text"}},
+     "opens a text editing widget\n"},
+};
+
+// The rows after the text editor: xtextload is registered right after it.
+const ObjectRow kPictureObjects[] = {
+    {OBJECT_ROW("ximage", ximage_type, Ximage),
+     {"widget", "output"},
+     {{"PROCESS"},
+      {"RESET"},
+      {"CREATE"},
+      {"SET"},
+      {"COPY"},
+      {"DELETE"},
+      {"ZACOMMAND"},
+      {"B1DOWN"},
+      {"B2DOWN"},
+      {"B3DOWN"},
+      {"ANYBDOWN"},
+      {"XUPDATE"},
+      {"SAVE2"}},
+     {},
+     {{"widget", FIELD_HIDDEN, "Pointer to widget for image"}},
+     "Displays a gif file\n"},
 };
 
 }  // namespace
 
-void STARTUP_widg() { RegisterObjectTable(kWidgetObjects); }
+void STARTUP_widg() {
+  RegisterObjectTable(kWidgetObjects);
+  AddFunc("xtextload", do_xtextload, "void");
+  HashFunc("do_xtextload", do_xtextload, "void");
+  // The kinetics text object reaches the editor through these.
+  HashFunc("XtextShowText", XtextShowText, "void");
+  HashFunc("XtextCurrentText", XtextCurrentText, "char*");
+  RegisterObjectTable(kPictureObjects);
+}
 
 void LIBRARY_widg() {
   LibraryHeader("widg", LibraryDate());

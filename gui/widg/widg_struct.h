@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kernel/basic_struct.h"
+#include "kernel/msg.h"
 
 // What every widget element begins with. `widget` is the element's own
 // widget (the child of its Framed; for a form the Form holding the children),
@@ -69,4 +70,98 @@ struct xdialog_type : xwidg_type {
   char* label;
   char* font;
   float fvalue;  // value read as a number, 0 when it is none
+};
+
+// A multi-line text editor. The text lives in the widget; `hiddentext` is
+// the widget's own buffer as it stood at its last report (never freed here),
+// and `initialtext` a 500-byte copy of its first 498 characters.
+struct xtext_type : xwidg_type {
+  char* initialtext;
+  int editable;
+  char* filename;  // loaded from, and written back to at save
+  char* font;
+  char* hiddentext;
+};
+
+// A GIF picture, or the part of it from (srcx, srcy) drawn at (dstx, dsty).
+struct ximage_type : xwidg_type {
+  char* filename;
+  char* format;  // "gif"
+  int srcx;
+  int srcy;
+  int dstx;
+  int dsty;
+  char* script;  // never run
+};
+
+// A point of the fast plot's trace in window pixels, laid out as the
+// widget's XPoint.
+struct fastplot_point {
+  short x;
+  short y;
+};
+
+// A live trace: samples arriving by message go straight into the widget's
+// point array as pixels; only the points that change are erased and drawn.
+// Ranges are in the units of the source fields, borders in pixels.
+struct xfastplot_type : xwidg_type {
+  double xmin;
+  double xmax;
+  double ymin;
+  double ymax;
+  int npts;
+  int overlay_flag;
+  int line_flag;
+  int roll_flag;
+  int oscope_flag;
+  int trig_sign;
+  int ac_trig_flag;
+  int enabled;
+  double trig_thresh;
+  double update_dt;
+  double request_dt;
+  double yval;
+  double xval;
+  int xaxis_flag;
+  int yaxis_flag;
+  int color;  // X pixel of the trace
+  int nnewpts;
+  int ptindex;
+  int lborder;
+  int rborder;
+  int tborder;
+  int bborder;
+  char* title;
+  char* xtextmax;
+  char* xtextmid;
+  char* xtextmin;
+  char* ytextmax;
+  char* ytextmid;
+  char* ytextmin;
+  char* script;
+  int shortptr_flag;
+  fastplot_point* pts;  // alloced_npts points, shared with the widget
+  short* xptr;          // first x sample (short or double array)
+  short* yptr;          // first y sample
+  int alloced_npts;
+  int plotmode;
+  int wid;
+  int ht;
+  double yoffset;
+  double xoffset;
+  double yscale;
+  double xscale;
+  int* nptr;
+  int ringpts;
+  int trig_flag;
+  double ac_trig_buf;
+  int* colorptr;
+  int reset_flag;
+  int pm;
+  int double_flag;
+  Slot color_slot;
+  Slot nnewpts_slot;
+  Slot index_slot;
+  int sxval;
+  int syval;
 };

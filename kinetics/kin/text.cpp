@@ -8,6 +8,7 @@
 
 #include "kinetics/kin/kin.h"
 #include "kinetics/kin/kin_struct.h"
+#include "kernel/library.h"
 #include "shell/debug.h"
 
 namespace {
@@ -72,6 +73,48 @@ void text_dump(text_type* t, FILE* f) {
   }
 }
 
+// The xtext element a TO_XTEXT or FROM_XTEXT names: nullptr for a path that
+// names nothing (passed over silently) and, after a report, for an element
+// of another type, whose first field is no text editor.
+Element* XtextNamed(text_type* t, const char* path) {
+  Element* e = path ? GetElement(path) : nullptr;
+  if (!e) return nullptr;
+  if (!ElementIsA(e, "xtext")) {
+    ReportError("text '%s': '%s' is not an xtext element\n", Pathname(t), path);
+    return nullptr;
+  }
+  return e;
+}
+
+// The editor belongs to the interface's widget-element library, which this
+// library does not link against: its routines are found by name.
+using ShowTextFunc = void (*)(Element*, const char*);
+using CurrentTextFunc = char* (*)(Element*);
+
+void ToXtext(text_type* t, const char* path) {
+  Element* e = XtextNamed(t, path);
+  auto show = LibraryFunction<ShowTextFunc>("XtextShowText");
+  if (e && show) show(e, t->str ? t->str : "");
+}
+
+void FromXtext(text_type* t, const char* path) {
+  Element* e = XtextNamed(t, path);
+  auto current = LibraryFunction<CurrentTextFunc>("XtextCurrentText");
+  const char* text = e && current ? current(e) : nullptr;
+  if (!text) return;
+  size_t needed = std::strlen(text) + 1;
+  if (static_cast<size_t>(t->len) < needed || !t->str) {
+    char* grown = static_cast<char*>(std::realloc(t->str, needed));
+    if (!grown) {
+      ErrorMessage("text", "out of memory for the text", t);
+      return;
+    }
+    t->str = grown;
+    t->len = static_cast<int>(needed);
+  }
+  std::memcpy(t->str, text, needed);
+}
+
 }  // namespace
 
 int TextFunc(Element* element, Action* action) {
@@ -117,8 +160,13 @@ int TextFunc(Element* element, Action* action) {
       if (action->argc == 1 && action->argv && std::strcmp(action->argv[0], "post") == 0)
         text_dump(t, static_cast<FILE*>(action->data));
       return 0;
+    case TO_XTEXT:
+      if (action->argc == 1 && action->argv) ToXtext(t, action->argv[0]);
+      return 0;
+    case FROM_XTEXT:
+      if (action->argc == 1 && action->argv) FromXtext(t, action->argv[0]);
+      return 0;
     default:
-      // TO_XTEXT and FROM_XTEXT come with the interface library's xtext.
       return 0;
   }
 }
