@@ -10,6 +10,7 @@
 
 #include "kernel/kernel.h"
 #include "paramsearch/param/param_struct.h"
+#include "shell/errors.h"
 
 // Actions registered by the library.
 enum : int {
@@ -90,7 +91,9 @@ double ParamtableGA_Decode(const paramtableGA_type* t, int table, int j);
 // with the command's own texts (cmd "initparamBF", element word "element"
 // or "Element" as that command writes it). Null after the message.
 Element* FindParamElement(const char* cmd, const char* element_word, const char* path);
-bool CheckInitParam(const char* cmd, long param, int num_params, short type, double range);
+// strict: a range equal to the limit (0 additive, 1 multiplicative) is
+// refused too.
+bool CheckInitParam(const char* cmd, long param, int num_params, short type, double range, bool strict = false);
 
 template <class T>
 T* FindParamTable(const char* cmd, const char* object, const char* element_word, const char* path) {
@@ -103,6 +106,19 @@ T* FindParamTable(const char* cmd, const char* object, const char* element_word,
   return static_cast<T*>(e);
 }
 
+// The interval parameter i spans around center: center -/+ range when
+// additive, center / and * range when multiplicative.
+template <class T>
+void SetParamInterval(T* t, long i, double center) {
+  if (t->type[i] == 0) {
+    t->min[i] = center - t->range[i];
+    t->max[i] = center + t->range[i];
+  } else {
+    t->min[i] = center / t->range[i];
+    t->max[i] = center * t->range[i];
+  }
+}
+
 // Stores an initparam command's type, range and label, and the interval
 // around center they span.
 template <class T>
@@ -111,14 +127,50 @@ void StoreInitParam(T* t, long param, short type, double range, double center, c
   t->range[param] = range;
   std::memset(t->label[param], 0, PARAM_LABEL_SIZE);
   std::strncpy(t->label[param], label, PARAM_LABEL_SIZE - 1);
-  if (type == 0) {
-    t->min[param] = center - range;
-    t->max[param] = center + range;
-  } else {
-    t->min[param] = center / range;
-    t->max[param] = center * range;
-  }
+  SetParamInterval(t, param, center);
 }
+
+// The table a setsearch command names (its second word), or NULL after the
+// message when its arrays do not exist.
+template <class T>
+T* SearchTable(char** words) {
+  T* t = static_cast<T*>(GetElement(words[1]));
+  if (!t->alloced) {
+    ParamError("setsearch: tables of %s are not allocated!\n", t->name);
+    return nullptr;
+  }
+  return t;
+}
+
+// The checks of CHECK every table makes of its parameters, each with the
+// table's prefix ("paramtableBF", "paramtableSS: CHECK"): type 0 or 1, and a
+// range of at least 0 (additive) or 1 (multiplicative).
+void CheckParamTypes(const char* prefix, const short* type, int n);
+void CheckParamRanges(const char* prefix, const short* type, const double* range, int n);
+
+// ---- action words ----
+// False after the message usage (the whole text) when the action does not
+// have exactly argc words.
+bool ParamArgc(const Action* action, int argc, const char* usage);
+// The table's arrays must exist for the action: false after
+// "<table>: <action>: tables must be allocated first.".
+bool ParamAllocated(const char* table, bool alloced, const char* action);
+// The file a SAVE or RESTORE names: its word, else the table's filename
+// field, else NULL after the message.
+const char* ParamFileArgument(const char* table, const char* filename, const Action* action, const char* name);
+// SAVE and RESTORE: fn(file) on the file ParamFileArgument finds, else 0.
+template <class F>
+int WithStateFile(const char* table, const char* filename, const Action* action, const char* name, F&& fn) {
+  const char* file = ParamFileArgument(table, filename, action, name);
+  return file ? fn(file) : 0;
+}
+// The message of an action the table does not know; 0.
+int ParamInvalidAction(const char* table, const Action* action);
+// A command of plain words only (usage names them): false after the usage
+// message otherwise; the words are then in optargv.
+bool ParamPlainWords(int argc, char** argv, const char* usage);
+// "Creating parameter table with n parameters." unless silent.
+void ParamAnnounce(long n);
 void paramFree(void* block);
 size_t paramFwrite(const void* data, size_t size, size_t count, FILE* file);
 void CopyParamLabel(char* label, const char* line, int n);
@@ -200,6 +252,92 @@ class StateReader {
   std::vector<unsigned char> data_;
   size_t pos_ = 0;
 };
+
+// ---- state files (SAVE and RESTORE) ----
+// The file opened for a SAVE, or NULL after the message.
+FILE* ParamOpenSave(const char* table, const char* file);
+// Closes the SAVE's file: 1, or 0 after the message when anything failed.
+int ParamFinishSave(const char* table, StateWriter* w);
+// Reads a RESTORE's file into in: -1 after the message when it cannot be
+// opened, 0 when it could not be read, 1 when read.
+int ParamLoadState(const char* table, const char* file, StateReader* in);
+// The messages of a RESTORE that cannot use the file; both give 0.
+int ParamUnreadableState(const char* table, const char* file);
+int ParamStateSizeWrong(const char* table, const char* file, int n);
+// The label buffers as a state file holds them: bytes (80 or 81) of each.
+void PutLabels(StateWriter* w, char* const* labels, int n, size_t bytes);
+bool GetLabels(StateReader* in, char** labels, int n, size_t bytes);
+
+// ---- text reports (SAVEBEST and RESTOREBEST) ----
+// The report file of a SAVEBEST, or NULL after the message.
+FILE* ParamOpenReport(const char* table, const char* file);
+// Closes it: 1, or 0 after the message when anything failed.
+int ParamFinishReport(const char* table, FILE* f);
+// A SAVEBEST action: one file word, the arrays in place, then report(f)
+// writes the report.
+template <class F>
+int ParamSaveBest(const char* table, const Action* action, bool alloced, F&& report) {
+  char usage[64];
+  std::snprintf(usage, sizeof usage, "%s: usage: SAVEBEST filename", table);
+  if (!ParamArgc(action, 1, usage)) return 0;
+  if (!ParamAllocated(table, alloced, "SAVEBEST")) return 0;
+  FILE* f = ParamOpenReport(table, action->argv[0]);
+  if (!f) return 0;
+  report(f);
+  return ParamFinishReport(table, f);
+}
+// The head of a report of best values: three lines passed over, the
+// iteration number (0 when absent) and the parameter count. The file is
+// opened into *f; false after the message (the file closed) when it cannot
+// be opened or holds no count.
+bool ReadReportHead(const char* table, const char* file, FILE** f, int* iteration, int* count);
+// The report's last line "Best match so far: ..." read into *best_match
+// (left as it is when absent).
+void ReadReportBestMatch(FILE* f, double* best_match);
+
+// The report of DISPLAY (display: with the current values) and SAVEBEST of
+// the tables that keep a current point and its match.
+template <class T>
+void ReportCurrentAndBest(const T* t, FILE* f, bool display) {
+  std::fprintf(f, "Best match so far: %g\n", t->best_match);
+  std::fprintf(f, "Parameter table data:\n");
+  std::fprintf(f, "%s\n", std::string(display ? 77 : 61, '-').c_str());
+  std::fprintf(f, "Iteration number: %d\n", t->iteration_number);
+  std::fprintf(f, "Number of parameters: %d\n", t->num_params);
+  if (display) {
+    std::fprintf(f, "Param\tType\tRange\t\tCurrent\t\tBest\t\tLabel\n");
+    for (int i = 0; i < t->num_params; ++i)
+      std::fprintf(f, "%d\t%d\t%g\t\t%-10.6g\t%-10.6g\t%s\n", i, t->type[i], t->range[i], t->current[i], t->best[i],
+                   t->label[i]);
+  } else {
+    std::fprintf(f, "Param\tType\tRange\t\tBest\t\tLabel\n");
+    for (int i = 0; i < t->num_params; ++i)
+      std::fprintf(f, "%d\t%d\t%g\t\t%-10.6g\t%s\n", i, t->type[i], t->range[i], t->best[i], t->label[i]);
+  }
+  std::fprintf(f, "Best match so far: %g\n", t->best_match);
+}
+
+// EVALUATE of those tables: the match of the current point, kept with the
+// point as the best when strictly lower.
+template <class T>
+void AcceptIfBetter(T* t, double match) {
+  t->current_match = match;
+  if (match < t->best_match) {
+    if (IsSilent() < 2) std::printf("Accepting new best match...\n");
+    for (int i = 0; i < t->num_params; ++i) t->best[i] = t->current[i];
+    t->best_match = match;
+    t->new_best_match = 1;
+  } else {
+    t->new_best_match = 0;
+  }
+}
+
+// Copies n items (none for n <= 0).
+template <class T>
+void ParamCopy(T* dst, const T* src, long n) {
+  if (n > 0) std::memcpy(dst, src, sizeof(T) * static_cast<size_t>(n));
+}
+void ParamCopyLabels(char** dst, char* const* src, int n);
 
 // Reads one whole line (any length) without its newline; false at the end.
 bool ReadWholeLine(FILE* f, std::string* line);

@@ -7,6 +7,7 @@
 
 #include "paramsearch/param/param.h"
 #include "shell/errors.h"
+#include "sys/getopt.h"
 
 void paramFree(void* block) {
   if (block) std::free(block);
@@ -187,7 +188,7 @@ Element* FindParamElement(const char* cmd, const char* element_word, const char*
   return e;
 }
 
-bool CheckInitParam(const char* cmd, long param, int num_params, short type, double range) {
+bool CheckInitParam(const char* cmd, long param, int num_params, short type, double range, bool strict) {
   if (param < 0 || param >= num_params) {
     ParamError("%s: parameter index is out of range!", cmd);
     return false;
@@ -196,12 +197,154 @@ bool CheckInitParam(const char* cmd, long param, int num_params, short type, dou
     ParamError("%s: type field must be 0 or 1!", cmd);
     return false;
   }
-  if (type == 0 && range < 0.0) {
+  if (type == 0 && (range < 0.0 || (strict && range == 0.0))) {
     ParamError("%s: additive parameter range must be > 0!", cmd);
     return false;
   }
-  if (type == 1 && range < 1.0) {
+  if (type == 1 && (range < 1.0 || (strict && range == 1.0))) {
     ParamError("%s: multiplicative parameter range must be > 1.0!", cmd);
+    return false;
+  }
+  return true;
+}
+
+void CheckParamTypes(const char* prefix, const short* type, int n) {
+  for (int i = 0; i < n; ++i)
+    if (type[i] != 0 && type[i] != 1) ParamError("%s: type field %d must be 0 or 1!\n", prefix, i);
+}
+
+void CheckParamRanges(const char* prefix, const short* type, const double* range, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (type[i] == 0 && range[i] < 0.0) {
+      ParamError("%s: parameter limits %d are bogus.\n", prefix, i);
+      std::printf("range[%d] must be > 0!\n", i);
+    } else if (type[i] == 1 && range[i] < 1.0) {
+      ParamError("%s: parameter limits %d are bogus.\n", prefix, i);
+      std::printf("range[%d] must be >= 1.0!\n", i);
+    }
+  }
+}
+
+bool ParamArgc(const Action* action, int argc, const char* usage) {
+  if (action->argc == argc) return true;
+  ParamError("%s", usage);
+  return false;
+}
+
+bool ParamAllocated(const char* table, bool alloced, const char* action) {
+  if (alloced) return true;
+  ParamError("%s: %s: tables must be allocated first.\n", table, action);
+  return false;
+}
+
+const char* ParamFileArgument(const char* table, const char* filename, const Action* action, const char* name) {
+  if (action->argc > 0) return action->argv[0];
+  if (filename && *filename) return filename;
+  ParamError("%s: %s: no filename specified!", table, name);
+  return nullptr;
+}
+
+void ParamAnnounce(long n) {
+  if (IsSilent() <= 0) std::printf("Creating parameter table with %ld parameters.\n", n);
+}
+
+FILE* ParamOpenSave(const char* table, const char* file) {
+  FILE* f = std::fopen(file, "wb");
+  if (!f) ParamError("%s: SAVE: file cannot be opened for SAVE action!", table);
+  return f;
+}
+
+int ParamFinishSave(const char* table, StateWriter* w) {
+  if (w->close()) return 1;
+  ParamError("%s: SAVE: error writing to file!", table);
+  return 0;
+}
+
+int ParamLoadState(const char* table, const char* file, StateReader* in) {
+  FILE* f = std::fopen(file, "rb");
+  if (!f) {
+    ParamError("%s: RESTORE: file cannot be opened for RESTORE action!", table);
+    return -1;
+  }
+  bool loaded = in->load(f);
+  std::fclose(f);
+  return loaded ? 1 : 0;
+}
+
+int ParamUnreadableState(const char* table, const char* file) {
+  ParamError("%s: RESTORE: could not read a state file from %s!\n", table, file);
+  return 0;
+}
+
+int ParamStateSizeWrong(const char* table, const char* file, int n) {
+  ParamError("%s: RESTORE: size of %s does not match its %d parameters!\n", table, file, n);
+  return 0;
+}
+
+void PutLabels(StateWriter* w, char* const* labels, int n, size_t bytes) {
+  for (int i = 0; i < n; ++i) w->raw(labels[i], 1, bytes);
+}
+
+bool GetLabels(StateReader* in, char** labels, int n, size_t bytes) {
+  for (int i = 0; i < n; ++i) {
+    if (!in->raw(labels[i], bytes)) return false;
+    labels[i][PARAM_LABEL_SIZE - 1] = '\0';
+  }
+  return true;
+}
+
+FILE* ParamOpenReport(const char* table, const char* file) {
+  FILE* f = std::fopen(file, "w");
+  if (!f) ParamError("%s: SAVEBEST: file cannot be opened for SAVEBEST action!", table);
+  return f;
+}
+
+int ParamFinishReport(const char* table, FILE* f) {
+  bool bad = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || bad) {
+    ParamError("%s: SAVEBEST: error writing to file!", table);
+    return 0;
+  }
+  return 1;
+}
+
+bool ReadReportHead(const char* table, const char* file, FILE** f, int* iteration, int* count) {
+  *f = std::fopen(file, "r");
+  if (!*f) {
+    ParamError("%s: RESTOREBEST: file cannot be opened for RESTOREBEST action!", table);
+    return false;
+  }
+  std::string line;
+  for (int i = 0; i < 3; ++i) ReadWholeLine(*f, &line);
+  *iteration = 0;
+  *count = 0;
+  ReadWholeLine(*f, &line);
+  std::sscanf(line.c_str(), "Iteration number: %d", iteration);
+  if (ReadWholeLine(*f, &line) && std::sscanf(line.c_str(), "Number of parameters: %d", count) == 1) return true;
+  std::fclose(*f);
+  *f = nullptr;
+  ParamError("%s: RESTOREBEST: %s holds no parameter count!\n", table, file);
+  return false;
+}
+
+void ReadReportBestMatch(FILE* f, double* best_match) {
+  std::string line;
+  if (ReadWholeLine(f, &line)) std::sscanf(line.c_str(), "Best match so far: %lg", best_match);
+}
+
+void ParamCopyLabels(char** dst, char* const* src, int n) {
+  for (int i = 0; i < n; ++i) std::memcpy(dst[i], src[i], PARAM_LABEL_SIZE);
+}
+
+int ParamInvalidAction(const char* table, const Action* action) {
+  ParamError("%s: invalid action %s\n", table, action->name ? action->name : "");
+  return 0;
+}
+
+bool ParamPlainWords(int argc, char** argv, const char* usage) {
+  initopt(argc, argv, usage);
+  if (Q_getopt(argc, argv) != OPT_DONE) {
+    printoptusage(argc, argv);
     return false;
   }
   return true;

@@ -15,6 +15,7 @@
 namespace {
 
 using BF = paramtableBF_type;
+constexpr const char* kTable = "paramtableBF";
 
 void NullArrays(BF* t) {
   t->search = t->type = nullptr;
@@ -68,21 +69,17 @@ bool Allocate(BF* t, int n) {
   return true;
 }
 
-bool CountOK(long n) { return ParamCountOK("paramtableBF", n, 100000000L); }
+bool CountOK(long n) { return ParamCountOK(kTable, n, 100000000L); }
 
 int ParamtableBF_TABCREATE(BF* t, long n) {
   if (!CountOK(n)) return 0;
   Release(t);
   t->num_params = static_cast<int>(n);
-  if (IsSilent() <= 0) std::printf("Creating parameter table with %d parameters.\n", t->num_params);
+  ParamAnnounce(n);
   return Allocate(t, t->num_params) ? 1 : 0;
 }
 
-bool Allocated(const BF* t, const char* action) {
-  if (t->alloced) return true;
-  ParamError("paramtableBF: %s: tables must be allocated first.\n", action);
-  return false;
-}
+bool Allocated(const BF* t, const char* action) { return ParamAllocated(kTable, t->alloced, action); }
 
 double LowerEnd(const BF* t, int i) {
   return t->type[i] ? t->orig[i] / t->search_range[i] : t->orig[i] - t->search_range[i];
@@ -151,31 +148,19 @@ int ParamtableBF_UPDATE_PARAMS(BF* t) {
 void Check(BF* t) {
   if (t->num_params < 0) ParamError("paramtableBF: number of parameters must be >= 0!");
   if (!t->alloced) return;
-  for (int i = 0; i < t->num_params; ++i)
-    if (t->type[i] != 0 && t->type[i] != 1) ParamError("paramtableBF: type field %d must be 0 or 1!\n", i);
+  CheckParamTypes(kTable, t->type, t->num_params);
   for (int i = 0; i < t->num_params; ++i) {
     if (t->search_divisions[i] <= 0) ParamError("paramtableBF: search_divisions[%d] must be > 0!\n", i);
     if (t->search_rangemod[i] <= 0.0 || t->search_rangemod[i] > 1.0)
       ParamError("paramtableBF: search_rangemod[i] must be in range (0,1)!");
   }
-  for (int i = 0; i < t->num_params; ++i) {
-    if (t->type[i] == 0 && t->range[i] < 0.0) {
-      ParamError("paramtableBF: parameter limits %d are bogus.\n", i);
-      std::printf("range[%d] must be > 0!\n", i);
-    } else if (t->type[i] == 1 && t->range[i] < 1.0) {
-      ParamError("paramtableBF: parameter limits %d are bogus.\n", i);
-      std::printf("range[%d] must be >= 1.0!\n", i);
-    }
-  }
+  CheckParamRanges(kTable, t->type, t->range, t->num_params);
 }
 
 int ParamtableBF_SAVE(BF* t, const char* file) {
   if (!Allocated(t, "SAVE")) return 0;
-  FILE* f = std::fopen(file, "wb");
-  if (!f) {
-    ParamError("paramtableBF: SAVE: file cannot be opened for SAVE action!");
-    return 0;
-  }
+  FILE* f = ParamOpenSave(kTable, file);
+  if (!f) return 0;
   int n = t->num_params;
   StateWriter w(f);
   w.put(t->iteration_number);
@@ -186,7 +171,7 @@ int ParamtableBF_SAVE(BF* t, const char* file) {
   w.array(t->range, n);
   w.array(t->min, n);
   w.array(t->max, n);
-  for (int i = 0; i < n; ++i) w.raw(t->label[i], 1, PARAM_LABEL_SIZE - 1);
+  PutLabels(&w, t->label, n, PARAM_LABEL_SIZE - 1);
   w.array(t->current, n);
   w.put(t->current_match);
   w.array(t->best, n);
@@ -196,88 +181,40 @@ int ParamtableBF_SAVE(BF* t, const char* file) {
   w.array(t->search_rangemod, n);
   w.array(t->search_count, n);
   w.array(t->search_range, n);
-  if (!w.close()) {
-    ParamError("paramtableBF: SAVE: error writing to file!");
-    return 0;
-  }
-  return 1;
+  return ParamFinishSave(kTable, &w);
 }
 
 int ParamtableBF_RESTORE(BF* t, const char* file) {
-  FILE* f = std::fopen(file, "rb");
-  if (!f) {
-    ParamError("paramtableBF: RESTORE: file cannot be opened for RESTORE action!");
-    return 0;
-  }
   StateReader in;
-  bool loaded = in.load(f);
-  std::fclose(f);
+  int loaded = ParamLoadState(kTable, file, &in);
+  if (loaded < 0) return 0;
   BF s = *t;
   NullArrays(&s);
-  if (!loaded || !in.get(&s.iteration_number) || !in.get(&s.num_params) || !in.get(&s.num_params_to_search)) {
-    ParamError("paramtableBF: RESTORE: could not read a state file from %s!\n", file);
-    return 0;
-  }
+  if (!loaded || !in.get(&s.iteration_number) || !in.get(&s.num_params) || !in.get(&s.num_params_to_search))
+    return ParamUnreadableState(kTable, file);
   int n = s.num_params;
   if (!CountOK(n)) return 0;
-  if (28 + 156ull * static_cast<unsigned long long>(n) != in.size()) {
-    ParamError("paramtableBF: RESTORE: size of %s does not match its %d parameters!\n", file, n);
-    return 0;
-  }
-  if (IsSilent() <= 0) std::printf("Creating parameter table with %d parameters.\n", n);
+  if (28 + 156ull * static_cast<unsigned long long>(n) != in.size()) return ParamStateSizeWrong(kTable, file, n);
+  ParamAnnounce(n);
   if (!Allocate(&s, n)) return 0;
   bool ok = in.array(s.search, n) && in.array(s.type, n) && in.array(s.range, n) && in.array(s.min, n) &&
-            in.array(s.max, n);
-  for (int i = 0; ok && i < n; ++i) ok = in.raw(s.label[i], PARAM_LABEL_SIZE - 1);
+            in.array(s.max, n) && GetLabels(&in, s.label, n, PARAM_LABEL_SIZE - 1);
   ok = ok && in.array(s.current, n) && in.get(&s.current_match) && in.array(s.best, n) && in.get(&s.best_match) &&
        in.array(s.orig, n) && in.array(s.search_divisions, n) && in.array(s.search_rangemod, n) &&
        in.array(s.search_count, n) && in.array(s.search_range, n);
   if (!ok) {
     Release(&s);
-    ParamError("paramtableBF: RESTORE: could not read a state file from %s!\n", file);
-    return 0;
+    return ParamUnreadableState(kTable, file);
   }
   Release(t);
   *t = s;
   return 1;
 }
 
-void Report(const BF* t, FILE* f, bool display) {
-  std::fprintf(f, "Best match so far: %g\n", t->best_match);
-  std::fprintf(f, "Parameter table data:\n");
-  std::fprintf(f, "%s\n", std::string(display ? 77 : 61, '-').c_str());
-  std::fprintf(f, "Iteration number: %d\n", t->iteration_number);
-  std::fprintf(f, "Number of parameters: %d\n", t->num_params);
-  if (display) {
-    std::fprintf(f, "Param\tType\tRange\t\tCurrent\t\tBest\t\tLabel\n");
-    for (int i = 0; i < t->num_params; ++i)
-      std::fprintf(f, "%d\t%d\t%g\t\t%-10.6g\t%-10.6g\t%s\n", i, t->type[i], t->range[i], t->current[i], t->best[i],
-                   t->label[i]);
-  } else {
-    std::fprintf(f, "Param\tType\tRange\t\tBest\t\tLabel\n");
-    for (int i = 0; i < t->num_params; ++i)
-      std::fprintf(f, "%d\t%d\t%g\t\t%-10.6g\t%s\n", i, t->type[i], t->range[i], t->best[i], t->label[i]);
-  }
-  std::fprintf(f, "Best match so far: %g\n", t->best_match);
-}
-
 int ParamtableBF_RESTOREBEST(BF* t, const char* file) {
-  FILE* f = std::fopen(file, "r");
-  if (!f) {
-    ParamError("paramtableBF: RESTOREBEST: file cannot be opened for RESTOREBEST action!");
-    return 0;
-  }
-  std::string line;
-  for (int i = 0; i < 3; ++i) ReadWholeLine(f, &line);
+  FILE* f = nullptr;
   int iteration = 0, count = 0;
-  ReadWholeLine(f, &line);
-  std::sscanf(line.c_str(), "Iteration number: %d", &iteration);
-  bool have = ReadWholeLine(f, &line) && std::sscanf(line.c_str(), "Number of parameters: %d", &count) == 1;
-  if (!have) {
-    std::fclose(f);
-    ParamError("paramtableBF: RESTOREBEST: %s holds no parameter count!\n", file);
-    return 0;
-  }
+  if (!ReadReportHead(kTable, file, &f, &iteration, &count)) return 0;
   if (!CountOK(count)) {
     std::fclose(f);
     return 0;
@@ -286,6 +223,7 @@ int ParamtableBF_RESTOREBEST(BF* t, const char* file) {
   std::vector<short> types(static_cast<size_t>(count));
   std::vector<double> ranges(static_cast<size_t>(count)), bests(static_cast<size_t>(count));
   std::vector<std::string> labels(static_cast<size_t>(count));
+  std::string line;
   ReadWholeLine(f, &line);
   for (int i = 0; i < count; ++i) {
     char word[PARAM_LABEL_SIZE] = "";
@@ -299,7 +237,7 @@ int ParamtableBF_RESTOREBEST(BF* t, const char* file) {
     labels[static_cast<size_t>(i)] = word;
   }
   double best_match = t->best_match;
-  if (ReadWholeLine(f, &line)) std::sscanf(line.c_str(), "Best match so far: %lg", &best_match);
+  ReadReportBestMatch(f, &best_match);
   std::fclose(f);
   Release(t);
   t->iteration_number = iteration;
@@ -319,31 +257,22 @@ int CopyTable(BF* from, BF* to) {
   if (!from->alloced) return 1;
   int n = from->num_params;
   if (!Allocate(to, n)) return 0;
-  auto dup = [n](auto* dst, const auto* src) {
-    if (n > 0) std::memcpy(dst, src, sizeof(*src) * static_cast<size_t>(n));
-  };
-  dup(to->search, from->search);
-  dup(to->type, from->type);
-  dup(to->range, from->range);
-  dup(to->min, from->min);
-  dup(to->max, from->max);
-  dup(to->current, from->current);
-  dup(to->best, from->best);
-  dup(to->orig, from->orig);
-  dup(to->search_divisions, from->search_divisions);
-  dup(to->search_rangemod, from->search_rangemod);
-  dup(to->search_count, from->search_count);
-  dup(to->search_range, from->search_range);
-  for (int i = 0; i < n; ++i) std::memcpy(to->label[i], from->label[i], PARAM_LABEL_SIZE);
+  ParamCopy(to->search, from->search, n);
+  ParamCopy(to->type, from->type, n);
+  ParamCopy(to->range, from->range, n);
+  ParamCopy(to->min, from->min, n);
+  ParamCopy(to->max, from->max, n);
+  ParamCopy(to->current, from->current, n);
+  ParamCopy(to->best, from->best, n);
+  ParamCopy(to->orig, from->orig, n);
+  ParamCopy(to->search_divisions, from->search_divisions, n);
+  ParamCopy(to->search_rangemod, from->search_rangemod, n);
+  ParamCopy(to->search_count, from->search_count, n);
+  ParamCopy(to->search_range, from->search_range, n);
+  ParamCopyLabels(to->label, from->label, n);
   return 1;
 }
 
-const char* FileArgument(BF* t, Action* action, const char* name) {
-  if (action->argc > 0) return action->argv[0];
-  if (t->filename && *t->filename) return t->filename;
-  ParamError("paramtableBF: %s: no filename specified!", name);
-  return nullptr;
-}
 
 }  // namespace
 
@@ -364,10 +293,7 @@ int ParamtableBF(Element* element, Action* action) {
       Release(t);
       return 1;
     case TABCREATE:
-      if (action->argc != 1) {
-        ParamError("paramtableBF: usage: %s num_params\n", "TABCREATE");
-        return 0;
-      }
+      if (!ParamArgc(action, 1, "paramtableBF: usage: TABCREATE num_params\n")) return 0;
       t->iteration_number = 0;
       return ParamtableBF_TABCREATE(t, std::strtol(action->argv[0], nullptr, 10));
     case INITSEARCH:
@@ -378,72 +304,31 @@ int ParamtableBF(Element* element, Action* action) {
       if (!Allocated(t, "UPDATE_PARAMS")) return 0;
       ++t->iteration_number;
       return ParamtableBF_UPDATE_PARAMS(t);
-    case EVALUATE: {
-      if (action->argc != 1) {
-        ParamError("paramtableBF: usage: EVALUATE match");
-        return 0;
-      }
+    case EVALUATE:
+      if (!ParamArgc(action, 1, "paramtableBF: usage: EVALUATE match")) return 0;
       if (!Allocated(t, "EVALUATE")) return 0;
-      double m = Atod(action->argv[0]);
-      t->current_match = m;
-      if (m < t->best_match) {
-        if (IsSilent() < 2) std::printf("Accepting new best match...\n");
-        for (int i = 0; i < t->num_params; ++i) t->best[i] = t->current[i];
-        t->best_match = m;
-        t->new_best_match = 1;
-      } else {
-        t->new_best_match = 0;
-      }
+      AcceptIfBetter(t, Atod(action->argv[0]));
       return 1;
-    }
     case DISPLAY:
       if (!Allocated(t, "DISPLAY")) return 0;
-      Report(t, stdout, true);
+      ReportCurrentAndBest(t, stdout, true);
       return 1;
-    case SAVE: {
-      const char* file = FileArgument(t, action, "SAVE");
-      return file ? ParamtableBF_SAVE(t, file) : 0;
-    }
-    case RESTORE: {
-      const char* file = FileArgument(t, action, "RESTORE");
-      return file ? ParamtableBF_RESTORE(t, file) : 0;
-    }
-    case SAVEBEST: {
-      if (action->argc != 1) {
-        ParamError("paramtableBF: usage: SAVEBEST filename");
-        return 0;
-      }
-      if (!Allocated(t, "SAVEBEST")) return 0;
-      FILE* f = std::fopen(action->argv[0], "w");
-      if (!f) {
-        ParamError("paramtableBF: SAVEBEST: file cannot be opened for SAVEBEST action!");
-        return 0;
-      }
-      Report(t, f, false);
-      bool bad = std::ferror(f) != 0;
-      if (std::fclose(f) != 0 || bad) {
-        ParamError("paramtableBF: SAVEBEST: error writing to file!");
-        return 0;
-      }
-      return 1;
-    }
+    case SAVE:
+      return WithStateFile(kTable, t->filename, action, "SAVE", [t](const char* f) { return ParamtableBF_SAVE(t, f); });
+    case RESTORE:
+      return WithStateFile(kTable, t->filename, action, "RESTORE",
+                           [t](const char* f) { return ParamtableBF_RESTORE(t, f); });
+    case SAVEBEST:
+      return ParamSaveBest(kTable, action, t->alloced, [t](FILE* f) { ReportCurrentAndBest(t, f, false); });
     case RESTOREBEST:
-      if (action->argc != 1) {
-        ParamError("paramtableBF: usage: RESTOREBEST filename");
-        return 0;
-      }
+      if (!ParamArgc(action, 1, "paramtableBF: usage: RESTOREBEST filename")) return 0;
       return ParamtableBF_RESTOREBEST(t, action->argv[0]);
   }
-  ParamError("paramtableBF: invalid action %s\n", action->name ? action->name : "");
-  return 0;
+  return ParamInvalidAction(kTable, action);
 }
 
 int do_initparamBF(int argc, char** argv) {
-  initopt(argc, argv, "path param type range center label");
-  if (Q_getopt(argc, argv) != OPT_DONE) {
-    printoptusage(argc, argv);
-    return 0;
-  }
+  if (!ParamPlainWords(argc, argv, "path param type range center label")) return 0;
   BF* t = FindParamTable<BF>("initparamBF", "paramtableBF", "element", optargv[1]);
   if (!t) return 0;
   long param = std::strtol(optargv[2], nullptr, 10);
@@ -456,10 +341,7 @@ int do_initparamBF(int argc, char** argv) {
 }
 
 int SetSearchBF(int count, char** words, int all, int not_, int add) {
-  BF* t = static_cast<BF*>(GetElement(words[1]));
-  if (!t->alloced) {
-    ParamError("setsearch: tables of %s are not allocated!\n", t->name);
-    return 0;
-  }
+  BF* t = SearchTable<BF>(words);
+  if (!t) return 0;
   return SetSearchFlags(t->search, t->num_params, &t->num_params_to_search, count, words, all, not_, add);
 }

@@ -22,6 +22,7 @@
 namespace {
 
 using CG = paramtableCG_type;
+constexpr const char* kTable = "paramtableCG";
 
 constexpr int kTableau = 10;  // rows and columns of the extrapolation tableau
 constexpr double kGold = 1.618033988749895;
@@ -136,20 +137,16 @@ bool Allocate(CG* t, int n) {
   return true;
 }
 
-bool CountOK(long n) { return ParamCountOK("paramtableCG", n, 10000000L); }
+bool CountOK(long n) { return ParamCountOK(kTable, n, 10000000L); }
 
 int ParamtableCG_TABCREATE(CG* t, long n) {
   if (!CountOK(n)) return 0;
   ParamtableCG_TABDELETE(t);
-  if (IsSilent() <= 0) std::printf("Creating parameter table with %ld parameters.\n", n);
+  ParamAnnounce(n);
   return Allocate(t, static_cast<int>(n)) ? 1 : 0;
 }
 
-bool Allocated(const CG* t, const char* action) {
-  if (t->alloced) return true;
-  ParamError("paramtableCG: %s: tables must be allocated first.\n", action);
-  return false;
-}
+bool Allocated(const CG* t, const char* action) { return ParamAllocated(kTable, t->alloced, action); }
 
 // ---- coordinates ----
 
@@ -698,32 +695,11 @@ void ParamtableCG_RESTART(CG* t) {
   t->state = 0;
 }
 
-void ParamtableCG_EVALUATE(CG* t, double m) {
-  t->current_match = m;
-  if (m < t->best_match) {
-    if (IsSilent() < 2) std::printf("Accepting new best match...\n");
-    for (int i = 0; i < t->num_params; ++i) t->best[i] = t->current[i];
-    t->best_match = m;
-    t->new_best_match = 1;
-  } else {
-    t->new_best_match = 0;
-  }
-}
-
 void ParamtableCG_CHECK(const CG* t) {
   if (t->num_params < 0) ParamError("paramtableCG: number of parameters must be >= 0!");
   if (!t->alloced) return;
-  for (int i = 0; i < t->num_params; ++i)
-    if (t->type[i] != 0 && t->type[i] != 1) ParamError("paramtableCG: type field %d must be 0 or 1!\n", i);
-  for (int i = 0; i < t->num_params; ++i) {
-    if (t->type[i] == 0 && t->range[i] < 0.0) {
-      ParamError("paramtableCG: parameter limits %d are bogus.\n", i);
-      std::printf("range[%d] must be > 0!\n", i);
-    } else if (t->type[i] == 1 && t->range[i] < 1.0) {
-      ParamError("paramtableCG: parameter limits %d are bogus.\n", i);
-      std::printf("range[%d] must be >= 1.0!\n", i);
-    }
-  }
+  CheckParamTypes(kTable, t->type, t->num_params);
+  CheckParamRanges(kTable, t->type, t->range, t->num_params);
   for (int i = 0; i < t->num_params; ++i)
     if (t->min[i] > t->max[i]) ParamError("paramtableCG: min[%d] must be <= max[%d]\n", i, i);
 }
@@ -735,11 +711,8 @@ constexpr unsigned long long kBytesPerParam = 228;
 constexpr int kSavedLabel = 80;  // bytes of each label in the state file
 
 int ParamtableCG_SAVE(CG* t, const char* file) {
-  FILE* f = std::fopen(file, "wb");
-  if (!f) {
-    ParamError("paramtableCG: SAVE: file cannot be opened for SAVE action!");
-    return 0;
-  }
+  FILE* f = ParamOpenSave(kTable, file);
+  if (!f) return 0;
   StateWriter w(f);
   int n = t->num_params;
   w.put(t->iteration_number);
@@ -778,43 +751,24 @@ int ParamtableCG_SAVE(CG* t, const char* file) {
   for (double* a : {t->center, t->range, t->min, t->max, t->current, t->realcenter, t->realrange, t->realmin,
                     t->realmax, t->realcurrent, t->best})
     w.array(a, n);
-  for (int i = 0; i < n; ++i) {
-    w.raw(t->label[i], 1, kSavedLabel);
-    if (!w.ok()) {
-      std::fclose(f);
-      ParamError("paramtableCG: SAVE: error writing to file!");
-      return 0;
-    }
-  }
+  PutLabels(&w, t->label, n, kSavedLabel);
   w.put(t->current_match);
   w.put(t->best_match);
   w.put(t->new_best_match);
   do_derivative(t, 0.0, 1, &w, nullptr, nullptr, nullptr, nullptr, nullptr);
   do_bracket(t, 1, &w, nullptr, 0.0);
   do_brent(t, 1, &w, nullptr, 0.0);
-  if (!w.close()) {
-    ParamError("paramtableCG: SAVE: error writing to file!");
-    return 0;
-  }
-  return 1;
+  return ParamFinishSave(kTable, &w);
 }
 
 int ParamtableCG_RESTORE(CG* t, const char* file) {
-  FILE* f = std::fopen(file, "rb");
-  if (!f) {
-    ParamError("paramtableCG: RESTORE: file cannot be opened for RESTORE action!");
-    return 0;
-  }
   StateReader in;
-  bool loaded = in.load(f);
-  std::fclose(f);
+  int loaded = ParamLoadState(kTable, file, &in);
+  if (loaded < 0) return 0;
   CG s = *t;
   NullArrays(&s);
-  bool ok = loaded && in.get(&s.iteration_number) && in.get(&s.linemin_number) && in.get(&s.num_params);
-  if (!ok) {
-    ParamError("paramtableCG: RESTORE: could not read a state file from %s!\n", file);
-    return 0;
-  }
+  bool ok = loaded > 0 && in.get(&s.iteration_number) && in.get(&s.linemin_number) && in.get(&s.num_params);
+  if (!ok) return ParamUnreadableState(kTable, file);
   int n = s.num_params;
   if (n < 0) {
     // As a TABCREATE for that count would: the table is left without arrays.
@@ -826,11 +780,9 @@ int ParamtableCG_RESTORE(CG* t, const char* file) {
   if (!CountOK(n)) return 0;
   // Everything is checked before the element changes, so that a cut or
   // foreign file leaves the table as it was.
-  if (in.size() != kFixedBytes + kBytesPerParam * static_cast<unsigned long long>(n)) {
-    ParamError("paramtableCG: RESTORE: size of %s does not match its %d parameters!\n", file, n);
-    return 0;
-  }
-  if (IsSilent() <= 0) std::printf("Creating parameter table with %d parameters.\n", n);
+  if (in.size() != kFixedBytes + kBytesPerParam * static_cast<unsigned long long>(n))
+    return ParamStateSizeWrong(kTable, file, n);
+  ParamAnnounce(n);
   if (!Allocate(&s, n)) return 0;
   ok = in.get(&s.state) && in.get(&s.deriv_method) && in.get(&s.orig_param) && in.get(&s.h) && in.get(&s.h_init) &&
        in.get(&s.deriv_count) && in.get(&s.deriv_state) && in.get(&s.deriv_index) && in.array(s.deriv_h_init, n) &&
@@ -845,8 +797,7 @@ int ParamtableCG_RESTORE(CG* t, const char* file) {
   for (double* a : {s.center, s.range, s.min, s.max, s.current, s.realcenter, s.realrange, s.realmin, s.realmax,
                     s.realcurrent, s.best})
     ok = ok && in.array(a, n);
-  for (int i = 0; ok && i < n; ++i) ok = in.raw(s.label[i], kSavedLabel);
-  ok = ok && in.get(&s.current_match) && in.get(&s.best_match) && in.get(&s.new_best_match);
+  ok = ok && GetLabels(&in, s.label, n, kSavedLabel) && in.get(&s.current_match) && in.get(&s.best_match) && in.get(&s.new_best_match);
   // The stages read their values into the entry of the record being
   // built, which moves to the element once everything has been read.
   ok = ok && do_derivative(&s, 0.0, 2, nullptr, &in, nullptr, nullptr, nullptr, nullptr) == 0 &&
@@ -855,8 +806,7 @@ int ParamtableCG_RESTORE(CG* t, const char* file) {
   stages.erase(&s);
   if (!ok) {
     ParamtableCG_TABDELETE(&s);
-    ParamError("paramtableCG: RESTORE: could not read a state file from %s!\n", file);
-    return 0;
+    return ParamUnreadableState(kTable, file);
   }
   short done = t->done;
   ParamtableCG_TABDELETE(t);
@@ -869,61 +819,14 @@ int ParamtableCG_RESTORE(CG* t, const char* file) {
 
 // ---- text reports ----
 
-void Report(const CG* t, FILE* f, bool display) {
-  std::fprintf(f, "Best match so far: %g\n", t->best_match);
-  std::fprintf(f, "Parameter table data:\n");
-  std::fprintf(f, "%s\n", std::string(display ? 77 : 61, '-').c_str());
-  std::fprintf(f, "Iteration number: %d\n", t->iteration_number);
-  std::fprintf(f, "Number of parameters: %d\n", t->num_params);
-  if (display) {
-    std::fprintf(f, "Param\tType\tRange\t\tCurrent\t\tBest\t\tLabel\n");
-    for (int i = 0; i < t->num_params; ++i)
-      std::fprintf(f, "%d\t%d\t%g\t\t%-10.6g\t%-10.6g\t%s\n", i, t->type[i], t->range[i], t->current[i], t->best[i],
-                   t->label[i]);
-  } else {
-    std::fprintf(f, "Param\tType\tRange\t\tBest\t\tLabel\n");
-    for (int i = 0; i < t->num_params; ++i)
-      std::fprintf(f, "%d\t%d\t%g\t\t%-10.6g\t%s\n", i, t->type[i], t->range[i], t->best[i], t->label[i]);
-  }
-  std::fprintf(f, "Best match so far: %g\n", t->best_match);
-}
-
-int ParamtableCG_SAVEBEST(const CG* t, const char* file) {
-  FILE* f = std::fopen(file, "w");
-  if (!f) {
-    ParamError("paramtableCG: SAVEBEST: file cannot be opened for SAVEBEST action!");
-    return 0;
-  }
-  Report(t, f, false);
-  bool bad = std::ferror(f) != 0;
-  if (std::fclose(f) != 0 || bad) {
-    ParamError("paramtableCG: SAVEBEST: error writing to file!");
-    return 0;
-  }
-  return 1;
-}
-
 // Reads a report of best values: the lines SAVEBEST of this table writes
 // (index, type, range, best, label) and those of the genetic-algorithm,
 // stochastic and annealing tables (index, YES or NO, mult or add, range,
 // best, label).
 int ParamtableCG_RESTOREBEST(CG* t, const char* file) {
-  FILE* f = std::fopen(file, "r");
-  if (!f) {
-    ParamError("paramtableCG: RESTOREBEST: file cannot be opened for RESTOREBEST action!");
-    return 0;
-  }
-  std::string line;
-  for (int i = 0; i < 3; ++i) ReadWholeLine(f, &line);
+  FILE* f = nullptr;
   int iteration = 0, count = 0;
-  ReadWholeLine(f, &line);
-  std::sscanf(line.c_str(), "Iteration number: %d", &iteration);
-  bool have = ReadWholeLine(f, &line) && std::sscanf(line.c_str(), "Number of parameters: %d", &count) == 1;
-  if (!have) {
-    std::fclose(f);
-    ParamError("paramtableCG: RESTOREBEST: %s holds no parameter count!\n", file);
-    return 0;
-  }
+  if (!ReadReportHead(kTable, file, &f, &iteration, &count)) return 0;
   if (count < 0) {
     // As a TABCREATE for that count would: the table is left without arrays.
     std::fclose(f);
@@ -942,6 +845,7 @@ int ParamtableCG_RESTOREBEST(CG* t, const char* file) {
     char label[PARAM_LABEL_SIZE] = {};
   };
   std::vector<Row> rows(static_cast<size_t>(count));
+  std::string line;
   ReadWholeLine(f, &line);
   for (int i = 0; i < count; ++i) {
     Row& row = rows[static_cast<size_t>(i)];
@@ -966,7 +870,7 @@ int ParamtableCG_RESTOREBEST(CG* t, const char* file) {
     }
   }
   double best_match = t->best_match;
-  if (ReadWholeLine(f, &line)) std::sscanf(line.c_str(), "Best match so far: %lg", &best_match);
+  ReadReportBestMatch(f, &best_match);
   std::fclose(f);
   ParamtableCG_TABDELETE(t);
   t->iteration_number = iteration;
@@ -990,11 +894,8 @@ int CopyTable(const CG* from, CG* to) {
   if (!from->alloced) return 1;
   int n = from->num_params;
   if (!Allocate(to, n)) return 0;
-  auto dup = [](auto* dst, const auto* src, long count) {
-    if (count > 0) std::memcpy(dst, src, sizeof(*src) * static_cast<size_t>(count));
-  };
-  dup(to->search, from->search, n);
-  dup(to->type, from->type, n);
+  ParamCopy(to->search, from->search, n);
+  ParamCopy(to->type, from->type, n);
   const double* src[] = {from->center, from->realcenter, from->range, from->realrange, from->min,
                          from->realmin, from->max, from->realmax, from->current, from->realcurrent,
                          from->best, from->deriv_h_init, from->deriv_h_decrease, from->deriv_h_min,
@@ -1002,22 +903,16 @@ int CopyTable(const CG* from, CG* to) {
   double* dst[] = {to->center, to->realcenter, to->range, to->realrange, to->min, to->realmin,
                    to->max, to->realmax, to->current, to->realcurrent, to->best, to->deriv_h_init,
                    to->deriv_h_decrease, to->deriv_h_min, to->deriv, to->g, to->dir, to->linemin_origin};
-  for (size_t k = 0; k < sizeof src / sizeof src[0]; ++k) dup(dst[k], src[k], n);
-  for (int r = 0; r < kTableau; ++r) dup(to->deriv_matrix[r], from->deriv_matrix[r], kTableau);
-  dup(to->linemin_bracket, from->linemin_bracket, 3);
-  dup(to->linemin_mbracket, from->linemin_mbracket, 3);
-  for (int i = 0; i < n; ++i) std::memcpy(to->label[i], from->label[i], PARAM_LABEL_SIZE);
+  for (size_t k = 0; k < sizeof src / sizeof src[0]; ++k) ParamCopy(dst[k], src[k], n);
+  for (int r = 0; r < kTableau; ++r) ParamCopy(to->deriv_matrix[r], from->deriv_matrix[r], kTableau);
+  ParamCopy(to->linemin_bracket, from->linemin_bracket, 3);
+  ParamCopy(to->linemin_mbracket, from->linemin_mbracket, 3);
+  ParamCopyLabels(to->label, from->label, n);
   auto it = stages.find(from);
   if (it != stages.end()) stages[to] = it->second;
   return 1;
 }
 
-const char* FileArgument(const CG* t, const Action* action, const char* name) {
-  if (action->argc > 0) return action->argv[0];
-  if (t->filename && *t->filename) return t->filename;
-  ParamError("paramtableCG: %s: no filename specified!", name);
-  return nullptr;
-}
 
 }  // namespace
 
@@ -1043,7 +938,7 @@ int ParamtableCG(Element* element, Action* action) {
       ParamtableCG_CHECK(t);
       return 1;
     case SET:
-      return ParamRefuseRecount("paramtableCG", action, t->alloced);
+      return ParamRefuseRecount(kTable, action, t->alloced);
     case COPY:
       return CopyTable(t, static_cast<CG*>(action->data));
     case DELETE:
@@ -1054,10 +949,7 @@ int ParamtableCG(Element* element, Action* action) {
       ParamtableCG_TABDELETE(t);
       return 1;
     case TABCREATE:
-      if (action->argc != 1) {
-        ParamError("paramtableCG: usage : %s num_params\n", "TABCREATE");
-        return 0;
-      }
+      if (!ParamArgc(action, 1, "paramtableCG: usage : TABCREATE num_params\n")) return 0;
       t->linemin_number = 0;
       t->iteration_number = 0;
       return ParamtableCG_TABCREATE(t, std::strtol(action->argv[0], nullptr, 10));
@@ -1078,12 +970,9 @@ int ParamtableCG(Element* element, Action* action) {
       ++t->iteration_number;
       return 1;
     case EVALUATE:
-      if (action->argc != 1) {
-        ParamError("paramtableCG: usage: EVALUATE match");
-        return 0;
-      }
+      if (!ParamArgc(action, 1, "paramtableCG: usage: EVALUATE match")) return 0;
       if (!Allocated(t, "EVALUATE")) return 0;
-      ParamtableCG_EVALUATE(t, Atod(action->argv[0]));
+      AcceptIfBetter(t, Atod(action->argv[0]));
       return 1;
     case LOADBEST:
       if (!Allocated(t, "LOADBEST")) return 0;
@@ -1095,41 +984,25 @@ int ParamtableCG(Element* element, Action* action) {
       return 1;
     case DISPLAY:
       if (!Allocated(t, "DISPLAY")) return 0;
-      Report(t, stdout, true);
+      ReportCurrentAndBest(t, stdout, true);
       return 1;
-    case SAVE: {
+    case SAVE:
       if (!Allocated(t, "SAVE")) return 0;
-      const char* file = FileArgument(t, action, "SAVE");
-      return file ? ParamtableCG_SAVE(t, file) : 0;
-    }
-    case RESTORE: {
-      const char* file = FileArgument(t, action, "RESTORE");
-      return file ? ParamtableCG_RESTORE(t, file) : 0;
-    }
+      return WithStateFile(kTable, t->filename, action, "SAVE", [t](const char* f) { return ParamtableCG_SAVE(t, f); });
+    case RESTORE:
+      return WithStateFile(kTable, t->filename, action, "RESTORE",
+                           [t](const char* f) { return ParamtableCG_RESTORE(t, f); });
     case SAVEBEST:
-      if (action->argc != 1) {
-        ParamError("paramtableCG: usage: SAVEBEST filename");
-        return 0;
-      }
-      if (!Allocated(t, "SAVEBEST")) return 0;
-      return ParamtableCG_SAVEBEST(t, action->argv[0]);
+      return ParamSaveBest(kTable, action, t->alloced, [t](FILE* f) { ReportCurrentAndBest(t, f, false); });
     case RESTOREBEST:
-      if (action->argc != 1) {
-        ParamError("paramtableCG: usage: RESTOREBEST filename");
-        return 0;
-      }
+      if (!ParamArgc(action, 1, "paramtableCG: usage: RESTOREBEST filename")) return 0;
       return ParamtableCG_RESTOREBEST(t, action->argv[0]);
   }
-  ParamError("paramtableCG: invalid action %s\n", action->name ? action->name : "");
-  return 0;
+  return ParamInvalidAction(kTable, action);
 }
 
 int do_initparamCG(int argc, char** argv) {
-  initopt(argc, argv, "path param type range center label");
-  if (Q_getopt(argc, argv) != OPT_DONE) {
-    printoptusage(argc, argv);
-    return 0;
-  }
+  if (!ParamPlainWords(argc, argv, "path param type range center label")) return 0;
   CG* t = FindParamTable<CG>("initparamCG", "paramtableCG", "element", optargv[1]);
   if (!t) return 0;
   long p = std::strtol(optargv[2], nullptr, 10);
@@ -1160,10 +1033,7 @@ int do_initparamCG(int argc, char** argv) {
 }
 
 int SetSearchCG(int count, char** words, int all, int not_, int add) {
-  CG* t = static_cast<CG*>(GetElement(words[1]));
-  if (!t->alloced) {
-    ParamError("setsearch: tables of %s are not allocated!\n", t->name);
-    return 0;
-  }
+  CG* t = SearchTable<CG>(words);
+  if (!t) return 0;
   return SetSearchFlags(t->search, t->num_params, &t->num_params_to_search, count, words, all, not_, add);
 }

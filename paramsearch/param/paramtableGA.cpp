@@ -18,6 +18,7 @@
 namespace {
 
 using GA = paramtableGA_type;
+constexpr const char* kTable = "paramtableGA";
 
 // ---- encoding ------------------------------------------------------------------------------
 
@@ -172,11 +173,7 @@ bool PreserveOK(const GA* t, const char* action) {
   return true;
 }
 
-bool Allocated(const GA* t, const char* action) {
-  if (t->alloced) return true;
-  ParamError("paramtableGA: %s: tables must be allocated first.\n", action);
-  return false;
-}
+bool Allocated(const GA* t, const char* action) { return ParamAllocated(kTable, t->alloced, action); }
 
 // ---- actions ---------------------------------------------------------------------------------
 
@@ -609,11 +606,8 @@ unsigned long long StateFileSize(unsigned long long N, unsigned long long n) {
 
 int ParamtableGA_SAVE(GA* t, const char* file) {
   if (!Allocated(t, "SAVE")) return 0;
-  FILE* f = std::fopen(file, "wb");
-  if (!f) {
-    ParamError("paramtableGA: SAVE: file cannot be opened for SAVE action!");
-    return 0;
-  }
+  FILE* f = ParamOpenSave(kTable, file);
+  if (!f) return 0;
   int N = t->num_tables, n = t->num_params;
   StateWriter w(f);
   w.put(t->generation);
@@ -629,7 +623,7 @@ int ParamtableGA_SAVE(GA* t, const char* file) {
   w.array(t->range, n);
   w.array(t->best, n);
   w.put(t->best_match);
-  for (int i = 0; i < n; ++i) w.raw(t->label[i], 1, PARAM_LABEL_SIZE);
+  PutLabels(&w, t->label, n, PARAM_LABEL_SIZE);
   for (int r = 0; r < N; ++r) w.array(t->param[r], n);
   for (int r = 0; r < N; ++r) w.array(t->temp[r], n);
   w.array(t->fitness, N);
@@ -656,11 +650,7 @@ int ParamtableGA_SAVE(GA* t, const char* file) {
   w.put(t->restart_count);
   w.put(t->old_fitness);
   w.put(t->restart_thresh);
-  if (!w.close()) {
-    ParamError("paramtableGA: SAVE: error writing to file!");
-    return 0;
-  }
-  return 1;
+  return ParamFinishSave(kTable, &w);
 }
 
 bool RestoreFailed(const char* why) {
@@ -671,14 +661,9 @@ bool RestoreFailed(const char* why) {
 // Reads the whole state into a fresh record; the element changes only when
 // every item was read and checked.
 int ParamtableGA_RESTORE(GA* t, const char* file) {
-  FILE* f = std::fopen(file, "rb");
-  if (!f) {
-    ParamError("paramtableGA: RESTORE: file cannot be opened for RESTORE action!");
-    return 0;
-  }
   StateReader in;
-  bool loaded = in.load(f);
-  std::fclose(f);
+  int loaded = ParamLoadState(kTable, file, &in);
+  if (loaded < 0) return 0;
   if (!loaded) return RestoreFailed("error reading from file!"), 0;
   GA s = *t;  // scalar fields as they are; arrays replaced below
   s.alloced = 0;
@@ -696,11 +681,7 @@ int ParamtableGA_RESTORE(GA* t, const char* file) {
   CreationLines(&s);
   if (!AllocateArrays(&s, N, n)) return 0;
   bool ok = in.array(s.search, n) && in.array(s.type, n) && in.array(s.center, n) && in.array(s.range, n) &&
-            in.array(s.best, n) && in.get(&s.best_match);
-  for (int i = 0; ok && i < n; ++i) {
-    ok = in.raw(s.label[i], PARAM_LABEL_SIZE);
-    s.label[i][PARAM_LABEL_SIZE - 1] = '\0';
-  }
+            in.array(s.best, n) && in.get(&s.best_match) && GetLabels(&in, s.label, n, PARAM_LABEL_SIZE);
   for (int r = 0; ok && r < N; ++r) ok = in.array(s.param[r], n);
   for (int r = 0; ok && r < N; ++r) ok = in.array(s.temp[r], n);
   ok = ok && in.array(s.fitness, N) && in.array(s.tempfitness, N) && in.array(s.fitrank, N) &&
@@ -730,11 +711,8 @@ int ParamtableGA_SAVEBEST(GA* t, const char* file) {
   if (!Allocated(t, "SAVEBEST")) return 0;
   if (!ParamtableGA_FITSTATS(t)) return 0;
   t->best_match = t->max_fitness;
-  FILE* f = std::fopen(file, "w");
-  if (!f) {
-    ParamError("paramtableGA: SAVEBEST: file cannot be opened for SAVEBEST action!");
-    return 0;
-  }
+  FILE* f = ParamOpenReport(kTable, file);
+  if (!f) return 0;
   int b = t->max_fitness_index;
   std::fprintf(f, "Best fitness so far: %g\n", t->best_match);
   std::fprintf(f, "Parameter table data:\n");
@@ -754,12 +732,7 @@ int ParamtableGA_SAVEBEST(GA* t, const char* file) {
   }
   std::fprintf(f, "\n");
   std::fprintf(f, "Best fitness so far: %.10g\n", t->best_match);
-  bool bad = std::ferror(f) != 0;
-  if (std::fclose(f) != 0 || bad) {
-    ParamError("paramtableGA: SAVEBEST: error writing to file!");
-    return 0;
-  }
-  return 1;
+  return ParamFinishReport(kTable, f);
 }
 
 int ParamtableGA_RESTOREBEST(GA* t, const char* file) {
@@ -868,12 +841,6 @@ int CopyTable(GA* from, GA* to) {
   return 1;
 }
 
-const char* FileArgument(GA* t, Action* action, const char* name) {
-  if (action->argc > 0) return action->argv[0];
-  if (t->filename && *t->filename) return t->filename;
-  ParamError("paramtableGA: %s: no filename specified!", name);
-  return nullptr;
-}
 
 // A table of the genetic-algorithm type at the path, or NULL after a message.
 GA* FindGA(const char* path, const char* command, const char* what) {
@@ -899,15 +866,6 @@ GA* FindGA(const char* path, const char* command, const char* what) {
   return t;
 }
 
-bool ExactWords(int argc, char** argv, const char* usage) {
-  initopt(argc, argv, usage);
-  if (Q_getopt(argc, argv) != OPT_DONE) {
-    printoptusage(argc, argv);
-    return false;
-  }
-  return true;
-}
-
 long ToLong(const char* s) { return std::strtol(s, nullptr, 10); }
 
 }  // namespace
@@ -931,14 +889,11 @@ int ParamtableGA(Element* element, Action* action) {
     case TABDELETE:
       ReleaseArrays(t);
       return 1;
-    case SAVE: {
-      const char* file = FileArgument(t, action, "SAVE");
-      return file ? ParamtableGA_SAVE(t, file) : 0;
-    }
-    case RESTORE: {
-      const char* file = FileArgument(t, action, "RESTORE");
-      return file ? ParamtableGA_RESTORE(t, file) : 0;
-    }
+    case SAVE:
+      return WithStateFile(kTable, t->filename, action, "SAVE", [t](const char* f) { return ParamtableGA_SAVE(t, f); });
+    case RESTORE:
+      return WithStateFile(kTable, t->filename, action, "RESTORE",
+                           [t](const char* f) { return ParamtableGA_RESTORE(t, f); });
     case TABCREATE: {
       if (action->argc != 2 && action->argc != 3) {
         ParamError("paramtableGA: usage: TABCREATE num_tables num_params param_size");
@@ -975,54 +930,23 @@ int ParamtableGA(Element* element, Action* action) {
       ParamtableGA_RESTART(t);
       return 1;
     case SAVEBEST:
-      if (action->argc != 1) {
-        ParamError("paramtableGA: usage: SAVEBEST filename");
-        return 0;
-      }
+      if (!ParamArgc(action, 1, "paramtableGA: usage: SAVEBEST filename")) return 0;
       return ParamtableGA_SAVEBEST(t, action->argv[0]);
     case RESTOREBEST:
-      if (action->argc != 1) {
-        ParamError("paramtableGA: usage: RESTOREBEST filename");
-        return 0;
-      }
+      if (!ParamArgc(action, 1, "paramtableGA: usage: RESTOREBEST filename")) return 0;
       return ParamtableGA_RESTOREBEST(t, action->argv[0]);
   }
-  ParamError("paramtableGA: invalid action %s\n", action->name ? action->name : "");
-  return 0;
+  return ParamInvalidAction(kTable, action);
 }
 
 int do_initparamGA(int argc, char** argv) {
-  if (!ExactWords(argc, argv, "path param type range center label")) return 0;
-  Element* e = GetElement(optargv[1]);
-  int id = ClassID("param");
-  if (!e || id == 0 || !CheckClass(e, id)) {
-    ParamError("initparamGA: Element %s is not a parameter table object!\n", e ? e->name : optargv[1]);
-    return 0;
-  }
-  if (std::strcmp(BaseObject(e)->name, "paramtableGA") != 0 || !static_cast<GA*>(e)->alloced) {
-    ParamError("initparamGA: Element %s is not an allocated paramtableGA!\n", e->name);
-    return 0;
-  }
-  GA* t = static_cast<GA*>(e);
+  if (!ParamPlainWords(argc, argv, "path param type range center label")) return 0;
+  GA* t = FindParamTable<GA>("initparamGA", "paramtableGA", "Element", optargv[1]);
+  if (!t) return 0;
   long param = ToLong(optargv[2]);
   short type = static_cast<short>(ToLong(optargv[3]));
   double range = Atod(optargv[4]), center = Atod(optargv[5]);
-  if (param < 0 || param >= t->num_params) {
-    ParamError("initparamGA: parameter index is out of range!");
-    return 0;
-  }
-  if (type != 0 && type != 1) {
-    ParamError("initparamGA: type field must be 0 or 1!");
-    return 0;
-  }
-  if (type == 0 && range < 0.0) {
-    ParamError("initparamGA: additive parameter range must be > 0!");
-    return 0;
-  }
-  if (type == 1 && range < 1.0) {
-    ParamError("initparamGA: multiplicative parameter range must be > 1.0!");
-    return 0;
-  }
+  if (!CheckInitParam("initparamGA", param, t->num_params, type, range)) return 0;
   t->type[param] = type;
   t->center[param] = center;
   t->range[param] = range;
@@ -1034,7 +958,7 @@ int do_initparamGA(int argc, char** argv) {
 }
 
 double do_getparamGA(int argc, char** argv) {
-  if (!ExactWords(argc, argv, "path table param")) return 0.0;
+  if (!ParamPlainWords(argc, argv, "path table param")) return 0.0;
   GA* t = FindGA(optargv[1], "getparamGA", "element");
   if (!t) return 0.0;
   long table = ToLong(optargv[2]), param = ToLong(optargv[3]);
@@ -1050,7 +974,7 @@ double do_getparamGA(int argc, char** argv) {
 }
 
 void do_setparamGA(int argc, char** argv) {
-  if (!ExactWords(argc, argv, "path table param value")) return;
+  if (!ParamPlainWords(argc, argv, "path table param value")) return;
   GA* t = FindGA(optargv[1], "setparamGA", "element");
   if (!t) return;
   long table = ToLong(optargv[2]), param = ToLong(optargv[3]);
@@ -1068,11 +992,7 @@ void do_setparamGA(int argc, char** argv) {
 }
 
 int SetSearchGA(int count, char** words, int all, int not_, int add) {
-  Element* e = GetElement(words[1]);
-  GA* t = static_cast<GA*>(e);
-  if (!t->alloced) {
-    ParamError("setsearch: tables of %s are not allocated!\n", e->name);
-    return 0;
-  }
+  GA* t = SearchTable<GA>(words);
+  if (!t) return 0;
   return SetSearchFlags(t->search, t->num_params, &t->num_params_to_search, count, words, all, not_, add);
 }

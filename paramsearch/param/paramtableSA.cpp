@@ -17,6 +17,7 @@
 namespace {
 
 using SA = paramtableSA_type;
+constexpr const char* kTable = "paramtableSA";
 
 // What carries one simplex step from one UPDATE_PARAMS to the next. Kept
 // beside each element, not in its record (whose layout scripts and files
@@ -98,7 +99,7 @@ bool Allocate(SA* t, int n) {
 }
 
 // The simplex holds n^2 + n doubles.
-bool CountOK(long n) { return ParamCountOK("paramtableSA", n, 30000L); }
+bool CountOK(long n) { return ParamCountOK(kTable, n, 30000L); }
 
 int ParamtableSA_TABCREATE(SA* t, long n) {
   if (!CountOK(n)) return 0;
@@ -106,10 +107,23 @@ int ParamtableSA_TABCREATE(SA* t, long n) {
   return Allocate(t, static_cast<int>(n)) ? 1 : 0;
 }
 
-bool Allocated(const SA* t, const char* action) {
-  if (t->alloced) return true;
-  ParamError("paramtableSA: %s: tables must be allocated first.\n", action);
-  return false;
+bool Allocated(const SA* t, const char* action) { return ParamAllocated(kTable, t->alloced, action); }
+
+// min, max and the search coordinates of parameter p from its type, centre
+// and range (multiplicative parameters are searched as logarithms).
+void PlaceParam(SA* t, int p) {
+  SetParamInterval(t, p, t->center[p]);
+  if (t->type[p] == 0) {
+    t->realcenter[p] = t->center[p];
+    t->realrange[p] = t->range[p];
+    t->realmin[p] = t->min[p];
+    t->realmax[p] = t->max[p];
+  } else {
+    t->realcenter[p] = std::log(t->center[p]);
+    t->realrange[p] = std::log(t->range[p]);
+    t->realmin[p] = std::log(t->min[p]);
+    t->realmax[p] = std::log(t->max[p]);
+  }
 }
 
 // Brings a coordinate into the box by whole box widths, as if stepping one
@@ -476,11 +490,8 @@ unsigned long long BaseSize(unsigned long long n) { return 114 + 205 * n + 8 * n
 
 int ParamtableSA_SAVE(SA* t, const char* file) {
   if (!Allocated(t, "SAVE")) return 0;
-  FILE* f = std::fopen(file, "wb");
-  if (!f) {
-    ParamError("paramtableSA: SAVE: file cannot be opened for SAVE action!");
-    return 0;
-  }
+  FILE* f = ParamOpenSave(kTable, file);
+  if (!f) return 0;
   int n = t->num_params;
   StateWriter w(f);
   w.put(t->iteration_number);
@@ -504,7 +515,7 @@ int ParamtableSA_SAVE(SA* t, const char* file) {
   w.array(t->range, n);
   w.array(t->min, n);
   w.array(t->max, n);
-  for (int i = 0; i < n; ++i) w.raw(t->label[i], 1, PARAM_LABEL_SIZE);
+  PutLabels(&w, t->label, n, PARAM_LABEL_SIZE);
   w.array(t->realcenter, n);
   w.array(t->realrange, n);
   w.array(t->realmin, n);
@@ -533,48 +544,29 @@ int ParamtableSA_SAVE(SA* t, const char* file) {
   w.put(s.second_worst_match);
   w.put(s.worst_match);
   w.put(s.temp_match);
-  if (!w.close()) {
-    ParamError("paramtableSA: SAVE: error writing to file!");
-    return 0;
-  }
-  return 1;
+  return ParamFinishSave(kTable, &w);
 }
 
 int ParamtableSA_RESTORE(SA* t, const char* file) {
-  FILE* f = std::fopen(file, "rb");
-  if (!f) {
-    ParamError("paramtableSA: RESTORE: file cannot be opened for RESTORE action!");
-    return 0;
-  }
   StateReader in;
-  bool loaded = in.load(f);
-  std::fclose(f);
+  int loaded = ParamLoadState(kTable, file, &in);
+  if (loaded < 0) return 0;
   SA s = *t;
   NullArrays(&s);
-  bool ok = loaded && in.get(&s.iteration_number) && in.get(&s.iterations_per_temp) && in.get(&s.temperature) &&
+  bool ok = loaded > 0 && in.get(&s.iteration_number) && in.get(&s.iterations_per_temp) && in.get(&s.temperature) &&
             in.get(&s.inittemp) && in.get(&s.annealing_method) && in.get(&s.max_iterations) &&
             in.get(&s.annealing_rate) && in.get(&s.testtemp) && in.get(&s.tolerance) && in.get(&s.stop_after) &&
             in.get(&s.done) && in.get(&s.restart_every) && in.get(&s.state) && in.get(&s.num_params) &&
             in.get(&s.num_params_to_search);
-  if (!ok) {
-    ParamError("paramtableSA: RESTORE: could not read a state file from %s!\n", file);
-    return 0;
-  }
+  if (!ok) return ParamUnreadableState(kTable, file);
   int n = s.num_params;
   if (!CountOK(n)) return 0;
   unsigned long long base = BaseSize(static_cast<unsigned long long>(n));
   bool tail = in.size() == base + kTailBytes;
-  if (in.size() != base && !tail) {
-    ParamError("paramtableSA: RESTORE: size of %s does not match its %d parameters!\n", file, n);
-    return 0;
-  }
+  if (in.size() != base && !tail) return ParamStateSizeWrong(kTable, file, n);
   if (!Allocate(&s, n)) return 0;
   ok = in.array(s.search, n) && in.array(s.type, n) && in.array(s.center, n) && in.array(s.range, n) &&
-       in.array(s.min, n) && in.array(s.max, n);
-  for (int i = 0; ok && i < n; ++i) {
-    ok = in.raw(s.label[i], PARAM_LABEL_SIZE);
-    s.label[i][PARAM_LABEL_SIZE - 1] = '\0';
-  }
+       in.array(s.min, n) && in.array(s.max, n) && GetLabels(&in, s.label, n, PARAM_LABEL_SIZE);
   ok = ok && in.array(s.realcenter, n) && in.array(s.realrange, n) && in.array(s.realmin, n) &&
        in.array(s.realmax, n) && in.array(s.best, n) && in.get(&s.best_match) && in.get(&s.best_match_iteration) &&
        in.get(&s.new_best_match) && in.array(s.current, n) && in.get(&s.current_match) && in.get(&s.next_index) &&
@@ -595,8 +587,7 @@ int ParamtableSA_RESTORE(SA* t, const char* file) {
     ok = false;
   if (!ok) {
     Release(&s);
-    ParamError("paramtableSA: RESTORE: could not read a state file from %s!\n", file);
-    return 0;
+    return ParamUnreadableState(kTable, file);
   }
   Release(t);
   *t = s;
@@ -671,17 +662,11 @@ int CopyTable(SA* from, SA* to) {
     for (int j = 0; j <= n; ++j) std::memcpy(to->simplex[j], from->simplex[j], bytes);
   }
   std::memcpy(to->simplex_match, from->simplex_match, sizeof(double) * static_cast<size_t>(n + 1));
-  for (int i = 0; i < n; ++i) std::memcpy(to->label[i], from->label[i], PARAM_LABEL_SIZE);
+  ParamCopyLabels(to->label, from->label, n);
   if (step_states.count(from)) step_states[to] = step_states[from];
   return 1;
 }
 
-const char* FileArgument(SA* t, Action* action, const char* name) {
-  if (action->argc > 0) return action->argv[0];
-  if (t->filename && *t->filename) return t->filename;
-  ParamError("paramtableSA: %s: no filename specified!", name);
-  return nullptr;
-}
 
 int UpdateAction(SA* t) {
   if (!Allocated(t, "UPDATE_PARAMS")) return 0;
@@ -724,7 +709,7 @@ int ParamtableSA(Element* element, Action* action) {
       Check(t);
       return 1;
     case SET:
-      return ParamRefuseRecount("paramtableSA", action, t->alloced);
+      return ParamRefuseRecount(kTable, action, t->alloced);
     case COPY:
       return CopyTable(t, static_cast<SA*>(action->data));
     case DELETE:
@@ -735,10 +720,7 @@ int ParamtableSA(Element* element, Action* action) {
       Release(t);
       return 1;
     case TABCREATE:
-      if (action->argc != 1) {
-        ParamError("paramtableSA: TABCREATE: usage : %s num_params\n", "TABCREATE");
-        return 0;
-      }
+      if (!ParamArgc(action, 1, "paramtableSA: TABCREATE: usage : TABCREATE num_params\n")) return 0;
       t->iteration_number = 0;
       t->next_index = 0;
       if (!ParamtableSA_TABCREATE(t, std::strtol(action->argv[0], nullptr, 10))) return 0;
@@ -747,10 +729,7 @@ int ParamtableSA(Element* element, Action* action) {
     case INITSEARCH:
       return ParamtableSA_INITSEARCH(t, action->argc > 0 && std::strcmp(action->argv[0], "random") == 0);
     case EVALUATE: {
-      if (action->argc != 1) {
-        ParamError("paramtableSA: EVALUATE: usage : EVALUATE match");
-        return 0;
-      }
+      if (!ParamArgc(action, 1, "paramtableSA: EVALUATE: usage : EVALUATE match")) return 0;
       if (!Allocated(t, "EVALUATE")) return 0;
       double y = Atod(action->argv[0]);
       t->current_match = y;
@@ -770,21 +749,7 @@ int ParamtableSA(Element* element, Action* action) {
       if (!Allocated(t, "RECENTER")) return 0;
       for (int i = 0; i < t->num_params; ++i) {
         t->center[i] = t->best[i];
-        if (t->type[i] == 0) {
-          t->min[i] = t->center[i] - t->range[i];
-          t->max[i] = t->center[i] + t->range[i];
-          t->realcenter[i] = t->center[i];
-          t->realrange[i] = t->range[i];
-          t->realmin[i] = t->min[i];
-          t->realmax[i] = t->max[i];
-        } else {
-          t->min[i] = t->center[i] / t->range[i];
-          t->max[i] = t->center[i] * t->range[i];
-          t->realcenter[i] = std::log(t->center[i]);
-          t->realrange[i] = std::log(t->range[i]);
-          t->realmin[i] = std::log(t->min[i]);
-          t->realmax[i] = std::log(t->max[i]);
-        }
+        PlaceParam(t, i);
       }
       return 1;
     case RESTART:
@@ -799,110 +764,40 @@ int ParamtableSA(Element* element, Action* action) {
       if (!Allocated(t, "DISPLAY2")) return 0;
       Display2(t);
       return 1;
-    case SAVE: {
-      const char* file = FileArgument(t, action, "SAVE");
-      return file ? ParamtableSA_SAVE(t, file) : 0;
-    }
-    case RESTORE: {
-      const char* file = FileArgument(t, action, "RESTORE");
-      return file ? ParamtableSA_RESTORE(t, file) : 0;
-    }
-    case SAVEBEST: {
-      if (action->argc != 1) {
-        ParamError("paramtableSA: usage: SAVEBEST filename");
-        return 0;
-      }
-      if (!Allocated(t, "SAVEBEST")) return 0;
-      FILE* f = std::fopen(action->argv[0], "w");
-      if (!f) {
-        ParamError("paramtableSA: SAVEBEST: file cannot be opened for SAVEBEST action!");
-        return 0;
-      }
-      Report(t, f);
-      bool bad = std::ferror(f) != 0;
-      if (std::fclose(f) != 0 || bad) {
-        ParamError("paramtableSA: SAVEBEST: error writing to file!");
-        return 0;
-      }
-      return 1;
-    }
+    case SAVE:
+      return WithStateFile(kTable, t->filename, action, "SAVE", [t](const char* f) { return ParamtableSA_SAVE(t, f); });
+    case RESTORE:
+      return WithStateFile(kTable, t->filename, action, "RESTORE",
+                           [t](const char* f) { return ParamtableSA_RESTORE(t, f); });
+    case SAVEBEST:
+      return ParamSaveBest(kTable, action, t->alloced, [t](FILE* f) { Report(t, f); });
   }
-  ParamError("paramtableSA: invalid action %s\n", action->name ? action->name : "");
-  return 0;
+  return ParamInvalidAction(kTable, action);
 }
 
 int do_initparamSA(int argc, char** argv) {
-  initopt(argc, argv, "path param type range center scalemod label");
-  if (Q_getopt(argc, argv) != OPT_DONE) {
-    printoptusage(argc, argv);
-    return 0;
-  }
-  Element* e = GetElement(optargv[1]);
-  int id = ClassID("param");
-  if (!e || id == 0 || !CheckClass(e, id)) {
-    ParamError("initparamSA: Element %s is not a parameter table object!\n", e ? e->name : optargv[1]);
-    return 0;
-  }
-  if (std::strcmp(BaseObject(e)->name, "paramtableSA") != 0 || !static_cast<SA*>(e)->alloced) {
-    ParamError("initparamSA: Element %s is not an allocated paramtableSA!\n", e->name);
-    return 0;
-  }
-  SA* t = static_cast<SA*>(e);
+  if (!ParamPlainWords(argc, argv, "path param type range center scalemod label")) return 0;
+  SA* t = FindParamTable<SA>("initparamSA", "paramtableSA", "Element", optargv[1]);
+  if (!t) return 0;
   long p = std::strtol(optargv[2], nullptr, 10);
   short type = static_cast<short>(std::strtol(optargv[3], nullptr, 10));
   double r = Atod(optargv[4]), c = Atod(optargv[5]), s = Atod(optargv[6]);
-  if (p < 0 || p >= t->num_params) {
-    ParamError("initparamSA: parameter index is out of range!");
-    return 0;
-  }
-  if (type != 0 && type != 1) {
-    ParamError("initparamSA: type field must be 0 or 1!");
-    return 0;
-  }
-  if (type == 0 && r <= 0.0) {
-    ParamError("initparamSA: additive parameter range must be > 0!");
-    return 0;
-  }
-  if (type == 1 && r <= 1.0) {
-    ParamError("initparamSA: multiplicative parameter range must be > 1.0!");
-    return 0;
-  }
+  if (!CheckInitParam("initparamSA", p, t->num_params, type, r, true)) return 0;
   if (s < 0.0) {
     ParamError("initparamSA: scalemod must be >= 0!");
     return 0;
   }
-  t->type[p] = type;
+  StoreInitParam(t, p, type, r, c, optargv[7]);
   t->center[p] = c;
-  t->range[p] = r;
   t->search[p] = 1;
-  std::memset(t->label[p], 0, PARAM_LABEL_SIZE);
-  std::strncpy(t->label[p], optargv[7], PARAM_LABEL_SIZE - 1);
-  if (type == 0) {
-    t->min[p] = c - r;
-    t->max[p] = c + r;
-    t->realcenter[p] = c;
-    t->realrange[p] = r;
-    t->realmin[p] = t->min[p];
-    t->realmax[p] = t->max[p];
-    t->scalemod[p] = s;
-  } else {
-    t->min[p] = c / r;
-    t->max[p] = c * r;
-    t->realcenter[p] = std::log(c);
-    t->realrange[p] = std::log(r);
-    t->realmin[p] = std::log(t->min[p]);
-    t->realmax[p] = std::log(t->max[p]);
-    t->scalemod[p] = std::log(s / c + 1.0);
-  }
+  PlaceParam(t, static_cast<int>(p));
+  t->scalemod[p] = type == 0 ? s : std::log(s / c + 1.0);
   ++t->next_index;
   return 1;
 }
 
 int SetSearchSA(int count, char** words, int all, int not_, int add) {
-  SA* t = static_cast<SA*>(GetElement(words[1]));
-  if (!t->alloced) {
-    ParamError("setsearch: tables of %s are not allocated!\n", t->name);
-    return 0;
-  }
+  SA* t = SearchTable<SA>(words);
+  if (!t) return 0;
   return SetSearchFlags(t->search, t->num_params, &t->num_params_to_search, count, words, all, not_, add);
 }

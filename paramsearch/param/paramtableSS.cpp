@@ -16,6 +16,14 @@
 namespace {
 
 using SS = paramtableSS_type;
+constexpr const char* kTable = "paramtableSS";
+
+void NullArrays(SS* t) {
+  t->search = t->type = nullptr;
+  t->range = t->min = t->max = t->current = t->best = nullptr;
+  t->label = nullptr;
+  t->alloced = 0;
+}
 
 void Release(SS* t) {
   if (!t->alloced) return;
@@ -27,17 +35,7 @@ void Release(SS* t) {
   paramFree(t->current);
   paramFree(t->best);
   ParamFreeLabels(t->label, t->num_params);
-  t->search = t->type = nullptr;
-  t->range = t->min = t->max = t->current = t->best = nullptr;
-  t->label = nullptr;
-  t->alloced = 0;
-}
-
-void NullArrays(SS* t) {
-  t->search = t->type = nullptr;
-  t->range = t->min = t->max = t->current = t->best = nullptr;
-  t->label = nullptr;
-  t->alloced = 0;
+  NullArrays(t);
 }
 
 // Zeroed arrays for n parameters into a record without arrays.
@@ -61,26 +59,17 @@ bool Allocate(SS* t, int n) {
   return true;
 }
 
+bool CountOK(long n) { return ParamCountOK(kTable, n, 100000000L); }
+
 int ParamtableSS_TABCREATE(SS* t, long n) {
-  if (n < 0) {
-    ParamError("paramtableSS: TABCREATE: number of parameters must be >= 0!");
-    return 0;
-  }
-  if (n > 100000000L) {
-    ParamError("paramtableSS: TABCREATE: %ld parameters are too many!\n", n);
-    return 0;
-  }
+  if (!CountOK(n)) return 0;
   Release(t);
   t->num_params = static_cast<int>(n);
-  if (IsSilent() <= 0) std::printf("Creating parameter table with %d parameters.\n", t->num_params);
+  ParamAnnounce(n);
   return Allocate(t, t->num_params) ? 1 : 0;
 }
 
-bool Allocated(const SS* t, const char* action) {
-  if (t->alloced) return true;
-  ParamError("paramtableSS: %s: tables must be allocated first.\n", action);
-  return false;
-}
+bool Allocated(const SS* t, const char* action) { return ParamAllocated(kTable, t->alloced, action); }
 
 bool RangesOK(const SS* t, const char* action) {
   for (int i = 0; i < t->num_params; ++i) {
@@ -183,11 +172,8 @@ void Report(const SS* t, FILE* f) {
 
 int ParamtableSS_SAVE(SS* t, const char* file) {
   if (!Allocated(t, "SAVE")) return 0;
-  FILE* f = std::fopen(file, "wb");
-  if (!f) {
-    ParamError("paramtableSS: SAVE: file cannot be opened for SAVE action!");
-    return 0;
-  }
+  FILE* f = ParamOpenSave(kTable, file);
+  if (!f) return 0;
   int n = t->num_params;
   StateWriter w(f);
   w.put(t->iteration_number);
@@ -200,7 +186,7 @@ int ParamtableSS_SAVE(SS* t, const char* file) {
   w.array(t->max, n);
   w.array(t->current, n);
   w.array(t->best, n);
-  for (int i = 0; i < n; ++i) w.raw(t->label[i], 1, PARAM_LABEL_SIZE - 1);
+  PutLabels(&w, t->label, n, PARAM_LABEL_SIZE - 1);
   w.put(t->best_match);
   w.put(t->variance);
   w.put(t->minvariance);
@@ -208,48 +194,31 @@ int ParamtableSS_SAVE(SS* t, const char* file) {
   w.put(t->addvarscale);
   w.put(t->multvarscale);
   w.put(t->contract);
-  if (!w.close()) {
-    ParamError("paramtableSS: SAVE: error writing to file!");
-    return 0;
-  }
-  return 1;
+  return ParamFinishSave(kTable, &w);
 }
 
 int ParamtableSS_RESTORE(SS* t, const char* file) {
-  FILE* f = std::fopen(file, "rb");
-  if (!f) {
-    ParamError("paramtableSS: RESTORE: file cannot be opened for RESTORE action!");
-    return 0;
-  }
   StateReader in;
-  bool loaded = in.load(f);
-  std::fclose(f);
+  int loaded = ParamLoadState(kTable, file, &in);
+  if (loaded < 0) return 0;
   SS s = *t;
   NullArrays(&s);
-  if (!loaded || !in.get(&s.iteration_number) || !in.get(&s.round_number) || !in.get(&s.num_params)) {
-    ParamError("paramtableSS: RESTORE: could not read a state file from %s!\n", file);
-    return 0;
-  }
+  if (!loaded || !in.get(&s.iteration_number) || !in.get(&s.round_number) || !in.get(&s.num_params))
+    return ParamUnreadableState(kTable, file);
   int n = s.num_params;
-  if (n < 0) {
-    ParamError("paramtableSS: TABCREATE: number of parameters must be >= 0!");
-    return 0;
-  }
-  if (68 + 124ull * static_cast<unsigned long long>(n) != in.size()) {
-    ParamError("paramtableSS: RESTORE: size of %s does not match its %d parameters!\n", file, n);
-    return 0;
-  }
-  if (IsSilent() <= 0) std::printf("Creating parameter table with %d parameters.\n", n);
+  // A negative count as TABCREATE refuses it; the size check refuses the rest.
+  if (n < 0 && !CountOK(n)) return 0;
+  if (68 + 124ull * static_cast<unsigned long long>(n) != in.size()) return ParamStateSizeWrong(kTable, file, n);
+  ParamAnnounce(n);
   if (!Allocate(&s, n)) return 0;
   bool ok = in.array(s.search, n) && in.array(s.type, n) && in.array(s.range, n) && in.array(s.min, n) &&
-            in.array(s.max, n) && in.array(s.current, n) && in.array(s.best, n);
-  for (int i = 0; ok && i < n; ++i) ok = in.raw(s.label[i], PARAM_LABEL_SIZE - 1);
+            in.array(s.max, n) && in.array(s.current, n) && in.array(s.best, n) &&
+            GetLabels(&in, s.label, n, PARAM_LABEL_SIZE - 1);
   ok = ok && in.get(&s.best_match) && in.get(&s.variance) && in.get(&s.minvariance) && in.get(&s.maxvariance) &&
        in.get(&s.addvarscale) && in.get(&s.multvarscale) && in.get(&s.contract);
   if (!ok) {
     Release(&s);
-    ParamError("paramtableSS: RESTORE: could not read a state file from %s!\n", file);
-    return 0;
+    return ParamUnreadableState(kTable, file);
   }
   Release(t);
   *t = s;
@@ -261,34 +230,22 @@ int CopyTable(SS* from, SS* to) {
   if (!from->alloced) return 1;
   int n = from->num_params;
   if (!Allocate(to, n)) return 0;
-  auto dup = [n](auto* dst, const auto* src) {
-    if (n > 0) std::memcpy(dst, src, sizeof(*src) * static_cast<size_t>(n));
-  };
-  dup(to->search, from->search);
-  dup(to->type, from->type);
-  dup(to->range, from->range);
-  dup(to->min, from->min);
-  dup(to->max, from->max);
-  dup(to->current, from->current);
-  dup(to->best, from->best);
-  for (int i = 0; i < n; ++i) std::memcpy(to->label[i], from->label[i], PARAM_LABEL_SIZE);
+  ParamCopy(to->search, from->search, n);
+  ParamCopy(to->type, from->type, n);
+  ParamCopy(to->range, from->range, n);
+  ParamCopy(to->min, from->min, n);
+  ParamCopy(to->max, from->max, n);
+  ParamCopy(to->current, from->current, n);
+  ParamCopy(to->best, from->best, n);
+  ParamCopyLabels(to->label, from->label, n);
   return 1;
 }
 
 void Check(SS* t) {
   if (t->num_params < 0) ParamError("paramtableSS: CHECK: number of parameters must be >= 0!");
   if (t->alloced) {
-    for (int i = 0; i < t->num_params; ++i)
-      if (t->type[i] != 0 && t->type[i] != 1) ParamError("paramtableSS: CHECK: type field %d must be 0 or 1!\n", i);
-    for (int i = 0; i < t->num_params; ++i) {
-      if (t->type[i] == 0 && t->range[i] < 0.0) {
-        ParamError("paramtableSS: CHECK: parameter limits %d are bogus.\n", i);
-        std::printf("range[%d] must be > 0!\n", i);
-      } else if (t->type[i] == 1 && t->range[i] < 1.0) {
-        ParamError("paramtableSS: CHECK: parameter limits %d are bogus.\n", i);
-        std::printf("range[%d] must be >= 1.0!\n", i);
-      }
-    }
+    CheckParamTypes("paramtableSS: CHECK", t->type, t->num_params);
+    CheckParamRanges("paramtableSS: CHECK", t->type, t->range, t->num_params);
   }
   if (t->minvariance >= t->maxvariance) ParamError("paramtableSS: CHECK: variance limits are incorrect.");
   if (t->minvariance <= 1e-8 || t->maxvariance <= 1e-8 || t->variance <= 1e-8 || t->addvarscale <= 1e-8 ||
@@ -296,12 +253,6 @@ void Check(SS* t) {
     ParamError("paramtableSS: CHECK: variance, variance limits and scaling factors must be > 0!");
 }
 
-const char* FileArgument(SS* t, Action* action, const char* name) {
-  if (action->argc > 0) return action->argv[0];
-  if (t->filename && *t->filename) return t->filename;
-  ParamError("paramtableSS: %s: no filename specified!", name);
-  return nullptr;
-}
 
 }  // namespace
 
@@ -323,10 +274,7 @@ int ParamtableSS(Element* element, Action* action) {
       Release(t);
       return 1;
     case TABCREATE: {
-      if (action->argc != 1) {
-        ParamError("paramtableSS: TABCREATE: usage: %s num_params\n", "TABCREATE");
-        return 0;
-      }
+      if (!ParamArgc(action, 1, "paramtableSS: TABCREATE: usage: TABCREATE num_params\n")) return 0;
       if (!ParamtableSS_TABCREATE(t, std::strtol(action->argv[0], nullptr, 10))) return 0;
       for (int i = 0; i < t->num_params; ++i) t->search[i] = 1;
       return 1;
@@ -348,70 +296,34 @@ int ParamtableSS(Element* element, Action* action) {
       if (!Allocated(t, "UPDATE_PARAMS")) return 0;
       return ParamtableSS_UPDATE_PARAMS(t);
     case ACCEPT:
-      if (action->argc != 1) {
-        ParamError("paramtableSS: ACCEPT: usage: %s match-value\n", "ACCEPT");
-        return 0;
-      }
+      if (!ParamArgc(action, 1, "paramtableSS: ACCEPT: usage: ACCEPT match-value\n")) return 0;
       if (!Allocated(t, "ACCEPT")) return 0;
       t->best_match = Atod(action->argv[0]);
       for (int i = 0; i < t->num_params; ++i) t->best[i] = t->current[i];
       return 1;
     case RECENTER:
       if (!Allocated(t, "RECENTER")) return 0;
-      for (int i = 0; i < t->num_params; ++i) {
-        if (!t->search[i]) continue;
-        if (t->type[i] == 0) {
-          t->min[i] = t->best[i] - t->range[i];
-          t->max[i] = t->best[i] + t->range[i];
-        } else {
-          t->min[i] = t->best[i] / t->range[i];
-          t->max[i] = t->best[i] * t->range[i];
-        }
-      }
+      for (int i = 0; i < t->num_params; ++i)
+        if (t->search[i]) SetParamInterval(t, i, t->best[i]);
       return 1;
     case DISPLAY:
       if (!Allocated(t, "DISPLAY")) return 0;
       Report(t, stdout);
       std::printf("\n");
       return 1;
-    case SAVE: {
-      const char* file = FileArgument(t, action, "SAVE");
-      return file ? ParamtableSS_SAVE(t, file) : 0;
-    }
-    case RESTORE: {
-      const char* file = FileArgument(t, action, "RESTORE");
-      return file ? ParamtableSS_RESTORE(t, file) : 0;
-    }
-    case SAVEBEST: {
-      if (action->argc != 1) {
-        ParamError("paramtableSS: usage: SAVEBEST filename");
-        return 0;
-      }
-      if (!Allocated(t, "SAVEBEST")) return 0;
-      FILE* f = std::fopen(action->argv[0], "w");
-      if (!f) {
-        ParamError("paramtableSS: SAVEBEST: file cannot be opened for SAVEBEST action!");
-        return 0;
-      }
-      Report(t, f);
-      bool bad = std::ferror(f) != 0;
-      if (std::fclose(f) != 0 || bad) {
-        ParamError("paramtableSS: SAVEBEST: error writing to file!");
-        return 0;
-      }
-      return 1;
-    }
+    case SAVE:
+      return WithStateFile(kTable, t->filename, action, "SAVE", [t](const char* f) { return ParamtableSS_SAVE(t, f); });
+    case RESTORE:
+      return WithStateFile(kTable, t->filename, action, "RESTORE",
+                           [t](const char* f) { return ParamtableSS_RESTORE(t, f); });
+    case SAVEBEST:
+      return ParamSaveBest(kTable, action, t->alloced, [t](FILE* f) { Report(t, f); });
   }
-  ParamError("paramtableSS: invalid action %s\n", action->name ? action->name : "");
-  return 0;
+  return ParamInvalidAction(kTable, action);
 }
 
 int do_initparamSS(int argc, char** argv) {
-  initopt(argc, argv, "path param type range center label");
-  if (Q_getopt(argc, argv) != OPT_DONE) {
-    printoptusage(argc, argv);
-    return 0;
-  }
+  if (!ParamPlainWords(argc, argv, "path param type range center label")) return 0;
   SS* t = FindParamTable<SS>("initparamSS", "paramtableSS", "Element", optargv[1]);
   if (!t) return 0;
   long param = std::strtol(optargv[2], nullptr, 10);
@@ -424,10 +336,7 @@ int do_initparamSS(int argc, char** argv) {
 }
 
 int SetSearchSS(int count, char** words, int all, int not_, int add) {
-  SS* t = static_cast<SS*>(GetElement(words[1]));
-  if (!t->alloced) {
-    ParamError("setsearch: tables of %s are not allocated!\n", t->name);
-    return 0;
-  }
+  SS* t = SearchTable<SS>(words);
+  if (!t) return 0;
   return SetSearchFlags(t->search, t->num_params, nullptr, count, words, all, not_, add);
 }
