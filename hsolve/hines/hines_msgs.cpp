@@ -103,6 +103,12 @@ Verdict Judge(int kind, int t) {
       return t == 0 || t == 2 ? ACCEPTED : UNSUPPORTED;
     case 11010:
       return t == 0 ? FROM_CHILD : UNSUPPORTED;
+    case 10200:
+      // Ca_concen: I_Ca and fI_Ca come from channels; BASE is read every
+      // step into the base level of the pool's update.
+      if (t == 0 || t == 1) return FROM_CHILD;
+      if (t == 4) return RECORDED;
+      return UNSUPPORTED;
     default:
       return ACCEPTED;
   }
@@ -132,6 +138,9 @@ int h_check_msgs(Hsolve* h, Element* e, int kind, int childtype, int position, i
           h_add_iinfo(h, m, e, 3, childtype, op, slot);
         } else if (kind == 4100) {
           h_add_iinfo(h, m, e, 4100, childtype, h->ops[op], slot);
+        } else if (kind == 10200) {
+          // slot is the pool's first concchip value, its base level.
+          h_add_iinfo(h, m, e, 2, childtype, op, slot);
         }
         break;
       case UNSUPPORTED:
