@@ -24,9 +24,64 @@ int n_set_clocks = 0;
 int active_clocks[NCLOCKS];
 int n_active_clocks = 0;
 
+// How often each set clock fires, worked out from the step and the periods
+// it records and worked out again as soon as any of them differs (a period
+// may also be written directly, without SetClock): per set clock the number
+// of steps between firings, 0 for never (a period no longer above 0).
+struct FiringPlan {
+  bool made = false;
+  double dt = 0.0;
+  double period[NCLOCKS];
+  int every[NCLOCKS];
+  // Every set clock fires on every step or never: the active set is the
+  // same each step.
+  bool steady = false;
+};
+FiringPlan plan;
+// clock_active holds exactly the active set of a steady plan.
+bool active_is_steady = false;
+
 inline void Activate(int i) {
   clock_active[i] = 1;
   active_clocks[n_active_clocks++] = i;
+}
+
+bool PlanHolds() {
+  if (!plan.made || !(clock_value[0] == plan.dt)) return false;
+  for (int k = 0; k < n_set_clocks; ++k)
+    if (!(clock_value[set_clocks[k]] == plan.period[k])) return false;
+  return true;
+}
+
+void MakePlan() {
+  const double dt = clock_value[0];
+  plan.made = true;
+  plan.dt = dt;
+  plan.steady = true;
+  for (int k = 0; k < n_set_clocks; ++k) {
+    const int i = set_clocks[k];
+    const double period = clock_value[i];
+    plan.period[k] = period;
+    int n;
+    if (period <= 0.0) {
+      n = 0;  // written directly since the last SetClock
+    } else if (period * 1.99999999 <= dt || i == 0) {
+      n = 1;  // a period below about half a step fires every step
+    } else if (dt <= 0.0) {
+      // No step size: a step has no finite number of sub-periods, so every
+      // set clock fires.
+      n = 1;
+    } else {
+      const double ratio = period / dt + 0.5;
+      // Written as "not below" so that a ratio without a value takes the
+      // largest count too instead of being converted to an int.
+      n = !(ratio < static_cast<double>(INT_MAX)) ? INT_MAX : static_cast<int>(ratio);
+      if (n < 1) n = 1;
+    }
+    plan.every[k] = n;
+    if (n > 1) plan.steady = false;
+  }
+  active_is_steady = false;
 }
 
 }  // namespace
@@ -35,6 +90,7 @@ void CheckClocksSet() {
   n_set_clocks = 0;
   for (int i = 0; i < NCLOCKS; ++i)
     if (clock_value[i] > 0.0) set_clocks[n_set_clocks++] = i;
+  plan.made = false;
 }
 
 void SetClock(int number, double value) {
@@ -52,31 +108,17 @@ double GetClock(int number) {
 }
 
 void CheckClocks() {
+  if (!PlanHolds()) MakePlan();
+  // With one period for all clocks (the usual case) the set of the last
+  // step stands.
+  if (plan.steady && active_is_steady) return;
   for (int k = 0; k < n_active_clocks; ++k) clock_active[active_clocks[k]] = 0;
   n_active_clocks = 0;
-  double dt = clock_value[0];
   for (int k = 0; k < n_set_clocks; ++k) {
-    int i = set_clocks[k];
-    double period = clock_value[i];
-    if (period <= 0.0) continue;  // written directly since the last SetClock
-    // A period below about half a step fires every step.
-    if (period * 1.99999999 <= dt || i == 0) {
-      Activate(i);
-      continue;
-    }
-    // No step size: a step has no finite number of sub-periods, so every
-    // set clock fires.
-    if (dt <= 0.0) {
-      Activate(i);
-      continue;
-    }
-    double ratio = period / dt + 0.5;
-    // Written as "not below" so that a ratio without a value takes the
-    // largest count too instead of being converted to an int.
-    int n = !(ratio < static_cast<double>(INT_MAX)) ? INT_MAX : static_cast<int>(ratio);
-    if (n < 1) n = 1;
-    if (current_step % n == 0) Activate(i);
+    const int n = plan.every[k];
+    if (n == 1 || (n > 1 && current_step % n == 0)) Activate(set_clocks[k]);
   }
+  active_is_steady = plan.steady;
 }
 
 void AssignElementClock(Element* element, int clock) {

@@ -188,7 +188,9 @@ struct ActiveLevel {
   ActiveLevel() = default;
   ActiveLevel(const ActiveLevel&) = delete;
   ActiveLevel& operator=(const ActiveLevel&) = delete;
-  ~ActiveLevel() {
+  ~ActiveLevel() { Put(); }
+  // Puts the saved level back now (it is put back again on destruction).
+  void Put() const {
     ActiveElement = element;
     ActiveObject = object;
     ActiveAction = action;

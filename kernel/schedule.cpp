@@ -113,31 +113,50 @@ void Reschedule(int, char**) {
   }
 }
 
-int ExecuteTasks(int, char**) {
-  if (schedule_stale) DropDeletedFromSchedule();
-  CheckClocks();
-  for (int i = 0; i < working_tasks; ++i) {
-    Task* task = working_schedule[i];
-    task->function(task);
-  }
-  return 1;
-}
+namespace {
 
-// The step loop: per element one clock test and one handler call.
-int Simulate(Task* task) {
-  if (debug > 0) PrintTaskWords(task);
+// One Simulate task's pass over its elements: per element one clock test and
+// one handler call. The caller keeps the active level around it.
+[[gnu::always_inline]] inline int SimulatePass(Task* task) {
+  if (debug > 0) [[unlikely]]
+    PrintTaskWords(task);
   SimulateData* data = static_cast<SimulateData*>(task->build_data);
   if (!data || task->build_kind != SIMULATE_KIND) return 0;
   Element** elements = data->list->elements;
   ActionList** entries = data->entries;
   Action* action = &data->action;
   const int n = data->list->count;
-  ActiveLevel saved;  // each call sets it; restored once after the run
   for (int i = 0; i < n; ++i) {
     Element* e = elements[i];
     if (clock_active[e->flags & ELEMENT_CLOCK_MASK] && entries[i]) CallActionEntry(entries[i], e, action);
   }
   return 1;
+}
+
+}  // namespace
+
+int ExecuteTasks(int, char**) {
+  if (schedule_stale) DropDeletedFromSchedule();
+  CheckClocks();
+  // Simulate tasks run here without a call each; the active level is saved
+  // once for the step and put back before any other task function runs, as
+  // every task saw it before.
+  ActiveLevel saved;
+  for (int i = 0; i < working_tasks; ++i) {
+    Task* task = working_schedule[i];
+    if (task->function == Simulate) [[likely]] {
+      SimulatePass(task);
+    } else {
+      saved.Put();
+      task->function(task);
+    }
+  }
+  return 1;
+}
+
+int Simulate(Task* task) {
+  ActiveLevel saved;  // each call sets it; restored once after the run
+  return SimulatePass(task);
 }
 
 int BUILD_Simulate(int argc, char** argv, Task* task) {

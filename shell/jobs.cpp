@@ -115,7 +115,8 @@ void ExecuteJobsPass() {
     JobEntry& j = job[i];
     if (j.function == nullptr) continue;
     long long seen = j.count++;
-    if (seen % (static_cast<long long>(j.priority) + 1) != 0) continue;
+    // Priority 0 (the simulation) runs on every pass: no division for it.
+    if (j.priority != 0 && seen % (static_cast<long long>(j.priority) + 1) != 0) continue;
     // A job (the simulation step above all) may hold element lists while
     // script code it runs ends statements: no clean-up may free them then.
     CommandRunning running;

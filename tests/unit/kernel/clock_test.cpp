@@ -180,3 +180,39 @@ TEST(Simulate, AddtaskRefusesTheEntryPastTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The firing of each step follows the periods and the step as they stand at
+// that step, however they were changed since the last one: through SetClock,
+// or written directly (dt and a period), from every step to every third and
+// back, and to a period of 0 (never).
+TEST(CheckClocks, ChangesBetweenStepsTakeEffectAtTheNextStep) {
+  for (int i = 0; i < NCLOCKS; ++i) SetClock(i, 0.0);
+  SetClock(0, 1.0);
+  SetClock(1, 1.0);
+  SetClock(2, 0.5);
+  std::string fired1, fired2;
+  auto step = [&](int s) {
+    SetCurrentStep(s);
+    CheckClocks();
+    fired1 += clock_active[1] ? '1' : '0';
+    fired2 += clock_active[2] ? '1' : '0';
+  };
+  for (int s = 0; s < 3; ++s) step(s);   // all every step
+  SetClock(1, 3.0);                        // every third step
+  for (int s = 3; s < 7; ++s) step(s);
+  clock_value[1] = 1.0;                    // back to every step, written directly
+  for (int s = 7; s < 9; ++s) step(s);
+  clock_value[0] = 0.25;                   // dt written directly: clock 2 now every other step
+  for (int s = 9; s < 13; ++s) step(s);
+  clock_value[2] = 0.0;                    // never
+  for (int s = 13; s < 15; ++s) step(s);
+  EXPECT_EQ(fired1, "111" "1001" "11" "0001" "00");
+  EXPECT_EQ(fired2, "111" "1111" "11" "0101" "00");
+  SetCurrentStep(0);
+  for (int i = 1; i < NCLOCKS; ++i) SetClock(i, 0.0);
+  SetClock(0, 1.0);
+}
+
+}  // namespace
