@@ -48,6 +48,15 @@ void AssignDrawLimits(Element* element);
 // ---- spheres, shapes and gifs ----------------------------------------------------------------
 
 // ---- cells -----------------------------------------------------------------------------------
+int XCell(Element* element, Action* action);
+// Points and links of an xcell from the compartments its path names; 1 on
+// success. text names the path in the loop warning.
+int zaSetCellPath(Element* element, const char* text);
+// The xcell's COLOR messages made again from its field (and fieldpath).
+void zaSetCellField(Element* element);
+// Automatic range of n values by mode (1 or 3: the data's range, 2: widen
+// only, else none); 1 when it changed *min and *max.
+int get_extrema(float* min, float* max, const double* values, int n, int mode);
 
 // ---- vars and views --------------------------------------------------------------------------
 

@@ -65,6 +65,14 @@ const ObjectRow kDrawObjects[] = {
     // ---- spheres, shapes and gifs ----
 
     // ---- cells ----
+    {OBJECT_ROW("xcell", xcell_type, XCell),
+     {"gadget", "output"},
+     {DRAW_COMMON_ACTIONS, {"ZADRAG"}, {"ZAWASDROPPED"}},
+     {{"COLOR", 0, {"data"}}, {"DIAMETER", 1, {"data"}}, {"POSITION", 2, {"x", "y", "z"}},
+      {"COLDIA", 3, {"col", "dia"}}},
+     {{"widget", FIELD_HIDDEN, kWidgetDesc}},
+     "makes cell gadget\n",
+     kAuthor},
 
     // ---- vars and views ----
 
@@ -85,6 +93,12 @@ void STARTUP_draw() {
   // ---- spheres, shapes and gifs ----
 
   // ---- cells ----
+  // Object rows carry at most four slot names; COLDIAPOS has five.
+  if (object_type* xcell = GetObject("xcell")) {
+    static const char* const kColDiaPos[] = {"col", "dia", "x", "y", "z"};
+    MsgListAdd(xcell, "COLDIAPOS", 4, kColDiaPos, 5);
+    MsgListMakePermanent(xcell);
+  }
 
   // ---- vars and views ----
 

@@ -92,6 +92,51 @@ struct xpix_type : element_type {
 // ---- spheres, shapes and gifs ----------------------------------------------------------------
 
 // ---- cells -----------------------------------------------------------------------------------
+#include "tables/olf/olf_struct.h"
+
+// A cell in a draw element: one point per compartment (from the elements
+// of class membrane under `path`), the links between them worked out from
+// their messages, and a colour value (and diameter) per point fed by
+// messages on every step. The element owns every table and array; its Cell
+// gadget reads them in place.
+struct xcell_type : element_type {
+  char* widget;    // the Cell gadget (hidden)
+  char* fg;        // not passed to the gadget
+  char* script;
+  float tx;        // position of the gadget, world units
+  float ty;
+  float tz;
+  char* value;     // path of the compartment picked last (200 bytes, made at CREATE)
+  int pixflags;
+  interpol_struct* xpts;   // per point: coordinates, world units
+  interpol_struct* ypts;
+  interpol_struct* zpts;
+  interpol_struct* dia;    // per point: diameter (the compartment's units)
+  interpol_struct* color;  // per point: the value coloured by
+  float colmin;    // colour range
+  float colmax;
+  float diamin;    // diameter range
+  float diamax;
+  float diarange;  // < 0: pixel width of a diamax compartment; else world units per diameter unit
+  int soma;        // index of the soma point; -1: chosen from the diameters
+  char** names;    // per point: the compartment's full path (owned copies)
+  char* path;      // wildcard path of the compartments
+  char* field;     // field that the COLOR messages carry
+  char* fieldpath; // elements carrying `field`, relative to each compartment; empty: the compartments
+  int autocol;     // automatic range: 0 off, 1 (or 3) from the data, 2 widen only
+  int autodia;
+  char* labelmode; // not used
+  char* cellmode;  // "endcoords", or beginning with "m": middle coordinates
+  int allocated_interps;  // entries in each table
+  int allocated_pts;      // room in the link arrays, names and fieldref
+  int npts;
+  int* fromlist;   // links: the two point indices and the drawing codes
+  int* tolist;
+  int* shapelist;
+  int nlist;
+  int nfield;      // COLOR messages expected per step
+  int* fieldref;   // for the i-th COLOR message, the point it colours
+};
 
 // ---- vars and views --------------------------------------------------------------------------
 

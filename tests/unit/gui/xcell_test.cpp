@@ -1,0 +1,240 @@
+// The xcell element on a virtual X server, driven by script commands.
+// Expected values:
+// - a sealed passive cable of N compartments (leak Rm to ground, Ra between
+//   neighbours, current into compartment 0) settles to the continuous
+//   sealed-cable profile V(x) = V0 cosh((L - x)/lambda)/cosh(L/lambda) with
+//   x the compartment number, L = N - 1/2 (the sealed end lies half a
+//   compartment past the last one) and lambda = sqrt(Rm/Ra) compartments;
+//   the ladder's own decay constant differs from 1/lambda by 0.03% here;
+// - each compartment is drawn in scale entry floor(64 (Vm - colmin)/(colmax
+//   - colmin)), clamped to 0..63, computed here from its own Vm;
+// - a click less than 20 pixels from a link picks the link's to point,
+//   20 or more picks nothing;
+// - a chain of 1000 compartments has the 999 links (k, k+1) and no other.
+#include "tests/unit/gui/za_fixture.h"
+
+#include <X11/IntrinsicP.h>
+#include <X11/StringDefs.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/draw/draw_struct.h"
+#include "tests/unit/widgets/xinput.h"
+#include "widgets/cellP.h"
+#include "widgets/colorscale.h"
+#include "widgets/zanto.h"
+
+namespace {
+
+using xtest::InChild;
+
+void Do(std::vector<std::string> words) {
+  ScriptValue v = zatest::Run(std::move(words));
+  FreeScriptValue(&v);
+}
+
+int x_errors = 0;
+int CountError(Display*, XErrorEvent*) {
+  x_errors++;
+  return 0;
+}
+
+void Start(const char* tag) {
+  setenv("SIMPATH", (xtest::SourceDir() + "/startup").c_str(), 1);
+  xtest::CaptureOutput(tag);
+  zatest::EnsureStarted();
+  XSetErrorHandler(CountError);
+}
+
+xcell_type* XC(const char* path) { return reinterpret_cast<xcell_type*>(GetElement(path)); }
+CellPart& CP(xcell_type* c) { return reinterpret_cast<CellObject>(c->widget)->cell; }
+
+unsigned long PixelAt(Widget w, int x, int y) {
+  XImage* im = XGetImage(ZkDisplay(), XtWindow(w), x, y, 1, 1, AllPlanes, ZPixmap);
+  unsigned long v = XGetPixel(im, 0, 0);
+  XDestroyImage(im);
+  return v;
+}
+
+std::string Num(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+// The form with its draw on the screen.
+void MakeDraw() {
+  Do({"create", "xform", "/f", "[0,0,400,400]"});
+  Do({"create", "xcoredraw", "/f/d"});
+  Do({"xshow", "/f"});
+  xinput::Pump();
+}
+
+constexpr int kN = 16;
+constexpr double kRm = 64, kRa = 1;  // ohm; lambda = 8 compartments
+
+// The cable, laid along y = 0.5 but for its last compartment, which sits
+// higher: the electrical model does not read the coordinates, and the
+// gadget's hit box then spans the room above the line.
+void MakeCable() {
+  Do({"setclock", "0", "1"});
+  Do({"create", "neutral", "/cable"});
+  for (int k = 0; k < kN; k++) {
+    std::string c = "/cable/c" + std::to_string(k);
+    Do({"create", "compartment", c});
+    Do({"setfield", c, "Rm", Num(kRm), "Ra", Num(kRa), "Cm", "0.01", "Em", "0", "initVm", "0", "dia", "0.25", "x",
+        Num(0.05 + 0.05 * k), "y", k == kN - 1 ? "0.85" : "0.5"});
+    if (k > 0) {
+      std::string p = "/cable/c" + std::to_string(k - 1);
+      Do({"addmsg", p, c, "AXIAL", "Vm"});
+      Do({"addmsg", c, p, "RAXIAL", "Ra", "Vm"});
+    }
+  }
+  Do({"setfield", "/cable/c0", "inject", "1"});
+}
+
+struct XCellTest : ::testing::Test {
+  xtest::XServer server;
+  void SetUp() override {
+    if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(server.Start("1024x768x24"));
+  }
+};
+
+TEST_F(XCellTest, SealedCableColours) {
+  InChild(server.display(), [] {
+    Start("cable");
+    MakeDraw();
+    Do({"xcolorscale", "grey"});
+    MakeCable();
+    const float colmin = 3, colmax = 7.5;
+    Do({"create", "xcell", "/f/d/c", "-path", "/cable/#", "-field", "Vm", "-colmin", "3", "-colmax", "7.5"});
+    xcell_type* c = XC("/f/d/c");
+    XCHECK(c != nullptr);
+    if (!c) return;
+    XCHECK_EQ(c->npts, kN);
+    XCHECK_EQ(c->nfield, kN);
+    Do({"addtask", "Simulate", "/cable/#", "-action", "PROCESS"});
+    Do({"addtask", "Simulate", "/f/d/c", "-action", "PROCESS"});
+    Do({"reset"});
+    // The neighbours' coupling works as a Jacobi sweep at this step: the
+    // slowest error shrinks by Ra/(2 Rm) per step; 4000 steps leave e^-31.
+    Do({"step", "4000"});
+    xinput::Pump();
+    ZaUpdateCell(reinterpret_cast<Widget>(c->widget));
+    XSync(ZkDisplay(), False);
+
+    std::vector<double> v(kN);
+    for (int k = 0; k < kN; k++) {
+      auto* e = GetElement(("/cable/c" + std::to_string(k)).c_str());
+      char* text = ElmFieldValue(e, "Vm");
+      v[static_cast<size_t>(k)] = text ? std::atof(text) : 0;
+      XCHECK(std::fabs(c->color->table[k] - v[static_cast<size_t>(k)]) <= 1e-9 * std::fabs(v[0]));
+    }
+    const double lambda = std::sqrt(kRm / kRa), L = kN - 0.5;
+    for (int k = 0; k < kN; k++) {
+      double expect = v[0] * std::cosh((L - k) / lambda) / std::cosh(L / lambda);
+      XCHECK(std::fabs(v[static_cast<size_t>(k)] - expect) <= 2e-3 * expect);
+    }
+    // Both clamps are reached: V0 lies above colmax, the far end below colmin.
+    XCHECK(v[0] > colmax);
+    XCHECK(v[kN - 1] < colmin);
+
+    Pixel* scale = ZaColorscale();
+    XCHECK_EQ(ZaNcolors(), 64);
+    std::set<Pixel> distinct(scale, scale + 64);
+    XCHECK_EQ(distinct.size(), 64u);
+    // End coordinates: the link (k, k+1) is drawn in the colour of k+1,
+    // the first link (turned round, 0 is a leaf) in the colour of 0.
+    CellPart& cp = CP(c);
+    Widget draw = XtParent(reinterpret_cast<Widget>(c->widget));
+    for (int k = 0; k + 1 < kN; k++) {
+      int shown = k == 0 ? 0 : k + 1;
+      int idx = static_cast<int>(std::floor(64 * (v[static_cast<size_t>(shown)] - colmin) / (colmax - colmin)));
+      idx = idx < 0 ? 0 : idx > 63 ? 63 : idx;
+      int px = (cp.xproj[k] + cp.xproj[k + 1]) / 2, py = (cp.yproj[k] + cp.yproj[k + 1]) / 2;
+      XCHECK_EQ(PixelAt(draw, px, py), scale[idx]);
+    }
+    XCHECK_EQ(x_errors, 0);
+  });
+}
+
+TEST_F(XCellTest, ClickGivesTheCompartmentsPath) {
+  InChild(server.display(), [] {
+    Start("click");
+    MakeDraw();
+    MakeCable();
+    Do({"create", "xcell", "/f/d/c", "-path", "/cable/#", "-script", "echo.d1 picked <v>"});
+    xcell_type* c = XC("/f/d/c");
+    XCHECK(c != nullptr);
+    if (!c) return;
+    xinput::Pump();
+    CellPart& cp = CP(c);
+    Widget draw = XtParent(reinterpret_cast<Widget>(c->widget));
+    // On the link (4, 5), 15 pixels above it, then 25 pixels above it.
+    int px = (cp.xproj[4] + cp.xproj[5]) / 2, py = cp.yproj[4];
+    XCHECK(cp.yproj[kN - 1] < py - 30);  // the hit box reaches that high
+    auto click = [&](int dy) {
+      std::string out = zatest::Capture([&] {
+        xinput::Click(XtWindow(draw), px, py - dy, 1);
+        usleep(500000);  // no double click
+      });
+      return out;
+    };
+    XCHECK_EQ(click(0), "picked /cable/c5\n");
+    XCHECK_EQ(std::string(c->value), "/cable/c5");
+    XCHECK_EQ(click(15), "picked /cable/c5\n");
+    XCHECK_EQ(click(25), "");
+    XCHECK_EQ(x_errors, 0);
+  });
+}
+
+TEST_F(XCellTest, LongChainKeepsEveryLink) {
+  InChild(server.display(), [] {
+    Start("chain");
+    MakeDraw();
+    const int n = 1000;
+    Do({"create", "neutral", "/long"});
+    for (int k = 0; k < n; k++) {
+      std::string c = "/long/c" + std::to_string(k);
+      Do({"create", "compartment", c});
+      if (k > 0) {
+        std::string p = "/long/c" + std::to_string(k - 1);
+        Do({"addmsg", p, c, "AXIAL", "Vm"});
+        Do({"addmsg", c, p, "RAXIAL", "Ra", "Vm"});
+      }
+    }
+    Do({"create", "xcell", "/f/d/c", "-path", "/long/#"});
+    xcell_type* c = XC("/f/d/c");
+    XCHECK(c != nullptr);
+    if (!c) return;
+    XCHECK_EQ(c->npts, n);
+    XCHECK_EQ(c->nlist, n - 1);
+    XCHECK_EQ(c->allocated_pts, 1000 + 100);
+    XCHECK(c->xpts->xdivs == 1100);
+    std::set<std::pair<int, int>> links;
+    for (int k = 0; k < c->nlist; k++) {
+      int a = c->fromlist[k], b = c->tolist[k];
+      links.insert({std::min(a, b), std::max(a, b)});
+    }
+    XCHECK_EQ(links.size(), static_cast<size_t>(n - 1));
+    for (int k = 0; k + 1 < n; k++) XCHECK(links.count({k, k + 1}) == 1);
+    XCHECK_EQ(std::string(c->names[n - 1]), "/long/c999");
+    // The gadget reads the element's grown arrays.
+    CellPart& cp = CP(c);
+    XCHECK(cp.xpts == c->xpts->table);
+    XCHECK(cp.fromlist == c->fromlist);
+    XCHECK_EQ(cp.npts, n);
+    XCHECK_EQ(cp.nlist, n - 1);
+    Do({"delete", "/f/d/c"});
+    ElementReaper();
+    XCHECK(GetElement("/f/d/c") == nullptr);
+    XCHECK_EQ(x_errors, 0);
+  });
+}
+
+}  // namespace
