@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
 #include "tests/unit/widgets/xinput.h"
 #include "widgets/cellP.h"
@@ -95,6 +96,33 @@ void MakeCable() {
     }
   }
   Do({"setfield", "/cable/c0", "inject", "1"});
+}
+
+TEST(XCellRanges, AutomaticModes) {
+  // By hand: modes 1 and 3 take the data's range, 2 only widens the
+  // current one, others do nothing; a zero-width or unchanged range is no
+  // change.
+  struct Case {
+    int mode;
+    float min, max;
+    std::vector<double> values;
+    int changed;
+    float new_min, new_max;
+  };
+  const Case cases[] = {
+      {1, 0, 0, {3, 1, 2}, 1, 1, 3},     {3, 0, 0, {3, 1, 2}, 1, 1, 3},  {1, 1, 3, {3, 1, 2}, 0, 1, 3},
+      {2, 0, 5, {1, 2}, 0, 0, 5},        {2, 0, 5, {-1, 7}, 1, -1, 7},  {2, 0, 5, {3, 9}, 1, 0, 9},
+      {1, 0, 1, {2, 2}, 0, 0, 1},        {0, 0, 1, {5, 6}, 0, 0, 1},    {4, 0, 1, {5, 6}, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    float lo = c.min, hi = c.max;
+    EXPECT_EQ(get_extrema(&lo, &hi, c.values.data(), static_cast<int>(c.values.size()), c.mode), c.changed)
+        << c.mode;
+    EXPECT_FLOAT_EQ(lo, c.new_min) << c.mode;
+    EXPECT_FLOAT_EQ(hi, c.new_max) << c.mode;
+  }
+  float lo = 0, hi = 1;
+  EXPECT_EQ(get_extrema(&lo, &hi, nullptr, 0, 1), 0);
 }
 
 struct XCellTest : ::testing::Test {
