@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -111,7 +112,9 @@ void BenchCell(int n) {
   Do({"create", "xcell", xcell, "-path", root + "/#", "-field", "Vm", "-colmin", "-0.07", "-colmax", "-0.06"});
   Do({"addtask", "Simulate", root + "/#", "-action", "PROCESS"});
   Do({"addtask", "Simulate", xcell, "-action", "PROCESS"});
-  const int steps = 200;
+  // About a million compartment-steps per run, so that small cells time
+  // long enough to be steady.
+  const int steps = std::max(200, 1000000 / n);
   double ms[3];
   const int clocks[3] = {0, 1, 2};  // every step, every 10th, never
   for (int k = 0; k < 3; k++) {
