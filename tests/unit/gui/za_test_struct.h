@@ -18,3 +18,14 @@ struct zatest_type : element_type {
   char* value;
   short nested;
 };
+
+// A sample source for the fast plot's tests: value arrays of both kinds the
+// plot reads, in the record, and the count and index its messages take.
+struct fpsource_type : element_type {
+  double y[8];
+  double x[8];
+  short s[8];
+  float f;
+  double count;
+  double index;
+};
