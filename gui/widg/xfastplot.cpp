@@ -383,10 +383,10 @@ int Reset(xfastplot_type* fp) {
 
 // ---- PROCESS --------------------------------------------------------------------------------
 
-// The trigger search of the oscilloscope mode over this step's samples.
+// The trigger search of the oscilloscope mode over this step's n samples.
 // True, with the index of the first sample to draw, when a sweep runs.
 template <class T>
-bool oscope_trig(xfastplot_type* fp, const T* y, int* index) {
+bool oscope_trig(xfastplot_type* fp, const T* y, int n, int* index) {
   *index = 0;
   if (fp->trig_flag) return true;
   auto start = [&] {
@@ -399,7 +399,7 @@ bool oscope_trig(xfastplot_type* fp, const T* y, int* index) {
     return true;
   }
   if (!fp->ac_trig_flag) fp->ac_trig_buf = 0;
-  for (int k = 0; k < fp->nnewpts; k++) {
+  for (int k = 0; k < n; k++) {
     double v = static_cast<double>(y[fp->ptindex + k]);
     if ((v - fp->ac_trig_buf) * fp->trig_sign > fp->trig_thresh * fp->trig_sign) {
       *index = k;
@@ -458,7 +458,7 @@ void Draw(xfastplot_type* fp, const Binding& b) {
     }
     case kOscope: {
       int t = 0;
-      if (!oscope_trig(fp, y, &t)) break;
+      if (!oscope_trig(fp, y, n, &t)) break;
       int start = fp->ringpts;
       int written = 0;
       int k = t;

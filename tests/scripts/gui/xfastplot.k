@@ -2,7 +2,8 @@
 // The fast plot's fields and its checks of the messages bound at RESET.
 // Expected: the defaults of a new plot (32 points, x 0..32, y 0..1), the
 // element type's own messages, the WAVEPLOT count (50) taken as the number
-// of points, a refused npts of 0, and xmax kept as given.
+// of points, a refused npts of 0, xmax kept as given, and the numbers a
+// channel saved after the plot.
 str path = {getenv TESTDIR} @ "/../../../startup ."
 setenv SIMPATH {path}
 create xform /f
@@ -41,6 +42,13 @@ setfield /f/fp xmax -5
 echo {getfield /f/fp xmax}
 setfield /f/fp rborder 7 title Trace
 echo {getfield /f/fp rborder} {getfield /f/fp title}
+// an empty save record: the channel after the plot gets its own back
+create hh_channel /z
+setfield /z X 0.375 Y 0.75
+save /f/fp,/z plot.sav
+setfield /z X 9 Y 9
+restore plot.sav
+echo {getfield /z X} {getfield /z Y}
 copy /f/fp /f/fp2
 echo {exists /f/fp2}
 delete /f

@@ -290,6 +290,18 @@ TEST_F(FastPlot, OscilloscopeSweeps) {
     XCHECK_EQ(fp->trig_flag, 1);
     XCHECK_EQ(fp->ringpts, 1);
     XCHECK_EQ(fp->pts[0].y, Row(fp, 0.55));
+    step({0.1, 0.1, 0.1});
+    XCHECK_EQ(fp->trig_flag, 0);
+    // the search and the sweep read no further than the source's 8 values
+    Do({"setfield", "/f/fp", "trig_sign", "1"});
+    s->y[6] = 0.1;
+    s->y[7] = 0.9;
+    s->count = 5;
+    s->index = 6;
+    Do({"call", "/f/fp", "PROCESS"});
+    XCHECK_EQ(fp->trig_flag, 1);
+    XCHECK_EQ(fp->ringpts, 1);
+    XCHECK_EQ(fp->pts[0].y, Row(fp, 0.9));
   });
 }
 
@@ -418,6 +430,13 @@ TEST_F(FastPlot, MessagesFlagsAndGuards) {
     // a title reaches the widget
     Do({"setfield", "/f/fp", "title", "Vm"});
     XCHECK_EQ(std::string(fw->fastplot.title), "Vm");
+    // an arrow key moves the x marker one pixel; the element reads it back
+    // as a data value
+    int sx = fw->fastplot.xval;
+    String params[] = {const_cast<String>("1"), const_cast<String>("0")};
+    XtCallActionProc(w, "pan", nullptr, params, 2);
+    XCHECK_EQ(fp->sxval, sx + 1);
+    XCHECK_EQ(fp->xval, (sx + 1) / fp->xscale + fp->xoffset);
     // copies are refused and leave the source plot working
     Capture([] { Do({"copy", "/f/fp", "/f/fp2"}); });
     ElementReaper();
