@@ -7,6 +7,8 @@
 // isolated compartment is a self link, code 4. Diameters 10, 2, 2, 2 stand
 // out at point 0 (the soma); equal diameters choose none (-1). A path over
 // 100 compartments each hearing from the next two makes 197 links: looped.
+// Each reset retries the elements whose path built nothing, with the same
+// messages.
 int i
 create neutral /chain
 create compartment /chain/a
@@ -86,3 +88,24 @@ copy /f/d/c /f/d/c2
 echo {exists /f/d/c2} {getfield /f/d/c npts} {getfield /f/d/c names[1]}
 delete /f/d/c
 echo {exists /f/d/c}
+
+// colours from elements below the compartments (fieldpath): sub of c0 and
+// of c2 map to points 0 and 2; point 1 gets no message and stays 0
+create neutral /fp
+for (i = 0; i < 3; i = i + 1)
+  create compartment /fp/c{i}
+end
+addmsg /fp/c0 /fp/c1 AXIAL Vm
+addmsg /fp/c1 /fp/c0 RAXIAL Ra Vm
+addmsg /fp/c1 /fp/c2 AXIAL Vm
+addmsg /fp/c2 /fp/c1 RAXIAL Ra Vm
+create compartment /fp/c0/sub
+create compartment /fp/c2/sub
+setfield /fp/c0/sub initVm 0.3
+setfield /fp/c2/sub initVm 0.7
+create xcell /f/d/fp -path /fp/# -fieldpath sub -field Vm
+echo {getfield /f/d/fp npts} {getfield /f/d/fp nfield} {getfield /f/d/fp fieldref[0]} {getfield /f/d/fp fieldref[1]}
+addtask Simulate /f/d/fp -action PROCESS
+reset
+step 1
+echo {getfield /f/d/fp color->table[0]} {getfield /f/d/fp color->table[1]} {getfield /f/d/fp color->table[2]}
