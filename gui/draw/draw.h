@@ -46,6 +46,15 @@ void AssignDrawLimits(Element* element);
 // ---- graphs, plots and axes ------------------------------------------------------------------
 
 // ---- spheres, shapes and gifs ----------------------------------------------------------------
+int XSphere(Element* element, Action* action);
+int XShape(Element* element, Action* action);
+int XGif(Element* element, Action* action);
+// The elements whose widget or gadget (and arrays) are their own. A copy the
+// kernel makes is a byte copy of its source: until its COPY claims it, it
+// borrows the source's and its DELETE must free none of them.
+void zaDrawClaim(Element* element);
+// true, forgetting the claim, when the element owned what it holds.
+bool zaDrawDisown(Element* element);
 
 // ---- cells -----------------------------------------------------------------------------------
 int XCell(Element* element, Action* action);

@@ -63,6 +63,24 @@ const ObjectRow kDrawObjects[] = {
     // ---- graphs, plots and axes ----
 
     // ---- spheres, shapes and gifs ----
+    {OBJECT_ROW("xsphere", xsphere_type, XSphere),
+     {"gadget", "output"},
+     {DRAW_COMMON_ACTIONS, {"ZADRAG"}, {"ZAWASDROPPED"}},
+     {},
+     {{"widget", FIELD_HIDDEN, kWidgetDesc}},
+     "test pix\n",
+     kAuthor},
+    {OBJECT_ROW("xshape", xshape_type, XShape),
+     {"gadget", "output"},
+     {DRAW_COMMON_ACTIONS, {"ZADRAG"}, {"ZAWASDROPPED"}, {"DUMP"}, {"XSHAPE_ADDPT"}, {"XSHAPE_MOVEPT"}, {"SHOW"}},
+     {{"PATH", 0, {"dummy"}}},
+     {{"widget", FIELD_HIDDEN, kWidgetDesc}},
+     "back compat, draws assorted shapes\nWhen a msg is present, then the value of the shape is set\nto the full "
+     "path of the source of the msg on PROCESS.\ndrawmodes: "
+     "DrawPoints,DrawLines,DrawSegs,DrawArrows,FillRects,FillPoly\nlinestyles: LineSolid, LineOnOffDash, or "
+     "LineDoubleDash\ncapstyles: CapNotLast, CapButt, CapRound, CapProjecting\njoinstyles: JoinMiter, JoinRound, "
+     "JoinBevel\ntextmodes: draw, fill, nodraw\n",
+     kAuthor},
 
     // ---- cells ----
     {OBJECT_ROW("xcell", xcell_type, XCell),

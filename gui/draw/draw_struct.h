@@ -90,6 +90,68 @@ struct xpix_type : element_type {
 // ---- graphs, plots and axes ------------------------------------------------------------------
 
 // ---- spheres, shapes and gifs ----------------------------------------------------------------
+#include "tables/olf/olf_struct.h"  // the coordinate tables of xshape
+
+// A Sphere gadget: a disc whose world radius is r.
+struct xsphere_type : element_type {
+  char* widget;
+  char* fg;
+  char* script;
+  float tx;
+  float ty;
+  float tz;
+  char* value;
+  int pixflags;
+  float r;         // radius, world units
+};
+
+// A Shape gadget drawing the points of three coordinate tables. The tables'
+// entry arrays are the gadget's xpts, ypts, zpts; npts of them are drawn.
+struct xshape_type : element_type {
+  char* widget;
+  char* fg;
+  char* script;
+  float tx;
+  float ty;
+  float tz;
+  char* value;     // 200 bytes of its own: at most 199 characters
+  int pixflags;
+  interpol_struct* xpts;
+  interpol_struct* ypts;
+  interpol_struct* zpts;
+  int allocated_pts;  // entries in each table (the three grow together)
+  int npts;           // points in use
+  char* pts;          // not used
+  char* drawmode;
+  int linewidth;
+  char* linestyle;
+  char* capstyle;
+  char* joinstyle;
+  char* text;
+  char* textcolor;
+  char* textmode;
+  char* textfont;
+};
+
+// A Gif gadget showing a picture file; the gadget's filename resource
+// points at this element's own copy of the name.
+struct xgif_type : element_type {
+  char* widget;
+  char* fg;
+  char* script;
+  float tx;
+  float ty;
+  float tz;
+  char* value;
+  int pixflags;
+  char* filename;
+  char* format;    // "gif"
+  int srcx;        // top-left corner, in the picture, of the part shown (pixels)
+  int srcy;
+  int dstx;
+  int dsty;
+};
+
 
 // ---- cells -----------------------------------------------------------------------------------
 #include "tables/olf/olf_struct.h"

@@ -78,6 +78,7 @@ int CreateDraw(Element* element, Action* action, WidgetClass cls, const KZconver
   head->widget = reinterpret_cast<char*>(draw);
   if (defaults) defaults(element);
   XtAddCallback(draw, XtNcallback, zaCallbackFn, element);
+  zaDrawClaim(element);
   if (action->argc > 2) zaParseCreateArgs(element, action->argc - 2, action->argv + 2);
   // Maps it now when the form is on the screen, else when it is realized.
   XtSetMappedWhenManaged(frame, True);
@@ -87,6 +88,8 @@ int CreateDraw(Element* element, Action* action, WidgetClass cls, const KZconver
 
 void DeleteDraw(Element* element) {
   DrawHead* head = static_cast<DrawHead*>(element);
+  // A refused copy still holds its source's widget: it frees nothing.
+  if (!zaDrawDisown(element)) head->widget = nullptr;
   if (!head->widget) return;
   Widget draw = reinterpret_cast<Widget>(head->widget);
   Widget frame = XtParent(draw);
@@ -123,6 +126,10 @@ int CommonDraw(Element* element, Action* action, char* script, WidgetClass cls, 
       return CreateDraw(element, action, cls, rows, count, defaults);
     case SET:
       if (action->argc > 0) kz_convert(element, rows, count, action->argc, action->argv);
+      return 0;
+    case COPY:
+      // A draw window is not copied; the copy is removed again.
+      if (action->data) static_cast<DrawHead*>(action->data)->widget = nullptr;
       return 0;
     case DELETE:
       DeleteDraw(element);

@@ -185,14 +185,18 @@ int XPix(Element* element, Action* action) {
       Widget gadget = XtVaCreateManagedWidget(action->argv[1], pixObjectClass, draw, nullptr);
       pix->widget = reinterpret_cast<char*>(gadget);
       XtAddCallback(gadget, XtNcallback, zaCallbackFn, element);
+      zaDrawClaim(element);
       zaParseCreateArgs(element, action->argc - 2, action->argv + 2);
       return 1;
     }
+    case COPY:
+      // Not copied: the copy, which still holds this element's gadget, is
+      // removed again without touching it.
+      if (auto* copy = static_cast<xpix_type*>(action->data)) copy->widget = nullptr;
+      return 0;
     case DELETE:
-      if (pix->widget) {
-        XtDestroyWidget(reinterpret_cast<Widget>(pix->widget));
-        pix->widget = nullptr;
-      }
+      if (zaDrawDisown(element) && pix->widget) XtDestroyWidget(reinterpret_cast<Widget>(pix->widget));
+      pix->widget = nullptr;
       return 0;
     case XUPDATE:
       if (action->argc >= 1) zk_convert(element, kXPixRows, kXPixRowCount, action->argc, action->argv);

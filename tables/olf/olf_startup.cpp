@@ -281,6 +281,11 @@ void STARTUP_olf() {
   HashFunc("InterpolAssign", InterpolAssign, "void");
   HashFunc("SetTable", SetTable, "int");
   HashFunc("ShowInterpol", ShowInterpol, "int");
+  // The draw library's shapes keep their points in tables.
+  HashFunc("create_interpol", create_interpol, "interpol_struct*");
+  HashFunc("InterpolHold", InterpolHold, "void");
+  HashFunc("one_tab_dup_func", one_tab_dup_func, "void");
+  HashFunc("DumpInterpol", DumpInterpol, "int");
 }
 
 void LIBRARY_olf() {
