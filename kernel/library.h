@@ -90,6 +90,23 @@ inline double SlotValue(Msg* m, int i) {
   return s->func(s);
 }
 
+// SlotValue without the call: true with the value in *v when slot i is one
+// that is read inline, false when it needs its read function. A step loop
+// that reads its slots this way has no call in it, so its sums can stay in
+// registers; on false it starts over the general way.
+inline bool PlainSlotValue(Msg* m, int i, double* v) {
+  const Slot* s = MSGSLOT(m) + i;
+  if (s->func == DoubleMessageData) {
+    *v = *static_cast<const double*>(s->data);
+    return true;
+  }
+  if (s->func == FloatMessageData) {
+    *v = *static_cast<const float*>(s->data);
+    return true;
+  }
+  return false;
+}
+
 // Message types can be redefined on single elements by scripts (addmsgdef),
 // so a message of a known number may carry fewer slots than its handler
 // reads. Such a message is skipped rather than read past its end.

@@ -218,9 +218,12 @@ template <bool Trace>
   h->Ik = (h->Ek - V) * h->Gk;
 }
 
-}  // namespace
+[[gnu::noinline]] int ChannelStep(hh_channel_type* h) {
+  Process<false>(h);
+  return 0;
+}
 
-int hh_channel(Element* element, Action* action) {
+[[gnu::noinline]] int ChannelActions(Element* element, Action* action) {
   hh_channel_type* h = static_cast<hh_channel_type*>(element);
   if (debug > 1) ActionHeader("hh_channel", element, action);
 
@@ -266,6 +269,16 @@ int hh_channel(Element* element, Action* action) {
     default:
       return 0;
   }
+}
+
+}  // namespace
+
+// The step goes straight to its own function, before anything of the other
+// actions is set up.
+int hh_channel(Element* element, Action* action) {
+  if (action->type == PROCESS && debug <= 1) [[likely]]
+    return ChannelStep(static_cast<hh_channel_type*>(element));
+  return ChannelActions(element, action);
 }
 
 int hh_channel_CALC_MINF(Element* element, Action* action) {

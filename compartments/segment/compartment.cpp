@@ -42,11 +42,14 @@ struct Drive {
   double inj;     // A; sum of INJECT messages
   int ninj;
 
-  // A channel's conductance Gk (S) and its drive Gk Ek.
+  // A channel's conductance gk (S) and its drive gk ek.
+  void Channel(double gk, double ek) {
+    chan += gk * ek;
+    G += gk;
+  }
   void Channel(Msg* m) {
     double gk = SlotValue(m, 0);
-    chan += gk * SlotValue(m, 1);
-    G += gk;
+    Channel(gk, SlotValue(m, 1));
   }
   // A neighbour at potential v (V) through resistance r (ohm), seen from vm.
   // One division per neighbour: its conductance, which the three sums share.
@@ -63,11 +66,14 @@ struct Drive {
   }
 };
 
-// Leak, injection and the gathered sums turned into A and B of dVm/dt = A - B Vm.
-[[gnu::always_inline]] inline void Advance(compartment_type* c, const Drive& d, double dt) {
+// Leak, injection and the gathered sums turned into A and B of dVm/dt = A - B Vm;
+// gm is 1/Rm (S).
+[[gnu::always_inline]] inline void Advance(compartment_type* c, const Drive& d, double gm, double dt) {
   if (d.ninj) c->inject = static_cast<float>(d.inj);
   c->Im = static_cast<float>(d.Im);
-  float leak = c->Em / c->Rm + c->inject;
+  // Em/Rm as Em times the leak conductance already taken: one division less
+  // (it may round differently from the quotient in the last bit of a float).
+  float leak = static_cast<float>(c->Em * gm) + c->inject;
   const double drive = static_cast<double>(leak) + d.chan + d.axial;  // A
   const int method = c->object->method;
   if (method == EEULER_INT && d.G != 0.0 && c->Cm != 0.0f) [[likely]] {
@@ -113,57 +119,115 @@ void CheckCommon(compartment_type* c, const char* handler) {
   if (c->Cm <= 0) ErrorMessage(handler, "Invalid Cm.", c);
 }
 
+// A compartment's PROCESS, apart from the handler's other actions so that
+// they do not weigh on the step.
+[[gnu::noinline]] int CompartmentStep(compartment_type* c) {
+  const double dt = ClockDt(c);
+  const double vm = c->Vm;
+  const double gm = 1.0 / c->Rm;  // S
+  Drive d{gm, 0.0, 0.0, 0.0, 0.0, 0};
+  Msg* m = c->msgin;
+  for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
+    switch (m->type) {
+      case COMPT_CHANNEL:
+        if (HasSlots(m, 2)) d.Channel(m);
+        break;
+      case COMPT_RAXIAL:
+        if (HasSlots(m, 2)) d.Axial(SlotValue(m, 1), SlotValue(m, 0), vm);
+        break;
+      case COMPT_AXIAL:
+        if (HasSlots(m, 1)) d.Axial(SlotValue(m, 0), c->Ra, vm);
+        break;
+      case COMPT_INJECT:
+        if (HasSlots(m, 1)) d.Inject(SlotValue(m, 0));
+        break;
+      case COMPT_EREST:
+        if (HasSlots(m, 1)) c->Em = static_cast<float>(SlotValue(m, 0));
+        break;
+      case COMPT_RANDINJECT: {
+        // Random current events: an amplitude (A) arriving at a rate (1/s).
+        if (!HasSlots(m, 2)) break;
+        double rate = SlotValue(m, 0);
+        double amplitude = SlotValue(m, 1);
+        float u = Q_RNG();
+        if (static_cast<float>(rate * dt) >= u) {
+          d.Im += amplitude;
+          d.chan += amplitude;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  Advance(c, d, gm, dt);
+  return 0;
+}
+
+// The usual step, whose messages are channels, neighbours and injections
+// with plain fields in their slots: read without a call, its sums stay in
+// registers. Nothing is written before the last message has been read, so
+// at the first other message it starts over as CompartmentStep, which takes
+// every message (the sums come out the same either way).
+[[gnu::noinline]] int CompartmentPlainStep(compartment_type* c) {
+  const double dt = ClockDt(c);
+  const double vm = c->Vm;
+  const double gm = 1.0 / c->Rm;  // S
+  Drive d{gm, 0.0, 0.0, 0.0, 0.0, 0};
+  Msg* m = c->msgin;
+  for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
+    double a, b;
+    switch (m->type) {
+      case COMPT_CHANNEL:
+        if (!HasSlots(m, 2)) break;
+        if (!PlainSlotValue(m, 0, &a) || !PlainSlotValue(m, 1, &b)) [[unlikely]]
+          return CompartmentStep(c);
+        d.Channel(a, b);
+        break;
+      case COMPT_RAXIAL:
+        if (!HasSlots(m, 2)) break;
+        if (!PlainSlotValue(m, 1, &a) || !PlainSlotValue(m, 0, &b)) [[unlikely]]
+          return CompartmentStep(c);
+        d.Axial(a, b, vm);
+        break;
+      case COMPT_AXIAL:
+        if (!HasSlots(m, 1)) break;
+        if (!PlainSlotValue(m, 0, &a)) [[unlikely]]
+          return CompartmentStep(c);
+        d.Axial(a, c->Ra, vm);
+        break;
+      case COMPT_INJECT:
+        if (!HasSlots(m, 1)) break;
+        if (!PlainSlotValue(m, 0, &a)) [[unlikely]]
+          return CompartmentStep(c);
+        d.Inject(a);
+        break;
+      case COMPT_EREST:
+      case COMPT_RANDINJECT:
+        // Em written in the loop, random numbers drawn.
+        return CompartmentStep(c);
+      default:
+        break;
+    }
+  }
+  Advance(c, d, gm, dt);
+  return 0;
+}
+
 }  // namespace
 
 int DEBUG_Compartment = 0;
 int DEBUG_SymCompartment = 0;
 
-int Compartment(Element* element, Action* action) {
+namespace {
+
+[[gnu::noinline]] int CompartmentActions(Element* element, Action* action) {
   compartment_type* c = static_cast<compartment_type*>(element);
   if (debug + DEBUG_Compartment > 1) ActionHeader("Compartment", element, action);
 
   switch (action->type) {
-    case PROCESS: {
-      const double dt = ClockDt(c);
-      const double vm = c->Vm;
-      Drive d{1.0 / c->Rm, 0.0, 0.0, 0.0, 0.0, 0};
-      Msg* m = c->msgin;
-      for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
-        switch (m->type) {
-          case COMPT_CHANNEL:
-            if (HasSlots(m, 2)) d.Channel(m);
-            break;
-          case COMPT_RAXIAL:
-            if (HasSlots(m, 2)) d.Axial(SlotValue(m, 1), SlotValue(m, 0), vm);
-            break;
-          case COMPT_AXIAL:
-            if (HasSlots(m, 1)) d.Axial(SlotValue(m, 0), c->Ra, vm);
-            break;
-          case COMPT_INJECT:
-            if (HasSlots(m, 1)) d.Inject(SlotValue(m, 0));
-            break;
-          case COMPT_EREST:
-            if (HasSlots(m, 1)) c->Em = static_cast<float>(SlotValue(m, 0));
-            break;
-          case COMPT_RANDINJECT: {
-            // Random current events: an amplitude (A) arriving at a rate (1/s).
-            if (!HasSlots(m, 2)) break;
-            double rate = SlotValue(m, 0);
-            double amplitude = SlotValue(m, 1);
-            float u = Q_RNG();
-            if (static_cast<float>(rate * dt) >= u) {
-              d.Im += amplitude;
-              d.chan += amplitude;
-            }
-            break;
-          }
-          default:
-            break;
-        }
-      }
-      Advance(c, d, dt);
-      return 0;
-    }
+    case PROCESS:
+      return CompartmentStep(c);
     case INIT:
       c->previous_state = c->Vm;
       return 0;
@@ -194,6 +258,16 @@ int Compartment(Element* element, Action* action) {
   }
 }
 
+}  // namespace
+
+// The step goes straight to its own function, before anything of the other
+// actions is set up.
+int Compartment(Element* element, Action* action) {
+  if (action->type == PROCESS && debug + DEBUG_Compartment <= 1) [[likely]]
+    return CompartmentPlainStep(static_cast<compartment_type*>(element));
+  return CompartmentActions(element, action);
+}
+
 int SymCompartment(Element* element, Action* action) {
   symcompartment_type* c = static_cast<symcompartment_type*>(element);
   if (debug + DEBUG_SymCompartment > 1) ActionHeader("SymCompartment", element, action);
@@ -202,7 +276,8 @@ int SymCompartment(Element* element, Action* action) {
     case PROCESS: {
       const double dt = ClockDt(c);
       const double vm = c->Vm;
-      Drive d{1.0 / c->Rm, 0.0, 0.0, 0.0, 0.0, 0};
+      const double gm = 1.0 / c->Rm;  // S
+      Drive d{gm, 0.0, 0.0, 0.0, 0.0, 0};
       Msg* m = c->msgin;
       for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
         switch (m->type) {
@@ -225,7 +300,7 @@ int SymCompartment(Element* element, Action* action) {
             break;
         }
       }
-      Advance(c, d, dt);
+      Advance(c, d, gm, dt);
       return 0;
     }
     case INIT:
