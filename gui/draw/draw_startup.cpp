@@ -81,6 +81,13 @@ const ObjectRow kDrawObjects[] = {
      "LineDoubleDash\ncapstyles: CapNotLast, CapButt, CapRound, CapProjecting\njoinstyles: JoinMiter, JoinRound, "
      "JoinBevel\ntextmodes: draw, fill, nodraw\n",
      kAuthor},
+    {OBJECT_ROW("xgif", xgif_type, XGif),
+     {"gadget", "output"},
+     {DRAW_COMMON_ACTIONS, {"ZADRAG"}, {"ZAWASDROPPED"}},
+     {},
+     {{"widget", FIELD_HIDDEN, kWidgetDesc}},
+     "draws gif images as a pix\n",
+     kAuthor},
 
     // ---- cells ----
     {OBJECT_ROW("xcell", xcell_type, XCell),

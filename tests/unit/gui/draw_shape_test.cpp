@@ -220,3 +220,42 @@ TEST_F(DrawShapes, RefusedCopiesFreeNothingOfTheirSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// Registration, without a display: the three types, their extra actions
+// and message type, and creation refused for want of a draw.
+TEST(DrawShapeTypes, RegisteredAndCreateNothingWithoutADraw) {
+  zatest::EnsureStarted();
+  struct Type {
+    const char* name;
+    const char* description_start;
+  };
+  const Type types[] = {{"xsphere", "test pix\n"}, {"xshape", "back compat, draws assorted shapes\n"},
+                        {"xgif", "draws gif images as a pix\n"}};
+  for (const Type& t : types) {
+    object_type* o = GetObject(t.name);
+    ASSERT_NE(o, nullptr) << t.name;
+    EXPECT_EQ(std::string(o->description).rfind(t.description_start, 0), 0u) << t.name;
+    EXPECT_EQ(GetFieldListProt(o, "widget"), FIELD_HIDDEN) << t.name;
+    EXPECT_NE(GetActionListByType(o, ZAWASDROPPED), nullptr) << t.name;
+    EXPECT_NE(GetActionListByType(o, COPY), nullptr) << t.name;
+  }
+  object_type* shape = GetObject("xshape");
+  for (int a : {static_cast<int>(DUMP), static_cast<int>(XSHAPE_ADDPT), static_cast<int>(XSHAPE_MOVEPT),
+                static_cast<int>(SHOW)})
+    EXPECT_NE(GetActionListByType(shape, a), nullptr) << a;
+  EXPECT_EQ(GetActionListByType(GetObject("xsphere"), SHOW), nullptr);
+  MsgList* path = GetMsgListByName(shape, "PATH");
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(path->type, 0);
+  ASSERT_EQ(path->nslots, 1);
+  EXPECT_STREQ(path->slotnames[0], "dummy");
+  std::string out = zatest::Capture([] {
+    for (const char* type : {"xsphere", "xshape", "xgif"}) Do({"create", type, std::string("/lone_") + type});
+  });
+  for (const char* type : {"xsphere", "xshape", "xgif"})
+    EXPECT_EQ(GetElement((std::string("/lone_") + type).c_str()), nullptr) << type;
+}
+
+}  // namespace
