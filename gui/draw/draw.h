@@ -68,5 +68,39 @@ void zaSetCellField(Element* element);
 int get_extrema(float* min, float* max, const double* values, int n, int mode);
 
 // ---- vars and views --------------------------------------------------------------------------
+int XVar(Element* element, Action* action);
+int XView(Element* element, Action* action);
+
+// The template shapes of the var and view elements: their children
+// shape[0], shape[1], ... (xshape elements, at most 50, up to the first
+// index missing) and the records the gadgets read them through.
+struct varShape;
+struct xshape_type;
+struct KZconvert;
+constexpr int kMaxTemplates = 50;
+struct TemplateChildren {
+  explicit TemplateChildren(Element* parent);
+  xshape_type* child[kMaxTemplates];
+  int count;
+};
+// The two templates every new var and view starts with: a small square of
+// colour-scale index 1 and a unit square of index 63, both filled,
+// invisible and not clickable.
+void MakeTemplateChildren(Element* parent);
+// *shapes replaced by n zeroed records when *count is not n. false when the
+// memory cannot be had (the old records are kept then).
+bool TemplateTable(varShape** shapes, int* count, int n);
+// Record i from child i: its gadget, its colour and text colour as indices.
+void TemplateRecords(varShape* shapes, const TemplateChildren& children);
+// With autolimits and more than one record, each column's template values
+// evenly from lo to hi.
+void TemplateSpread(varShape* shapes, int n, int autolimits, const double* lo, const double* hi);
+// sy of every template's coordinate tables := value (the points rescale
+// with it); false when there is no template.
+bool ScaleTemplates(Element* parent, const char* value);
+// A display mode: the eight columns to the gadget as "0" or "1" through the
+// element's rows, the ready-made templates reshaped, then the mode itself as
+// field := mode. true when a template was reshaped.
+bool ApplyDisplayMode(Element* element, const char* field, const char* mode, const KZconvert* rows, int nrows);
 
 // ---- trees -----------------------------------------------------------------------------------

@@ -100,6 +100,25 @@ const ObjectRow kDrawObjects[] = {
      kAuthor},
 
     // ---- vars and views ----
+    {OBJECT_ROW("xvar", xvar_type, XVar),
+     {"gadget", "output"},
+     {DRAW_COMMON_ACTIONS, {"ZADRAG"}, {"ZAWASDROPPED"}},
+     {{"VAL1", 0, {"data"}}, {"VAL2", 1, {"data"}}, {"VAL3", 2, {"data"}}, {"VAL4", 3, {"data"}}, {"VAL5", 4, {"data"}}},
+     {{"widget", FIELD_HIDDEN, kWidgetDesc}},
+     "makes var gadget which is used to display\n"
+     "numerical values in a variety of modes. More than\n"
+     "one value can be displayed simultaneously using the\n"
+     "following independent display parameters: \n"
+     "color, xoffset, yoffset, zoffset, morphing, text\n"
+     "The widget interpolates appropriately between child\n"
+     "shapes to generate the display. These child shapes must\n"
+     "live in ./shape[0], ./shape[1], etc\n"
+     "Each display parameter can be attached to a specified\n"
+     "value msg using the color_val, morph_val etc fields\n"
+     "the varmode has the general option 'shape'; the\n"
+     "special options graph, surface, and contour;\n"
+     "as well as some backwards compat options\n",
+     kAuthor},
 
     // ---- trees ----
 

@@ -201,5 +201,38 @@ struct xcell_type : element_type {
 };
 
 // ---- vars and views --------------------------------------------------------------------------
+struct varShape;     // a template record of the Var and View gadgets
+struct ElementList;
+
+// A Var gadget showing up to five values at one place, interpolated between
+// the template shapes shape[0], shape[1], ... below it. The gadget reads
+// `values` and the template records in place.
+struct xvar_type : element_type {
+  char* widget;
+  char* fg;
+  char* script;
+  float tx;
+  float ty;
+  float tz;
+  char* value;
+  int pixflags;
+  varShape* shapes;      // one record per template child, owned here
+  int nshapes;
+  char* mode;            // not used
+  char* varmode;
+  double value_min[5];   // per column, the value of the first template (autolimits)
+  double value_max[5];   // per column, the value of the last template
+  double values[5];      // the current value of each column
+  int color_val;         // column (1-5, 0 none) driving each display parameter
+  int morph_val;
+  int xoffset_val;
+  int yoffset_val;
+  int zoffset_val;
+  int text_val;
+  int textcolor_val;
+  int linethickness_val;
+  int autolimits;        // spread the template values from value_min to value_max
+  double sizescale;      // last size factor given to the templates
+};
 
 // ---- trees -----------------------------------------------------------------------------------

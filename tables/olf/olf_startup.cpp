@@ -286,6 +286,9 @@ void STARTUP_olf() {
   HashFunc("InterpolHold", InterpolHold, "void");
   HashFunc("one_tab_dup_func", one_tab_dup_func, "void");
   HashFunc("DumpInterpol", DumpInterpol, "int");
+  // and the var and view elements rescale and fill theirs.
+  HashFunc("scale_table", scale_table, "void");
+  HashFunc("alloc_interpoltable", alloc_interpoltable, "int");
 }
 
 void LIBRARY_olf() {
