@@ -119,6 +119,44 @@ const ObjectRow kDrawObjects[] = {
      "special options graph, surface, and contour;\n"
      "as well as some backwards compat options\n",
      kAuthor},
+    {OBJECT_ROW("xview", xview_type, XView),
+     {"gadget", "output"},
+     {{"PROCESS"}, {"RESET"}, {"CREATE"}, {"SET"}, {"COPY"}, {"DELETE"}, {"SHOW"}, {"B1DOWN"}, {"B2DOWN"},
+      {"B3DOWN"}, {"ANYBDOWN"}, {"B1DOUBLE"}, {"B2DOUBLE"}, {"B3DOUBLE"}, {"B1ENTER"}, {"B2ENTER"}, {"B3ENTER"},
+      {"XUPDATE"}, {"ZADROP"}, {"ZACOMMAND"}, {"ZADRAG"}, {"ZAWASDROPPED"}},
+     {{"VAL1", 0, {"data"}},
+      {"VAL2", 1, {"data"}},
+      {"VAL3", 2, {"data"}},
+      {"VAL4", 3, {"data"}},
+      {"VAL5", 4, {"data"}},
+      {"COORDS", 5, {"x", "y", "z"}},
+      {"IVAL1", 6, {"index", "data"}},
+      {"IVAL2", 7, {"index", "data"}},
+      {"IVAL3", 8, {"index", "data"}},
+      {"IVAL4", 9, {"index", "data"}},
+      {"IVAL5", 10, {"index", "data"}},
+      {"ICOORDS", 11, {"index", "x", "y", "z"}}},
+     {{"widget", FIELD_HIDDEN, kWidgetDesc}},
+     "makes view gadget which is like an array of xvars.\n"
+     "It displays numerical values in a variety of modes. Similar rules\n"
+     "apply as for the xvar display parameters. In addition to displaying\n"
+     "values from incoming msgs, the values for the xview can be specified\n"
+     "using paths. xview can display values of fields in messages\n"
+     "between other elements using the path options.\n"
+     "This is slow and has limitations when it comes to displaying\n"
+     "simulations in parallel.\n"
+     "Field descriptions...\n"
+     "path: slower but more flexible alternative to msgs\n"
+     " for displaying values. Must also specify field\n"
+     "relpath: optional relative path from 'path'. Display\n"
+     " fields of child elements of 'path' using this.\n"
+     "msgpath: optional. Select a subset of msgins/outs that link to msgpath\n"
+     " Used to display fields in msgins/msgouts from relpath\n"
+     "msgtype,msgslotno: optional. Applied only if field = msgin or msgout\n"
+     "viewmode: one of: shape graph surface contour\n"
+     "colorview boxview fillboxview colorboxview\n"
+     "valuemode: one of: path index lookup\n",
+     kAuthor},
 
     // ---- trees ----
 

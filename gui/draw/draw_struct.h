@@ -235,4 +235,56 @@ struct xvar_type : element_type {
   double sizescale;      // last size factor given to the templates
 };
 
+// A View gadget showing values at many points at once, from messages or
+// from the elements a wildcard path finds, with the same kind of template
+// children as xvar. The gadget reads the value columns, the tables'
+// entries and the template records in place.
+struct xview_type : element_type {
+  char* widget;
+  char* fg;
+  char* script;
+  float tx;
+  float ty;
+  float tz;
+  char* value;           // the text the scripts see (a buffer of its own)
+  int pixflags;
+  varShape* shapes;      // one record per template child, owned here
+  int nshapes;
+  char* mode;            // not used
+  char* viewmode;
+  double value_min[5];   // per column, the value of the first template (autolimits)
+  double value_max[5];   // per column, the value of the last template
+  float* values[5];      // the value columns, max_ncoords entries each
+  int color_val;         // column (1-5, 0 none) driving each display parameter
+  int morph_val;
+  int xoffset_val;
+  int yoffset_val;
+  int zoffset_val;
+  int text_val;
+  int textcolor_val;
+  int linethickness_val;
+  int autolimits;        // spread the template values between the limits
+  double sizescale;      // last size factor given to the templates
+  interpol_struct* xpts; // the points, one table entry each (world units)
+  interpol_struct* ypts;
+  interpol_struct* zpts;
+  int ncoords;           // number of points
+  int max_ncoords;       // room in the tables and the value columns
+  int autoscale;         // 0 off, 2 widen the limits to the values, else fit them
+  int undraw_by_blanking;  // not used
+  char* path;            // wildcard path of the elements placed at the points
+  char* relpath;         // the elements whose fields are shown, relative to path
+  char* field;           // read into column 1; "msgin" / "msgout" read message slots
+  char* field2;          // read into column 2
+  char* msgpath;         // only messages from or to these elements
+  char* msgtype;
+  int msgslotno;
+  char* valuemode;       // what a click hands the script: "path", "index" or "lookup"
+  int allocated_pts;     // not used
+  int viewflags;         // where the points and values come from
+  ElementList* coord_elist;
+  ElementList* value_elist;
+  ElementList* msg_elist;
+};
+
 // ---- trees -----------------------------------------------------------------------------------
