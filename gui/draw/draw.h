@@ -102,5 +102,11 @@ bool ScaleTemplates(Element* parent, const char* value);
 // element's rows, the ready-made templates reshaped, then the mode itself as
 // field := mode. true when a template was reshaped.
 bool ApplyDisplayMode(Element* element, const char* field, const char* mode, const KZconvert* rows, int nrows);
+// A template gadget destroyed before the next RESET (its element deleted)
+// cuts the owner's records before it, so that its gadget never reads the
+// destroyed one. Watch at RESET, for the owner's new records; Unwatch at the
+// owner's DELETE.
+void WatchTemplates(Element* owner);
+void UnwatchTemplates(Element* owner);
 
 // ---- trees -----------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "gui/draw/draw.h"
@@ -148,6 +149,44 @@ bool ScaleTemplates(Element* parent, const char* value) {
   return true;
 }
 
+// xvar and xview keep their template records at the same place.
+static_assert(offsetof(xview_type, shapes) == offsetof(xvar_type, shapes), "template records");
+static_assert(offsetof(xview_type, nshapes) == offsetof(xvar_type, nshapes), "template count");
+
+namespace {
+
+std::unordered_set<const Element*>& Watchers() {
+  static std::unordered_set<const Element*> watchers;
+  return watchers;
+}
+
+// The destroy callback of a template gadget; client data the owner, which
+// is looked at only while it is alive.
+void TemplateGone(Widget shape, XtPointer client, XtPointer) {
+  auto* owner = static_cast<Element*>(client);
+  if (!Watchers().count(owner)) return;
+  auto* v = static_cast<xvar_type*>(owner);
+  int n = 0;
+  while (n < v->nshapes && v->shapes[n].shape != shape) n++;
+  if (n == v->nshapes) return;
+  v->nshapes = n;
+  if (Widget w = reinterpret_cast<Widget>(v->widget)) ZaXtVaSetValues(w, XtNnshapes, n, nullptr);
+}
+
+}  // namespace
+
+void WatchTemplates(Element* owner) {
+  Watchers().insert(owner);
+  auto* v = static_cast<xvar_type*>(owner);
+  for (int i = 0; i < v->nshapes; i++)
+    if (Widget s = v->shapes[i].shape) {
+      XtRemoveCallback(s, XtNdestroyCallback, TemplateGone, owner);
+      XtAddCallback(s, XtNdestroyCallback, TemplateGone, owner);
+    }
+}
+
+void UnwatchTemplates(Element* owner) { Watchers().erase(owner); }
+
 bool ApplyDisplayMode(Element* element, const char* field, const char* mode, const KZconvert* rows, int nrows) {
   // Columns in the order they go to the gadget.
   static const char* const kColumns[8] = {"morph_val",   "text_val",    "color_val",     "xoffset_val",
@@ -241,6 +280,7 @@ int Reset(xvar_type* v) {
   if (!TemplateTable(&v->shapes, &v->nshapes, children.count)) return 0;
   TemplateRecords(v->shapes, children);
   Spread(v);
+  WatchTemplates(v);
   if (Widget w = Gadget(v)) {
     ZaXtVaSetValues(w, XtNvarShapes, v->shapes, XtNnshapes, v->nshapes, XtNshapeflag, 1, nullptr);
     ZaProjectVar(w);
@@ -321,6 +361,7 @@ int Copy(xvar_type* copy) {
 }
 
 void Delete(xvar_type* v) {
+  UnwatchTemplates(v);
   // A copy whose COPY never ran holds its source's gadget and records.
   if (zaDrawDisown(v)) {
     std::free(v->shapes);

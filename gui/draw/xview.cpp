@@ -396,6 +396,7 @@ int Reset(xview_type* v) {
   if (!TemplateTable(&v->shapes, &v->nshapes, children.count)) return 0;
   TemplateRecords(v->shapes, children);
   Spread(v);
+  WatchTemplates(v);
   ChooseSource(v);
   if (v->ncoords > v->max_ncoords) Grow(v, v->ncoords);
   v->ncoords = std::min(v->ncoords, Capacity(v));
@@ -630,6 +631,7 @@ int Copy(xview_type* copy) {
 
 void Delete(xview_type* v) {
   Sources().erase(v);
+  UnwatchTemplates(v);
   // A copy whose COPY never ran holds its source's storage.
   if (!zaDrawDisown(v)) {
     Forget(v);

@@ -256,6 +256,35 @@ TEST_F(XVarTest, ModesScalingAndPrivateTemplateFields) {
   });
 }
 
+// A template deleted before the next RESET is no longer read by the
+// gadget (which re-reads its templates whenever it projects).
+TEST_F(XVarTest, ADeletedTemplateIsLetGo) {
+  InChild(server.display(), [] {
+    Start("deleted");
+    Scene();
+    Do({"create", "xview", "/f/d/w"});
+    Do({"reset"});
+    Do({"delete", "/f/d/v/shape[1]"});
+    Do({"delete", "/f/d/w/shape[1]"});
+    xvar_type* v = Var("/f/d/v");
+    auto* w = reinterpret_cast<xview_type*>(GetElement("/f/d/w"));
+    XCHECK_EQ(v->nshapes, 1);
+    XCHECK_EQ(w->nshapes, 1);
+    XCHECK_EQ(Resource(W(v->widget), XtNnshapes), 1);
+    Do({"setfield", "/f/d/v", "tx", "0.3"});
+    Do({"setfield", "/f/d/w", "tx", "0.3"});
+    Feed("0.5");
+    Do({"delete", "/f/d/v/shape[0]"});
+    Do({"setfield", "/f/d/v", "ty", "0.3"});
+    XCHECK_EQ(v->nshapes, 0);
+    Do({"reset"});
+    XCHECK_EQ(w->nshapes, 1);
+    Do({"delete", "/f/d/v"});
+    Do({"delete", "/f/d/w"});
+    XCHECK_EQ(x_errors, 0);
+  });
+}
+
 TEST_F(XVarTest, PrintedTextNeedsNoFontOfItsOwn) {
   InChild(server.display(), [] {
     Start("print");
