@@ -730,15 +730,16 @@ void ZaTreeLayout(xtree_leaf_type* nodes, int n, const int* parent, const char* 
   char o = orientation ? orientation[0] : 'u';
   for (int i = 0; i < n; i++) {
     float column = nodes[i].xpts, depth = nodes[i].ypts;
+    // 0 - depth, so that the root row stays at +0.
     if (o == 'l') {
-      nodes[i].xpts = -depth;
+      nodes[i].xpts = 0.0f - depth;
       nodes[i].ypts = column;
     } else if (o == 'r') {
       nodes[i].xpts = depth;
       nodes[i].ypts = column;
     } else if (o == 'd') {
       nodes[i].xpts = column;
-      nodes[i].ypts = -depth;
+      nodes[i].ypts = 0.0f - depth;
     }
   }
 }

@@ -40,7 +40,10 @@ extern WidgetClass treeObjectClass;
 #define XtNnlist "nlist"
 #endif
 
-// One node, filled by the owner.
+// One node, filled by the owner. The element type that owns the nodes
+// declares the same record for its field tables.
+#ifndef ZA_XTREE_LEAF_TYPE
+#define ZA_XTREE_LEAF_TYPE
 struct xtree_leaf_type {
   float xpts, ypts, zpts;  // world position relative to the gadget's
   char* ptname;            // label; NULL or empty: none
@@ -50,6 +53,7 @@ struct xtree_leaf_type {
   long textfg;             // pixel of the label; -1: the shape's text colour
   void* elm;               // the owner's element (not read here)
 };
+#endif
 
 enum : int {
   ZaTREE_HIGHLIGHTED = 0x1,

@@ -110,3 +110,33 @@ void WatchTemplates(Element* owner);
 void UnwatchTemplates(Element* owner);
 
 // ---- trees -----------------------------------------------------------------------------------
+#include <cstdio>
+#include <string>
+
+struct xtree_type;
+int XTree(Element* element, Action* action);
+// Stores a message-arrow definition at index (nmsgtypes appends; a smaller
+// index replaces). Missing or empty words take their defaults.
+void AddMsgArrow(Element* element, const char* msgsrc, const char* msgdest, const char* msgtype,
+                 const char* msgdesttype, const char* fg, int index, const char* fliparrow, const char* script,
+                 const char* script_add, const char* script_drop);
+// Appends the arrows of every definition to the tree's connections (after
+// the layout).
+void FindMsgArrows(Element* element);
+// ADDMSGARROW and SHOWMSGARROW.
+void XTreeAddMsgArrowAction(Element* element, Action* action);
+void XTreeShowMsgArrows(Element* element);
+// The drop scripts of the definitions for a drag from node a onto node b.
+void XTreeDropScripts(Element* element, Action* action, int a, int b);
+// The definitions as "call ... ADDMSGARROW" lines of a dump.
+void XTreeDumpMsgArrows(Element* element, FILE* file);
+// Frees every definition; copies them all into another tree.
+void XTreeFreeMsgArrows(xtree_type* tree);
+void XTreeCopyMsgArrows(const xtree_type* from, xtree_type* to);
+// Appends one connection, growing the three lists by 100 when full.
+void XTreeAddConnection(xtree_type* tree, int from, int to, int code);
+// Whether node i (an index of coord_elist) counts as marked for "select".
+bool XTreeNodeMarked(const xtree_type* tree, int i);
+// The text a dump writes for a value: quoted, with the escapes the dump
+// reader undoes.
+std::string XTreeDumpQuoted(const char* text);

@@ -159,6 +159,26 @@ const ObjectRow kDrawObjects[] = {
      kAuthor},
 
     // ---- trees ----
+    {OBJECT_ROW("xtree", xtree_type, XTree),
+     {"gadget", "output"},
+     {DRAW_COMMON_ACTIONS, {"ZADRAG"}, {"ZAWASDROPPED"}, {"ADDMSGARROW"}, {"SHOWMSGARROW"}, {"MOVECUSTOM"},
+      {"TRUNCATE"}, {"DUMP"}, {"UNDUMP"}},
+     {},
+     {{"widget", FIELD_HIDDEN, kWidgetDesc},
+      // The pool, the connection and definition counts are the element's own
+      // bookkeeping: a dump or a setfield that wrote them would leave them
+      // out of step with the arrays they count.
+      {"_ptnames", FIELD_READONLY},
+      {"_currptname", FIELD_READONLY},
+      {"_ptnamesize", FIELD_READONLY},
+      {"nlist", FIELD_READONLY},
+      {"nmsgtypes", FIELD_READONLY},
+      {"max_nmsgtypes", FIELD_READONLY}},
+     "makes tree gadget which is used to display\nelements and their messages, and also manipulate them.\nThis is "
+     "a very complex widget, the user is referred to the\ndocumentation for more complete details.\nThe layout can "
+     "be one of :\n  tree = Elements positioned according to hierarchy \n  geometry = elements are positioned "
+     "according to their xyz coords\n  custom = elements positions are user-defined\n",
+     kAuthor},
 
 };
 

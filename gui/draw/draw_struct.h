@@ -288,3 +288,80 @@ struct xview_type : element_type {
 };
 
 // ---- trees -----------------------------------------------------------------------------------
+struct ElementList;
+struct ZaHashTable;
+
+// One node of a tree display, shared with the Tree gadget (which declares
+// the same record; whichever header comes first defines it).
+#ifndef ZA_XTREE_LEAF_TYPE
+#define ZA_XTREE_LEAF_TYPE
+struct xtree_leaf_type {
+  float xpts, ypts, zpts;
+  char* ptname;
+  int shapeindex;
+  int shapeflags;
+  long fg;
+  long textfg;
+  void* elm;
+};
+#endif
+
+// One message-arrow definition of an xtree: which nodes may be sources and
+// destinations, which message type counts, the arrow colour and direction,
+// and the commands a drag of one node onto another runs.
+struct xtree_msgarrow_type {
+  char* msgtype;       // message type of the destination's object type, or "all"
+  char* msgdesttype;   // object type the destination must be (or derive from), or "all"
+  char* msgsrc;        // "all", "select" or wildcard paths
+  char* msgdest;
+  char* msgfgstr;      // arrow colour; "none" draws no arrows
+  int msgfg;           // its pixel
+  int fliparrow;       // nonzero: arrows point from the destination to the source
+  char* script;        // run on every matching drop
+  char* script_add;    // run on a matching drop when the message does not exist
+  char* script_drop;   // run on a matching drop when it does
+};
+
+// Elements (or object types) as the nodes of a Tree gadget, joined by the
+// lines of the hierarchy and by arrows for the messages between them.
+struct xtree_type : element_type {
+  char* widget;
+  char* fg;
+  char* script;
+  float tx;
+  float ty;
+  float tz;
+  char* value;          // 200 bytes: the clicked node's path for the scripts
+  int pixflags;
+  char** shapes;        // the Shape gadgets of the "shape" children (Widget), owned array
+  char** shapevals;     // their value texts: the keys that choose a node's shape
+  int nshapes;
+  char* arrowmode;
+  char* treemode;       // tree, treenotrunc, custom, grid, geometry, obj_grid, obj_custom
+  char* namemode;       // "auto", or object type names whose nodes are labelled
+  double sizescale;     // scale of the shapes' points
+  xtree_leaf_type* ptlist;
+  char* _ptnames;       // label pool
+  char* _currptname;    // its first free byte
+  int _ptnamesize;
+  int ncoords;
+  char* path;           // wildcard paths shown, or object type names in the obj modes
+  char* iconfunc;
+  char* treefg;
+  char* msgpathmode;
+  char* highlight1;
+  char* highlight2;
+  char* hlmode;
+  char* orientation;
+  ElementList* select_elist;
+  ElementList* coord_elist;   // the shown elements, in node order
+  ZaHashTable* coord_hash;    // element to node index
+  int* fromlist;
+  int* tolist;
+  int* arrowflags;
+  int nlist;
+  int max_nlist;
+  xtree_msgarrow_type* msgarrows;
+  int nmsgtypes;
+  int max_nmsgtypes;
+};
