@@ -351,7 +351,19 @@ std::vector<Element*> ShapeChildren(Element* element) {
   return found;
 }
 
-void FreeShapeLists(xtree_type* t) {
+void ShapeGone(Widget shape, XtPointer client, XtPointer);
+
+// The tree hears of the end of each shape gadget it lists, so that its
+// gadget never reads one that was destroyed (its element deleted).
+void Unwatch(xtree_type* t, Widget except = nullptr) {
+  for (int j = 0; j < t->nshapes && t->shapes; j++) {
+    Widget w = reinterpret_cast<Widget>(t->shapes[j]);
+    if (w && w != except) XtRemoveCallback(w, XtNdestroyCallback, ShapeGone, t);
+  }
+}
+
+void FreeShapeLists(xtree_type* t, Widget except = nullptr) {
+  Unwatch(t, except);
   for (int j = 0; j < t->nshapes && t->shapevals; j++) FreeString(t->shapevals[j]);
   std::free(t->shapes);
   std::free(t->shapevals);
@@ -365,6 +377,7 @@ void FreeShapeLists(xtree_type* t) {
 // through them whatever its type. The keys are the tree's own copies.
 void CollectShapes(xtree_type* t, const std::vector<Element*>& children) {
   int n = static_cast<int>(children.size());
+  Unwatch(t);
   if (n != t->nshapes) {
     FreeShapeLists(t);
     t->shapes = static_cast<char**>(std::calloc(static_cast<size_t>(n), sizeof(char*)));
@@ -376,7 +389,18 @@ void CollectShapes(xtree_type* t, const std::vector<Element*>& children) {
     t->shapes[j] = shape->widget;
     FreeString(t->shapevals[j]);
     t->shapevals[j] = CopyString(shape->value);
+    if (Widget w = reinterpret_cast<Widget>(shape->widget)) XtAddCallback(w, XtNdestroyCallback, ShapeGone, t);
   }
+}
+
+// A listed shape is being destroyed: the gadget is left without shapes
+// (it then draws nothing) until the next RESET collects them again.
+void ShapeGone(Widget shape, XtPointer client, XtPointer) {
+  auto* t = static_cast<xtree_type*>(client);
+  FreeShapeLists(t, shape);
+  Widget g = Gadget(t);
+  if (g && !g->core.being_destroyed)
+    ZaXtVaSetValues(g, XtNshapes, static_cast<XtArgVal>(0), XtNnshapes, static_cast<XtArgVal>(0), nullptr);
 }
 
 // The shape tables scaled as scale_table scales values: v -> (v - oy) *

@@ -3,7 +3,7 @@
 // subtree, drags that run the drop scripts, and the ownership of what the
 // element hands to its gadget (labels that stay valid as their pool grows,
 // node records replaced by UNDUMP, shapes given more points, copies with
-// lists of their own). Expected pixels and offsets by hand from the drawing
+// lists of their own, shapes deleted under the tree). Expected pixels and offsets by hand from the drawing
 // rules: a duplicate arrow lies 4 pixels to the side of the first; a
 // truncated node is drawn again at (+2, +2) in highlight2 and at (+4, +4)
 // in its own colour.
@@ -279,6 +279,23 @@ TEST_F(XTreeTest, WhatTheGadgetReadsStaysValid) {
     xinput::Pump();
     XCHECK_EQ(u->ncoords, 100);
     XCHECK(TP(G(u)).ptlist == u->ptlist);
+
+    // a deleted shape leaves the gadget no shape to read: it draws nothing
+    // until a RESET finds shapes again
+    Do({"delete", "/f/d/u/shape"});
+    ElementReaper();
+    xinput::Pump();
+    XCHECK_EQ(TP(G(u)).nshapes, 0);
+    ZaProjectTree(G(u));
+    Do({"reset"});
+    xinput::Pump();
+    XCHECK_EQ(u->nshapes, 0);
+    Do({"create", "xshape", "/f/d/u/shape"});
+    Do({"reset"});
+    XCHECK_EQ(TP(G(u)).nshapes, 1);
+    Do({"delete", "/f"});
+    ElementReaper();
+    xinput::Pump();
   });
 }
 
