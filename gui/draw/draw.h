@@ -44,6 +44,44 @@ void zaSetDrawRefresh(Widget draw, int flag);
 void AssignDrawLimits(Element* element);
 
 // ---- graphs, plots and axes ------------------------------------------------------------------
+#include <string>
+#include <vector>
+
+// (The element types of this family share these.)
+// An element's widgets are its own from its CREATE or COPY until its DELETE;
+// a byte copy of it that never ran COPY frees nothing of its source.
+void zaDrawOwn(Element* element);
+// true, forgetting the element, when it owned what it holds.
+bool zaDrawRelease(Element* element);
+// Stores a fresh copy of text in *field; the text stored before is freed
+// only when this element made it.
+void zaDrawOwnText(Element* element, char** field, const char* text);
+// A child made as the create command makes it, with these option words;
+// hash: enter it in the path table (the create command does that itself
+// for the children made inside the CREATE it runs).
+Element* zaCreateChild(const char* object, const char* name, Element* parent,
+                       const std::vector<std::string>& options, int index, bool hash);
+int XGraph(Element* element, Action* action);
+int XPlot(Element* element, Action* action);
+int XAxis(Element* element, Action* action);
+// The graph's overlay child "xoverlay", created when there is none.
+Element* zaAcquireOverlay(Element* graph);
+Element* zaGetOverlay(Element* first_child);
+void zaCreateOverlay(Element* graph);
+// Keeps a frozen copy of the plot's trace under the overlay: 1 when copied
+// (or nothing to copy), 0 when it failed.
+int zaCopyToOverlay(Element* overlay, Element* plot);
+void zaHandleOverlays(Element* graph);
+// Stacks the labels of the plots of the graph holding the element; the
+// number placed, -1 outside a graph.
+int zaUpdatePlotLabels(Element* element);
+// An axis's new range carried into its graph (update_parent 1: x, 2: y).
+int za_graph_update_axis(Element* axis, int update_parent, float axmin, float axmax);
+// One point appended to a plot, from two number texts.
+void zaAddPtsToPlot(Element* plot, char* x, char* y);
+void zaSetNewNpts(Element* plot);
+void zaExpandPlot(Element* plot);
+void zaHandleMemory(Element* plot);
 
 // ---- spheres, shapes and gifs ----------------------------------------------------------------
 int XSphere(Element* element, Action* action);

@@ -61,6 +61,35 @@ const ObjectRow kDrawObjects[] = {
      "core pix\n",
      kAuthor},
     // ---- graphs, plots and axes ----
+    {OBJECT_ROW("xgraph", xgraph_type, XGraph),
+     {"widget", "output"},
+     {DRAW_COMMON_ACTIONS, {"ADDMSGIN"}, {"DELETEMSGIN"}, {"USECLOCK"}},
+     {},  // message types: in STARTUP_draw
+     {{"widget", FIELD_HIDDEN, kWidgetDesc},
+      {"processed", FIELD_HIDDEN, "Internal flag that signals if the element has been processed or not"}},
+     "graph widget. Automatically creates plots\n",
+     kAuthor},
+    {OBJECT_ROW("xplot", xplot_type, XPlot),
+     {"gadget", "output"},
+     {DRAW_COMMON_ACTIONS, {"ZADRAG"}, {"ZAWASDROPPED"}, {"DUMP"}, {"SHOW"}, {"ADDMSGIN"}, {"ADDPTS"}},
+     {},
+     {{"widget", FIELD_HIDDEN, kWidgetDesc},
+      {"processed", FIELD_HIDDEN, "Internal flag that signals if the element has been processed or not"},
+      {"labelpix", FIELD_HIDDEN, "Pointer to labelpix widget"}},
+     "New object for drawing graphical plots\nxmin,ymin,xmax,ymax: range of plotted values. Change\n these if you "
+     "wish to set offsets and scaling\nwx,wy: scale factors for plot.\nmemory_mode: [expand squish limit roll "
+     "oscope halve file]\nauto_mode: [none scale center both] (not yet imp.)\nsensitivity: [select local_value "
+     "move scale edit draw]\n specifies mouse actions, not yet implemented\noverlay_no: specifies how old this "
+     "overlay version is\ntx,ty,tz: specify offset of plot in parent draw coords\ndo_slope: flag. when set to 1, "
+     "it differentiates the input\n",
+     kAuthor},
+    {OBJECT_ROW("xaxis", xaxis_type, XAxis),
+     {"gadget", "output"},
+     {DRAW_COMMON_ACTIONS, {"ZADRAG"}, {"ZAWASDROPPED"}},
+     {},
+     {{"widget", FIELD_HIDDEN, kWidgetDesc}},
+     "makes axis for plot gadgets\n",
+     kAuthor},
 
     // ---- spheres, shapes and gifs ----
     {OBJECT_ROW("xsphere", xsphere_type, XSphere),
@@ -191,6 +220,22 @@ void STARTUP_draw() {
   AddFunc("pixflags", do_pixflags, "char*");
   RegisterObjectTable(kDrawObjects);
   // ---- graphs, plots and axes ----
+  // The four data messages of graphs and plots (object rows carry at most
+  // four slot names; PLOTSCALE has five).
+  for (const char* name : {"xgraph", "xplot"}) {
+    object_type* object = GetObject(name);
+    if (!object) continue;
+    static const char* const kPlot[] = {"data", "name", "color"};
+    static const char* const kPlotScale[] = {"data", "name", "color", "scale", "yoffset"};
+    static const char* const kX[] = {"x", "name"};
+    MsgListAdd(object, "PLOT", 0, kPlot, 3);
+    MsgListAdd(object, "PLOTSCALE", 1, kPlotScale, 5);
+    MsgListAdd(object, "X", 2, kX, 2);
+    MsgListAdd(object, "WAVEPLOT", 3, kPlot, 3);
+    MsgListMakePermanent(object);
+  }
+  HashFunc("zaAcquireOverlay", zaAcquireOverlay, "Element*");
+  HashFunc("zaAddPtsToPlot", zaAddPtsToPlot, "void");
 
   // ---- spheres, shapes and gifs ----
 

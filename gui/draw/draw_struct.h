@@ -88,6 +88,115 @@ struct xpix_type : element_type {
 };
 
 // ---- graphs, plots and axes ------------------------------------------------------------------
+#include "tables/olf/olf_struct.h"  // the point tables of xplot
+
+// A graph: a Graph widget in a frame of its form, with two axes, a title
+// and one xplot child per PLOT or PLOTSCALE message added to it.
+struct xgraph_type : element_type {
+  char* widget;    // the Graph widget (hidden)
+  char* fg;
+  char* bg;
+  char* xgeom;
+  char* ygeom;
+  char* wgeom;
+  char* hgeom;
+  float xmin;      // the data rectangle, data units
+  float xmax;
+  float ymin;
+  float ymax;
+  float cdxmin;    // the world frame around the unit plotting square
+  float cdxmax;
+  float cdymin;
+  float cdymax;
+  float xoffset;   // offset between successive plots, data units
+  float yoffset;
+  int drawflags;
+  char* script;
+  short overlay;   // not 0: each RESET after a run keeps frozen copies of the traces
+  short processed; // 1 after a PROCESS since the last RESET (hidden)
+  char* title;
+  char* xlabel;
+  char* XUnits;
+  char* ylabel;
+  char* YUnits;
+  char* xaxis_w;   // stored only
+  char* yaxis_w;
+  int overlay_no;  // generation of the frozen copies being made
+};
+
+// One trace: its points in two growable tables whose entry arrays the
+// Plot gadget reads in place, and, in a graph, a label gadget.
+struct xplot_type : element_type {
+  char* widget;    // the Plot gadget (hidden)
+  char* fg;        // colour of the trace and its label
+  char* script;
+  float tx;        // position of the plot's box, world units
+  float ty;
+  float tz;
+  char* value;
+  int pixflags;
+  interpol_struct* xpts;
+  interpol_struct* ypts;
+  int npts;        // points held
+  int linewidth;
+  char* linestyle;
+  float xmin;      // data rectangle mapped onto the box
+  float ymin;
+  float xmax;
+  float ymax;
+  float wx;        // size of the box, world units
+  float wy;
+  float input;     // last input value (for the slope)
+  int plot_placement;
+  char* memory_mode;  // first letter: squish, halve, roll, oscope, limit, else expand
+  int auto_mode;   // bit 0x10: ysquish recomputed before each compression
+  int sensitivity;
+  int do_slope;    // 1: plot the time derivative of the input
+  float xsquish;
+  float ysquish;   // compression threshold on y, data units
+  int allocated_pts;  // capacity of the tables (their xdivs)
+  int compressed_pts; // points below this index are compressed already
+  char* labelpix;  // the label gadget (hidden)
+  int notxpts;     // 1: x is the simulation time; 0: an X message gives it
+  short processed; // hidden
+};
+
+// A labelled numeric axis.
+struct xaxis_type : element_type {
+  char* widget;    // the Axis gadget (hidden)
+  char* fg;
+  char* script;
+  float tx;        // start of the axis, world units
+  float ty;
+  float tz;
+  char* value;
+  int pixflags;
+  int linewidth;
+  char* linestyle;
+  char* textcolor;
+  char* textmode;  // draw, fill, radraw, rafill, no
+  char* textfont;
+  char* units;
+  char* title;
+  float unitoffset;
+  float titleoffset;
+  float ticklength;
+  int tickmode;
+  float labeloffset;
+  int rotatelabels;
+  float axx;       // direction of the axis
+  float axy;
+  float axz;
+  float axmin;     // value range
+  float axmax;
+  float axlength;  // length in multiples of the direction
+  float tickx;     // tick vector
+  float ticky;
+  float tickz;
+  float labmin;    // first and last labelled values
+  float labmax;
+  int update_parent;  // 1: sets its graph's x range, 2: the y range
+};
 
 // ---- spheres, shapes and gifs ----------------------------------------------------------------
 #include "tables/olf/olf_struct.h"  // the coordinate tables of xshape
