@@ -221,7 +221,10 @@ void zaHandleMemory(Element* element) {
   double* x = p->xpts ? p->xpts->table : nullptr;
   double* y = p->ypts ? p->ypts->table : nullptr;
   if (!x || !y) return;
-  switch (p->memory_mode ? p->memory_mode[0] : 'e') {
+  char mode = p->memory_mode ? p->memory_mode[0] : 'e';
+  // Points that moved or went are drawn again, once per overflow.
+  if ((mode == 's' || mode == 'h' || mode == 'r' || mode == 'o') && W(p)) zaUpdateParentDraw(p);
+  switch (mode) {
     case 's':
       Squish(p);
       GrowWhenTight(p);

@@ -147,3 +147,38 @@ for (k = 1; k < 100; k = k + 1)
   end
 end
 echo slope {getfield /f/s/d npts} mismatches {bad}
+
+// Squish with a fixed threshold on a slow sine (0.2 Hz): the kept points are original
+// points in order, and every dropped point is within ysquish of the last
+// point kept before it. The plot /f/q/all (expand) keeps the originals.
+create funcgen /slow
+setfield /slow mode 0 amplitude 2 frequency 0.2
+create xgraph /f/q
+addmsg /slow /f/q PLOT output *all *red
+addmsg /slow /f/q PLOT output *sq *red
+setfield /f/q/all memory_mode expand
+setfield /f/q/sq ysquish 0.05
+reset
+step 1000
+int n = {getfield /f/q/sq npts}
+step 1
+int m = {getfield /f/q/sq npts}
+int j = 0
+int i
+bad = 0
+float ref
+// j walks the kept points; the 1001st point stays the last one kept.
+for (i = 0; i < 1000; i = i + 1)
+  if ({getfield /f/q/sq xpts->table[{j}]} == {getfield /f/q/all xpts->table[{i}]})
+    if ({getfield /f/q/sq ypts->table[{j}]} != {getfield /f/q/all ypts->table[{i}]})
+      bad = bad + 1
+    end
+    ref = {getfield /f/q/sq ypts->table[{j}]}
+    j = j + 1
+  else
+    if ({abs {{getfield /f/q/all ypts->table[{i}]} - ref}} > 0.05)
+      bad = bad + 1
+    end
+  end
+end
+echo squish {n} {m < 200} {j == m - 1} {getfield /f/q/sq xpts->table[{m - 1}]} {getfield /f/q/sq auto_mode} mismatches {bad}
