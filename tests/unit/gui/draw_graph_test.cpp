@@ -270,6 +270,53 @@ TEST_F(Graphs, CopiesShareNothingTheyFree) {
   });
 }
 
+// xsimplot finds the overlay and the point routine through the function
+// registry: a column of an FMT1 file (start 2, step 0.5, values 10 i) lands
+// in a plot inside the overlay, as (2 + 0.5 i, 10 i).
+TEST_F(Graphs, SimplotFillsAPlotInTheOverlay) {
+  InChild(server.display(), [] {
+    Start("simplot");
+    Do({"create", "xform", "/f"});
+    Do({"create", "xgraph", "/f/g"});
+    FILE* f = std::fopen("graph_column.fmt", "wb");
+    XCHECK(f != nullptr);
+    if (!f) return;
+    char label[80] = "FMT1";
+    std::fwrite(label, 1, 80, f);
+    float start = 2.0f, step = 0.5f;
+    int count = 1, type = 4;
+    std::fwrite(&start, sizeof start, 1, f);
+    std::fwrite(&step, sizeof step, 1, f);
+    std::fwrite(&count, sizeof count, 1, f);
+    std::fwrite(&type, sizeof type, 1, f);
+    float position[3] = {};
+    std::fwrite(position, sizeof(float), 3, f);
+    for (int i = 0; i < 6; i++) {
+      float v = 10.0f * static_cast<float>(i);
+      std::fwrite(&v, sizeof v, 1, f);
+    }
+    std::fclose(f);
+    Do({"xsimplot", "/f/g", "graph_column.fmt", "-color", "blue"});
+    xgraph_type* g = Graph("/f/g");
+    Element* overlay = zaGetOverlay(g->child);
+    XCHECK(overlay != nullptr && zaAcquireOverlay(g) == overlay);
+    if (!overlay) return;
+    auto* p = reinterpret_cast<xplot_type*>(overlay->child);
+    XCHECK(p != nullptr);
+    if (!p) return;
+    XCHECK_EQ(p->npts, 6);
+    XCHECK_EQ(std::string(p->fg), "blue");
+    XCHECK(p->labelpix != nullptr);
+    for (int i = 0; i < 6 && i < p->npts; i++) {
+      XCHECK_EQ(p->xpts->table[i], 2.0 + 0.5 * i);
+      XCHECK_EQ(p->ypts->table[i], 10.0 * i);
+    }
+    XCHECK_EQ(PlotGadget(p)->plot.npts, 6);
+    XCHECK_EQ(zaUpdatePlotLabels(p), 1);
+    XCHECK_EQ(x_errors, 0);
+  });
+}
+
 // Without a display no graph can be made, and the model runs on.
 TEST(GraphsWithoutDisplay, ModelStillRuns) {
   InChild("", [] {
