@@ -222,8 +222,10 @@ void zaHandleMemory(Element* element) {
   double* y = p->ypts ? p->ypts->table : nullptr;
   if (!x || !y) return;
   char mode = p->memory_mode ? p->memory_mode[0] : 'e';
-  // Points that moved or went are drawn again, once per overflow.
-  if ((mode == 's' || mode == 'h' || mode == 'r' || mode == 'o') && W(p)) zaUpdateParentDraw(p);
+  // A trace that moved or went is drawn again, once per overflow. (Squish
+  // and halve keep the trace within ysquish or one point of what is on the
+  // screen; the next exposure draws it anew.)
+  if ((mode == 'r' || mode == 'o') && W(p)) zaUpdateParentDraw(p);
   switch (mode) {
     case 's':
       Squish(p);

@@ -1,0 +1,137 @@
+// A squid-axon soma (membrane area 1e-8 m^2, 10 uA/cm^2, so it fires
+// repetitively) stepped 50,000 times at dt 20 us with 0, 1, 4 and 16 plots
+// of its potential in one graph: steps per second with -nox (no graph can
+// be made there, so this is the model's own rate with the graph commands
+// refused) and on a private virtual X server (Xvfb), where every step adds
+// one point to every plot, draws it and flushes once per plot. Each case
+// runs in a child process of its own, so that each starts from a fresh
+// program.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/compartment_bench.h"
+#include "gui/za.h"
+#include "widgets/zanto.h"
+
+namespace {
+
+constexpr int kSteps = 50000;
+
+pid_t server = -1;
+
+std::string StartServer() {
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  server = fork();
+  if (server == 0) {
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    std::freopen("/dev/null", "w", stderr);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  return number.empty() ? "" : ":" + number;
+}
+
+void StopServer() {
+  if (server > 0) {
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+  }
+}
+
+void Settle() {
+  if (Display* dpy = ZkDisplay()) {
+    for (int i = 0; i < 5; i++) {
+      XSync(dpy, False);
+      ZkEventLoop();
+    }
+  }
+}
+
+// One case, in the calling (child) process.
+void Case(bool nox, int plots) {
+  KOROPT_NoX = nox ? 1 : 0;
+  bench::Start();
+  bench::Run(do_create, {"create", "compartment", "/soma"});
+  bench::Run(do_set, {"setfield", "/soma", "Rm", "3.333333333e7", "Cm", "1e-10", "Em", "-0.054387", "initVm",
+                      "-0.065", "inject", "1e-9"});
+  bench::AddSquidChannels("/soma", 1.2e-5, 3.6e-6);
+  // Graph commands write their refusals under -nox: not part of the rate.
+  std::fflush(stdout);
+  std::FILE* quiet = std::fopen("/dev/null", "w");
+  int saved_out = dup(1), saved_err = dup(2);
+  if (quiet) {
+    dup2(fileno(quiet), 1);
+    dup2(fileno(quiet), 2);
+  }
+  if (plots > 0) {
+    bench::Run(do_create, {"create", "xform", "/f", "[0,0,600,500]"});
+    bench::Run(do_create, {"create", "xgraph", "/f/g"});
+    bench::Run(do_set, {"setfield", "/f/g", "range", "[0,-0.1,1,0.06]"});
+    bench::Run(zashow_on_top, {"xshow", "/f"});
+    // Without the graph every addmsg would be one more error, and the
+    // shell gives up after ten.
+    for (int i = 0; i < plots && GetElement("/f/g"); i++)
+      bench::Run(do_add_msg, {"addmsg", "/soma", "/f/g", "PLOT", "Vm", "*v" + std::to_string(i), "*red"});
+  }
+  bench::Run(do_set_clock, {"setclock", "0", "2e-5"});
+  bench::Run(do_add_schedule, {"addtask", "Simulate", "/soma", "-action", "PROCESS"});
+  bench::Run(do_add_schedule, {"addtask", "Simulate", "/soma/##[CLASS=channel]", "-action", "PROCESS"});
+  bench::Run(do_add_schedule, {"addtask", "Simulate", "/##[CLASS=output]", "-action", "PROCESS"});
+  bench::Run(do_reset, {"reset"});
+  Settle();
+  std::fflush(stdout);
+  dup2(saved_out, 1);
+  dup2(saved_err, 2);
+  bool shown = !nox && ZkDisplay() && GetElement("/f/g") != nullptr;
+  auto w0 = std::chrono::steady_clock::now();
+  double c0 = bench::CpuSeconds();
+  bench::Run(do_simulate, {"step", std::to_string(kSteps)});
+  if (Display* dpy = ZkDisplay()) XSync(dpy, False);  // until the server has drawn it all
+  double cpu = bench::CpuSeconds() - c0;
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+  std::printf("HH soma, dt 20 us, %2d plot%s %-17s %6d steps %7.3f s wall (%7.3f s cpu) %10.4g steps/s\n", plots,
+              plots == 1 ? ", " : "s,", nox ? "-nox:" : shown ? "virtual server:" : "(no graph):", kSteps, wall, cpu,
+              kSteps / wall);
+  std::fflush(stdout);
+}
+
+void InChild(bool nox, int plots, const std::string& display) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (display.empty())
+      unsetenv("DISPLAY");
+    else
+      setenv("DISPLAY", display.c_str(), 1);
+    Case(nox, plots);
+    _exit(0);
+  }
+  if (pid > 0) waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+int main() {
+  for (int plots : {0, 1, 4, 16}) InChild(true, plots, "");
+  std::string display = StartServer();
+  if (display.empty()) {
+    std::printf("graph plots: no Xvfb, the virtual server cases are not measured\n");
+    return 0;
+  }
+  for (int plots : {0, 1, 4, 16}) InChild(false, plots, display);
+  StopServer();
+  return 0;
+}
