@@ -3,7 +3,9 @@
 // of its potential in one graph: steps per second with -nox (no graph can
 // be made there, so this is the model's own rate with the graph commands
 // refused) and on a private virtual X server (Xvfb), where every step adds
-// one point to every plot, draws it and flushes once per plot. Each case
+// one point to every plot, draws it and flushes once per plot (and once
+// more with 16 plots whose pixflags f leave the flushing to the event
+// loop). Each case
 // runs in a child process of its own, so that each starts from a fresh
 // program.
 #include <signal.h>
@@ -62,7 +64,7 @@ void Settle() {
 }
 
 // One case, in the calling (child) process.
-void Case(bool nox, int plots) {
+void Case(bool nox, int plots, bool noflush) {
   KOROPT_NoX = nox ? 1 : 0;
   bench::Start();
   bench::Run(do_create, {"create", "compartment", "/soma"});
@@ -86,6 +88,9 @@ void Case(bool nox, int plots) {
     // shell gives up after ten.
     for (int i = 0; i < plots && GetElement("/f/g"); i++)
       bench::Run(do_add_msg, {"addmsg", "/soma", "/f/g", "PLOT", "Vm", "*v" + std::to_string(i), "*red"});
+    // The flag that leaves the flushing to the event loop.
+    for (int i = 0; noflush && i < plots && GetElement("/f/g"); i++)
+      bench::Run(do_set, {"setfield", "/f/g/v" + std::to_string(i), "pixflags", "f"});
   }
   bench::Run(do_set_clock, {"setclock", "0", "2e-5"});
   bench::Run(do_add_schedule, {"addtask", "Simulate", "/soma", "-action", "PROCESS"});
@@ -103,20 +108,21 @@ void Case(bool nox, int plots) {
   if (Display* dpy = ZkDisplay()) XSync(dpy, False);  // until the server has drawn it all
   double cpu = bench::CpuSeconds() - c0;
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-  std::printf("HH soma, dt 20 us, %2d plot%s %-17s %6d steps %7.3f s wall (%7.3f s cpu) %10.4g steps/s\n", plots,
-              plots == 1 ? ", " : "s,", nox ? "-nox:" : shown ? "virtual server:" : "(no graph):", kSteps, wall, cpu,
-              kSteps / wall);
+  std::printf("HH soma, dt 20 us, %2d plot%s %-27s %6d steps %7.3f s wall (%7.3f s cpu) %10.4g steps/s\n", plots,
+              plots == 1 ? ", " : "s,",
+              nox ? "-nox:" : !shown ? "virtual server, no graph:" : noflush ? "virtual server, pixflags f:" : "virtual server:",
+              kSteps, wall, cpu, kSteps / wall);
   std::fflush(stdout);
 }
 
-void InChild(bool nox, int plots, const std::string& display) {
+void InChild(bool nox, int plots, const std::string& display, bool noflush = false) {
   pid_t pid = fork();
   if (pid == 0) {
     if (display.empty())
       unsetenv("DISPLAY");
     else
       setenv("DISPLAY", display.c_str(), 1);
-    Case(nox, plots);
+    Case(nox, plots, noflush);
     _exit(0);
   }
   if (pid > 0) waitpid(pid, nullptr, 0);
@@ -132,6 +138,7 @@ int main() {
     return 0;
   }
   for (int plots : {0, 1, 4, 16}) InChild(false, plots, display);
+  InChild(false, 16, display, true);
   StopServer();
   return 0;
 }
