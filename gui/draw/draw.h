@@ -61,6 +61,9 @@ void zaDrawOwnText(Element* element, char** field, const char* text);
 // for the children made inside the CREATE it runs).
 Element* zaCreateChild(const char* object, const char* name, Element* parent,
                        const std::vector<std::string>& options, int index, bool hash);
+// Enters a child just attached in the path table, unless its parent is
+// still being made by a create command (which enters the whole tree).
+void zaHashNewChild(Element* element);
 int XGraph(Element* element, Action* action);
 int XPlot(Element* element, Action* action);
 int XAxis(Element* element, Action* action);

@@ -303,8 +303,16 @@ Element* zaCreateChild(const char* object, const char* name, Element* parent, co
   action.argc = count;
   action.argv = words.data();
   Element* e = Create(object, name, parent, &action, index);
-  if (e && hash) ElementHashPutTree(e);
+  if (e && hash) zaHashNewChild(e);
   return e;
+}
+
+void zaHashNewChild(Element* element) {
+  // A parent that is not in the path table yet is being made by a create
+  // command, which enters its whole tree when it is done: entering the
+  // child now as well would leave a second entry behind when it goes.
+  Element* parent = element ? element->parent : nullptr;
+  if (parent && ElementHashFind(std::string(Pathname(parent)).c_str()) == parent) ElementHashPutTree(element);
 }
 
 // ---- overlays -----------------------------------------------------------------------------------
@@ -358,7 +366,7 @@ int zaCopyToOverlay(Element* overlay, Element* plot) {
     return 0;
   }
   Attach(overlay, copy);
-  ElementHashPutTree(copy);
+  zaHashNewChild(copy);
   if (!CopyAction(plot, copy)) {
     DeleteElement(copy);
     return 0;
