@@ -48,14 +48,11 @@ void AssignDrawLimits(Element* element);
 #include <vector>
 
 // (The element types of this family share these.)
-// An element's widgets are its own from its CREATE or COPY until its DELETE;
-// a byte copy of it that never ran COPY frees nothing of its source.
-void zaDrawOwn(Element* element);
-// true, forgetting the element, when it owned what it holds.
-bool zaDrawRelease(Element* element);
 // Stores a fresh copy of text in *field; the text stored before is freed
-// only when this element made it.
+// only when this element made it (a byte copy holds its source's).
 void zaDrawOwnText(Element* element, char** field, const char* text);
+// Frees the text the element made (clearing *field when it holds it).
+void zaDrawForgetText(Element* element, char** field);
 // A child made as the create command makes it, with these option words;
 // hash: enter it in the path table (the create command does that itself
 // for the children made inside the CREATE it runs).

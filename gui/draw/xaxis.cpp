@@ -77,14 +77,14 @@ int XAxis(Element* element, Action* action) {
       if (!draw) return 0;
       Widget gadget = XtVaCreateManagedWidget(element->name ? element->name : "axis", axisObjectClass, draw, nullptr);
       a->widget = reinterpret_cast<char*>(gadget);
-      zaDrawOwn(element);
+      zaDrawClaim(element);
       XtAddCallback(gadget, XtNcallback, zaCallbackFn, element);
       if (action->argc > 2) zaParseCreateArgs(element, action->argc - 2, action->argv + 2);
       return 1;
     }
     case DELETE:
       // A copy that never ran COPY holds its source's gadget.
-      if (zaDrawRelease(element) && a->widget) {
+      if (zaDrawDisown(element) && a->widget) {
         XtDestroyWidget(reinterpret_cast<Widget>(a->widget));
         a->widget = nullptr;
       }

@@ -118,7 +118,7 @@ int CreateGraph(xgraph_type* g, Action* action) {
                                          XtNmappedWhenManaged, False, nullptr);
   Widget graph = ZaGetFramedChild(frame);
   g->widget = reinterpret_cast<char*>(graph);
-  zaDrawOwn(g);
+  zaDrawClaim(g);
   g->cdxmin = g->cdymin = -0.2f;
   g->cdxmax = g->cdymax = 1.2f;
   g->xmax = g->ymax = 100;
@@ -251,39 +251,35 @@ int DeleteMessage(xgraph_type* g, Msg* m) {
 
 }  // namespace
 
-// ---- elements that own their widgets --------------------------------------------------------
+// ---- colour texts -------------------------------------------------------------------------------
 
 namespace {
-// The kernel's copy of an element is a byte copy: until the copy's COPY
-// gives it widgets and tables of its own it holds its source's, and if the
-// copy is dropped (a COPY answered 0) its DELETE must free none of them.
-std::unordered_map<const Element*, char*>& Owned() {
-  static std::unordered_map<const Element*, char*> owned;
-  return owned;
+// The colour text each element made itself. A byte copy of an element holds
+// its source's text until it makes its own; only the maker frees it.
+std::unordered_map<const Element*, char*>& OwnTexts() {
+  static std::unordered_map<const Element*, char*> texts;
+  return texts;
 }
 }  // namespace
 
-void zaDrawOwn(Element* element) {
-  if (element) Owned().insert_or_assign(element, nullptr);
-}
-
-bool zaDrawRelease(Element* element) {
-  auto it = element ? Owned().find(element) : Owned().end();
-  if (it == Owned().end()) return false;
-  FreeString(it->second);
-  Owned().erase(it);
-  return true;
-}
-
 void zaDrawOwnText(Element* element, char** field, const char* text) {
-  auto it = element ? Owned().find(element) : Owned().end();
   char* fresh = text ? CopyString(text) : nullptr;
-  if (it != Owned().end()) {
-    // Only the text this element made is freed; any other may be shared.
+  auto it = OwnTexts().find(element);
+  if (it != OwnTexts().end()) {
     if (it->second && *field == it->second) FreeString(it->second);
     it->second = fresh;
+  } else if (element) {
+    OwnTexts().emplace(element, fresh);
   }
   *field = fresh;
+}
+
+void zaDrawForgetText(Element* element, char** field) {
+  auto it = OwnTexts().find(element);
+  if (it == OwnTexts().end()) return;
+  if (field && *field == it->second) *field = nullptr;
+  FreeString(it->second);
+  OwnTexts().erase(it);
 }
 
 Element* zaCreateChild(const char* object, const char* name, Element* parent, const std::vector<std::string>& options,
@@ -463,7 +459,7 @@ int XGraph(Element* element, Action* action) {
       return 1;
     }
     case DELETE:
-      if (zaDrawRelease(g) && g->widget) {
+      if (zaDrawDisown(g) && g->widget) {
         Widget graph = reinterpret_cast<Widget>(g->widget);
         Widget frame = XtParent(graph);
         g->widget = nullptr;

@@ -441,7 +441,7 @@ int Create(xplot_type* p, Action* action) {
   Widget gadget = XtVaCreateManagedWidget(p->name ? p->name : "plot", plotObjectClass, draw, XtNxpts,
                                           p->xpts->table, XtNypts, p->ypts->table, nullptr);
   p->widget = reinterpret_cast<char*>(gadget);
-  zaDrawOwn(p);
+  zaDrawClaim(p);
   if (p->parent && BaseIs(p->parent, "xgraph")) {
     FollowGraphRange(p);
     p->wx = p->wy = 1;
@@ -562,7 +562,7 @@ int Copy(xplot_type* source, xplot_type* c) {
   c->widget = c->labelpix = nullptr;
   AssignTable(&c->xpts, x);
   AssignTable(&c->ypts, y);
-  zaDrawOwn(c);
+  zaDrawClaim(c);
   zaDrawOwnText(c, &c->fg, source->fg);
   Widget gadget = XtVaCreateManagedWidget(c->name ? c->name : "plot", plotObjectClass, draw, XtNxpts,
                                           c->xpts ? c->xpts->table : nullptr, XtNypts,
@@ -584,14 +584,14 @@ int Copy(xplot_type* source, xplot_type* c) {
 
 void Delete(xplot_type* p) {
   // A copy that never ran COPY holds its source's gadgets and tables.
-  if (!zaDrawRelease(p)) return;
+  if (!zaDrawDisown(p)) return;
   p->npts = 0;
   if (Widget w = W(p)) XtDestroyWidget(w);
   if (Widget l = Label(p)) XtDestroyWidget(l);
   p->widget = p->labelpix = nullptr;
   AssignTable(&p->xpts, nullptr);
   AssignTable(&p->ypts, nullptr);
-  p->fg = nullptr;
+  zaDrawForgetText(p, &p->fg);
 }
 
 }  // namespace

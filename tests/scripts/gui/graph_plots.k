@@ -6,6 +6,7 @@
 // step k+1, so x = k dt and y = V((k + 1) dt). The script counts the points
 // further than 1e-6 from the formula. Capacity numbers by hand from the
 // memory modes: a full table of 1000 grows by 1000 beyond the points kept.
+// A graph has the children x_axis, y_axis and title before its plots.
 create xform /f
 create xgraph /f/g
 xshow /f
@@ -182,3 +183,8 @@ for (i = 0; i < 1000; i = i + 1)
   end
 end
 echo squish {n} {m < 200} {j == m - 1} {getfield /f/q/sq xpts->table[{m - 1}]} {getfield /f/q/sq auto_mode} mismatches {bad}
+
+// The title shape shows the graph's name, then the title set.
+echo {getfield /f/g/title text} {getfield /f/g/title tx} {getfield /f/g/title ty}
+setfield /f/g title Potential
+echo {getfield /f/g/title text} {getfield /f/g title}
