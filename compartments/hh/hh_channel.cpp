@@ -2,6 +2,7 @@
 //   dX/dt = alpha(V) (1 - X) - beta(V) X,
 // with rates of three closed forms, and Gk = Gbar X^Xpower Y^Ypower (S).
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -28,9 +29,15 @@ constexpr double kMaxExponent = 100.0;
 // takes each form's limit past kMaxExponent instead of overflowing e^u (the
 // exponential form is held at its value there). *known is false for another
 // form, whose rate is 0.
+// Guarded, u is at most kMaxExponent here (or not a number), so FastExp's
+// own range test reduces to its lower end.
 template <bool Guarded>
 inline double Exp(double u) {
-  if constexpr (Guarded) return FastExp(u);
+  if constexpr (Guarded) {
+    if (!(u > -700.0)) [[unlikely]]
+      return std::exp(u);
+    return FastExpInRange(u);
+  }
   return std::exp(u);
 }
 
@@ -141,9 +148,15 @@ namespace {
 
 // 1/B of a rate form, kept with the B it was taken from, so that a B changed
 // by any write is seen on the very next step. A record that never stepped
-// holds 0 for both.
+// holds 0 for both. B and the kept one compare bit for bit (which also tells
+// -0 from 0), and a kept inverse of 0 is always taken afresh.
 [[gnu::always_inline]] inline const double* InverseB(float B, float* seen, double* inv) {
-  if (!(B == *seen) || *inv == 0.0) [[unlikely]] {
+  std::uint32_t b, s;
+  std::memcpy(&b, &B, sizeof b);
+  std::memcpy(&s, seen, sizeof s);
+  std::uint64_t i;
+  std::memcpy(&i, inv, sizeof i);
+  if (b != s || i == 0) [[unlikely]] {
     *seen = B;
     *inv = 1.0 / static_cast<double>(B);
   }
