@@ -186,8 +186,12 @@ void ClassInitialize() {
   XtSetTypeConverter(ZaRTransform, XtRString, ZaCvtTransformToString, nullptr, 0, XtCacheNone, nullptr);
 }
 
+// The matrix scales the world onto the widget's current size, so it is
+// rebuilt on every size change: the frame and the form give the widget its
+// size before its window exists, and a matrix left at the creation size
+// would squeeze the world into that corner. The children are projected
+// again only while the window exists, as in every draw.
 void Resize(Widget w) {
-  if (!XtIsRealized(w)) return;
   LoadTransfMatrix(w);
   ZaDrawProjectChildren(w);
 }
@@ -206,9 +210,8 @@ void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
   d.hvec[2] = 0;
   ZaVNormalize(&d.hvec[0], &d.hvec[1], &d.hvec[2]);
   if (d.rv <= 0) d.rv = 1;
-  // The matrix needs only the size: loaded now, the gadgets inserted before
+  // Loads the matrix for the creation size, so that gadgets inserted before
   // the first resize are projected through it rather than onto (0, 0).
-  LoadTransfMatrix(new_widget);
   (*XtClass(new_widget)->core_class.resize)(new_widget);
 }
 
