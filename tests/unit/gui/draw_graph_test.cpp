@@ -17,6 +17,7 @@
 #include "gui/draw/draw_struct.h"
 #include "tests/unit/widgets/xinput.h"
 #include "widgets/axis.h"
+#include "widgets/axisP.h"
 #include "widgets/coredraw.h"
 #include "widgets/graph.h"
 #include "widgets/pixP.h"
@@ -217,6 +218,43 @@ TEST_F(Graphs, AxisRangeReadBackMovesTheGraph) {
     Do({"delete", "/f/d"});
     ElementReaper();
     xinput::Pump();
+    XCHECK_EQ(x_errors, 0);
+  });
+}
+
+// A drag of the x axis's first label 30% along its line (the Axis sets
+// axmin to 100 f for f the dragged fraction of the line) reaches the graph
+// through the axis element's XUPDATE: the graph's xmin follows, and so do
+// its plots' data rectangles.
+TEST_F(Graphs, DraggingAnAxisLabelRescalesTheGraphAndItsPlots) {
+  InChild(server.display(), [] {
+    Start("drag");
+    Model(0.001);
+    xinput::Pump();
+    xgraph_type* g = Graph("/f/g");
+    auto* xa = reinterpret_cast<xaxis_type*>(GetElement("/f/g/x_axis"));
+    XCHECK(g && xa && xa->widget);
+    if (!g || !xa || !xa->widget) return;
+    Widget graph = W(g->widget);
+    AxisPart& axis = reinterpret_cast<AxisRec*>(xa->widget)->axis;
+    XCHECK(axis.nsegs > 0 && axis.label_x && axis.label_y);
+    if (axis.nsegs <= 0 || !axis.label_x) return;
+    int x1 = axis.segs[0].x1, dx = axis.segs[0].x2 - x1;
+    int moved = static_cast<int>(std::lround(0.3 * dx));
+    Window win = XtWindow(graph);
+    xinput::MoveTo(win, axis.label_x[0] + 2, axis.label_y[0]);
+    xinput::Button(1, true);
+    xinput::MoveTo(win, x1 + moved, axis.label_y[0]);
+    xinput::Button(1, false);
+    xinput::Pump();
+    double expected = 100.0 * moved / dx;
+    XCHECK(std::fabs(xa->axmin - expected) < 1e-3);
+    XCHECK(std::fabs(g->xmin - expected) < 1e-3);
+    XCHECK_EQ(g->xmax, 100.0f);
+    float gxmin = 0;
+    XtVaGetValues(graph, XtNgxmin, &gxmin, nullptr);
+    XCHECK(std::fabs(gxmin - expected) < 1e-3);
+    XCHECK(std::fabs(PlotGadget(Plot("/f/g/Vm"))->plot.xmin - expected) < 1e-3);
     XCHECK_EQ(x_errors, 0);
   });
 }
