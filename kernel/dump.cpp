@@ -489,8 +489,17 @@ const char* ObjectSubstitute(const char* name) {
 
 std::string DumpWord(const std::string& value) {
   if (IsPlainNumber(value)) return value;
+  // The reader refuses a token of more than 8191 characters: a long value
+  // goes as adjacent quoted pieces of at most kPiece characters each (twice
+  // that written), which the reader joins into one word. A piece that would
+  // end in an escaped backslash gets \e, so that its closing quote stays one.
+  constexpr size_t kPiece = 4000;
   std::string word = "\"";
   for (size_t i = 0; i < value.size(); ++i) {
+    if (i > 0 && i % kPiece == 0) {
+      if (value[i - 1] == '\\') word += "\\e";
+      word += "\"\"";
+    }
     char c = value[i];
     if (c == '\n')
       word += "\\n";
