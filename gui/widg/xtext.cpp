@@ -14,6 +14,7 @@
 #include "gui/za.h"
 #include "kernel/library.h"
 #include "shell/script.h"
+#include "shell/script_words.h"
 #include "shell/shell.h"
 #include "widgets/frame.h"
 #include "widgets/label.h"
@@ -113,48 +114,12 @@ const char* CurrentText(xtext_type* t) {
   return t->hiddentext;
 }
 
-// One line of the text as a word of the xtextload command, for the script
-// reader: inside quotes it takes every character as it is, except that a
-// quote right after a backslash is kept in the word (the backslash goes).
-// So each quote is written after a backslash, and nothing in the line can
-// end the word or become a command. A backslash cannot stand right before
-// the closing quote; trailing backslashes follow the quoted part as
-// {chr 92}, which the reader joins to the word. Long lines go as several
-// quoted pieces, which the reader joins as well, each below its token limit.
-std::string LineWord(const char* begin, const char* end) {
-  const char* last = end;
-  while (last > begin && last[-1] == '\\') last--;
-  constexpr size_t kPiece = 4000;
-  std::string word = "\"";
-  size_t in_piece = 0;
-  for (const char* p = begin; p < last; ++p) {
-    if (in_piece >= kPiece && p[-1] != '\\') {
-      word += "\"\"";
-      in_piece = 0;
-    }
-    if (*p == '"') word += '\\';
-    word += *p;
-    in_piece++;
-  }
-  word += '"';
-  for (const char* p = last; p < end; ++p) word += "{chr 92}";
-  return word;
-}
-
 void WriteDump(xtext_type* t, FILE* f) {
   const char* text = CurrentText(t);
   if (!f || !text) return;
+  // Each line a quoted word that the reader gives back as it was.
   std::fprintf(f, "xtextload %s \\\n", Pathname(t));
-  const char* s = text;
-  for (;;) {
-    const char* nl = std::strchr(s, '\n');
-    if (!nl) {
-      std::fprintf(f, "%s\n", LineWord(s, s + std::strlen(s)).c_str());
-      return;
-    }
-    std::fprintf(f, "%s \\\n", LineWord(s, nl).c_str());
-    s = nl + 1;
-  }
+  WriteScriptLineWords(f, text);
 }
 
 int Delete(xtext_type* t) {

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "kinetics/kin/kin.h"
 #include "kinetics/kin/kin_struct.h"
 #include "kernel/library.h"
 #include "shell/debug.h"
+#include "shell/script_words.h"
 
 namespace {
 
@@ -38,39 +38,13 @@ void text_load_str(text_type* t, int count, char** words) {
   *out = '\0';
 }
 
-// One text line as a quoted script word: inside quotes the script reader
-// takes everything literally except a quote, which a backslash before it
-// keeps in the word. So quotes get a backslash and nothing in the line can
-// end the word early or run as a command.
-std::string QuotedLine(text_type* t, const char* begin, const char* end) {
-  std::string w = "\"";
-  for (const char* p = begin; p < end; ++p) {
-    if (*p == '"') w += '\\';
-    w += *p;
-  }
-  // A backslash before the closing quote would keep the quote in the word:
-  // such a line is written with a blank after it.
-  if (end > begin && end[-1] == '\\') {
-    w += ' ';
-    ReportWarning("text '%s': a line ending in a backslash is written with a blank after it\n", Pathname(t));
-  }
-  w += '"';
-  return w;
-}
-
+// The text as one call of the element's LOAD with a word per line; the
+// words are quoted so that LOAD gets every line back exactly, and nothing
+// in the text can end a word early or run as a command.
 void text_dump(text_type* t, FILE* f) {
   if (!f) return;
   std::fprintf(f, "call %s LOAD \\\n", Pathname(t));
-  const char* s = t->str ? t->str : "";
-  for (;;) {
-    const char* nl = std::strchr(s, '\n');
-    if (!nl) {
-      std::fprintf(f, "%s\n", QuotedLine(t, s, s + std::strlen(s)).c_str());
-      return;
-    }
-    std::fprintf(f, "%s \\\n", QuotedLine(t, s, nl).c_str());
-    s = nl + 1;
-  }
+  WriteScriptLineWords(f, t->str ? t->str : "");
 }
 
 // The xtext element a TO_XTEXT or FROM_XTEXT names: nullptr for a path that
