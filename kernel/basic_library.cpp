@@ -29,12 +29,13 @@ struct FuncRow {
   PFI function;
   int kind;          // FuncKind: how the registry may call it back
   const char* type;  // result-type text
+  int result;        // the function's own result (ResultTypeCode), -1 for non-commands
 };
 
 // Every row's function is named by its own identifier unless the registry
 // name differs (FUNC_AS / COMMAND_ROW_AS).
-#define FUNC(fn, type) {#fn, ToPFI(fn), FuncKindOf<decltype(&fn)>(), type}
-#define FUNC_AS(name, fn, type) {name, ToPFI(fn), FuncKindOf<decltype(&fn)>(), type}
+#define FUNC(fn, type) {#fn, ToPFI(fn), FuncKindOf<decltype(&fn)>(), type, ResultCodeOfFunction<decltype(&fn)>()}
+#define FUNC_AS(name, fn, type) {name, ToPFI(fn), FuncKindOf<decltype(&fn)>(), type, ResultCodeOfFunction<decltype(&fn)>()}
 // FUNC_basic's names in their order. A name whose function has not been
 // built yet is left out where it belongs, marked "not built yet".
 const FuncRow basic_functions[] = {
@@ -242,7 +243,7 @@ constexpr int basic_command_count = static_cast<int>(sizeof basic_commands / siz
 }  // namespace
 
 void FUNC_basic() {
-  for (const FuncRow& row : basic_functions) HashFuncOfKind(row.name, row.function, row.type, row.kind);
+  for (const FuncRow& row : basic_functions) HashFuncOfKind(row.name, row.function, row.type, row.kind, row.result);
 }
 
 void STARTUP_basic() {

@@ -91,7 +91,9 @@ void AddFuncEntry(const char* name, PFI function, const char* type) {
 void AddCommandRows(std::span<const CommandRow> rows) {
   for (const CommandRow& row : rows) {
     AddFuncEntry(row.command, row.function, row.type);
-    HashFunc(row.name, row.function, row.type);
+    // A row's text is its function's result type (checked where the row is
+    // written).
+    HashFuncOfKind(row.name, row.function, row.type, FUNC_COMMAND, ResultTypeCode(row.type));
   }
 }
 
@@ -118,15 +120,16 @@ namespace {
 
 // Calls a command by its declared result type and converts the result.
 ScriptValue CallCommand(PFI f, const char* type, int argc, char** argv) {
-  std::string t = type ? type : "";
-  if (t == "int") return MakeIntValue(FromPFI<int (*)(int, char**)>(f)(argc, argv));
-  if (t == "float")
-    return MakeFloatValue(static_cast<double>(FromPFI<float (*)(int, char**)>(f)(argc, argv)));
-  if (t == "double") return MakeFloatValue(FromPFI<double (*)(int, char**)>(f)(argc, argv));
-  if (t == "char*") return MakeStrValue(FromPFI<char* (*)(int, char**)>(f)(argc, argv));
-  if (t == "char**") return MakeArgListValue(FromPFI<char** (*)(int, char**)>(f)(argc, argv));
-  FromPFI<void (*)(int, char**)>(f)(argc, argv);
-  return MakeIntValue(0);
+  switch (ResultTypeCode(type)) {
+    case 1: return MakeIntValue(FromPFI<int (*)(int, char**)>(f)(argc, argv));
+    case 2: return MakeFloatValue(static_cast<double>(FromPFI<float (*)(int, char**)>(f)(argc, argv)));
+    case 3: return MakeFloatValue(FromPFI<double (*)(int, char**)>(f)(argc, argv));
+    case 4: return MakeStrValue(FromPFI<char* (*)(int, char**)>(f)(argc, argv));
+    case 5: return MakeArgListValue(FromPFI<char** (*)(int, char**)>(f)(argc, argv));
+    default:
+      FromPFI<void (*)(int, char**)>(f)(argc, argv);
+      return MakeIntValue(0);
+  }
 }
 
 namespace {
@@ -311,6 +314,17 @@ void do_add_func(int argc, char** argv) {
     return;
   }
   const char* type = optargc > 3 ? optargv[3] : GetFuncType(fname);
+  // The dispatcher calls the function through the pointer type its text
+  // names, so a text naming another result than the function's own is
+  // refused (also a registry text that differs). The loader's functions
+  // have no known result and are taken as the text says.
+  const int result = GetFuncResult(fname);
+  if (result >= 0 && ResultTypeCode(type) != result) {
+    static const char* const kResultNames[] = {"void", "int", "float", "double", "char*", "char**"};
+    std::printf("could not add %s: function %s has result type %s, not '%s'\n", name, fname,
+                kResultNames[result], type ? type : "");
+    return;
+  }
   AddFuncEntry(name, f, type);
 }
 

@@ -20,6 +20,7 @@ namespace {
 struct FuncRecord {
   FuncEntry entry;  // first, so a FuncEntry* to it is the record's address
   int kind;
+  int result;  // ResultTypeCode of the function's own result, -1 unknown
 };
 
 HashTable* info_hash_table = nullptr;
@@ -72,12 +73,13 @@ void report_full() {
   ReportError("hash table full\n");
 }
 
-FuncRecord* new_record(const char* name, PFI function, const char* type, int kind) {
+FuncRecord* new_record(const char* name, PFI function, const char* type, int kind, int result) {
   FuncRecord* r = static_cast<FuncRecord*>(hmalloc(sizeof(FuncRecord)));
   r->entry.name = hstrdup(name);
   r->entry.function = function;
   r->entry.type = hstrdup(type);
   r->kind = kind;
+  r->result = result;
   return r;
 }
 
@@ -128,9 +130,9 @@ FuncEntry* FuncAdrHashFind(const char* key) {
   return e ? static_cast<FuncEntry*>(e->value) : nullptr;
 }
 
-void HashFuncOfKind(const char* name, PFI function, const char* type, int kind) {
+void HashFuncOfKind(const char* name, PFI function, const char* type, int kind, int result) {
   if (!name) return;
-  FuncRecord* r = new_record(name, function, type, kind);
+  FuncRecord* r = new_record(name, function, type, kind, result);
   FuncNameHashPut(&r->entry);
   FuncAdrHashPut(&r->entry);
 }
@@ -179,6 +181,12 @@ int GetFuncKind(const char* name) {
   if (AuxFuncIndex(name) < nauxfuncs) return FUNC_COMMAND;
   if (FuncEntry* e = FuncNameHashFind(name)) return reinterpret_cast<FuncRecord*>(e)->kind;
   return FUNC_NONE;
+}
+
+int GetFuncResult(const char* name) {
+  if (!name || AuxFuncIndex(name) < nauxfuncs) return -1;
+  if (FuncEntry* e = FuncNameHashFind(name)) return reinterpret_cast<FuncRecord*>(e)->result;
+  return -1;
 }
 
 const char* GetFuncName(PFI address) {

@@ -6,6 +6,7 @@
 
 #include <span>
 #include <type_traits>
+#include <utility>
 
 #include "shell/debug.h"
 #include "shell/value.h"
@@ -82,14 +83,32 @@ constexpr bool SameText(const char* a, const char* b) {
   while (*a && *a == *b) ++a, ++b;
   return *a == *b;
 }
+// The result a type text names: 1 int, 2 float, 3 double, 4 char*,
+// 5 char**, 0 none (any other text).
+constexpr int TextResultCode(const char* t) {
+  if (SameText(t, "int")) return 1;
+  if (SameText(t, "float")) return 2;
+  if (SameText(t, "double")) return 3;
+  if (SameText(t, "char*")) return 4;
+  if (SameText(t, "char**")) return 5;
+  return 0;
+}
+// The same for a text that may be missing (none: 0).
+inline int ResultTypeCode(const char* t) { return t ? TextResultCode(t) : 0; }
+// The code of result type R; -1 for a type no text names.
+template <class R>
+constexpr int ResultCodeOf() {
+  if constexpr (std::is_same_v<R, int>) return 1;
+  else if constexpr (std::is_same_v<R, float>) return 2;
+  else if constexpr (std::is_same_v<R, double>) return 3;
+  else if constexpr (std::is_same_v<R, char*>) return 4;
+  else if constexpr (std::is_same_v<R, char**>) return 5;
+  else if constexpr (std::is_void_v<R>) return 0;
+  else return -1;
+}
 template <class R>
 constexpr bool ResultTypeFits(const char* t) {
-  if (SameText(t, "int")) return std::is_same_v<R, int>;
-  if (SameText(t, "float")) return std::is_same_v<R, float>;
-  if (SameText(t, "double")) return std::is_same_v<R, double>;
-  if (SameText(t, "char*")) return std::is_same_v<R, char*>;
-  if (SameText(t, "char**")) return std::is_same_v<R, char**>;
-  return std::is_void_v<R>;
+  return TextResultCode(t) == ResultCodeOf<R>();
 }
 // A command registered with a result-type text its function does not have
 // is a fault of the program itself: it stops at start-up, where every test
@@ -134,12 +153,26 @@ int Strcmp(const void* a, const void* b);   // byte-wise, over char* entries
 // ---- function registries ------------------------------------------------------
 // A PFI is taken as a command.
 void HashFunc(const char* name, PFI function, const char* type);
-void HashFuncOfKind(const char* name, PFI function, const char* type, int kind);
+// result: the function's ResultTypeCode, -1 when not known.
+void HashFuncOfKind(const char* name, PFI function, const char* type, int kind, int result = -1);
+// The result code (ResultTypeCode) of a command function's own type, kept
+// beside its type text so that a text naming another result can be
+// refused; -1 for other functions.
+template <class F>
+constexpr int ResultCodeOfFunction() {
+  if constexpr (FuncKindOf<F>() == FUNC_COMMAND)
+    return ResultCodeOf<decltype(std::declval<F>()(0, nullptr))>();
+  else
+    return -1;
+}
 template <class F>
 requires(!std::is_same_v<F, PFI>) inline void HashFunc(const char* name, F function, const char* type) {
-  HashFuncOfKind(name, ToPFI(function), type, FuncKindOf<F>());
+  HashFuncOfKind(name, ToPFI(function), type, FuncKindOf<F>(), ResultCodeOfFunction<F>());
 }
 int GetFuncKind(const char* name);  // FUNC_NONE when not registered
+// The ResultTypeCode of the registered function's own result type; -1 when
+// not known (a function of the loader's table, or one entered as a PFI).
+int GetFuncResult(const char* name);
 // A script command of a start-up table: its word, the name its function is
 // registered under, the function and the result-type text.
 struct CommandRow {

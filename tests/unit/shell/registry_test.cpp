@@ -2,16 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "shell/errors.h"
 #include "shell/shell.h"
+#include "shell/value.h"
 
 namespace {
 
 int reg_cmd(int, char**) {
   return 1;
 }
+float reg_float_cmd(int, char**) {
+  return 2.5f;
+}
 void reg_job() {}
+void reg_job_cmd(int, char**) {}
 struct Thing;
 int reg_handler(Thing*, int*) {
   return 0;
@@ -88,6 +94,64 @@ TEST(Registry, AddFuncAndExecuteRefuseNonCommands) {
   do_add_func(3, c);
   EXPECT_EQ(GetCommand("h").function, ToPFI(reg_cmd));
   EXPECT_STREQ(GetCommand("h").type, "int");
+}
+
+// addfunc takes a type text only when it names the function's own result,
+// whether the text is given or is the one the registry holds; functions
+// whose result the registry does not know (the loader's table, entries made
+// as a PFI) are taken as the text says.
+TEST(Registry, AddFuncRefusesAnotherResultType) {
+  HashFunc("reg_float3", reg_float_cmd, "float");
+  HashFunc("reg_void3", reg_job_cmd, "void");
+  HashFunc("reg_wrong3", reg_float_cmd, "int");  // a registry text that is not its result
+  HashFunc("reg_pfi3", ToPFI(reg_float_cmd), "int");
+  PutAuxFunc("reg_aux3", ToPFI(reg_cmd));
+  struct Case {
+    const char* command;
+    const char* function;
+    const char* type;    // NULL: no type word
+    const char* actual;  // NULL: added; else the result named in the refusal
+    const char* entered;
+  };
+  const Case cases[] = {
+      {"f_as_float", "reg_float3", "float", nullptr, "float"},
+      {"f_plain", "reg_float3", nullptr, nullptr, "float"},
+      {"f_as_double", "reg_float3", "double", "float", nullptr},
+      {"f_as_int", "reg_float3", "int", "float", nullptr},
+      {"f_as_void", "reg_float3", "void", "float", nullptr},
+      {"v_as_void", "reg_void3", "void", nullptr, "void"},
+      {"v_as_other", "reg_void3", "nothing", nullptr, "nothing"},  // also no result
+      {"v_as_str", "reg_void3", "char*", "void", nullptr},
+      {"w_plain", "reg_wrong3", nullptr, "float", nullptr},
+      {"w_as_float", "reg_wrong3", "float", nullptr, "float"},
+      {"p_plain", "reg_pfi3", nullptr, nullptr, "int"},
+      {"aux_as_int", "reg_aux3", "int", nullptr, "int"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"addfunc", c.command, c.function};
+    if (c.type) words.push_back(c.type);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    do_add_func(static_cast<int>(words.size()), argv.data());
+    std::string out = testing::internal::GetCapturedStdout();
+    if (!c.actual) {
+      EXPECT_EQ(IsCommand(c.command), 1) << c.command;
+      EXPECT_EQ(out, "") << c.command;
+      EXPECT_STREQ(GetCommand(c.command).type, c.entered) << c.command;
+    } else {
+      EXPECT_EQ(IsCommand(c.command), 0) << c.command;
+      std::string text = c.type ? c.type : GetFuncType(c.function);
+      EXPECT_EQ(out, std::string("could not add ") + c.command + ": function " + c.function + " has result type " +
+                         c.actual + ", not '" + text + "'\n")
+          << c.command;
+    }
+  }
+  ScriptValue v = CallCommand(GetCommand("f_plain").function, GetCommand("f_plain").type, 0, nullptr);
+  EXPECT_EQ(v.type, ScriptValue::FLOAT);
+  EXPECT_EQ(v.value.r_float, 2.5);
+  FreeScriptValue(&v);
 }
 
 TEST(Registry, FieldTables) {
