@@ -101,13 +101,65 @@ MsgChain MsgsOut(element_type* elm) {
   return MsgChain{elm->msgout, elm->nmsgout, false};
 }
 
+namespace {
+
+// Messages of up to kPooledSlots slots (nearly all of them) are cut from
+// large chunks, with a free list per slot count, so that each takes its exact
+// size (40 bytes and 16 a slot) instead of the allocator's block with its
+// header and rounding (8 to 16 bytes more), and the messages made together
+// lie together. Chunks are kept for the life of the program. Under the
+// address sanitizer every message is its own allocation, so that a read of
+// a freed message is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kPooledSlots = -1;
+#else
+constexpr int kPooledSlots = 4;
+#endif
+constexpr size_t kMsgChunkBytes = 64 * 1024;
+
+struct FreeMsgBlock {
+  FreeMsgBlock* next;
+};
+FreeMsgBlock* free_msgs[kPooledSlots + 2] = {};  // by slot count
+char* chunk_next = nullptr;
+size_t chunk_left = 0;
+
+void* PoolAlloc(int nslots, size_t bytes) {
+  if (FreeMsgBlock* b = free_msgs[nslots]) {
+    free_msgs[nslots] = b->next;
+    std::memset(b, 0, bytes);
+    return b;
+  }
+  if (chunk_left < bytes) {
+    char* chunk = static_cast<char*>(std::malloc(kMsgChunkBytes));
+    if (!chunk) return nullptr;
+    chunk_next = chunk;
+    chunk_left = kMsgChunkBytes;
+  }
+  void* block = chunk_next;
+  chunk_next += bytes;
+  chunk_left -= bytes;
+  std::memset(block, 0, bytes);
+  return block;
+}
+
+}  // namespace
+
 Msg* AllocMsg(element_type* dst, element_type* src, int type, const Slot* slots, int nslots) {
   if (nslots < 0 || nslots > 255) return nullptr;
-  Msg* msg = static_cast<Msg*>(std::calloc(1, sizeof(Msg) + sizeof(Slot) * nslots));
+  const size_t bytes = sizeof(Msg) + sizeof(Slot) * nslots;
+  unsigned char flags = 0;
+  Msg* msg = nullptr;
+  if (nslots <= kPooledSlots) {
+    msg = static_cast<Msg*>(PoolAlloc(nslots, bytes));
+    if (msg) flags = MSG_POOLED;
+  }
+  // Past the pool, or when no chunk can be had, an allocation of its own.
+  if (!msg) msg = static_cast<Msg*>(std::calloc(1, bytes));
   if (!msg) return nullptr;
   msg->type = static_cast<short>(type);
   msg->nslots = static_cast<unsigned char>(nslots);
-  msg->flags = 0;
+  msg->flags = flags;
   msg->src = src;
   msg->dst = dst;
   Slot* s = MSGSLOT(msg);
@@ -116,7 +168,17 @@ Msg* AllocMsg(element_type* dst, element_type* src, int type, const Slot* slots,
   return msg;
 }
 
-void FreeMsg(Msg* msg) { std::free(msg); }
+void FreeMsg(Msg* msg) {
+  if (!msg) return;
+  if (!(msg->flags & MSG_POOLED)) {
+    std::free(msg);
+    return;
+  }
+  auto* b = reinterpret_cast<FreeMsgBlock*>(msg);
+  const int nslots = msg->nslots;
+  b->next = free_msgs[nslots];
+  free_msgs[nslots] = b;
+}
 
 int LinkMsgIn(Msg* msg) {
   if (!msg || !msg->dst) return 0;

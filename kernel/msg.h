@@ -44,12 +44,13 @@ enum {
 
 constexpr int MSG_MAX_SLOTS = 20;   // most slots addmsg will make
 constexpr int MSG_FORWARDED = 0x2;  // Msg::flags bit: a forwarded message
+constexpr int MSG_POOLED = 0x4;     // Msg::flags bit: the record came from the message pool
 constexpr int MSGLIST_PERMANENT = 0x1;
 
 struct Msg {
   short type;             // message type number of the destination's object type; < 0: event message
   unsigned char nslots;
-  unsigned char flags;    // MSG_FORWARDED
+  unsigned char flags;    // MSG_FORWARDED, MSG_POOLED
   element_type* src;
   element_type* dst;
   Msg* next_in;           // next in dst's incoming chain

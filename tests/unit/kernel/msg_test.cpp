@@ -539,3 +539,54 @@ TEST(Msg, SlotFunctionsAndLists) {
 }
 
 }  // namespace
+
+namespace {
+
+// Message records of every slot count, made, freed and made again in turn:
+// each live record has its own bytes (no two overlap), comes back cleared
+// but for what it was made with, and reads its own slots.
+TEST(MsgRecords, RecordsMadeAgainAfterFreeingKeepTheirOwnSlots) {
+  double values[8];
+  Slot slots[8];
+  for (int i = 0; i < 8; ++i) {
+    values[i] = i + 0.5;
+    slots[i].data = &values[i];
+    slots[i].func = DoubleMessageData;
+  }
+  element_type src{}, dst{};
+  std::vector<Msg*> live;
+  auto size_of = [](const Msg* m) { return sizeof(Msg) + sizeof(Slot) * m->nslots; };
+  for (int round = 0; round < 4; ++round) {
+    for (int n = 0; n <= 7; ++n) {
+      Msg* m = AllocMsg(&dst, &src, n, slots, n);
+      ASSERT_NE(m, nullptr);
+      live.push_back(m);
+    }
+    // Free every other one, the older ones first, so that the next round
+    // takes freed records back.
+    std::vector<Msg*> kept;
+    for (size_t i = 0; i < live.size(); ++i) {
+      if (i % 2 == 0) FreeMsg(live[i]);
+      else kept.push_back(live[i]);
+    }
+    live = kept;
+  }
+  for (Msg* m : live) {
+    EXPECT_EQ(m->type, m->nslots);
+    EXPECT_EQ(m->src, &src);
+    EXPECT_EQ(m->dst, &dst);
+    EXPECT_EQ(m->next_in, nullptr);
+    EXPECT_EQ(m->next_out, nullptr);
+    EXPECT_EQ(m->flags & MSG_FORWARDED, 0);
+    for (int i = 0; i < m->nslots; ++i) EXPECT_EQ(MSGVALUE(m, i), i + 0.5);
+  }
+  for (size_t i = 0; i < live.size(); ++i)
+    for (size_t j = i + 1; j < live.size(); ++j) {
+      const char* a = reinterpret_cast<const char*>(live[i]);
+      const char* b = reinterpret_cast<const char*>(live[j]);
+      EXPECT_TRUE(a + size_of(live[i]) <= b || b + size_of(live[j]) <= a) << i << " overlaps " << j;
+    }
+  for (Msg* m : live) FreeMsg(m);
+}
+
+}  // namespace
