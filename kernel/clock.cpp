@@ -36,6 +36,8 @@ struct FiringPlan {
   // Every set clock fires on every step or never: the active set is the
   // same each step.
   bool steady = false;
+  // The first set clock after clock 0, whose period is the step itself.
+  int first_other = 0;
 };
 FiringPlan plan;
 // clock_active holds exactly the active set of a steady plan.
@@ -48,16 +50,17 @@ inline void Activate(int i) {
 
 bool PlanHolds() {
   if (!plan.made || !(clock_value[0] == plan.dt)) return false;
-  for (int k = 0; k < n_set_clocks; ++k)
+  for (int k = plan.first_other; k < n_set_clocks; ++k)
     if (!(clock_value[set_clocks[k]] == plan.period[k])) return false;
   return true;
 }
 
-void MakePlan() {
+[[gnu::noinline]] void MakePlan() {
   const double dt = clock_value[0];
   plan.made = true;
   plan.dt = dt;
   plan.steady = true;
+  plan.first_other = n_set_clocks > 0 && set_clocks[0] == 0 ? 1 : 0;
   for (int k = 0; k < n_set_clocks; ++k) {
     const int i = set_clocks[k];
     const double period = clock_value[i];
