@@ -27,7 +27,7 @@ inline constexpr int RK_INT = -102;          // classical fourth-order Runge-Kut
 // |x| above 2^-20, and below that expm1 keeps the digits. Below x = -40,
 // e^x is under half a unit of 1: the result is -1, without exp's slow
 // underflow path.
-inline double ExpMinusOne(double x) {
+[[gnu::always_inline]] inline double ExpMinusOne(double x) {
   constexpr double kTiny = 0x1p-20;
   if (x < -40.0) return -1.0;
   if (x < -kTiny) return FastExpInRange(x) - 1.0;  // the usual case, a decay
@@ -38,7 +38,7 @@ inline double ExpMinusOne(double x) {
 // Exponential Euler: exact for A and B constant through the step,
 //   y(dt) = A/B + (y - A/B) e^(-B dt);
 // at B = 0 its limit, forward Euler.
-inline double ExpEulerStep(double y, double A, double B, double dt) {
+[[gnu::always_inline]] inline double ExpEulerStep(double y, double A, double B, double dt) {
   if (B == 0.0) return y + A * dt;
   return y + (y - A / B) * ExpMinusOne(-B * dt);
 }
@@ -51,9 +51,10 @@ double IntegrateOtherMethod(int method, Element* element, const char* buffer_nam
 // y one step dt later. element and buffer_name are used only by the methods
 // that keep a history (2-5, -100): a blocked "passive_buffer" child of element
 // named buffer_name, found once and then remembered. The default method is
-// stepped inline in the caller, without a call or a switch.
-inline double IntegrateMethod(int method, Element* element, const char* buffer_name, double y, double A,
-                              double B, double dt) {
+// stepped inline in the caller (always, whatever the caller's size), without
+// a call or a switch.
+[[gnu::always_inline]] inline double IntegrateMethod(int method, Element* element, const char* buffer_name,
+                                                     double y, double A, double B, double dt) {
   if (method == EEULER_INT) [[likely]]
     return ExpEulerStep(y, A, B, dt);
   return IntegrateOtherMethod(method, element, buffer_name, y, A, B, dt);
