@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kernel/kernel.h"
+#include "kernel/library.h"
 #include "tables/chan/chan_struct.h"
 
 // Stores the value of the rate record's function at v in *rate.
@@ -33,6 +34,28 @@ inline double ChanConductance(double Gbar, double a, float pa, double b, float p
   if (pa != 0.0f) g *= std::pow(a, static_cast<double>(pa));
   if (pb != 0.0f) g *= std::pow(b, static_cast<double>(pb));
   return g;
+}
+
+// CHECK of a channel that needs a voltage (type 0) and a ligand (type 1)
+// message: two of them in all, else the message under where.
+void CheckVoltageAndLigand(Element* channel, const char* where);
+
+// SAVE2 and RESTORE2 of a channel's gate states act and inact; handler
+// names the records in RestoreDoubles' messages.
+template <class T>
+void SaveActInact(Action* action, const T* c) {
+  double values[2] = {c->act, c->inact};
+  SaveDoubles(action, values, 2);
+}
+template <class T>
+int RestoreActInact(Action* action, T* c, const char* handler) {
+  double values[2];
+  int r = RestoreDoubles(action, values, 2, handler, c);
+  if (r == 0) {
+    c->act = values[0];
+    c->inact = values[1];
+  }
+  return r;
 }
 
 int transmitter(Element* element, Action* action);

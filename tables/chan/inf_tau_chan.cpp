@@ -86,20 +86,11 @@ int inf_tau_chan(Element* element, Action* action) {
     }
     case CHECK:
       break;
-    case SAVE2: {
-      double values[2] = {c->act, c->inact};
-      SaveDoubles(action, values, 2);
+    case SAVE2:
+      SaveActInact(action, c);
       break;
-    }
-    case RESTORE2: {
-      double values[2];
-      int r = RestoreDoubles(action, values, 2, "inf_tau_chan.c", c);
-      if (r == 0) {
-        c->act = values[0];
-        c->inact = values[1];
-      }
-      return r;
-    }
+    case RESTORE2:
+      return RestoreActInact(action, c, "inf_tau_chan.c");
     default:
       break;
   }

@@ -140,27 +140,14 @@ int ligand1_chan(Element* element, Action* action) {
         std::printf(" ligand1_chan: G=%f, I=%f act = %f inact= %f\n", c->G, c->I, c->act, c->inact);
       break;
     }
-    case CHECK: {
-      int n = 0;
-      for (Msg* m : MsgsIn(c))
-        if (m->type == MSG_VOLTAGE || m->type == MSG_LIGAND) ++n;
-      if (n != 2) ErrorMessage(" ligand1_chan", "Missing v or ligand msg.", c);
+    case CHECK:
+      CheckVoltageAndLigand(c, " ligand1_chan");
       break;
-    }
-    case SAVE2: {
-      double values[2] = {c->act, c->inact};
-      SaveDoubles(action, values, 2);
+    case SAVE2:
+      SaveActInact(action, c);
       break;
-    }
-    case RESTORE2: {
-      double values[2];
-      int r = RestoreDoubles(action, values, 2, "ligand1_chan.c", c);
-      if (r == 0) {
-        c->act = values[0];
-        c->inact = values[1];
-      }
-      return r;
-    }
+    case RESTORE2:
+      return RestoreActInact(action, c, "ligand1_chan.c");
     default:
       break;
   }

@@ -87,13 +87,9 @@ int ligand2_chan(Element* element, Action* action) {
       Output(c, v);
       break;
     }
-    case CHECK: {
-      int n = 0;
-      for (Msg* m : MsgsIn(c))
-        if (m->type == MSG_VOLTAGE || m->type == MSG_LIGAND) ++n;
-      if (n != 2) ErrorMessage(" ligand2_chan", "Missing v or ligand msg.", c);
+    case CHECK:
+      CheckVoltageAndLigand(c, " ligand2_chan");
       break;
-    }
     default:
       break;
   }

@@ -1,4 +1,5 @@
-// The rate-constant functions of the chan library's channels.
+// The rate-constant functions of the chan library's channels and the check of
+// their voltage and ligand messages.
 #include <cmath>
 #include <cstdio>
 
@@ -79,4 +80,12 @@ void lig_rate_const(Element* element, float* steady, float* rate, int ligand_on_
   }
   *rate = total;
   *steady = ss;
+}
+
+void CheckVoltageAndLigand(Element* channel, const char* where) {
+  constexpr int kVoltage = 0, kLigand = 1;
+  int n = 0;
+  for (Msg* m : MsgsIn(channel))
+    if (m->type == kVoltage || m->type == kLigand) ++n;
+  if (n != 2) ErrorMessage(where, "Missing v or ligand msg.", channel);
 }

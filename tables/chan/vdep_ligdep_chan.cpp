@@ -122,27 +122,14 @@ int vdep_ligdep_chan(Element* element, Action* action) {
                         c->inact_tau_type, &c->inact_tauca, v, L, "inact", false);
       Output(c, v);
       break;
-    case CHECK: {
-      int n = 0;
-      for (Msg* m : MsgsIn(c))
-        if (m->type == MSG_VOLTAGE || m->type == MSG_LIGAND) ++n;
-      if (n != 2) ErrorMessage(" vdep_ligdep_chan", "Missing v or ligand msg.", c);
+    case CHECK:
+      CheckVoltageAndLigand(c, " vdep_ligdep_chan");
       break;
-    }
-    case SAVE2: {
-      double values[2] = {c->act, c->inact};
-      SaveDoubles(action, values, 2);
+    case SAVE2:
+      SaveActInact(action, c);
       break;
-    }
-    case RESTORE2: {
-      double values[2];
-      int r = RestoreDoubles(action, values, 2, "vdep_ligdep_chan.c", c);
-      if (r == 0) {
-        c->act = values[0];
-        c->inact = values[1];
-      }
-      return r;
-    }
+    case RESTORE2:
+      return RestoreActInact(action, c, "vdep_ligdep_chan.c");
     default:
       break;
   }
