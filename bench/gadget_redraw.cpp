@@ -8,9 +8,6 @@
 #include <X11/IntrinsicP.h>
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -19,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/xserver_bench.h"
 #include "widgets/cell.h"
 #include "widgets/coredraw.h"
 #include "widgets/pix.h"
@@ -29,47 +27,8 @@
 
 namespace {
 
-pid_t server = -1;
-
-std::string StartServer() {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  server = fork();
-  if (server == 0) {
-    close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    std::freopen("/dev/null", "w", stderr);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  return number.empty() ? "" : ":" + number;
-}
-
-void StopServer() {
-  if (server > 0) {
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-  }
-}
-
-void Settle() {
-  Display* dpy = ZkDisplay();
-  for (int i = 0; i < 3; i++) {
-    XSync(dpy, False);
-    ZkEventLoop();
-  }
-  XSync(dpy, False);
-}
-
-double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using xbench::Seconds;
+using xbench::Settle;
 
 Widget MakeDraw(int size) {
   Widget shell = XtVaAppCreateShell("korvale", "Korvale", topLevelShellWidgetClass, ZkDisplay(), nullptr);
@@ -232,7 +191,7 @@ void BenchTree(int n) {
 }  // namespace
 
 int main() {
-  std::string display = StartServer();
+  std::string display = xbench::StartServer();
   if (display.empty()) {
     std::printf("gadget redraw: no Xvfb, not measured\n");
     return 0;
@@ -241,13 +200,13 @@ int main() {
   ZkInitialize();
   if (!ZkDisplay()) {
     std::printf("gadget redraw: no display, not measured\n");
-    StopServer();
+    xbench::StopServer();
     return 0;
   }
   std::vector<Pixel> scale = GreyScale();
   for (int n : {100, 1000, 5000}) BenchCell(n, scale);
   for (int side : {32, 100}) BenchView(side, scale);
   BenchTree(1000);
-  StopServer();
+  xbench::StopServer();
   return 0;
 }

@@ -8,7 +8,6 @@
 // loop). Each case
 // runs in a child process of its own, so that each starts from a fresh
 // program.
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <string>
 
 #include "bench/compartment_bench.h"
+#include "bench/xserver_bench.h"
 #include "gui/za.h"
 #include "widgets/zanto.h"
 
@@ -25,43 +25,7 @@ namespace {
 
 constexpr int kSteps = 50000;
 
-pid_t server = -1;
-
-std::string StartServer() {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  server = fork();
-  if (server == 0) {
-    close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    std::freopen("/dev/null", "w", stderr);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  return number.empty() ? "" : ":" + number;
-}
-
-void StopServer() {
-  if (server > 0) {
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-  }
-}
-
-void Settle() {
-  if (Display* dpy = ZkDisplay()) {
-    for (int i = 0; i < 5; i++) {
-      XSync(dpy, False);
-      ZkEventLoop();
-    }
-  }
-}
+void Settle() { xbench::Settle(5, false); }
 
 // One case, in the calling (child) process.
 void Case(bool nox, int plots, bool noflush) {
@@ -132,13 +96,13 @@ void InChild(bool nox, int plots, const std::string& display, bool noflush = fal
 
 int main() {
   for (int plots : {0, 1, 4, 16}) InChild(true, plots, "");
-  std::string display = StartServer();
+  std::string display = xbench::StartServer();
   if (display.empty()) {
     std::printf("graph plots: no Xvfb, the virtual server cases are not measured\n");
     return 0;
   }
   for (int plots : {0, 1, 4, 16}) InChild(false, plots, display);
   InChild(false, 16, display, true);
-  StopServer();
+  xbench::StopServer();
   return 0;
 }

@@ -7,9 +7,6 @@
 #include <X11/IntrinsicP.h>
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -18,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/xserver_bench.h"
 #include "widgets/axis.h"
 #include "widgets/coredraw.h"
 #include "widgets/graph.h"
@@ -27,52 +25,12 @@
 
 namespace {
 
+using xbench::Seconds;
+using xbench::Settle;
+
 constexpr int kTraces = 10;
 constexpr int kPoints = 100000;
 constexpr int kZooms = 20;
-
-pid_t server = -1;
-
-std::string StartServer() {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  server = fork();
-  if (server == 0) {
-    close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    std::freopen("/dev/null", "w", stderr);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  return number.empty() ? "" : ":" + number;
-}
-
-void StopServer() {
-  if (server > 0) {
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-  }
-}
-
-// Until the server has drawn everything asked of it.
-void Settle() {
-  Display* dpy = ZkDisplay();
-  for (int i = 0; i < 3; i++) {
-    XSync(dpy, False);
-    ZkEventLoop();
-  }
-  XSync(dpy, False);
-}
-
-double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 void Zoom(Widget g, const char* f) {
   String params[] = {const_cast<String>(f), const_cast<String>(f)};
@@ -82,7 +40,7 @@ void Zoom(Widget g, const char* f) {
 }  // namespace
 
 int main() {
-  std::string display = StartServer();
+  std::string display = xbench::StartServer();
   if (display.empty()) {
     std::printf("graph redraw: no Xvfb, not measured\n");
     return 0;
@@ -91,7 +49,7 @@ int main() {
   ZkInitialize();
   if (!ZkDisplay()) {
     std::printf("graph redraw: no display, not measured\n");
-    StopServer();
+    xbench::StopServer();
     return 0;
   }
   Widget shell = XtVaAppCreateShell("korvale", "Korvale", topLevelShellWidgetClass, ZkDisplay(), nullptr);
@@ -152,6 +110,6 @@ int main() {
   for (int i = 1; i <= kLong; i++) ZaAddPtsToPlot(p, i);
   double grow = Seconds(t0);
   std::printf("plot growing point by point: %d points in %.3f s, %.3g points/s\n", kLong, grow, kLong / grow);
-  StopServer();
+  xbench::StopServer();
   return 0;
 }

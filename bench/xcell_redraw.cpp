@@ -6,9 +6,6 @@
 // process on a private virtual X server (Xvfb) of its own; times are wall
 // clock per step, the server's drawing included.
 #include <X11/Intrinsic.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/xserver_bench.h"
 #include "kernel/kernel.h"
 #include "kernel/startup.h"
 #include "shell/errors.h"
@@ -29,57 +27,14 @@
 
 namespace {
 
-pid_t server = -1;
+using xbench::Settle;
 
-std::string StartServer() {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  server = fork();
-  if (server == 0) {
-    close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    std::freopen("/dev/null", "w", stderr);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  return number.empty() ? "" : ":" + number;
-}
-
-void StopServer() {
-  if (server > 0) {
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-  }
-}
-
-void Do(std::vector<std::string> words) {
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  ResetErrors();
-  ScriptValue v = ExecuteCommand(static_cast<int>(words.size()), argv.data());
-  FreeScriptValue(&v);
-}
+void Do(std::vector<std::string> words) { xbench::Do(std::move(words), true); }
 
 std::string Num(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.9g", v);
   return text;
-}
-
-void Settle() {
-  Display* dpy = ZkDisplay();
-  for (int i = 0; i < 3; i++) {
-    XSync(dpy, False);
-    ZkEventLoop();
-  }
-  XSync(dpy, False);
 }
 
 // Wall-clock milliseconds per step of `steps` steps.
@@ -132,22 +87,17 @@ void BenchCell(int n) {
 }  // namespace
 
 int main() {
-  std::string display = StartServer();
+  std::string display = xbench::StartServer();
   if (display.empty()) {
     std::printf("xcell_redraw: no Xvfb, skipped\n");
-    StopServer();
+    xbench::StopServer();
     return 0;
   }
   setenv("DISPLAY", display.c_str(), 1);
-  SetSilent(2);
-  HashInit();
-  STARTUP_shell();
-  SetUpFuncTable();
-  SimStartup();
-  LOAD_LIBRARIES();
+  xbench::StartProgram();
   if (!ZkDisplay()) {
     std::printf("xcell_redraw: the display did not open, skipped\n");
-    StopServer();
+    xbench::StopServer();
     return 0;
   }
   Do({"setclock", "0", "1e-5"});
@@ -158,6 +108,6 @@ int main() {
   Do({"xshow", "/f"});
   Settle();
   for (int n : {100, 1000, 5000}) BenchCell(n);
-  StopServer();
+  xbench::StopServer();
   return 0;
 }

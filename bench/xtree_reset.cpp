@@ -6,9 +6,6 @@
 // each branch a chain of AXIAL messages (980 arrows). Runs the whole
 // program's libraries on a private virtual X server (Xvfb) of its own.
 #include <X11/Intrinsic.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/xserver_bench.h"
 #include "gui/draw/draw_struct.h"
 #include "kernel/kernel.h"
 #include "kernel/startup.h"
@@ -29,70 +27,23 @@
 
 namespace {
 
-pid_t server = -1;
+using xbench::Settle;
 
-std::string StartServer() {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  server = fork();
-  if (server == 0) {
-    close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    std::freopen("/dev/null", "w", stderr);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  return number.empty() ? "" : ":" + number;
-}
-
-void StopServer() {
-  if (server > 0) {
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-  }
-}
-
-void Do(std::vector<std::string> words) {
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  ScriptValue v = ExecuteCommand(static_cast<int>(words.size()), argv.data());
-  FreeScriptValue(&v);
-}
-
-void Settle() {
-  Display* dpy = ZkDisplay();
-  for (int i = 0; i < 3; i++) {
-    XSync(dpy, False);
-    ZkEventLoop();
-  }
-  XSync(dpy, False);
-}
+void Do(std::vector<std::string> words) { xbench::Do(std::move(words), false); }
 
 }  // namespace
 
 int main() {
-  std::string display = StartServer();
+  std::string display = xbench::StartServer();
   if (display.empty()) {
     std::printf("xtree reset: no Xvfb, not measured\n");
     return 0;
   }
   setenv("DISPLAY", display.c_str(), 1);
-  SetSilent(2);
-  HashInit();
-  STARTUP_shell();
-  SetUpFuncTable();
-  SimStartup();
-  LOAD_LIBRARIES();
+  xbench::StartProgram();
   if (!GetObject("xtree") || !GetObject("xshape") || !ZkDisplay()) {
     std::printf("xtree reset: no xtree or xshape element type or no display, not measured\n");
-    StopServer();
+    xbench::StopServer();
     return 0;
   }
 
@@ -126,6 +77,6 @@ int main() {
   std::printf("xtree RESET of %d elements with %d connections (%s): %.3f ms per reset, drawing included\n",
               tree ? tree->ncoords : 0, tree ? tree->nlist : 0, "tree layout, one arrow definition",
               1e3 * total / resets);
-  StopServer();
+  xbench::StopServer();
   return 0;
 }

@@ -6,9 +6,6 @@
 // (visible_not), which leaves the element's own reading. Runs the whole
 // program's libraries on a private virtual X server (Xvfb).
 #include <X11/Intrinsic.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -17,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/xserver_bench.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/startup.h"
@@ -30,54 +28,13 @@
 
 namespace {
 
-pid_t server = -1;
+using xbench::Seconds;
 
-std::string StartServer() {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  server = fork();
-  if (server == 0) {
-    close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    std::freopen("/dev/null", "w", stderr);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  return number.empty() ? "" : ":" + number;
-}
+// Without the last wait for the drawing.
+void Settle() { xbench::Settle(3, false); }
 
-void StopServer() {
-  if (server > 0) {
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-  }
-}
+void Do(std::vector<std::string> words) { xbench::Do(std::move(words), true); }
 
-void Do(std::vector<std::string> words) {
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  ResetErrors();
-  ScriptValue v = ExecuteCommand(static_cast<int>(words.size()), argv.data());
-  FreeScriptValue(&v);
-}
-
-void Settle() {
-  for (int i = 0; i < 3; i++) {
-    XSync(ZkDisplay(), False);
-    ZkEventLoop();
-  }
-}
-
-double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // Seconds per PROCESS of the view, the sheet's Vm changed before each.
 double Time(Element* view, const std::vector<double*>& vm, int steps) {
@@ -135,26 +92,21 @@ void Bench(int side) {
 }  // namespace
 
 int main() {
-  std::string display = StartServer();
+  std::string display = xbench::StartServer();
   if (display.empty()) {
     std::printf("xview sheet: no Xvfb, not measured\n");
     return 0;
   }
   setenv("DISPLAY", display.c_str(), 1);
-  SetSilent(2);
-  HashInit();
-  STARTUP_shell();
-  SetUpFuncTable();
-  SimStartup();
-  LOAD_LIBRARIES();
+  xbench::StartProgram();
   if (!ZkDisplay()) {
     std::printf("xview sheet: no display, not measured\n");
-    StopServer();
+    xbench::StopServer();
     return 0;
   }
   Do({"create", "neutral", "/lib"});
   Do({"create", "xform", "/f", "[0,0,700,700]"});
   for (int side : {32, 100}) Bench(side);
-  StopServer();
+  xbench::StopServer();
   return 0;
 }
