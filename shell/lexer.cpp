@@ -31,12 +31,11 @@ int state = 0;
 int state_stack[kMaxStates];
 int nstates = 0;
 bool continuation = false;
-bool discard_line = false;  // after an over-long token: drop input up to the next line end
+char line[kLineChunk + 1];  // one piece of a line from the line reader
 
 // Appends one more line of input; false at the end of the input.
 bool fill() {
   if (input_ended) return false;
-  static char line[kLineChunk + 1];
   for (;;) {
     char* got = sgets(line, kLineChunk);
     if (got == nullptr) {
@@ -58,12 +57,6 @@ bool fill() {
       if (unterminated) return true;
       input_ended = true;
       return false;
-    }
-    if (discard_line) {
-      const char* nl = strchr(got, '\n');
-      if (nl == nullptr) continue;
-      discard_line = false;
-      got = const_cast<char*>(nl);
     }
     if (got[0] != '\0') {
       buf += got;
@@ -87,10 +80,20 @@ inline int peekc(size_t k) {
 
 void too_long() {
   // Drop the rest of the offending line so that scanning resumes after it.
+  // When the line is still unread in part, that part is read and dropped
+  // now, from the script that holds it: the return to the top level may pop
+  // that script, and whatever is read next belongs to another one. Terminal
+  // lines always arrive whole.
   size_t nl = buf.find('\n', pos);
   if (nl == std::string::npos) {
     buf.clear();
-    discard_line = true;
+    FILE* f = CurrentScriptFp();
+    if (f != nullptr && f != stdin) {
+      for (;;) {
+        const char* got = sgets(line, kLineChunk);
+        if (got == nullptr || strchr(got, '\n') != nullptr || feof(f)) break;
+      }
+    }
   } else {
     buf.erase(0, nl);
   }
