@@ -23,7 +23,8 @@ std::unordered_set<JobFunc>& job_functions() {
   return set;
 }
 
-void run_command_job(JobFunc function, const char* type, const char* name) {
+// Out of line: its string would otherwise weigh on every pass of the job loop.
+[[gnu::noinline]] void run_command_job(JobFunc function, const char* type, const char* name) {
   std::string word = name ? name : "";
   char* argv[] = {word.data(), nullptr};
   ScriptValue r = CallCommand(ToPFI(function), type, 1, argv);
