@@ -18,6 +18,7 @@
 #include "kernel/wildcard.h"
 #include "shell/errors.h"
 #include "shell/interp.h"
+#include "shell/script_words.h"
 #include "shell/shell.h"
 #include "sys/getopt.h"
 
@@ -322,15 +323,12 @@ void DumpElementExtras(FILE* f, Element* e) {
     if (kind == FIELD_EXTENDED) {
       int slot = fl->info.slot;
       const char* text = slot >= 0 && slot < e->nextfields ? e->extfields[slot] : nullptr;
-      // setfield takes the text as the script reader gives it: quotes
-      // escaped, line ends kept inside the quotes.
+      // setfield takes the text as the script reader gives it, without the
+      // escapes that simundump undoes: the value goes in the reader's own
+      // quoting (quotes escaped, line ends kept inside the quotes, a
+      // trailing backslash outside them, a long value in adjacent pieces).
       if (text) {
-        std::string word = "\"";
-        for (const char* c = text; *c; ++c) {
-          if (*c == '"') word += '\\';
-          word += *c;
-        }
-        word += '"';
+        std::string word = ScriptLineWord(text, text + std::strlen(text));
         std::fprintf(f, "setfield %s %s %s\n", pathword.c_str(), name.c_str(), word.c_str());
       }
     }
