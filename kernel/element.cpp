@@ -489,7 +489,10 @@ void DeleteStage1Walk(Element* node) {
 
 }  // namespace
 
+unsigned long element_deletions = 0;
+
 void DeleteStage1(Element* node) {
+  element_deletions++;
   MarkScheduleStale();
   DeleteStage1Walk(node);
   // Connection records of projections that survive may point into the

@@ -264,6 +264,14 @@ void quitCallback();
 // freed later by the reaper. Copy, move and createmap call it as Attach does.
 void ReplaceSibling(Element* old);
 
+// Changes whenever elements go down the delete path (delete, deleteall,
+// replacement by a copy or move). A holder of element pointers gathered
+// earlier (say from a wildcard path at RESET) notes it when it builds its
+// list; while it is unchanged no element can have gone, so one compare per
+// step is all the checking needed. kernel/element_watch.h does the rest.
+extern unsigned long element_deletions;
+inline unsigned long ElementDeletions() { return element_deletions; }
+
 Element* RootElement();
 Element* WorkingElement();
 void SetWorkingElement(Element* element);

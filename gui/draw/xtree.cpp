@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
 #include "gui/za.h"
 #include "kernel/dump.h"
+#include "kernel/element_watch.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/wildcard.h"
@@ -82,6 +84,15 @@ struct ActionWords {
     return true;
   }
 };
+
+// Per tree, whether the elements of its node list are all still there. The
+// node records and the list keep their element pointers until the list is
+// built again; a deletion in between would leave them pointing at freed
+// memory. (The object defaults of the obj modes are never deleted.)
+std::unordered_map<const Element*, ElementListWatch>& NodeWatches() {
+  static std::unordered_map<const Element*, ElementListWatch> watches;
+  return watches;
+}
 
 // ---- the element-to-node hash ------------------------------------------------------------------
 
@@ -245,6 +256,7 @@ void BuildNodeList(xtree_type* t) {
 
   ElementList* list = ChooseElements(t);
   if (!list || list->count == 0) {
+    NodeWatches()[t].Clear();
     FreeElementList(list);
     t->ptlist = nullptr;
     t->ncoords = 0;
@@ -256,6 +268,7 @@ void BuildNodeList(xtree_type* t) {
   } else {
     int n = list->count;
     t->coord_elist = list;
+    NodeWatches()[t].Watch(ObjMode(t) ? nullptr : list);
     t->coord_hash = NewHash(2L * n);
     for (int i = 0; i < n; i++) {
       ZaHashEntry entry{reinterpret_cast<intptr_t>(list->elements[i]), i};
@@ -515,6 +528,19 @@ int CreateTree(Element* element, Action* action) {
     Create("xshape", "shape", element, &create, 0);
   }
   return 1;
+}
+
+// The node list made again when an element on it has been deleted, as
+// RESET makes it (the records of the nodes that remain are kept), before
+// anything reads the nodes' elements.
+void RefreshNodes(Element* element) {
+  auto w = NodeWatches().find(element);
+  if (w == NodeWatches().end() || w->second.Holds()) return;
+  xtree_type* t = Tree(element);
+  BuildNodeList(t);
+  BuildTreeCoords(t);
+  FindMsgArrows(element);
+  PushEverything(t);
 }
 
 void ResetTree(Element* element) {
@@ -783,6 +809,20 @@ int XTree(Element* element, Action* action) {
   xtree_type* t = Tree(element);
   if (debug > 1) ActionHeader("XTree", element, action);
   switch (action->type) {
+    case PROCESS:  // redraws from the node records alone
+    case RESET:
+    case CREATE:
+    case SET:
+    case COPY:
+    case DELETE:
+    case XUPDATE:
+    case UNDUMP:  // builds the list anew
+      break;
+    default:
+      RefreshNodes(element);
+      break;
+  }
+  switch (action->type) {
     case PROCESS:
       if (Widget g = Gadget(t)) ZaUpdateTree(g);
       return 0;
@@ -796,6 +836,7 @@ int XTree(Element* element, Action* action) {
     case COPY:
       return CopyTree(element, action);
     case DELETE:
+      NodeWatches().erase(element);
       if (Widget g = Gadget(t)) {
         t->widget = nullptr;
         XtDestroyWidget(g);

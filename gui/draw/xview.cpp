@@ -23,6 +23,7 @@
 #include "gui/draw/draw_struct.h"
 #include "gui/za.h"
 #include "kernel/fields.h"
+#include "kernel/element_watch.h"
 #include "kernel/kernel.h"
 #include "kernel/library.h"
 #include "kernel/msg.h"
@@ -136,11 +137,24 @@ struct NumberField {
   int type = FIELD_TYPE_OTHER;
 };
 
+// Whether the elements of the three lists are all still there: an element
+// deleted since RESET would leave its pointer, and the field addresses
+// inside it, behind on the lists.
+struct ListWatches {
+  ElementListWatch coords, values, msgs;
+};
+
+std::unordered_map<const Element*, ListWatches>& Watches() {
+  static std::unordered_map<const Element*, ListWatches> watches;
+  return watches;
+}
+
 struct PathSources {
   std::vector<NumberField> field, field2;  // per value element
   std::vector<int> msgin_type;             // per value element: msgtype's number in its type, -1 none
   std::vector<std::pair<const object_type*, int>> msgout_types;  // per destination type
   std::unordered_set<const Element*> msg_members;                // the elements on msgpath
+  ListWatches* watch = nullptr;                                  // of the lists read
 };
 
 std::unordered_map<const Element*, PathSources>& Sources() {
@@ -308,8 +322,10 @@ void ChooseSource(xview_type* v) {
   else if (Set(v->field))
     v->viewflags |= kPathField;
   if (Set(v->field2)) v->viewflags |= kPathField2;
+  ListWatches& watch = Watches()[v];
   FreeList(&v->coord_elist);
   v->coord_elist = Find(v->path);
+  watch.coords.Watch(v->coord_elist);
   if (!v->coord_elist || v->coord_elist->count == 0) {
     std::printf("Warning: No elements found on path %s\n", v->path);
     if (v->path[0] != '/') std::printf("Note: Use absolute path names for the path field \n");
@@ -322,15 +338,19 @@ void ChooseSource(xview_type* v) {
                                                   : std::string(v->path) + "/" + v->relpath;
   FreeList(&v->value_elist);
   v->value_elist = Find(value_path);
+  watch.values.Watch(v->value_elist);
   if (!v->value_elist || v->value_elist->count == 0)
     std::printf("Warning: No elements found on relpath %s\n", value_path.c_str());
   if (Set(v->msgpath)) {
     FreeList(&v->msg_elist);
     v->msg_elist = Find(v->msgpath);
+    watch.msgs.Watch(v->msg_elist);
     if (!v->msg_elist || v->msg_elist->count == 0)
       std::printf("Warning: No elements found on msgpath %s\n", v->msgpath);
     if (v->viewflags & kPathMsgOut) v->viewflags |= kMsgOutFiltered;
     if (v->viewflags & kPathMsgIn) v->viewflags |= kMsgInFiltered;
+  } else {
+    watch.msgs.Clear();
   }
 }
 
@@ -341,12 +361,17 @@ bool PathMode(const xview_type* v) {
 // The addresses and message types path mode reads, so that a step looks
 // nothing up by name.
 void ResolveSources(xview_type* v) {
-  if (!PathMode(v)) {
+  ListWatches& watch = Watches()[v];
+  // A RESET that keeps the lists of an earlier one (without a path now)
+  // reads through them only while their elements are all there.
+  const bool filtered = v->viewflags & (kMsgInFiltered | kMsgOutFiltered);
+  if (!PathMode(v) || !watch.values.Holds() || (filtered && !watch.msgs.Holds())) {
     Sources().erase(v);
     return;
   }
   PathSources& s = Sources()[v];
   s = PathSources{};
+  s.watch = &watch;
   int n = v->value_elist ? v->value_elist->count : 0;
   for (int i = 0; i < n; i++) {
     Element* e = v->value_elist->elements[i];
@@ -433,6 +458,13 @@ void ReadPath(xview_type* v) {
   auto found = Sources().find(v);
   if (found == Sources().end() || !v->value_elist) return;
   PathSources& s = found->second;
+  const bool filtered = v->viewflags & (kMsgInFiltered | kMsgOutFiltered);
+  if (!s.watch->values.Holds() || (filtered && !s.watch->msgs.Holds())) {
+    // An element on the lists has been deleted: the columns keep their
+    // last values until the next RESET finds the elements again.
+    Sources().erase(found);
+    return;
+  }
   const int n = std::min({v->ncoords, v->value_elist->count, static_cast<int>(s.field.size())});
   float* column1 = v->values[0];
   float* column2 = v->values[1];
@@ -631,6 +663,7 @@ int Copy(xview_type* copy) {
 
 void Delete(xview_type* v) {
   Sources().erase(v);
+  Watches().erase(v);
   UnwatchTemplates(v);
   // A copy whose COPY never ran holds its source's storage.
   if (!zaDrawDisown(v)) {
@@ -671,8 +704,15 @@ void ClickValue(xview_type* v, Action* action) {
   if (i < 0 || i >= v->ncoords || !v->valuemode) return;
   char text[64];
   if (std::strcmp(v->valuemode, "path") == 0) {
-    Element* e = HasPath(v) && v->coord_elist && v->coord_elist->count > i ? v->coord_elist->elements[i]
-                                                                            : MessageSource(v, i);
+    Element* e = nullptr;
+    if (HasPath(v) && v->coord_elist && v->coord_elist->count > i) {
+      // An element deleted since the list was made names nothing any more:
+      // the value text stays.
+      auto w = Watches().find(v);
+      if (w != Watches().end() && w->second.coords.Holds()) e = v->coord_elist->elements[i];
+    } else {
+      e = MessageSource(v, i);
+    }
     if (e) SetValueText(v, Pathname(e));
   } else if (std::strcmp(v->valuemode, "index") == 0) {
     std::snprintf(text, sizeof text, "%d", i);
