@@ -20,13 +20,7 @@ namespace {
 using xtest::InChild;
 using zatest::Capture;
 
-struct WindowCommands : ::testing::Test {
-  xtest::XServer server;
-  void SetUp() override {
-    if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server.Start("1024x768x24"));
-  }
-};
+struct WindowCommands : xtest::OnXvfb {};
 
 int MapState(Widget w) {
   XSync(XtDisplay(w), False);

@@ -115,13 +115,7 @@ TEST(Memzero, ClearsOnlyPositiveCounts) {
 
 // ---- converters on widgets ----------------------------------------------------------------
 
-struct Converters : ::testing::Test {
-  xtest::XServer server;
-  void SetUp() override {
-    if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server.Start("1024x768x24"));
-  }
-};
+struct Converters : xtest::OnXvfb {};
 
 // The Form in which each case's widget gets a place of its own.
 Widget Form() {

@@ -26,16 +26,9 @@ namespace {
 using giftest::GifSpec;
 using xtest::InChild;
 
-int x_errors = 0;
-int CountError(Display*, XErrorEvent*) {
-  x_errors++;
-  return 0;
-}
+int& x_errors = zatest::XErrors();
 
-void Do(std::vector<std::string> words) {
-  ScriptValue v = zatest::Run(std::move(words));
-  FreeScriptValue(&v);
-}
+using zatest::Do;
 
 Widget W(const char* path) {
   Element* e = GetElement(path);
@@ -72,19 +65,11 @@ int Mismatches(Widget draw, const std::function<unsigned long(int, int)>& want) 
   return bad;
 }
 
-struct DrawGif : ::testing::Test {
-  xtest::XServer server;
-  void SetUp() override {
-    if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server.Start("1024x768x24"));
-  }
-};
+struct DrawGif : xtest::OnXvfb {};
 
 TEST_F(DrawGif, PictureOnItsPositionAndBadFilesGoOn) {
   InChild(server.display(), [] {
-    xtest::CaptureOutput("xgif");
-    zatest::EnsureStarted();
-    XSetErrorHandler(CountError);
+    zatest::StartChild("xgif", zatest::kCountXErrors);
     XCHECK(giftest::WriteGif("small.gif", Picture()));
     std::vector<unsigned char> bytes = giftest::ReadBytes("small.gif");
     giftest::WriteBytes("cut.gif", std::vector<unsigned char>(bytes.begin(), bytes.begin() + 40));

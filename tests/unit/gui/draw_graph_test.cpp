@@ -29,22 +29,11 @@ namespace {
 
 using xtest::InChild;
 
-void Do(std::vector<std::string> words) {
-  ScriptValue v = zatest::Run(std::move(words));
-  FreeScriptValue(&v);
-}
+using zatest::Do;
 
-int x_errors = 0;
-int CountError(Display*, XErrorEvent*) {
-  x_errors++;
-  return 0;
-}
+int& x_errors = zatest::XErrors();
 
-void Start(const char* tag) {
-  xtest::CaptureOutput(tag);
-  zatest::EnsureStarted();
-  XSetErrorHandler(CountError);
-}
+void Start(const char* tag) { zatest::StartChild(tag, zatest::kCountXErrors); }
 
 Widget W(char* field) { return reinterpret_cast<Widget>(field); }
 xplot_type* Plot(const char* path) { return reinterpret_cast<xplot_type*>(GetElement(path)); }
@@ -68,13 +57,7 @@ void Model(double dt) {
   Do({"addmsg", "/soma", "/f/g", "PLOT", "Vm", "*Vm", "*red"});
 }
 
-struct Graphs : ::testing::Test {
-  xtest::XServer server;
-  void SetUp() override {
-    if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server.Start("1024x768x24"));
-  }
-};
+struct Graphs : xtest::OnXvfb {};
 
 TEST_F(Graphs, TraceFollowsTheSomaAndIsDrawnWhereTheTransformPutsIt) {
   InChild(server.display(), [] {

@@ -34,22 +34,11 @@ using xtest::InChild;
 constexpr unsigned long kRed = 0xff0000;
 constexpr unsigned long kBlue = 0x0000ff;
 
-int x_errors = 0;
-int CountError(Display*, XErrorEvent*) {
-  x_errors++;
-  return 0;
-}
+int& x_errors = zatest::XErrors();
 
-void Do(std::vector<std::string> words) {
-  ScriptValue v = zatest::Run(std::move(words));
-  FreeScriptValue(&v);
-}
+using zatest::Do;
 
-void Start(const char* tag) {
-  xtest::CaptureOutput(tag);
-  zatest::EnsureStarted();
-  XSetErrorHandler(CountError);
-}
+void Start(const char* tag) { zatest::StartChild(tag, zatest::kCountXErrors); }
 
 Widget W(const char* path) {
   Element* e = GetElement(path);
@@ -92,13 +81,7 @@ std::set<std::pair<int, int>> Corner() {
   return line;
 }
 
-struct DrawShapes : ::testing::Test {
-  xtest::XServer server;
-  void SetUp() override {
-    if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server.Start("1024x768x24"));
-  }
-};
+struct DrawShapes : xtest::OnXvfb {};
 
 TEST_F(DrawShapes, SphereIsADiscOfRadius35) {
   InChild(server.display(), [] {

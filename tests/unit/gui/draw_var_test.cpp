@@ -29,44 +29,20 @@ namespace {
 using xtest::InChild;
 using zatest::Capture;
 
-void Do(std::vector<std::string> words) {
-  ScriptValue v = zatest::Run(std::move(words));
-  FreeScriptValue(&v);
-}
+using zatest::Do;
 
-int x_errors = 0;
-int CountError(Display*, XErrorEvent*) {
-  x_errors++;
-  return 0;
-}
+int& x_errors = zatest::XErrors();
 
 // The shipped "hot" scale, so that the scale entries differ.
-void Start(const char* tag) {
-  setenv("SIMPATH", (xtest::SourceDir() + "/startup").c_str(), 1);
-  xtest::CaptureOutput(tag);
-  zatest::EnsureStarted();
-  XSetErrorHandler(CountError);
-}
+void Start(const char* tag) { zatest::StartChild(tag, zatest::kCountXErrors | zatest::kShippedStartup); }
 
 xvar_type* Var(const char* path) { return reinterpret_cast<xvar_type*>(GetElement(path)); }
 Widget W(char* field) { return reinterpret_cast<Widget>(field); }
 
-unsigned long PixelAt(Widget draw, int x, int y) {
-  XImage* im = XGetImage(XtDisplay(draw), XtWindow(draw), x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!im) return ~0ul;
-  unsigned long v = XGetPixel(im, 0, 0);
-  XDestroyImage(im);
-  return v;
-}
+using zatest::PixelAt;
 
-struct Point {
-  int x, y;
-};
-Point ToPixel(Widget draw, double x, double y) {
-  int px = 0, py = 0, pz = 0;
-  DrawClass(draw)->coredraw_class.transform_point(draw, x, y, 0, &px, &py, &pz);
-  return {px, py};
-}
+using zatest::Point;
+using zatest::ToPixel;
 
 // A draw over -0.5 .. 1.5 in a shown form, an xvar at its centre fed by
 // VAL1 from /src's x, on the output clock.
@@ -120,13 +96,7 @@ int Resource(Widget w, const char* name) {
   return v;
 }
 
-struct XVarTest : ::testing::Test {
-  xtest::XServer server;
-  void SetUp() override {
-    if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server.Start("1024x768x24"));
-  }
-};
+struct XVarTest : xtest::OnXvfb {};
 
 TEST_F(XVarTest, CreateMakesTemplatesAndRegistration) {
   InChild(server.display(), [] {

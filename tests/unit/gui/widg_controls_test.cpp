@@ -23,10 +23,7 @@ namespace {
 using xtest::InChild;
 using zatest::Capture;
 
-void Do(std::vector<std::string> words) {
-  ScriptValue v = zatest::Run(std::move(words));
-  FreeScriptValue(&v);
-}
+using zatest::Do;
 
 Widget WidgetOf(const char* path) {
   Element* e = GetElement(path);
@@ -58,13 +55,7 @@ std::string FaceLabel(Widget button, bool on) {
   return s ? s : "";
 }
 
-struct Controls : ::testing::Test {
-  xtest::XServer server;
-  void SetUp() override {
-    if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server.Start("1024x768x24"));
-  }
-};
+struct Controls : xtest::OnXvfb {};
 
 TEST_F(Controls, PressesReachTheScripts) {
   InChild(server.display(), [] {

@@ -23,10 +23,7 @@ namespace {
 using xtest::InChild;
 using zatest::Capture;
 
-void Do(std::vector<std::string> words) {
-  ScriptValue v = zatest::Run(std::move(words));
-  FreeScriptValue(&v);
-}
+using zatest::Do;
 
 int SourceHandler(Element*, Action* action) { return action->type == CREATE ? 1 : 0; }
 
@@ -75,13 +72,7 @@ int Row(double v, double ymin, double ymax, int ht, int tborder, int bborder) {
 
 int Row(xfastplot_type* fp, double v) { return Row(v, fp->ymin, fp->ymax, fp->ht, fp->tborder, fp->bborder); }
 
-struct FastPlot : ::testing::Test {
-  xtest::XServer server;
-  void SetUp() override {
-    if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server.Start("1024x768x24"));
-  }
-};
+struct FastPlot : xtest::OnXvfb {};
 
 TEST_F(FastPlot, ResetDrawsAFlatTraceAndAWaveReplacesIt) {
   InChild(server.display(), [] {

@@ -24,23 +24,12 @@ namespace {
 
 using xtest::InChild;
 using zatest::Capture;
-void Do(std::vector<std::string> words) {
-  ScriptValue v = zatest::Run(std::move(words));
-  FreeScriptValue(&v);
-}
+using zatest::Do;
 
-int x_errors = 0;
-int CountError(Display*, XErrorEvent*) {
-  x_errors++;
-  return 0;
-}
+int& x_errors = zatest::XErrors();
 
 // The kernel, the libraries and an X error handler that counts.
-void Start(const char* tag) {
-  xtest::CaptureOutput(tag);
-  zatest::EnsureStarted();
-  XSetErrorHandler(CountError);
-}
+void Start(const char* tag) { zatest::StartChild(tag, zatest::kCountXErrors); }
 
 xform_type* Form(const char* path) { return reinterpret_cast<xform_type*>(GetElement(path)); }
 Widget W(char* field) { return reinterpret_cast<Widget>(field); }
@@ -79,13 +68,7 @@ std::string LabelText(Widget label) {
   return s ? s : "";
 }
 
-struct Forms : ::testing::Test {
-  xtest::XServer server;
-  void SetUp() override {
-    if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server.Start("1024x768x24"));
-  }
-};
+struct Forms : xtest::OnXvfb {};
 
 TEST_F(Forms, TopLevelTreeAndWindowProperties) {
   InChild(server.display(), [] {

@@ -20,10 +20,7 @@ namespace {
 using xtest::InChild;
 using zatest::Capture;
 
-void Do(std::vector<std::string> words) {
-  ScriptValue v = zatest::Run(std::move(words));
-  FreeScriptValue(&v);
-}
+using zatest::Do;
 
 xtext_type* Xtext(const char* path) { return static_cast<xtext_type*>(GetElement(path)); }
 Widget WidgetOf(const char* path) {
@@ -61,13 +58,7 @@ std::string DumpText(const char* path, const char* phase) {
   return text;
 }
 
-struct TextEditor : ::testing::Test {
-  xtest::XServer server;
-  void SetUp() override {
-    if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server.Start("1024x768x24"));
-  }
-};
+struct TextEditor : xtest::OnXvfb {};
 
 TEST_F(TextEditor, TypingIsKeptAndDumped) {
   InChild(server.display(), [] {

@@ -33,33 +33,16 @@ namespace {
 
 using xtest::InChild;
 
-void Do(std::vector<std::string> words) {
-  ScriptValue v = zatest::Run(std::move(words));
-  FreeScriptValue(&v);
-}
+using zatest::Do;
 
-int x_errors = 0;
-int CountError(Display*, XErrorEvent*) {
-  x_errors++;
-  return 0;
-}
+int& x_errors = zatest::XErrors();
 
-void Start(const char* tag) {
-  setenv("SIMPATH", (xtest::SourceDir() + "/startup").c_str(), 1);
-  xtest::CaptureOutput(tag);
-  zatest::EnsureStarted();
-  XSetErrorHandler(CountError);
-}
+void Start(const char* tag) { zatest::StartChild(tag, zatest::kCountXErrors | zatest::kShippedStartup); }
 
 xcell_type* XC(const char* path) { return reinterpret_cast<xcell_type*>(GetElement(path)); }
 CellPart& CP(xcell_type* c) { return reinterpret_cast<CellObject>(c->widget)->cell; }
 
-unsigned long PixelAt(Widget w, int x, int y) {
-  XImage* im = XGetImage(ZkDisplay(), XtWindow(w), x, y, 1, 1, AllPlanes, ZPixmap);
-  unsigned long v = XGetPixel(im, 0, 0);
-  XDestroyImage(im);
-  return v;
-}
+using zatest::PixelAt;
 
 std::string Num(double v) {
   char buf[40];
@@ -125,13 +108,7 @@ TEST(XCellRanges, AutomaticModes) {
   EXPECT_EQ(get_extrema(&lo, &hi, nullptr, 0, 1), 0);
 }
 
-struct XCellTest : ::testing::Test {
-  xtest::XServer server;
-  void SetUp() override {
-    if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server.Start("1024x768x24"));
-  }
-};
+struct XCellTest : xtest::OnXvfb {};
 
 TEST_F(XCellTest, SealedCableColours) {
   InChild(server.display(), [] {

@@ -27,18 +27,9 @@ namespace {
 
 using xtest::InChild;
 
-void Do(std::vector<std::string> words) {
-  ScriptValue v = zatest::Run(std::move(words));
-  FreeScriptValue(&v);
-}
+using zatest::Do;
 
-struct XDrawProjection : ::testing::Test {
-  xtest::XServer server;
-  void SetUp() override {
-    if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server.Start("1024x768x24"));
-  }
-};
+struct XDrawProjection : xtest::OnXvfb {};
 
 Widget WidgetOf(const char* path) {
   Element* e = GetElement(path);

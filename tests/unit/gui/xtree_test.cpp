@@ -25,26 +25,15 @@ namespace {
 
 using xtest::InChild;
 
-void Do(std::vector<std::string> words) {
-  ScriptValue v = zatest::Run(std::move(words));
-  FreeScriptValue(&v);
-}
+using zatest::Do;
 
-void Start(const char* tag) {
-  xtest::CaptureOutput(tag);
-  zatest::EnsureStarted();
-}
+void Start(const char* tag) { zatest::StartChild(tag, 0); }
 
 xtree_type* Tree(const char* path) { return reinterpret_cast<xtree_type*>(GetElement(path)); }
 Widget G(xtree_type* t) { return reinterpret_cast<Widget>(t->widget); }
 TreePart& TP(Widget w) { return reinterpret_cast<TreeObject>(w)->tree; }
 
-unsigned long PixelAt(Widget draw, int x, int y) {
-  XImage* im = XGetImage(ZkDisplay(), XtWindow(draw), x, y, 1, 1, AllPlanes, ZPixmap);
-  unsigned long v = XGetPixel(im, 0, 0);
-  XDestroyImage(im);
-  return v;
-}
+using zatest::PixelAt;
 
 // A form with a 2-D draw spanning x -1..2.5 and y -1..1, shown.
 void ShowWindow() {
@@ -54,13 +43,7 @@ void ShowWindow() {
   xinput::Pump();
 }
 
-struct XTreeTest : ::testing::Test {
-  xtest::XServer server;
-  void SetUp() override {
-    if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server.Start("1024x768x24"));
-  }
-};
+struct XTreeTest : xtest::OnXvfb {};
 
 TEST_F(XTreeTest, ArrowsInTheirColourFannedOut) {
   InChild(server.display(), [] {

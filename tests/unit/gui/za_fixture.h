@@ -8,6 +8,9 @@
 
 #include "tests/unit/widgets/xserver.h"  // gtest before the X headers
 
+#include <X11/Xutil.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "shell/shell.h"
 #include "shell/shell_commands.h"
 #include "tests/unit/gui/za_test_struct.h"
+#include "widgets/coredrawP.h"
 #include "zatest_info.h"
 
 namespace zatest {
@@ -172,6 +176,56 @@ inline ScriptValue Run(std::vector<std::string> words) {
   Words w(std::move(words));
   ResetErrors();
   return ExecuteCommand(w.argc(), w.data());
+}
+
+// One command line run for its effect, its value dropped.
+inline void Do(std::vector<std::string> words) {
+  ScriptValue v = Run(std::move(words));
+  FreeScriptValue(&v);
+}
+
+// The X errors a child body had, counted by CountXError instead of ending
+// the process.
+inline int& XErrors() {
+  static int n = 0;
+  return n;
+}
+inline int CountXError(Display*, XErrorEvent*) {
+  XErrors()++;
+  return 0;
+}
+
+// How a child body starts: kCountXErrors counts X errors in XErrors();
+// kShippedStartup finds the startup scripts and colour scales of the source
+// tree by SIMPATH.
+enum StartFlags { kCountXErrors = 1, kShippedStartup = 2 };
+
+// The start of a child body: its output to TAG.out and TAG.err, the kernel
+// and libraries started (the display opened), as `flags` ask.
+inline void StartChild(const char* tag, int flags) {
+  if (flags & kShippedStartup) setenv("SIMPATH", (xtest::SourceDir() + "/startup").c_str(), 1);
+  xtest::CaptureOutput(tag);
+  EnsureStarted();
+  if (flags & kCountXErrors) XSetErrorHandler(CountXError);
+}
+
+// The pixel value of the window of w at (x, y), ~0 when it cannot be read.
+inline unsigned long PixelAt(Widget w, int x, int y) {
+  XImage* im = XGetImage(XtDisplay(w), XtWindow(w), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!im) return ~0ul;
+  unsigned long v = XGetPixel(im, 0, 0);
+  XDestroyImage(im);
+  return v;
+}
+
+struct Point {
+  int x, y;
+};
+// Where the draw widget's own world-to-pixel transform puts (x, y, 0).
+inline Point ToPixel(Widget draw, double x, double y) {
+  int px = 0, py = 0, pz = 0;
+  DrawClass(draw)->coredraw_class.transform_point(draw, x, y, 0, &px, &py, &pz);
+  return {px, py};
 }
 
 }  // namespace zatest

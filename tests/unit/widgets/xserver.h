@@ -67,6 +67,17 @@ class XServer {
   std::string display_;
 };
 
+// A test on its own server of 1024 x 768 pixels, skipped where Xvfb is not
+// installed: `struct Name : xtest::OnXvfb {};`, then TEST_F(Name, ...) with
+// server.display() for the children.
+struct OnXvfb : ::testing::Test {
+  XServer server;
+  void SetUp() override {
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(server.Start("1024x768x24"));
+  }
+};
+
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
