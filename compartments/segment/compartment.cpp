@@ -268,41 +268,87 @@ int Compartment(Element* element, Action* action) {
   return CompartmentActions(element, action);
 }
 
-int SymCompartment(Element* element, Action* action) {
+namespace {
+
+// A symmetric compartment's PROCESS, every message taken.
+[[gnu::noinline]] int SymCompartmentStep(symcompartment_type* c) {
+  const double dt = ClockDt(c);
+  const double vm = c->Vm;
+  const double gm = 1.0 / c->Rm;  // S
+  Drive d{gm, 0.0, 0.0, 0.0, 0.0, 0};
+  Msg* m = c->msgin;
+  for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
+    switch (m->type) {
+      case COMPT_CHANNEL:
+        if (HasSlots(m, 2)) d.Channel(m);
+        break;
+      case SYMCOMPT_RAXIAL:
+      case SYMCOMPT_RAXIAL2:
+      case COMPT_CONNECTCROSS:
+        if (HasSlots(m, 2))
+          d.Axial(SlotValue(m, 1), SlotValue(m, 0) * (m->type == SYMCOMPT_RAXIAL ? c->coeff : c->coeff2), vm);
+        break;
+      case COMPT_INJECT:
+        if (HasSlots(m, 1)) d.Inject(SlotValue(m, 0));
+        break;
+      case COMPT_EREST:
+        if (HasSlots(m, 1)) c->Em = static_cast<float>(SlotValue(m, 0));
+        break;
+      default:
+        break;
+    }
+  }
+  Advance(c, d, gm, dt);
+  return 0;
+}
+
+// The usual step of a symmetric compartment, as CompartmentPlainStep.
+[[gnu::noinline]] int SymCompartmentPlainStep(symcompartment_type* c) {
+  const double dt = ClockDt(c);
+  const double vm = c->Vm;
+  const double gm = 1.0 / c->Rm;  // S
+  Drive d{gm, 0.0, 0.0, 0.0, 0.0, 0};
+  Msg* m = c->msgin;
+  for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
+    double a, b;
+    switch (m->type) {
+      case COMPT_CHANNEL:
+        if (!HasSlots(m, 2)) break;
+        if (!PlainSlotValue(m, 0, &a) || !PlainSlotValue(m, 1, &b)) [[unlikely]]
+          return SymCompartmentStep(c);
+        d.Channel(a, b);
+        break;
+      case SYMCOMPT_RAXIAL:
+      case SYMCOMPT_RAXIAL2:
+      case COMPT_CONNECTCROSS:
+        if (!HasSlots(m, 2)) break;
+        if (!PlainSlotValue(m, 1, &a) || !PlainSlotValue(m, 0, &b)) [[unlikely]]
+          return SymCompartmentStep(c);
+        d.Axial(a, b * (m->type == SYMCOMPT_RAXIAL ? c->coeff : c->coeff2), vm);
+        break;
+      case COMPT_INJECT:
+        if (!HasSlots(m, 1)) break;
+        if (!PlainSlotValue(m, 0, &a)) [[unlikely]]
+          return SymCompartmentStep(c);
+        d.Inject(a);
+        break;
+      case COMPT_EREST:
+        return SymCompartmentStep(c);  // Em written in the loop
+      default:
+        break;
+    }
+  }
+  Advance(c, d, gm, dt);
+  return 0;
+}
+
+[[gnu::noinline]] int SymCompartmentActions(Element* element, Action* action) {
   symcompartment_type* c = static_cast<symcompartment_type*>(element);
   if (debug + DEBUG_SymCompartment > 1) ActionHeader("SymCompartment", element, action);
 
   switch (action->type) {
-    case PROCESS: {
-      const double dt = ClockDt(c);
-      const double vm = c->Vm;
-      const double gm = 1.0 / c->Rm;  // S
-      Drive d{gm, 0.0, 0.0, 0.0, 0.0, 0};
-      Msg* m = c->msgin;
-      for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
-        switch (m->type) {
-          case COMPT_CHANNEL:
-            if (HasSlots(m, 2)) d.Channel(m);
-            break;
-          case SYMCOMPT_RAXIAL:
-          case SYMCOMPT_RAXIAL2:
-          case COMPT_CONNECTCROSS:
-            if (HasSlots(m, 2))
-              d.Axial(SlotValue(m, 1), SlotValue(m, 0) * (m->type == SYMCOMPT_RAXIAL ? c->coeff : c->coeff2), vm);
-            break;
-          case COMPT_INJECT:
-            if (HasSlots(m, 1)) d.Inject(SlotValue(m, 0));
-            break;
-          case COMPT_EREST:
-            if (HasSlots(m, 1)) c->Em = static_cast<float>(SlotValue(m, 0));
-            break;
-          default:
-            break;
-        }
-      }
-      Advance(c, d, gm, dt);
-      return 0;
-    }
+    case PROCESS:
+      return SymCompartmentStep(c);
     case INIT:
       c->previous_state = c->Vm;
       return 0;
@@ -353,4 +399,12 @@ int SymCompartment(Element* element, Action* action) {
     default:
       return 0;
   }
+}
+
+}  // namespace
+
+int SymCompartment(Element* element, Action* action) {
+  if (action->type == PROCESS && debug + DEBUG_SymCompartment <= 1) [[likely]]
+    return SymCompartmentPlainStep(static_cast<symcompartment_type*>(element));
+  return SymCompartmentActions(element, action);
 }

@@ -12,6 +12,7 @@
 //   /c4, a gateless hh_channel (Gk = Gbar = 1e-8 S, Ek 0.05 V), no inject:
 //     G = 2e-8 S, Vinf = 0.025 V, tau = Cm/G = 5 ms, t = 2 tau:
 //     V = 0.025 (1 - e^-2) = 2.1616618e-02
+//   /s1, /s2, /s3: symmetric compartments fed as /c1, /c2 and /c3.
 setclock 0 1e-4
 create compartment /src
 setfield /src inject 1e-10
@@ -23,7 +24,14 @@ create compartment /c1
 create compartment /c2
 create compartment /c3
 create compartment /c4
-setfield /c1,/c2,/c3,/c4 Rm 1e8 Cm 1e-10 Em 0 initVm 0
+create symcompartment /s1
+create symcompartment /s2
+create symcompartment /s3
+setfield /c1,/c2,/c3,/c4,/s1,/s2,/s3 Rm 1e8 Cm 1e-10 Em 0 initVm 0
+addmsg /src /s1 INJECT inject
+addmsg /n /s2 INJECT i
+addmsg /src /s3 INJECT inject
+addmsg /n /s3 EREST e
 addmsg /src /c1 INJECT inject
 addmsg /n /c2 INJECT i
 addmsg /src /c3 INJECT inject
@@ -32,7 +40,7 @@ create hh_channel /c4/h
 setfield /c4/h Ek 0.05 Gbar 1e-8
 addmsg /c4 /c4/h VOLTAGE Vm
 addmsg /c4/h /c4 CHANNEL Gk Ek
-addtask Simulate /c1,/c2,/c3,/c4 -action PROCESS
+addtask Simulate /c1,/c2,/c3,/c4,/s1,/s2,/s3 -action PROCESS
 addtask Simulate /c4/h -action PROCESS
 reset
 step 100
@@ -40,3 +48,6 @@ echo {getfield /c1 Vm}
 echo {getfield /c2 Vm}
 echo {getfield /c3 Vm}
 echo {getfield /c4 Vm}
+echo {getfield /s1 Vm}
+echo {getfield /s2 Vm}
+echo {getfield /s3 Vm}
