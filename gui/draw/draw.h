@@ -27,6 +27,17 @@ int XPix(Element* element, Action* action);
 // them when v begins with '~' or '-', and pushes the word to the gadget.
 // 1 when it handled the setting, else 0.
 int zaSetPixFlags(Element* element, int argc, char** argv);
+// The SET of a pix element whose fields go to its gadget by `rows`:
+// pixflags as zaSetPixFlags, anything else through the rows (kz_convert).
+// The handler's answer: 1 when the setting is done, 0 when the kernel is
+// still to store the field.
+struct KZconvert;
+int zaSetPixFields(Element* element, Action* action, const KZconvert* rows, int nrows);
+// The gadget of class `cls` named `name` in the draw the element stands in,
+// stored in *field, its callback running the element's actions, and claimed
+// as the element's own (zaDrawClaim); nullptr, and nothing made, where no
+// draw is above the element.
+Widget zaMakePixGadget(Element* element, const char* name, WidgetClass cls, char** field);
 // The flag bits a flag name (or a decimal number) stands for; 0 for none.
 int zaCvtFlag(const char* text);
 // pixflags, xpixflags: the names of the bits of a number, or the number of a

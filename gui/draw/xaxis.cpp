@@ -68,20 +68,11 @@ int XAxis(Element* element, Action* action) {
     case RESET:
       return 0;
     case SET:
-      if (zaSetPixFlags(element, action->argc, action->argv)) return 1;
-      if (action->argc == 0) return 0;
-      kz_convert(element, kAxisRows, kAxisRowCount, action->argc, action->argv);
-      return 0;
-    case CREATE: {
-      Widget draw = zaFindParentDraw(element);
-      if (!draw) return 0;
-      Widget gadget = XtVaCreateManagedWidget(element->name ? element->name : "axis", axisObjectClass, draw, nullptr);
-      a->widget = reinterpret_cast<char*>(gadget);
-      zaDrawClaim(element);
-      XtAddCallback(gadget, XtNcallback, zaCallbackFn, element);
+      return zaSetPixFields(element, action, kAxisRows, kAxisRowCount);
+    case CREATE:
+      if (!zaMakePixGadget(element, element->name ? element->name : "axis", axisObjectClass, &a->widget)) return 0;
       if (action->argc > 2) zaParseCreateArgs(element, action->argc - 2, action->argv + 2);
       return 1;
-    }
     case DELETE:
       // A copy that never ran COPY holds its source's gadget.
       if (zaDrawDisown(element) && a->widget) {

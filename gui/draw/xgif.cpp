@@ -73,25 +73,16 @@ int XGif(Element* element, Action* action) {
     case RESET:
       return 0;
     case SET:
-      if (zaSetPixFlags(element, action->argc, action->argv)) return 1;
-      if (action->argc == 0) return 0;
       if (action->argc == 2 && std::strcmp(action->argv[0], "filename") == 0) {
         SetFilename(g, action->argv[1]);
         return 1;
       }
-      kz_convert(element, kGifRows, kGifRowCount, action->argc, action->argv);
-      return 0;
-    case CREATE: {
-      Widget draw = zaFindParentDraw(element);
-      if (!draw) return 0;
-      Widget gadget = XtVaCreateManagedWidget(action->argv[1], gifObjectClass, draw, nullptr);
-      g->widget = reinterpret_cast<char*>(gadget);
+      return zaSetPixFields(element, action, kGifRows, kGifRowCount);
+    case CREATE:
+      if (!zaMakePixGadget(element, action->argv[1], gifObjectClass, &g->widget)) return 0;
       g->format = CopyString("gif");
-      XtAddCallback(gadget, XtNcallback, zaCallbackFn, element);
-      zaDrawClaim(element);
       zaParseCreateArgs(element, action->argc - 2, action->argv + 2);
       return 1;
-    }
     case COPY:
       // Not copied: the copy, which still holds this element's gadget and
       // texts, is removed again without touching them.

@@ -147,6 +147,23 @@ int zaSetPixFlags(Element* element, int argc, char** argv) {
   return 1;
 }
 
+int zaSetPixFields(Element* element, Action* action, const KZconvert* rows, int nrows) {
+  if (zaSetPixFlags(element, action->argc, action->argv)) return 1;
+  if (action->argc == 0) return 0;
+  kz_convert(element, rows, nrows, action->argc, action->argv);
+  return 0;
+}
+
+Widget zaMakePixGadget(Element* element, const char* name, WidgetClass cls, char** field) {
+  Widget draw = zaFindParentDraw(element);
+  if (!draw) return nullptr;
+  Widget gadget = XtVaCreateManagedWidget(name, cls, draw, nullptr);
+  *field = reinterpret_cast<char*>(gadget);
+  XtAddCallback(gadget, XtNcallback, zaCallbackFn, element);
+  zaDrawClaim(element);
+  return gadget;
+}
+
 char* do_pixflags(int argc, char** argv) {
   initopt(argc, argv, "pixflag_name_or_number");
   if (Q_getopt(argc, argv) != 0) {
@@ -175,20 +192,11 @@ int XPix(Element* element, Action* action) {
     case RESET:
       return 0;
     case SET:
-      if (zaSetPixFlags(element, action->argc, action->argv)) return 1;
-      if (action->argc == 0) return 0;
-      kz_convert(element, kXPixRows, kXPixRowCount, action->argc, action->argv);
-      return 0;
-    case CREATE: {
-      Widget draw = zaFindParentDraw(element);
-      if (!draw) return 0;
-      Widget gadget = XtVaCreateManagedWidget(action->argv[1], pixObjectClass, draw, nullptr);
-      pix->widget = reinterpret_cast<char*>(gadget);
-      XtAddCallback(gadget, XtNcallback, zaCallbackFn, element);
-      zaDrawClaim(element);
+      return zaSetPixFields(element, action, kXPixRows, kXPixRowCount);
+    case CREATE:
+      if (!zaMakePixGadget(element, action->argv[1], pixObjectClass, &pix->widget)) return 0;
       zaParseCreateArgs(element, action->argc - 2, action->argv + 2);
       return 1;
-    }
     case COPY:
       // Not copied: the copy, which still holds this element's gadget, is
       // removed again without touching it.

@@ -530,21 +530,12 @@ int XSphere(Element* element, Action* action) {
     case RESET:
       return 0;
     case SET:
-      if (zaSetPixFlags(element, action->argc, action->argv)) return 1;
-      if (action->argc == 0) return 0;
-      kz_convert(element, kSphereRows, Rows(kSphereRows), action->argc, action->argv);
-      return 0;
-    case CREATE: {
-      Widget draw = zaFindParentDraw(element);
-      if (!draw) return 0;
-      Widget gadget = XtVaCreateManagedWidget(action->argv[1], sphereObjectClass, draw, nullptr);
-      s->widget = reinterpret_cast<char*>(gadget);
+      return zaSetPixFields(element, action, kSphereRows, Rows(kSphereRows));
+    case CREATE:
+      if (!zaMakePixGadget(element, action->argv[1], sphereObjectClass, &s->widget)) return 0;
       s->r = 1.0f;
-      XtAddCallback(gadget, XtNcallback, zaCallbackFn, element);
-      zaDrawClaim(element);
       zaParseCreateArgs(element, action->argc - 2, action->argv + 2);
       return 1;
-    }
     case COPY:
       // A sphere is not copied: the copy, which still holds this sphere's
       // gadget, is removed again without touching it.
