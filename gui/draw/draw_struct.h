@@ -75,7 +75,9 @@ struct xdraw_type : element_type {
   char* script;
 };
 
-// A plain Pix gadget in the nearest draw element above.
+// A plain Pix gadget in the nearest draw element above. Its fields lead every
+// pix element's record (plot, axis, sphere, shape, gif, cell, var, view, tree):
+// those derive from it, and the pix routines read them through it.
 struct xpix_type : element_type {
   char* widget;    // the gadget (hidden)
   char* fg;        // colour name or colour-scale index of the gadget's foreground
@@ -126,15 +128,10 @@ struct xgraph_type : element_type {
 
 // One trace: its points in two growable tables whose entry arrays the
 // Plot gadget reads in place, and, in a graph, a label gadget.
-struct xplot_type : element_type {
-  char* widget;    // the Plot gadget (hidden)
-  char* fg;        // colour of the trace and its label
-  char* script;
-  float tx;        // position of the plot's box, world units
-  float ty;
-  float tz;
-  char* value;
-  int pixflags;
+struct xplot_type : xpix_type {
+  // widget: the Plot gadget (hidden)
+  // fg: colour of the trace and its label
+  // tx: position of the plot's box, world units
   interpol_struct* xpts;
   interpol_struct* ypts;
   int npts;        // points held
@@ -162,15 +159,9 @@ struct xplot_type : element_type {
 };
 
 // A labelled numeric axis.
-struct xaxis_type : element_type {
-  char* widget;    // the Axis gadget (hidden)
-  char* fg;
-  char* script;
-  float tx;        // start of the axis, world units
-  float ty;
-  float tz;
-  char* value;
-  int pixflags;
+struct xaxis_type : xpix_type {
+  // widget: the Axis gadget (hidden)
+  // tx: start of the axis, world units
   int linewidth;
   char* linestyle;
   char* textcolor;
@@ -202,29 +193,14 @@ struct xaxis_type : element_type {
 #include "tables/olf/olf_struct.h"  // the coordinate tables of xshape
 
 // A Sphere gadget: a disc whose world radius is r.
-struct xsphere_type : element_type {
-  char* widget;
-  char* fg;
-  char* script;
-  float tx;
-  float ty;
-  float tz;
-  char* value;
-  int pixflags;
+struct xsphere_type : xpix_type {
   float r;         // radius, world units
 };
 
 // A Shape gadget drawing the points of three coordinate tables. The tables'
 // entry arrays are the gadget's xpts, ypts, zpts; npts of them are drawn.
-struct xshape_type : element_type {
-  char* widget;
-  char* fg;
-  char* script;
-  float tx;
-  float ty;
-  float tz;
-  char* value;     // 200 bytes of its own: at most 199 characters
-  int pixflags;
+struct xshape_type : xpix_type {
+  // value: 200 bytes of its own: at most 199 characters
   interpol_struct* xpts;
   interpol_struct* ypts;
   interpol_struct* zpts;
@@ -244,15 +220,7 @@ struct xshape_type : element_type {
 
 // A Gif gadget showing a picture file; the gadget's filename resource
 // points at this element's own copy of the name.
-struct xgif_type : element_type {
-  char* widget;
-  char* fg;
-  char* script;
-  float tx;
-  float ty;
-  float tz;
-  char* value;
-  int pixflags;
+struct xgif_type : xpix_type {
   char* filename;
   char* format;    // "gif"
   int srcx;        // top-left corner, in the picture, of the part shown (pixels)
@@ -270,15 +238,11 @@ struct xgif_type : element_type {
 // their messages, and a colour value (and diameter) per point fed by
 // messages on every step. The element owns every table and array; its Cell
 // gadget reads them in place.
-struct xcell_type : element_type {
-  char* widget;    // the Cell gadget (hidden)
-  char* fg;        // not passed to the gadget
-  char* script;
-  float tx;        // position of the gadget, world units
-  float ty;
-  float tz;
-  char* value;     // path of the compartment picked last (200 bytes, made at CREATE)
-  int pixflags;
+struct xcell_type : xpix_type {
+  // widget: the Cell gadget (hidden)
+  // fg: not passed to the gadget
+  // tx: position of the gadget, world units
+  // value: path of the compartment picked last (200 bytes, made at CREATE)
   interpol_struct* xpts;   // per point: coordinates, world units
   interpol_struct* ypts;
   interpol_struct* zpts;
@@ -316,15 +280,7 @@ struct ElementList;
 // A Var gadget showing up to five values at one place, interpolated between
 // the template shapes shape[0], shape[1], ... below it. The gadget reads
 // `values` and the template records in place.
-struct xvar_type : element_type {
-  char* widget;
-  char* fg;
-  char* script;
-  float tx;
-  float ty;
-  float tz;
-  char* value;
-  int pixflags;
+struct xvar_type : xpix_type {
   varShape* shapes;      // one record per template child, owned here
   int nshapes;
   char* mode;            // not used
@@ -348,15 +304,8 @@ struct xvar_type : element_type {
 // from the elements a wildcard path finds, with the same kind of template
 // children as xvar. The gadget reads the value columns, the tables'
 // entries and the template records in place.
-struct xview_type : element_type {
-  char* widget;
-  char* fg;
-  char* script;
-  float tx;
-  float ty;
-  float tz;
-  char* value;           // the text the scripts see (a buffer of its own)
-  int pixflags;
+struct xview_type : xpix_type {
+  // value: the text the scripts see (a buffer of its own)
   varShape* shapes;      // one record per template child, owned here
   int nshapes;
   char* mode;            // not used
@@ -433,15 +382,8 @@ struct xtree_msgarrow_type {
 
 // Elements (or object types) as the nodes of a Tree gadget, joined by the
 // lines of the hierarchy and by arrows for the messages between them.
-struct xtree_type : element_type {
-  char* widget;
-  char* fg;
-  char* script;
-  float tx;
-  float ty;
-  float tz;
-  char* value;          // 200 bytes: the clicked node's path for the scripts
-  int pixflags;
+struct xtree_type : xpix_type {
+  // value: 200 bytes: the clicked node's path for the scripts
   char** shapes;        // the Shape gadgets of the "shape" children (Widget), owned array
   char** shapevals;     // their value texts: the keys that choose a node's shape
   int nshapes;
