@@ -23,16 +23,9 @@ namespace {
 
 using xtest::InChild;
 
-void Do(std::vector<std::string> words) {
-  ScriptValue v = zatest::Run(std::move(words));
-  FreeScriptValue(&v);
-}
+using zatest::Do;
 
-void Start(const char* tag) {
-  setenv("SIMPATH", (xtest::SourceDir() + "/startup").c_str(), 1);
-  xtest::CaptureOutput(tag);
-  zatest::EnsureStarted();
-}
+void Start(const char* tag) { zatest::StartChild(tag, zatest::kShippedStartup); }
 
 void Draw() {
   Do({"create", "xform", "/f"});
