@@ -46,9 +46,10 @@ function(korvale_unit_tests subsystem)
   # The tests of one program share its run directory and the file names in
   # it, so they take turns; programs of different subsystems still run side
   # by side. Tests that need a display start their own X server; the rest
-  # see none, whatever the caller's DISPLAY.
+  # see none, whatever the caller's DISPLAY. A test that hangs (a client
+  # waiting on its server) fails after five minutes instead of holding the run.
   gtest_discover_tests(${target} TEST_PREFIX "${subsystem}." DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${rundir}
-                       PROPERTIES ENVIRONMENT "KORVALE_SOURCE=${CMAKE_SOURCE_DIR}"
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT "KORVALE_SOURCE=${CMAKE_SOURCE_DIR}"
                                   ENVIRONMENT_MODIFICATION "DISPLAY=unset:" RESOURCE_LOCK ${rundir})
 endfunction()
 
