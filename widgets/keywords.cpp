@@ -19,14 +19,18 @@ Boolean ZaConvertKeyword(Display* dpy, XrmValue* from, XrmValue* to, const ZaKey
     XtDisplayStringConversionWarning(dpy, text, type_word);
     return False;
   }
+  return ZaStoreConvertedInt(to, hit->value, storage);
+}
+
+Boolean ZaStoreConvertedInt(XrmValue* to, int value, int* storage) {
   if (to->addr) {
     if (to->size < sizeof(int)) {
       to->size = sizeof(int);
       return False;
     }
-    *reinterpret_cast<int*>(to->addr) = hit->value;
+    *reinterpret_cast<int*>(to->addr) = value;
   } else {
-    *storage = hit->value;
+    *storage = value;
     to->addr = reinterpret_cast<XPointer>(storage);
   }
   to->size = sizeof(int);

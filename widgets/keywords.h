@@ -13,3 +13,7 @@ struct ZaKeyword {
 // Intrinsics' string-conversion warning with type_word and fails.
 Boolean ZaConvertKeyword(Display* dpy, XrmValue* from, XrmValue* to, const ZaKeyword* table, int count,
                          const char* type_word, int* storage);
+
+// Stores one converted int at to, or at *storage when the caller supplied
+// no destination; a destination too small gets the needed size and fails.
+Boolean ZaStoreConvertedInt(XrmValue* to, int value, int* storage);

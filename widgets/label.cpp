@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "widgets/keywords.h"
 #include "widgets/resources.h"
 
 namespace {
@@ -53,18 +54,7 @@ Boolean ZaCvtStringToJustify(Display* dpy, XrmValue*, Cardinal*, XrmValue* from,
     XtDisplayStringConversionWarning(dpy, text, "justify");
     return False;
   }
-  if (to->addr) {
-    if (to->size < sizeof(int)) {
-      to->size = sizeof(int);
-      return False;
-    }
-    *reinterpret_cast<int*>(to->addr) = value;
-  } else {
-    result = value;
-    to->addr = reinterpret_cast<XPointer>(&result);
-  }
-  to->size = sizeof(int);
-  return True;
+  return ZaStoreConvertedInt(to, value, &result);
 }
 
 void SetTextWidthAndHeight(LabelWidget lw) {

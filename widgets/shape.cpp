@@ -13,6 +13,7 @@
 
 #include "widgets/coredrawP.h"
 #include "widgets/drawing.h"
+#include "widgets/keywords.h"
 #include "widgets/zanto.h"
 
 namespace {
@@ -54,18 +55,7 @@ Boolean StoreInt(Display* dpy, XrmValue* from, XrmValue* to, int value, bool fou
     to->size = 0;
     return False;
   }
-  if (to->addr) {
-    if (to->size < sizeof(int)) {
-      to->size = sizeof(int);
-      return False;
-    }
-    *reinterpret_cast<int*>(to->addr) = value;
-  } else {
-    *storage = value;
-    to->addr = reinterpret_cast<XPointer>(storage);
-  }
-  to->size = sizeof(int);
-  return True;
+  return ZaStoreConvertedInt(to, value, storage);
 }
 
 const char* Text(XrmValue* from) { return from && from->addr ? static_cast<const char*>(from->addr) : ""; }

@@ -18,6 +18,7 @@
 #include "widgets/cursor.h"
 #include "widgets/drawing.h"
 #include "widgets/gadget_transform.h"
+#include "widgets/keywords.h"
 #include "widgets/templates.h"
 #include "widgets/zacore.h"
 
@@ -565,27 +566,14 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
   return False;
 }
 
-Boolean StoreInt(XrmValue* to, int value) {
-  if (to->addr) {
-    if (to->size < sizeof(int)) {
-      to->size = sizeof(int);
-      return False;
-    }
-    *reinterpret_cast<int*>(to->addr) = value;
-  } else {
-    static int result;
-    result = value;
-    to->addr = reinterpret_cast<XPointer>(&result);
-  }
-  to->size = sizeof(int);
-  return True;
-}
-
 Boolean Convert(Display* dpy, XrmValue* from, XrmValue* to, const char* const* names, int count, const int* codes,
                 const char* type) {
   const char* s = from ? reinterpret_cast<const char*>(from->addr) : nullptr;
   for (int i = 0; s && i < count; i++)
-    if (std::strcmp(s, names[i]) == 0) return StoreInt(to, codes[i]);
+    if (std::strcmp(s, names[i]) == 0) {
+      static int result;
+      return ZaStoreConvertedInt(to, codes[i], &result);
+    }
   XtDisplayStringConversionWarning(dpy, const_cast<char*>(s ? s : ""), const_cast<char*>(type));
   return False;
 }

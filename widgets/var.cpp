@@ -16,6 +16,7 @@
 #include "widgets/coredraw.h"
 #include "widgets/drawing.h"
 #include "widgets/gadget_transform.h"
+#include "widgets/keywords.h"
 
 struct ZaVarTemplates {
   std::vector<ZaTemplate> t;
@@ -477,17 +478,6 @@ Boolean ZaCvtStringToVarmode(Display* dpy, XrmValue*, Cardinal*, XrmValue* from,
     XtDisplayStringConversionWarning(dpy, const_cast<char*>(s ? s : ""), const_cast<char*>("XtRVarmode"));
     return False;
   }
-  if (to->addr) {
-    if (to->size < sizeof(int)) {
-      to->size = sizeof(int);
-      return False;
-    }
-    *reinterpret_cast<int*>(to->addr) = mode;
-  } else {
-    static int result;
-    result = mode;
-    to->addr = reinterpret_cast<XPointer>(&result);
-  }
-  to->size = sizeof(int);
-  return True;
+  static int result;
+  return ZaStoreConvertedInt(to, mode, &result);
 }
