@@ -188,3 +188,8 @@ echo squish {n} {m < 200} {j == m - 1} {getfield /f/q/sq xpts->table[{m - 1}]} {
 echo {getfield /f/g/title text} {getfield /f/g/title tx} {getfield /f/g/title ty}
 setfield /f/g title Potential
 echo {getfield /f/g/title text} {getfield /f/g title}
+
+// xsimplot on a real graph refuses a step below 1 and an unknown option with
+// its usage line, before it reads any file.
+xsimplot /f/g nofile -cell 1 -skip 0
+xsimplot /f/g nofile -cell 1 -bogus 3
