@@ -338,7 +338,9 @@ void do_execute(int argc, char** argv) {
     std::printf("cant find function '%s'\n", argv[1]);
     return;
   }
-  ScriptValue v = call_command(f, GetFuncType(argv[1]), argc - 1, argv + 1);
+  // Called as what it returns, whatever its registered text says; the
+  // result is dropped either way.
+  ScriptValue v = call_command(f, GetFuncCallType(argv[1]), argc - 1, argv + 1);
   FreeScriptValue(&v);
 }
 

@@ -189,6 +189,16 @@ int GetFuncResult(const char* name) {
   return -1;
 }
 
+const char* GetFuncCallType(const char* name) {
+  const char* type = GetFuncType(name);
+  int result = GetFuncResult(name);
+  // A registration whose text names another result than the function's
+  // own (FUNC_basic enters some such) must not decide how it is called.
+  static const char* const kResultTexts[] = {"void", "int", "float", "double", "char*", "char**"};
+  if (result >= 0 && result <= 5 && ResultTypeCode(type) != result) return kResultTexts[result];
+  return type;
+}
+
 const char* GetFuncName(PFI address) {
   if (!address) return nullptr;
   for (int i = 0; i < nauxfuncs; i++)

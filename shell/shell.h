@@ -173,6 +173,10 @@ int GetFuncKind(const char* name);  // FUNC_NONE when not registered
 // The ResultTypeCode of the registered function's own result type; -1 when
 // not known (a function of the loader's table, or one entered as a PFI).
 int GetFuncResult(const char* name);
+// The result-type text to call a registered command function by: the text
+// of its own result when the registry knows it and the registered text
+// names another, else the registered text (NULL when not registered).
+const char* GetFuncCallType(const char* name);
 // A script command of a start-up table: its word, the name its function is
 // registered under, the function and the result-type text.
 struct CommandRow {

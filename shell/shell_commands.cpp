@@ -246,7 +246,7 @@ void do_add_job(int argc, char** argv) {
   int slot = -1;
   if (f && GetFuncKind(word) == FUNC_COMMAND) {
     FuncEntry* entry = FuncNameHashFind(word);
-    slot = AddCommandJob(f, entry ? entry->name : GetFuncName(f), GetFuncType(word), priority);
+    slot = AddCommandJob(f, entry ? entry->name : GetFuncName(f), GetFuncCallType(word), priority);
   } else if (IsJobFunction(FromPFI<JobFunc>(f))) {
     slot = AddJob(FromPFI<JobFunc>(f), priority);
   }

@@ -8,11 +8,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/kernel.h"
 #include "kernel/schedule.h"
 #include "kernel/startup.h"
 #include "kernel_fixture.h"
+#include "shell/errors.h"
 #include "shell/jobs.h"
 #include "shell/shell.h"
 
@@ -122,6 +124,44 @@ TEST(BasicLibrary, TaskAndJobFunctionsAreNamed) {
   // Users may add the simulation steps with addjob.
   EXPECT_TRUE(IsJobFunction(StepSimulation));
   EXPECT_TRUE(IsJobFunction(TStepSimulation));
+}
+
+// The function-name registrations keep their texts, but execute calls each
+// function as what it returns: ResetErrors and do_logon are entered as
+// "int" and return nothing.
+TEST(BasicLibrary, ExecuteCallsRegisteredFunctionsByTheirOwnResult) {
+  EnsureKernel();
+  struct Case {
+    const char* function;
+    const char* registered;
+    const char* called;
+  };
+  const Case cases[] = {
+      {"ResetErrors", "int", "void"},    {"do_logon", "int", "void"},
+      {"do_version", "char*", "char*"},  {"do_getclock", "float", "float"},
+      {"do_construct_list", "char**", "char**"}, {"do_exists", "int", "int"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(GetFuncType(c.function), c.registered) << c.function;
+    EXPECT_STREQ(GetFuncCallType(c.function), c.called) << c.function;
+  }
+  auto execute = [](std::vector<std::string> words) {
+    words.insert(words.begin(), "execute");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    do_execute(static_cast<int>(words.size()), argv.data());
+  };
+  testing::internal::CaptureStdout();
+  Error();
+  EXPECT_GE(ErrorCount(), 1);
+  execute({"ResetErrors"});
+  EXPECT_EQ(ErrorCount(), 0);
+  execute({"do_version"});
+  execute({"do_getclock", "0"});
+  execute({"do_construct_list", "/"});
+  execute({"do_exists", "/proto"});
+  testing::internal::GetCapturedStdout();
 }
 
 TEST(BasicLibrary, LoaderOrderIsFixed) {

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "shell/errors.h"
+#include "shell/jobs.h"
 #include "shell/shell.h"
+#include "shell/shell_commands.h"
 #include "shell/value.h"
 
 namespace {
@@ -152,6 +154,93 @@ TEST(Registry, AddFuncRefusesAnotherResultType) {
   EXPECT_EQ(v.type, ScriptValue::FLOAT);
   EXPECT_EQ(v.value.r_float, 2.5);
   FreeScriptValue(&v);
+}
+
+// Commands whose registered text names another result than their own, as
+// some function-name registrations of the kernel do ("float" for a string
+// result, "int" for none). Each notes its call.
+std::vector<std::string> exec_calls;
+void NoteCall(int argc, char** argv) {
+  std::string call = argc > 0 && argv[0] ? argv[0] : "";
+  for (int i = 1; i < argc; i++) call += std::string(" ") + argv[i];
+  exec_calls.push_back(call);
+}
+char* exec_str(int argc, char** argv) {
+  NoteCall(argc, argv);
+  return CopyString("a fresh string");
+}
+void exec_void(int argc, char** argv) {
+  NoteCall(argc, argv);
+}
+int exec_int(int argc, char** argv) {
+  NoteCall(argc, argv);
+  return 7;  // read as a string pointer, freeing it would crash
+}
+double exec_double(int argc, char** argv) {
+  NoteCall(argc, argv);
+  return 0.1;
+}
+char** exec_list(int argc, char** argv) {
+  NoteCall(argc, argv);
+  char* words[] = {const_cast<char*>("a"), const_cast<char*>("b")};
+  return CopyArgv(2, words);
+}
+float exec_float(int argc, char** argv) {
+  NoteCall(argc, argv);
+  return 2.5f;
+}
+
+// execute and addjob call a registered function as what it returns; the
+// registered text is kept, and decides only where the result is unknown.
+TEST(Registry, ExecuteAndJobsCallByTheFunctionsOwnResult) {
+  HashFunc("exec_str", exec_str, "float");
+  HashFunc("exec_void", exec_void, "int");
+  // An int command named in code converts to PFI, so its result is given
+  // as the function-name tables give it.
+  HashFuncOfKind("exec_int", ToPFI(exec_int), "char*", FUNC_COMMAND, ResultCodeOfFunction<decltype(&exec_int)>());
+  HashFunc("exec_double", exec_double, "float");
+  HashFunc("exec_list", exec_list, "int");
+  HashFunc("exec_float", exec_float, "float");
+  HashFunc("exec_sig", exec_void, "SIGTYPE");
+  HashFunc("exec_pfi", exec_int, "int");  // a PFI: result not known
+  struct Case {
+    const char* name;
+    const char* registered;
+    const char* called;
+  };
+  const Case cases[] = {
+      {"exec_str", "float", "char*"},  {"exec_void", "int", "void"},     {"exec_int", "char*", "int"},
+      {"exec_double", "float", "double"}, {"exec_list", "int", "char**"}, {"exec_float", "float", "float"},
+      {"exec_sig", "SIGTYPE", "SIGTYPE"}, {"exec_pfi", "int", "int"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(GetFuncType(c.name), c.registered) << c.name;
+    EXPECT_STREQ(GetFuncCallType(c.name), c.called) << c.name;
+    std::string word = "execute", name = c.name, arg = "x";
+    char* argv[] = {word.data(), name.data(), arg.data(), nullptr};
+    exec_calls.clear();
+    do_execute(3, argv);
+    ASSERT_EQ(exec_calls.size(), 1u) << c.name;
+    EXPECT_EQ(exec_calls[0], name + " x");
+  }
+  EXPECT_EQ(GetFuncCallType("nothing_here"), nullptr);
+
+  // A command job made by name takes the same type.
+  std::string word = "addjob", name = "exec_int", priority = "3";
+  char* argv[] = {word.data(), name.data(), priority.data(), nullptr};
+  do_add_job(3, argv);
+  int slot = -1;
+  for (int i = 0; i < MaxJobs(); i++) {
+    const JobEntry* j = JobSlot(i);
+    if (j && j->function && j->command_name && std::string(j->command_name) == "exec_int") slot = i;
+  }
+  ASSERT_GE(slot, 0);
+  EXPECT_STREQ(JobSlot(slot)->command_type, "int");
+  exec_calls.clear();
+  ExecuteJobsPass();
+  RemoveJob(slot);
+  ASSERT_EQ(exec_calls.size(), 1u);
+  EXPECT_EQ(exec_calls[0], "exec_int");
 }
 
 TEST(Registry, FieldTables) {
