@@ -92,6 +92,92 @@ bool key_info(const char* type, const std::string& name, FieldInfo* info) {
   return GetInfo(key.c_str(), info) != 0;
 }
 
+// ---- how far an address reaches --------------------------------------------------------
+
+// The fields named in a struct's field-name list, in order.
+std::vector<std::string> field_names(const char* type) {
+  std::vector<std::string> names;
+  const char* list = type ? FieldHashFind(type) : nullptr;
+  if (!list) return names;
+  const char* p = list;
+  while (*p) {
+    const char* end = p;
+    while (*end && *end != '\n' && *end != ' ' && *end != '\t') ++end;
+    if (end > p) names.emplace_back(p, end);
+    p = *end ? end + 1 : end;
+  }
+  return names;
+}
+
+// A struct type with fields of its own that does not begin with the element
+// header: other elements reached through pointers (parent, child ...) are
+// not searched.
+bool searchable_struct(const char* type) {
+  if (!type || GetDatatype(type) != FIELD_TYPE_OTHER || !FieldHashFind(type)) return false;
+  FieldInfo probe{};
+  std::string t = type;
+  return !(GetInfo((t + ".parent").c_str(), &probe) && GetInfo((t + ".msgin").c_str(), &probe));
+}
+
+// Values of `size` bytes readable from `at` when it lies in [first, first +
+// n * size); -1 otherwise.
+long rest_of(const char* first, long n, int size, const char* at) {
+  if (!first || n <= 0 || at < first || at >= first + n * size) return -1;
+  return (first + n * size - at) / size;
+}
+
+// Values of `size` bytes readable from `at` inside the struct of `type` at
+// `base`: its arrays of that size, the arrays of that size its pointer
+// fields reach with a known extent, and, `depth` pointers further, the
+// same inside the structs they point at. -1 when `at` lies in none.
+long values_at(const char* base, const char* type, const char* at, int size, int depth) {
+  for (const std::string& name : field_names(type)) {
+    FieldInfo info{};
+    if (!key_info(type, name, &info) || info.function) continue;
+    long count = 1;
+    for (int d = 0; d < info.dimensions && d < 4; ++d) count *= info.dimension_size[d];
+    if (count <= 0) continue;
+    const char* field = base + info.offset;
+    const bool value_type = GetDatatype(info.type) != FIELD_TYPE_OTHER;
+    if (info.indirection == 0) {
+      if (value_type) {
+        if (info.size == size) {
+          long n = rest_of(field, count, size, at);
+          if (n >= 0) return n;
+        }
+      } else if (info.size > 0 && at >= field && at < field + count * info.size && searchable_struct(info.type)) {
+        // An embedded struct (or an array of them): the one holding `at`.
+        const char* inner = field + (at - field) / info.size * info.size;
+        long n = values_at(inner, info.type, at, size, depth);
+        if (n >= 0) return n;
+      }
+      continue;
+    }
+    // Pointer fields (an array of them, too), each pointer by itself.
+    for (long k = 0; k < count; ++k) {
+      const char* ptr = *reinterpret_cast<const char* const*>(field + k * kPointerSize);
+      if (!ptr) continue;
+      if (value_type && info.size == size && info.indirection == 1) {
+        long n = rest_of(ptr, pointer_extent(base, info, ptr), size, at);
+        if (n >= 0) return n;
+      } else if (value_type && info.size == size && info.indirection == 2) {
+        // A table of rows: each row asks for its own extent.
+        long rows = pointer_extent(base, info, ptr);
+        for (long r = 0; r < rows; ++r) {
+          const char* row = reinterpret_cast<const char* const*>(ptr)[r];
+          if (!row) continue;
+          long n = rest_of(row, pointer_extent(base, info, row), size, at);
+          if (n >= 0) return n;
+        }
+      } else if (!value_type && info.indirection == 1 && depth > 0 && searchable_struct(info.type)) {
+        long n = values_at(ptr, info.type, at, size, depth - 1);
+        if (n >= 0) return n;
+      }
+    }
+  }
+  return -1;
+}
+
 // Row-major element offset of an array field, or -1 past a declared bound.
 long array_offset(const FieldInfo& info, const int* idx, int n) {
   long sum = 0;
@@ -129,6 +215,12 @@ bool has_fmt_conversion(const std::string& f) {
 
 void AddPointerExtentFunc(PointerExtentFunc func) {
   if (func) extent_funcs.push_back(func);
+}
+
+long ValuesReadableAt(Element* element, const void* address, int size) {
+  if (!element || !element->object || !element->object->type || !address || size <= 0) return -1;
+  return values_at(reinterpret_cast<const char*>(element), element->object->type,
+                   static_cast<const char*>(address), size, 1);
 }
 
 int ComputeMode(const char* text) {

@@ -153,6 +153,12 @@ char* FieldNameProper(const char* text);
 // pointer at or past the end is refused with "invalid array indexing".
 typedef long (*PointerExtentFunc)(const char* owner, const FieldInfo* info, const void* pointer);
 void AddPointerExtentFunc(PointerExtentFunc func);
+// How many values of `size` bytes can be read from `address` on, when it
+// lies in an array of the element's record, in an array one of its pointer
+// fields reaches with a known extent, or in such an array of a struct one
+// of its pointer fields points at (a table's entries behind its
+// interpol_struct pointer). -1 when it lies in none of them.
+long ValuesReadableAt(Element* element, const void* address, int size);
 
 // ---------------------------------------------------------------------------
 // Values

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "gui/widg/widg.h"
@@ -91,7 +92,7 @@ bool updating = false;
 struct Binding {
   Msg* msgs[4] = {};
   int nmsgs = 0;
-  long y_extent = -1;  // -1: unknown
+  long y_extent = -1;  // values readable from yptr; -1: not bound
   long x_extent = -1;
 };
 
@@ -195,33 +196,23 @@ void change_npts(int n, xfastplot_type* fp) {
 // ---- binding --------------------------------------------------------------------------------
 
 // How many values of `size` bytes can be read from `address` in the source
-// element: the rest of the array field that holds it when it lies inside
-// the element's record; -1 when it lies elsewhere (an array the element
-// allocated), whose size is not known here.
-long SourceExtent(Element* src, const void* address, int size) {
-  if (!src || !src->object || !src->object->type || !address || size <= 0) return -1;
+// element: the rest of the array that holds it, in the element's record or
+// in an array it keeps with a known length (a table's entries, say). A
+// value in the record outside any array of that size gives 1, as does an
+// array of unknown length, which is reported: only its first value is
+// known to be there.
+long SourceExtent(xfastplot_type* fp, Element* src, const void* address, int size, bool* reported) {
+  if (!src || !address || size <= 0) return 0;
+  long n = ValuesReadableAt(src, address, size);
+  if (n >= 0) return n;
   const char* base = reinterpret_cast<const char*>(src);
   const char* at = static_cast<const char*>(address);
-  long record = src->object->size;
-  if (at < base || at >= base + record) return -1;
-  long rel = at - base;
-  const char* names = FieldHashFind(src->object->type);
-  if (!names) return 1;
-  std::string all = names;
-  size_t pos = 0;
-  while (pos < all.size()) {
-    size_t end = all.find_first_of(" \t\n", pos);
-    if (end == std::string::npos) end = all.size();
-    std::string name = all.substr(pos, end - pos);
-    pos = end + 1;
-    if (name.empty()) continue;
-    FieldInfo info{};
-    if (!GetInfo((std::string(src->object->type) + "." + name).c_str(), &info)) continue;
-    if (info.indirection != 0 || info.function || info.size != size) continue;
-    long count = 1;
-    for (int d = 0; d < info.dimensions; d++) count *= info.dimension_size[d];
-    long first = info.offset, past = info.offset + count * info.size;
-    if (rel >= first && rel < past) return (past - rel) / size;
+  bool in_record = src->object && at >= base && at < base + src->object->size;
+  if (!in_record) {
+    std::string from = Pathname(src);
+    ReportWarning("Array of unknown size from %s to %s: only its first value is plotted\n", from.c_str(),
+                  Pathname(fp));
+    *reported = true;
   }
   return 1;
 }
@@ -306,10 +297,22 @@ bool setup_plotptrs(xfastplot_type* fp) {
     fp->yptr = fp->xptr = nullptr;
     return false;
   }
+  // Every read of a step stays inside what the sources hold.
   int size = fp->double_flag ? static_cast<int>(sizeof(double)) : static_cast<int>(sizeof(short));
-  bool followed = !fp->double_flag && fp->shortptr_flag;
-  b.y_extent = ymsg && !followed ? SourceExtent(ymsg->src, fp->yptr, size) : -1;
-  b.x_extent = xmsg && !followed ? SourceExtent(xmsg->src, fp->xptr, size) : -1;
+  bool reported = false;
+  b.y_extent = ymsg ? SourceExtent(fp, ymsg->src, fp->yptr, size, &reported) : -1;
+  b.x_extent = xmsg ? SourceExtent(fp, xmsg->src, fp->xptr, size, &reported) : -1;
+  // A waveform is read whole on every step: say so once when its source
+  // holds less.
+  auto short_waveform = [&] {
+    if (reported) return;
+    for (auto [m, extent, type] : {std::tuple{ymsg, b.y_extent, "WAVEPLOT"}, std::tuple{xmsg, b.x_extent, "XPLOT"}}) {
+      if (!m || extent < 0 || extent >= fp->npts) continue;
+      std::string from = Pathname(m->src);
+      ReportWarning("%s from %s to %s holds %ld values, not %d: only those are plotted\n", type, from.c_str(),
+                    Pathname(fp), extent, fp->npts);
+    }
+  };
   fp->nnewpts = 1;
   bool roll_or_scope = fp->roll_flag || fp->oscope_flag;
   switch (fp->pm) {
@@ -321,9 +324,11 @@ bool setup_plotptrs(xfastplot_type* fp) {
       break;
     case kWaveplot:
       fp->plotmode = kWave;
+      short_waveform();
       break;
     case kWaveplot | kXplot:
       fp->plotmode = kXYWave;
+      short_waveform();
       break;
     default:
       ReportError("Illegal combination of messages to %s\n", Pathname(fp));

@@ -438,4 +438,91 @@ TEST_F(FastPlot, MessagesFlagsAndGuards) {
   });
 }
 
+// Arrays outside the source's record: a table's entries are read no
+// further than the table holds, whatever count the message gives; an array
+// whose length nothing knows gives its first value only, with a warning.
+TEST_F(FastPlot, ArraysOutsideTheSourceAreReadOnlyAsFarAsTheyReach) {
+  InChild(server.display(), [] {
+    xtest::CaptureOutput("reach");
+    Start();
+    Do({"create", "xform", "/f"});
+    Do({"create", "xfastplot", "/f/fp"});
+    Do({"xshow", "/f"});
+    xfastplot_type* fp = Plot("/f/fp");
+    Widget w = WidgetOf(fp);
+    XCHECK(w != nullptr);
+    if (!w) return;
+    Pump(w);
+    // a table of 8 entries
+    Do({"create", "table", "/tab"});
+    Do({"call", "/tab", "TABCREATE", "7", "0", "1"});
+    const double v[8] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8};
+    for (int i = 0; i < 8; i++)
+      Do({"setfield", "/tab", "table->table[" + std::to_string(i) + "]", std::to_string(v[i])});
+    Do({"addmsg", "/tab", "/f/fp", "WAVEPLOT", "table->table[0]", "*20"});
+    std::string out = Capture([] { Do({"call", "/f/fp", "RESET"}); });
+    XCHECK(out.find("WAVEPLOT from /tab to /f/fp holds 8 values, not 20: only those are plotted") !=
+           std::string::npos);
+    XCHECK_EQ(fp->npts, 20);  // the count still sets the points
+    XCHECK_EQ(fp->reset_flag, 1);
+    int flat = fp->ht - 20;
+    Do({"call", "/f/fp", "PROCESS"});
+    for (int i = 0; i < 8; i++) XCHECK_EQ(fp->pts[i].y, Row(fp, v[i]));
+    for (int i = 8; i < 20; i++) XCHECK_EQ(fp->pts[i].y, flat);
+    // from entry 5 on, three are left
+    Do({"deletemsg", "/f/fp", "0", "-in"});
+    Do({"addmsg", "/tab", "/f/fp", "WAVEPLOT", "table->table[5]", "*20"});
+    out = Capture([] { Do({"call", "/f/fp", "RESET"}); });
+    XCHECK(out.find("holds 3 values, not 20") != std::string::npos);
+    Do({"call", "/f/fp", "PROCESS"});
+    for (int i = 0; i < 3; i++) XCHECK_EQ(fp->pts[i].y, Row(fp, v[5 + i]));
+    XCHECK_EQ(fp->pts[3].y, flat);
+    // NPLOT: a run of 4 from entry 6 is cut to the 2 there are
+    Do({"deletemsg", "/f/fp", "0", "-in"});
+    Do({"setfield", "/f/fp", "npts", "4"});
+    Do({"addmsg", "/tab", "/f/fp", "NPLOT", "table->table[6]", "*4", "*0"});
+    out = Capture([] { Do({"call", "/f/fp", "RESET"}); });
+    XCHECK_EQ(out.find("Warning"), std::string::npos);
+    Do({"call", "/f/fp", "PROCESS"});
+    XCHECK_EQ(fp->ringpts, 2);
+    XCHECK_EQ(fp->pts[0].y, Row(fp, 0.7));
+    XCHECK_EQ(fp->pts[1].y, Row(fp, 0.8));
+    XCHECK_EQ(fp->pts[2].y, flat);
+
+    // an array of the source's own whose length is not registered
+    Do({"deletemsg", "/f/fp", "0", "-in"});
+    Do({"create", "fpsource", "/src"});
+    fpsource_type* s = Source("/src");
+    double heap[3] = {0.25, 0.5, 0.75};
+    short sheap[3] = {10, 20, 30};
+    s->heap = heap;
+    s->sheap = sheap;
+    Do({"setfield", "/f/fp", "npts", "3"});
+    Do({"addmsg", "/src", "/f/fp", "WAVEPLOT", "heap[0]", "*3"});
+    out = Capture([] { Do({"call", "/f/fp", "RESET"}); });
+    XCHECK(out.find("Array of unknown size from /src to /f/fp: only its first value is plotted") !=
+           std::string::npos);
+    XCHECK_EQ(out.find("holds"), std::string::npos);
+    Do({"call", "/f/fp", "PROCESS"});
+    XCHECK_EQ(fp->pts[0].y, Row(fp, 0.25));
+    XCHECK_EQ(fp->pts[1].y, flat);
+    XCHECK_EQ(fp->pts[2].y, flat);
+    // a short pointer followed: the same
+    Do({"deletemsg", "/f/fp", "0", "-in"});
+    Do({"setfield", "/f/fp", "shortptr_flag", "1", "ymax", "100"});
+    Do({"addmsg", "/src", "/f/fp", "NPLOT", "sheap", "*3", "*0"});
+    out = Capture([] { Do({"call", "/f/fp", "RESET"}); });
+    XCHECK_EQ(fp->double_flag, 0);
+    XCHECK(fp->yptr == sheap);
+    XCHECK(out.find("Array of unknown size from /src to /f/fp") != std::string::npos);
+    Do({"call", "/f/fp", "PROCESS"});
+    XCHECK_EQ(fp->ringpts, 1);
+    XCHECK_EQ(fp->pts[0].y, Row(fp, 10));
+    Do({"deletemsg", "/f/fp", "0", "-in"});
+    s->heap = nullptr;
+    s->sheap = nullptr;
+    zatest::Remove(GetElement("/f"));
+  });
+}
+
 }  // namespace

@@ -20,7 +20,8 @@ struct zatest_type : element_type {
 };
 
 // A sample source for the fast plot's tests: value arrays of both kinds the
-// plot reads, in the record, and the count and index its messages take.
+// plot reads, in the record, the count and index its messages take, and
+// arrays of its own whose length nothing registers.
 struct fpsource_type : element_type {
   double y[8];
   double x[8];
@@ -28,4 +29,6 @@ struct fpsource_type : element_type {
   float f;
   double count;
   double index;
+  double* heap;
+  short* sheap;
 };

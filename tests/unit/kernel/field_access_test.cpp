@@ -82,6 +82,31 @@ class Fields : public ::testing::Test {
 
 }  // namespace
 
+// How far an address reaches: the rest of the array that holds it, in the
+// record, behind a pointer with a registered length, or in a struct one
+// pointer away; -1 elsewhere.
+TEST_F(Fields, ValuesReadableAtAnAddress) {
+  struct Case {
+    const void* address;
+    int size;
+    long values;
+  };
+  double elsewhere[4] = {};
+  const Case cases[] = {
+      {&a->m[0][1], 4, 5},        {&a->m[1][2], 4, 1},       {&a->d, 8, 1},
+      {&a->d, 4, -1},             {&a->table[0], 4, 4},      {&a->table[3], 4, 1},
+      {&a->inner.arr[2], 4, 2},   {&a->inner.a, 8, 1},       {&target.arr[1], 4, 3},
+      {&target.a, 8, 1},          {&elsewhere[0], 8, -1},    {&a->table[0], 8, -1},
+  };
+  for (size_t k = 0; k < sizeof cases / sizeof cases[0]; k++)
+    EXPECT_EQ(ValuesReadableAt(a, cases[k].address, cases[k].size), cases[k].values) << k;
+  // Without a length the table behind the pointer is not known.
+  a->ntable = -1;
+  EXPECT_EQ(ValuesReadableAt(a, &a->table[0], 4), -1);
+  a->ptr = nullptr;
+  EXPECT_EQ(ValuesReadableAt(a, &target.arr[1], 4), -1);
+}
+
 TEST_F(Fields, FieldTextsResolveToTheirAddresses) {
   char* base = reinterpret_cast<char*>(a);
   struct Case {
