@@ -4,7 +4,10 @@
 // conductances and drives its messages deliver and advances
 //   Cm dVm/dt = (Em - Vm)/Rm + inject + sum Gk (Ek - Vm) + sum (V' - Vm)/Ra'
 // written as dVm/dt = A - B Vm for the kernel's integration routine.
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -76,10 +79,12 @@ struct Drive {
   float leak = static_cast<float>(c->Em * gm) + c->inject;
   const double drive = static_cast<double>(leak) + d.chan + d.axial;  // A
   const int method = c->object->method;
-  if (method == EEULER_INT && d.G != 0.0 && c->Cm != 0.0f) [[likely]] {
+  // G Cm is 0 only when one of them is (or their product underflows, which
+  // merely sends the step the general way, where it comes out the same).
+  if (method == EEULER_INT && d.G * c->Cm != 0.0) [[likely]] {
     // Exponential Euler written out: A/B = drive/G, in which Cm cancels, and
     // B dt = G (dt/Cm); the steady potential and the decay factor do not
-    // wait for each other. A zero Cm goes the general way, as before.
+    // wait for each other. A zero G or Cm goes the general way, as before.
     const double vinf = drive / d.G;
     c->Vm += (c->Vm - vinf) * ExpMinusOne(-d.G * (dt / c->Cm));
     return;
@@ -164,6 +169,53 @@ void CheckCommon(compartment_type* c, const char* handler) {
   return 0;
 }
 
+// A message's number and slot count in one word, so that the step tells a
+// message of a kind it reads inline by one comparison. A message whose count
+// differs from its kind's (a type redefined by addmsgdef) matches none and
+// goes the general way.
+constexpr unsigned MsgKind(int type, int nslots) {
+  return static_cast<unsigned short>(type) | static_cast<unsigned>(nslots) << 16;
+}
+inline unsigned MsgKind(const Msg* m) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // The two fields lie side by side at the head of the record: one load.
+    static_assert(offsetof(Msg, type) == 0 && offsetof(Msg, nslots) == 2);
+    std::uint32_t head;
+    std::memcpy(&head, m, sizeof head);
+    return head & 0xFFFFFFu;
+  } else {
+    return MsgKind(m->type, m->nslots);
+  }
+}
+
+// Slot s read without a call when it is a plain field: true with the value in
+// *v, false when it needs its read function. Float tells which of the two
+// plain kinds the slot usually is, to be tried first (the neighbour's Ra and
+// a channel's Ek are floats, potentials and conductances doubles); the value
+// is the same either way.
+struct PlainReaders {
+  SlotFunc dbl = DoubleMessageData;
+  SlotFunc flt = FloatMessageData;
+  // Kept in registers through the loop rather than formed again at every
+  // comparison.
+  PlainReaders() { asm("" : "+r"(dbl), "+r"(flt)); }
+};
+
+template <bool Float>
+[[gnu::always_inline]] inline bool PlainSlot(const PlainReaders& r, const Slot* s, double* v) {
+  const SlotFunc first = Float ? r.flt : r.dbl;
+  const SlotFunc second = Float ? r.dbl : r.flt;
+  if (s->func == first) [[likely]] {
+    *v = Float ? *static_cast<const float*>(s->data) : *static_cast<const double*>(s->data);
+    return true;
+  }
+  if (s->func == second) {
+    *v = Float ? *static_cast<const double*>(s->data) : *static_cast<const float*>(s->data);
+    return true;
+  }
+  return false;
+}
+
 // The usual step, whose messages are channels, neighbours and injections
 // with plain fields in their slots: read without a call, its sums stay in
 // registers. Nothing is written before the last message has been read, so
@@ -174,40 +226,34 @@ void CheckCommon(compartment_type* c, const char* handler) {
   const double vm = c->Vm;
   const double gm = 1.0 / c->Rm;  // S
   Drive d{gm, 0.0, 0.0, 0.0, 0.0, 0};
+  const PlainReaders r;
   Msg* m = c->msgin;
   for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
+    const Slot* s = MSGSLOT(m);
     double a, b;
-    switch (m->type) {
-      case COMPT_CHANNEL:
-        if (!HasSlots(m, 2)) break;
-        if (!PlainSlotValue(m, 0, &a) || !PlainSlotValue(m, 1, &b)) [[unlikely]]
-          return CompartmentStep(c);
-        d.Channel(a, b);
-        break;
-      case COMPT_RAXIAL:
-        if (!HasSlots(m, 2)) break;
-        if (!PlainSlotValue(m, 1, &a) || !PlainSlotValue(m, 0, &b)) [[unlikely]]
-          return CompartmentStep(c);
-        d.Axial(a, b, vm);
-        break;
-      case COMPT_AXIAL:
-        if (!HasSlots(m, 1)) break;
-        if (!PlainSlotValue(m, 0, &a)) [[unlikely]]
-          return CompartmentStep(c);
-        d.Axial(a, c->Ra, vm);
-        break;
-      case COMPT_INJECT:
-        if (!HasSlots(m, 1)) break;
-        if (!PlainSlotValue(m, 0, &a)) [[unlikely]]
-          return CompartmentStep(c);
-        d.Inject(a);
-        break;
-      case COMPT_EREST:
-      case COMPT_RANDINJECT:
-        // Em written in the loop, random numbers drawn.
+    // Tried in the order of their numbers in an active cable: two or more
+    // channels, one neighbour on each side.
+    const unsigned kind = MsgKind(m);
+    if (kind == MsgKind(COMPT_CHANNEL, 2)) {
+      if (!PlainSlot<false>(r, s, &a) || !PlainSlot<true>(r, s + 1, &b)) [[unlikely]]
         return CompartmentStep(c);
-      default:
-        break;
+      d.Channel(a, b);
+    } else if (kind == MsgKind(COMPT_AXIAL, 1)) {
+      if (!PlainSlot<false>(r, s, &a)) [[unlikely]]
+        return CompartmentStep(c);
+      d.Axial(a, c->Ra, vm);
+    } else if (kind == MsgKind(COMPT_RAXIAL, 2)) {
+      if (!PlainSlot<false>(r, s + 1, &a) || !PlainSlot<true>(r, s, &b)) [[unlikely]]
+        return CompartmentStep(c);
+      d.Axial(a, b, vm);
+    } else if (kind == MsgKind(COMPT_INJECT, 1)) {
+      if (!PlainSlot<false>(r, s, &a)) [[unlikely]]
+        return CompartmentStep(c);
+      d.Inject(a);
+    } else {
+      // Em written in the loop, random numbers drawn, a message with other
+      // slots than its kind's, or one the step ignores.
+      return CompartmentStep(c);
     }
   }
   Advance(c, d, gm, dt);
