@@ -13,11 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
 #include "gui/za.h"
+#include "kernel/element_watch.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/library.h"
@@ -239,6 +241,40 @@ void StoreText(char** field, const char* text) {
   *field = CopyString(text);
 }
 
+// Per element, the elements its points and its colour messages were made
+// from. Deleting one of them removes its messages but leaves the points,
+// the names and the message-to-point map as they were: the element sees
+// it through these and makes them again.
+struct CellWatch {
+  ElementListWatch compartments;
+  ElementListWatch sources;
+};
+
+std::unordered_map<const Element*, CellWatch>& Watches() {
+  static std::unordered_map<const Element*, CellWatch> watches;
+  return watches;
+}
+
+void WatchCompartments(xcell_type* c, std::vector<Element*>& compts) {
+  ElementList list{static_cast<int>(compts.size()), static_cast<int>(compts.size()), compts.data()};
+  Watches()[c].compartments.Watch(&list);
+}
+
+// The elements of class "membrane" that the path gives, in its order.
+// *matched: whether the path gave any element at all.
+std::vector<Element*> Compartments(const char* path, bool* matched) {
+  std::vector<Element*> compts;
+  ElementList* list = WildcardGetElement(path, 0);
+  *matched = list->count > 0;
+  int membrane = ClassID("membrane");
+  for (int i = 0; i < list->count; i++) {
+    Element* e = list->elements[i];
+    if (membrane != 0 && CheckClass(e, membrane)) compts.push_back(e);
+  }
+  FreeElementList(list);
+  return compts;
+}
+
 }  // namespace
 
 // ---- range search --------------------------------------------------------------------------
@@ -275,20 +311,14 @@ int zaSetCellPath(Element* element, const char* text) {
   Widget gadget = Gadget(c);
   c->npts = 0;
   const char* path = c->path ? c->path : "";
-  ElementList* list = WildcardGetElement(path, 0);
-  if (list->count == 0) {
+  Watches()[c].compartments.Clear();
+  bool matched = false;
+  std::vector<Element*> compts = Compartments(path, &matched);
+  if (!matched) {
     std::fprintf(stderr, "Error in zaSetCellPath (xcell): couldnt parse path %s\n", path);
     if (path[0] != '/') std::fprintf(stderr, "Note: Use absolute path names for the path field\n");
-    FreeElementList(list);
     return 0;
   }
-  int membrane = ClassID("membrane");
-  std::vector<Element*> compts;
-  for (int i = 0; i < list->count; i++) {
-    Element* e = list->elements[i];
-    if (membrane != 0 && CheckClass(e, membrane)) compts.push_back(e);
-  }
-  FreeElementList(list);
   if (compts.empty()) {
     std::printf("Error in zaSetCellPath (xcell): No elements found for this path (%s)\n", path);
     return 0;
@@ -355,6 +385,7 @@ int zaSetCellPath(Element* element, const char* text) {
   }
   c->nlist = nlist;
   if (gadget) ZaXtVaSetValues(gadget, XtNnpts, c->npts, XtNnlist, c->nlist, XtNsoma, c->soma, nullptr);
+  WatchCompartments(c, compts);
   if (c->fieldpath && c->fieldpath[0]) zaSetCellField(c);
   return 1;
 }
@@ -363,6 +394,7 @@ void zaSetCellField(Element* element) {
   xcell_type* c = Cell(element);
   if (c->npts < 1 || !c->field || !c->field[0]) return;
   DeleteAllMsgsByType(c, COLOR_MSG);
+  Watches()[c].sources.Clear();
   const char* path = c->path ? c->path : "";
   if (c->fieldpath && c->fieldpath[0]) {
     std::string src = std::string(path) + "/" + c->fieldpath;
@@ -372,6 +404,7 @@ void zaSetCellField(Element* element) {
       return;
     }
     AddColorMessages(c, src.c_str());
+    Watches()[c].sources.Watch(list);
     ElementList* cells = WildcardGetElement(path, 0);
     c->nfield = list->count;
     if (list->count > cells->count) {
@@ -396,6 +429,7 @@ void zaSetCellField(Element* element) {
   }
   ElementList* list = WildcardGetElement(path, 0);
   bool has = list->count > 0 && HasField(list->elements[0], c->field);
+  if (has) Watches()[c].sources.Watch(list);
   FreeElementList(list);
   if (!has) return;
   AddColorMessages(c, path);
@@ -464,10 +498,46 @@ void FreeCell(xcell_type* c) {
   c->allocated_interps = 0;
 }
 
+// After one of the compartments or colour sources was deleted, the cell is
+// made again from its path as setting the path makes it, and its colour
+// messages as setting the field makes them: the remaining messages then
+// colour their own points and all of them arrive every step. The soma stays
+// the compartment it was; when that one is gone, it is looked for again.
+// True when it rebuilt.
+bool RebuildAfterDeletion(xcell_type* c) {
+  auto w = Watches().find(c);
+  if (w == Watches().end()) return false;
+  bool compartments = w->second.compartments.Holds();
+  if (w->second.sources.Holds() && compartments) return false;
+  Widget gadget = Gadget(c);
+  const char* path = c->path ? c->path : "";
+  if (c->soma >= 0 && c->npts > 1) {
+    std::string soma = c->soma < c->npts && c->names && c->names[c->soma] ? c->names[c->soma] : "";
+    bool matched = false;
+    std::vector<Element*> now = Compartments(path, &matched);
+    c->soma = -1;
+    for (size_t i = 0; i < now.size() && !soma.empty(); i++)
+      if (soma == Pathname(now[i])) c->soma = static_cast<int>(i);
+  }
+  if (!zaSetCellPath(c, path)) {
+    // Nothing left to show: the gadget draws no stale points.
+    w = Watches().find(c);
+    if (w != Watches().end()) w->second.sources.Clear();
+    c->nlist = 0;
+    if (gadget) ZaXtVaSetValues(gadget, XtNnpts, 0, XtNnlist, 0, nullptr);
+    return true;
+  }
+  if (!c->fieldpath || !c->fieldpath[0]) zaSetCellField(c);
+  if (c->autodia != 0) AutoDiameters(c);
+  if (gadget) ZaProjectAndDrawPix(gadget, 1);
+  return true;
+}
+
 // One step: the message values into the tables, then the redraws the
 // messages call for. The counter runs over the messages of types 0-4 in
 // chain order.
 void ProcessCell(xcell_type* c) {
+  RebuildAfterDeletion(c);
   if (c->npts < 1 || !c->xpts || !c->ypts || !c->zpts || !c->color || !c->dia) return;
   Widget gadget = Gadget(c);
   double *x = c->xpts->table, *y = c->ypts->table, *z = c->zpts->table;
@@ -616,6 +686,7 @@ int XCell(Element* element, Action* action) {
       return CreateCell(c, action);
     case RESET:
       if (!c->path || std::strlen(c->path) <= 1 || !c->widget) return 0;
+      if (RebuildAfterDeletion(c)) return 0;
       if (c->npts == 0) {
         if (!zaSetCellPath(c, c->path)) return 0;
         if (c->nfield == 0) zaSetCellField(c);
@@ -631,6 +702,7 @@ int XCell(Element* element, Action* action) {
     case SET:
       return SetCell(c, action);
     case DELETE:
+      Watches().erase(c);
       if (!c->widget) return 0;
       XtDestroyWidget(Gadget(c));
       c->widget = nullptr;
@@ -656,6 +728,8 @@ int XCell(Element* element, Action* action) {
       return 0;
     }
     default: {
+      // A pick names a compartment that is still there.
+      if (IsInterfaceAction(action->type)) RebuildAfterDeletion(c);
       if (c->value) {
         c->value[0] = '\0';
         const ZaEventInfo* info = IsInterfaceAction(action->type) ? static_cast<ZaEventInfo*>(action->data) : nullptr;

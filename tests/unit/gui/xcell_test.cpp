@@ -10,7 +10,11 @@
 //   - colmin)), clamped to 0..63, computed here from its own Vm;
 // - a click less than 20 pixels from a link picks the link's to point,
 //   20 or more picks nothing;
-// - a chain of 1000 compartments has the 999 links (k, k+1) and no other.
+// - a chain of 1000 compartments has the 999 links (k, k+1) and no other;
+// - after a compartment of a chain is deleted, the cell shows the others in
+//   their order: the links join neighbours of the chain on each side of the
+//   gap, each point's colour is its own compartment's Vm, and in end
+//   coordinates a link is drawn in the colour of its tolist point.
 #include "tests/unit/gui/za_fixture.h"
 
 #include <X11/IntrinsicP.h>
@@ -238,6 +242,96 @@ TEST_F(XCellTest, LongChainKeepsEveryLink) {
     Do({"delete", "/f/d/c"});
     ElementReaper();
     XCHECK(GetElement("/f/d/c") == nullptr);
+    XCHECK_EQ(x_errors, 0);
+  });
+}
+
+double Vm(const std::string& path) {
+  char* text = ElmFieldValue(GetElement(path.c_str()), "Vm");
+  return text ? std::atof(text) : 0;
+}
+
+TEST_F(XCellTest, DeletedCompartmentLeavesTheOthersInStep) {
+  InChild(server.display(), [] {
+    Start("deleted");
+    MakeDraw();
+    Do({"xcolorscale", "grey"});
+    MakeCable();
+    const float colmin = 0, colmax = 8;
+    Do({"create", "xcell", "/f/d/c", "-path", "/cable/#", "-field", "Vm", "-colmin", "0", "-colmax", "8"});
+    xcell_type* c = XC("/f/d/c");
+    XCHECK(c != nullptr);
+    if (!c) return;
+    Do({"addtask", "Simulate", "/cable/#", "-action", "PROCESS"});
+    Do({"addtask", "Simulate", "/f/d/c", "-action", "PROCESS"});
+    Do({"reset"});
+    Do({"step", "100"});
+    XCHECK_EQ(c->npts, kN);
+    XCHECK_EQ(c->soma, -1);  // equal diameters
+
+    // The middle one goes: the far half loses its current and decays.
+    Do({"delete", "/cable/c8"});
+    ElementReaper();
+    Do({"step", "50"});
+    std::vector<std::string> left;
+    for (int k = 0; k < kN; k++)
+      if (k != 8) left.push_back("/cable/c" + std::to_string(k));
+    const int n = kN - 1;
+    XCHECK_EQ(c->npts, n);
+    XCHECK_EQ(c->nfield, n);
+    for (int k = 0; k < n && k < c->npts; k++) {
+      XCHECK_EQ(std::string(c->names[k]), left[static_cast<size_t>(k)]);
+      double v = Vm(left[static_cast<size_t>(k)]);
+      XCHECK(std::fabs(c->color->table[k] - v) <= 1e-9 * std::fabs(v) + 1e-12);
+    }
+    XCHECK(Vm(left[7]) > Vm(left[8]) + 1);  // the halves differ
+    std::set<std::pair<int, int>> links;
+    for (int k = 0; k < c->nlist; k++)
+      links.insert({std::min(c->fromlist[k], c->tolist[k]), std::max(c->fromlist[k], c->tolist[k])});
+    std::set<std::pair<int, int>> want;
+    for (int k = 0; k + 1 < n; k++)
+      if (k != 7) want.insert({k, k + 1});
+    XCHECK(links == want);
+    CellPart& cp = CP(c);
+    XCHECK_EQ(cp.npts, n);
+    XCHECK_EQ(cp.nlist, c->nlist);
+    xinput::Pump();
+    ZaUpdateCell(reinterpret_cast<Widget>(c->widget));
+    XSync(ZkDisplay(), False);
+    Pixel* scale = ZaColorscale();
+    XCHECK_EQ(std::set<Pixel>(scale, scale + ZaNcolors()).size(), 64u);
+    Widget draw = XtParent(reinterpret_cast<Widget>(c->widget));
+    for (int k = 0; k < c->nlist; k++) {
+      int f = c->fromlist[k], t = c->tolist[k];
+      double v = Vm(left[static_cast<size_t>(t)]);
+      int idx = static_cast<int>(std::floor(64 * (v - colmin) / (colmax - colmin)));
+      idx = idx < 0 ? 0 : idx > 63 ? 63 : idx;
+      int px = (cp.xproj[f] + cp.xproj[t]) / 2, py = (cp.yproj[f] + cp.yproj[t]) / 2;
+      XCHECK_EQ(PixelAt(draw, px, py), scale[idx]);
+    }
+
+    // A soma stays on its compartment; deleted, it is looked for again.
+    Do({"setfield", "/f/d/c", "soma", "11"});  // /cable/c12
+    Do({"delete", "/cable/c11"});
+    ElementReaper();
+    Do({"step", "1"});
+    XCHECK_EQ(c->npts, n - 1);
+    XCHECK_EQ(c->soma, 10);
+    XCHECK_EQ(CP(c).soma, 10);
+    XCHECK_EQ(std::string(c->names[10]), "/cable/c12");
+    Do({"delete", "/cable/c12"});
+    ElementReaper();
+    Do({"reset"});  // a RESET sees it as well
+    XCHECK_EQ(c->npts, n - 2);
+    XCHECK_EQ(c->nfield, n - 2);
+    XCHECK_EQ(c->soma, -1);
+    // Every compartment gone: nothing is drawn or read.
+    Do({"delete", "/cable"});
+    ElementReaper();
+    zatest::Capture([] { Do({"step", "1"}); });
+    XCHECK_EQ(c->npts, 0);
+    XCHECK_EQ(CP(c).npts, 0);
+    Do({"step", "1"});
     XCHECK_EQ(x_errors, 0);
   });
 }
