@@ -18,6 +18,7 @@
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
+#include "kernel/pool.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
 #include "sys/getopt.h"
@@ -133,7 +134,7 @@ Element* CopyElement(Element* element) {
   if (!element || !element->object || element->object->size < static_cast<int>(sizeof(element_type)))
     return nullptr;
   size_t size = static_cast<size_t>(element->object->size);
-  auto* copy = static_cast<Element*>(std::malloc(size));
+  auto* copy = static_cast<Element*>(AllocElementRecord(size));
   if (!copy) return nullptr;
   std::memcpy(static_cast<void*>(copy), element, size);
   copy->nmsgin = 0;
@@ -152,11 +153,11 @@ Element* CopyElement(Element* element) {
   copy->extfields = nullptr;
   copy->nextfields = 0;
   if (!CopyExtFields(element, copy)) {
-    std::free(copy);
+    FreeElementRecord(copy);
     return nullptr;
   }
   if (element->name) {
-    copy->name = CopyString(element->name);
+    copy->name = ShareName(element->name);
     if (!copy->name) {
       FreeElement(copy);
       return nullptr;

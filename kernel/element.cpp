@@ -15,6 +15,7 @@
 #include "kernel/kernel.h"
 #include "kernel/projection.h"
 #include "kernel/msg.h"
+#include "kernel/pool.h"
 #include "kernel/schedule.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
@@ -200,10 +201,11 @@ void IndexAppended(Element* parent, Element* element) {
 
 int Name(Element* element, const char* text) {
   if (!element || !text || !*text) return 0;
-  char* copy = CopyString(text);
-  if (!copy) return 0;
-  if (element->name) FreeString(element->name);
-  element->name = copy;
+  // The new share is taken before the old one goes: text may be the name itself.
+  char* shared = ShareName(text);
+  if (!shared) return 0;
+  ReleaseName(element->name);
+  element->name = shared;
   if (element->parent) DropChildIndex(element->parent);
   return 1;
 }
@@ -426,7 +428,7 @@ Element* Create(const char* objectname, const char* name, Element* parent, Actio
       ReportError("zero sized object '%s'\n", objectname);
       return nullptr;
     }
-    element = static_cast<Element*>(std::calloc(1, static_cast<size_t>(object->size)));
+    element = static_cast<Element*>(AllocElementRecord(static_cast<size_t>(object->size)));
     if (!element) {
       ReportError("out of memory\n");
       return nullptr;
@@ -455,7 +457,7 @@ Element* CreateObject(object_type* object, Action* action) {
     ReportError("zero sized object'%s'\n", object->name);
     return nullptr;
   }
-  Element* record = static_cast<Element*>(std::calloc(1, static_cast<size_t>(object->size)));
+  Element* record = static_cast<Element*>(AllocElementRecord(static_cast<size_t>(object->size)));
   if (!record) return nullptr;
   int script = 0;
   void* f = GetActionFunc(object, CREATE, &script, nullptr);
@@ -526,8 +528,9 @@ int FreeElement(Element* element) {
   DropChildIndex(element);
   if (element->parent) DropChildIndex(element->parent);
   DelAllExtFields(element);
-  if (element->name) FreeString(element->name);
-  std::free(element);
+  ReleaseName(element->name);
+  element->name = nullptr;
+  FreeElementRecord(element);
   return 1;
 }
 

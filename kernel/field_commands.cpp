@@ -41,6 +41,20 @@ SetLevel set_level(Element* e, const char* field) {
   return {e->object, prot};
 }
 
+// Puts `value` in the field at `addr` of the element's structure. The name
+// is the element's share of a common text and a key of the path table: it
+// changes only by renaming.
+void PutElementValue(Element* element, char* addr, FieldInfo* info, const char* value) {
+  if (addr != reinterpret_cast<char*>(&element->name)) {
+    PutValue(addr, info, value);
+    return;
+  }
+  const bool hashed = ElementHashFind(Pathname(element)) == element;
+  if (hashed) ElementHashRemoveTree(element);
+  Name(element, value);
+  if (hashed) ElementHashPutTree(element);
+}
+
 // Puts `value` into the field of the element's structure, bypassing actions
 // and protections; `who` names the caller in the report of a missing field.
 int PutStructField(const char* who, Element* element, const char* field, const char* value) {
@@ -54,7 +68,7 @@ int PutStructField(const char* who, Element* element, const char* field, const c
     InvalidField(who, element, field);
     return 0;
   }
-  PutValue(addr, &info, value);
+  PutElementValue(element, addr, &info, value);
   return 1;
 }
 
@@ -206,7 +220,7 @@ void do_set(int argc, char** argv) {
         InvalidField(argv[0], e, field);
         continue;
       }
-      PutValue(addr, &info, value);
+      PutElementValue(e, addr, &info, value);
     }
   }
   FreeElementList(list);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/fields.h"
+#include "kernel/pool.h"
 #include "shell/shell.h"
 
 void EnsureClass(const char* name) {
@@ -45,21 +46,21 @@ void RegisterOne(const ObjectRow& row) {
   // element header: its prototype is a zeroed block that names nothing.
   bool is_record = row.size < static_cast<int>(sizeof(element_type));
   size_t proto_size = is_record ? sizeof(element_type) : static_cast<size_t>(row.size);
-  Element* proto = static_cast<Element*>(std::calloc(1, proto_size));
+  Element* proto = static_cast<Element*>(AllocElementRecord(proto_size));
   if (!proto) {
     ReportError("out of memory\n");
     return;
   }
   record.defaults = proto;
   if (!AddObject(&record)) {
-    std::free(proto);
+    FreeElementRecord(proto);
     return;
   }
   object_type* object = GetObject(row.name);
   if (!object) return;
   if (!is_record) {
     proto->object = object;
-    proto->name = CopyString(row.name);
+    proto->name = ShareName(row.name);
   }
   object->author = CopyString(row.author);
 

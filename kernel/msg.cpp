@@ -123,10 +123,13 @@ struct FreeMsgBlock {
 FreeMsgBlock* free_msgs[kPooledSlots + 2] = {};  // by slot count
 char* chunk_next = nullptr;
 size_t chunk_left = 0;
+size_t pool_chunk_bytes = 0;  // all chunks taken
+size_t pool_live_bytes = 0;   // pooled messages not freed
 
 void* PoolAlloc(int nslots, size_t bytes) {
   if (FreeMsgBlock* b = free_msgs[nslots]) {
     free_msgs[nslots] = b->next;
+    pool_live_bytes += bytes;
     std::memset(b, 0, bytes);
     return b;
   }
@@ -135,7 +138,9 @@ void* PoolAlloc(int nslots, size_t bytes) {
     if (!chunk) return nullptr;
     chunk_next = chunk;
     chunk_left = kMsgChunkBytes;
+    pool_chunk_bytes += kMsgChunkBytes;
   }
+  pool_live_bytes += bytes;
   void* block = chunk_next;
   chunk_next += bytes;
   chunk_left -= bytes;
@@ -176,8 +181,14 @@ void FreeMsg(Msg* msg) {
   }
   auto* b = reinterpret_cast<FreeMsgBlock*>(msg);
   const int nslots = msg->nslots;
+  pool_live_bytes -= sizeof(Msg) + sizeof(Slot) * static_cast<size_t>(nslots);
   b->next = free_msgs[nslots];
   free_msgs[nslots] = b;
+}
+
+void MsgPoolBytes(size_t* chunk_bytes, size_t* live_bytes) {
+  if (chunk_bytes) *chunk_bytes = pool_chunk_bytes;
+  if (live_bytes) *live_bytes = pool_live_bytes;
 }
 
 int LinkMsgIn(Msg* msg) {

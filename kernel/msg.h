@@ -125,6 +125,9 @@ int DeleteAllMsgsByType(element_type* elm, int type);
 void DeleteMsgReferringToData(element_type* elm, const void* base, size_t length);
 void RemapMsgData(element_type* elm, const void* oldbase, size_t length, void* newbase);
 void FreeMsg(Msg* msg);
+// Bytes of the message pool's chunks, and bytes of pooled messages now in use
+// (for memory reports: the rest of the chunks is free for later messages).
+void MsgPoolBytes(size_t* chunk_bytes, size_t* live_bytes);
 int GetMsgInNumber(element_type* elm, Msg* msg);
 int GetMsgOutNumber(element_type* elm, Msg* msg);
 Msg* GetMsgInByNumber(element_type* elm, int n);

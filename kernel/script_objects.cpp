@@ -13,6 +13,7 @@
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
+#include "kernel/pool.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
 #include "sys/getopt.h"
@@ -87,13 +88,13 @@ Element* EnsurePrototype(const char* command, object_type* object) {
     std::printf("%s: Could not allocate default values storage\n", command);
     return nullptr;
   }
-  Element* proto = static_cast<Element*>(std::calloc(1, static_cast<size_t>(object->size)));
+  Element* proto = static_cast<Element*>(AllocElementRecord(static_cast<size_t>(object->size)));
   if (!proto) {
     std::printf("%s: Could not allocate default values storage\n", command);
     return nullptr;
   }
   proto->object = object;
-  proto->name = CopyString(object->name);
+  proto->name = ShareName(object->name);
   object->defaults = proto;
   return proto;
 }
@@ -444,10 +445,10 @@ int do_add_object(int argc, char** argv) {
   }
   record.description = description.empty() ? nullptr : CopyString(description.c_str());
   record.author = author.empty() ? nullptr : CopyString(author.c_str());
-  Element* proto = static_cast<Element*>(std::calloc(1, static_cast<size_t>(size)));
+  Element* proto = static_cast<Element*>(AllocElementRecord(static_cast<size_t>(size)));
   record.defaults = proto;
   if (!AddObject(&record)) {
-    std::free(proto);
+    FreeElementRecord(proto);
     return 0;
   }
   object_type* object = GetObject(record.name);
