@@ -99,13 +99,14 @@ inline void AddSquidTabChannels(const std::string& compt, double gna, double gk)
   }
 }
 
-// An unbranched cable of n compartments, 1 mm long and 1 um across
-// (RM 4 ohm m^2, RA 1 ohm m, CM 0.01 F/m^2), 0.1 nA into the first; with
-// hh, squid-axon channels (gNa 1200 S/m^2, gK 360 S/m^2) in every one and
-// the leak reversal that makes -65 mV the resting potential.
+// An unbranched cable of n compartments under `root`, named `prefix`0,
+// `prefix`1, ..., 1 mm long and 1 um across (RM 4 ohm m^2, RA 1 ohm m, CM 0.01 F/m^2), 0.1 nA into the first;
+// with hh, squid-axon channels (gNa 1200 S/m^2, gK 360 S/m^2) in every one
+// and the leak reversal that makes -65 mV the resting potential.
 enum class Channels { NONE, HH, TAB };
 
-inline void BuildCable(int n, Channels channels) {
+inline void BuildCable(int n, Channels channels, const std::string& root = "/cable",
+                       const std::string& prefix = "c") {
   const bool hh = channels != Channels::NONE;
   const double pi = 3.14159265358979;
   const double len = 1e-3 / n, dia = 1e-6, area = pi * dia * len;  // m, m, m^2
@@ -113,23 +114,25 @@ inline void BuildCable(int n, Channels channels) {
   const std::string ra = Num(1.0 * len / (pi * dia * dia / 4));
   const std::string cm = Num(0.01 * area);
   const std::string em = hh ? "-0.054387" : "-0.065";
-  Run(do_create, {"create", "neutral", "/cable"});
+  Run(do_create, {"create", "neutral", root});
   for (int i = 0; i < n; ++i) {
-    std::string c = "/cable/c" + std::to_string(i);
+    std::string c = root + "/" + prefix + std::to_string(i);
     Run(do_create, {"create", "compartment", c});
     Run(do_set, {"setfield", c, "Rm", rm, "Ra", ra, "Cm", cm, "Em", em, "initVm", "-0.065"});
     if (i > 0) {
-      std::string p = "/cable/c" + std::to_string(i - 1);
+      std::string p = root + "/" + prefix + std::to_string(i - 1);
       Run(do_add_msg, {"addmsg", p, c, "AXIAL", "Vm"});
       Run(do_add_msg, {"addmsg", c, p, "RAXIAL", "Ra", "Vm"});
     }
     if (channels == Channels::HH) AddSquidChannels(c, 1200.0 * area, 360.0 * area);
     if (channels == Channels::TAB) AddSquidTabChannels(c, 1200.0 * area, 360.0 * area);
   }
-  Run(do_set, {"setfield", "/cable/c0", "inject", "1e-10"});
+  Run(do_set, {"setfield", root + "/" + prefix + "0", "inject", "1e-10"});
 }
 
-inline void BuildCable(int n, bool hh) { BuildCable(n, hh ? Channels::HH : Channels::NONE); }
+inline void BuildCable(int n, bool hh, const std::string& root = "/cable", const std::string& prefix = "c") {
+  BuildCable(n, hh ? Channels::HH : Channels::NONE, root, prefix);
+}
 
 // Compartments first, then the channels they feed.
 inline void Schedule(const std::string& membranes, const std::string& channels, double dt) {

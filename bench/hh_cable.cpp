@@ -1,17 +1,19 @@
 // The passive cable with squid-axon Na and K channels in every compartment;
-// also the heap each compartment takes with its channels and messages.
-#include <malloc.h>
-
+// also the heap each compartment takes with its channels and messages,
+// measured over building a second cable of the same shape (see
+// heap_measure.h), after the first has been timed.
 #include "bench/compartment_bench.h"
+#include "bench/heap_measure.h"
 
 int main() {
   bench::Start();
-  const size_t heap0 = mallinfo2().uordblks;
   bench::BuildCable(1000, true);
-  const size_t heap1 = mallinfo2().uordblks;
   bench::Schedule("/cable/##[CLASS=membrane]", "/cable/##[CLASS=channel]", 5e-5);
   bench::Time("HH cable, 1000 compartments", 1000, 5000);
+  const double heap0 = bench::HeldBytes();
+  bench::BuildCable(1000, true, "/heap", "d");
+  const double heap1 = bench::HeldBytes();
   std::printf("heap per HH compartment (two channels, three gates, six messages): %.0f bytes\n",
-              static_cast<double>(heap1 - heap0) / 1000.0);
+              (heap1 - heap0) / 1000.0);
   return 0;
 }
