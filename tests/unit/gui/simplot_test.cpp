@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "gui/draw/draw_struct.h"
+
 namespace {
 
 using zatest::Capture;
@@ -111,110 +113,99 @@ TEST_F(Simplot, ColumnsOfBothFormats) {
   EXPECT_NE(err.find("za_no_such_file"), std::string::npos) << err;
 }
 
-// ---- the command, on stand-ins of the draw library's graph and plot -------------------------
+// ---- the command, on a real graph -----------------------------------------------------------
 
-Points& Plotted() {
-  static Points p;
-  return p;
-}
-std::vector<std::string>& PlotOptions() {
-  static std::vector<std::string> o;
-  return o;
-}
+xplot_type* PlotAt(const std::string& path) { return reinterpret_cast<xplot_type*>(GetElement(path.c_str())); }
 
-int StandInHandler(Element*, Action* action) {
-  if (action->type == CREATE) {
-    for (int i = 0; i < action->argc; i++) PlotOptions().push_back(action->argv[i]);
-    return 1;
+// The points of a plot as xsimplot's texts would give them.
+Points PointsOf(xplot_type* p) {
+  Points points;
+  if (!p) return points;
+  for (int i = 0; i < p->npts; i++) {
+    char x[32], y[32];
+    std::snprintf(x, sizeof x, "%g", p->xpts->table[i]);
+    std::snprintf(y, sizeof y, "%g", p->ypts->table[i]);
+    points.emplace_back(x, y);
   }
-  return 0;
+  return points;
 }
 
-Element* StandInAcquireOverlay(Element* graph) {
-  for (Element* c = graph->child; c; c = c->next)
-    if (std::strcmp(c->name, "xoverlay") == 0) return c;
-  Element* e = Create("neutral", "xoverlay", graph, nullptr, 0);
-  if (e) ElementHashPutTree(e);
-  return e;
-}
-
-void StandInAddPoint(Element* plot, char* x, char* y) {
-  Plotted().emplace_back(std::string(Pathname(plot)) + " " + x, y);
-}
-
-struct SimplotCommand : Simplot {
+// The files are made by the test itself; the kernel starts in the child,
+// where the display is open.
+struct SimplotCommand : xtest::OnXvfb {
   void SetUp() override {
-    Simplot::SetUp();
-    if (GetObject("xgraph") && !GetObject("zastandin")) GTEST_SKIP() << "the draw library's graphs are built";
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      const ObjectRow rows[] = {
-          {OBJECT_ROW("xgraph", element_type, StandInHandler), {"output"}, {{"CREATE"}}, {}},
-          {OBJECT_ROW("xplot", element_type, StandInHandler), {"output"}, {{"CREATE"}}, {}},
-          {OBJECT_ROW("zastandin", element_type, StandInHandler), {"output"}, {{"CREATE"}}, {}},
-      };
-      RegisterObjectTable(rows);
-      HashFunc("zaAcquireOverlay", &StandInAcquireOverlay, "Element*");
-      HashFunc("zaAddPtsToPlot", &StandInAddPoint, "void");
-      zatest::Run({"create", "xgraph", "/g"});
-      zatest::Run({"create", "neutral", "/x"});
-    }
-    Plotted().clear();
-    PlotOptions().clear();
+    xtest::OnXvfb::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    MakeNetcdf("za_data.nc");
+    MakeFmt1("za_data.fmt1");
   }
 };
 
-TEST_F(SimplotCommand, PlotsIntoTheOverlay) {
-  std::string err;
-  Capture([] { zatest::Run({"xsimplot", "/g", "za_data.nc", "-cell", "2"}); }, &err);
-  EXPECT_EQ(err.find("xsimplot"), std::string::npos) << err;
-  EXPECT_NE(GetElement("/g/xoverlay/2 0"), nullptr);
-  EXPECT_EQ(Plotted(), (Points{{"/g/xoverlay/2 0 0.5", "10"},
-                               {"/g/xoverlay/2 0 0.75", "20"},
-                               {"/g/xoverlay/2 0 1", "30"},
-                               {"/g/xoverlay/2 0 1.25", "40"}}));
-  EXPECT_EQ(PlotOptions(), (std::vector<std::string>{"xplot", "/g/xoverlay/2 0", "-fg", "Black"}));
+void MakeGraph(const char* tag) {
+  zatest::StartChild(tag, zatest::kCountXErrors);
+  zatest::Do({"create", "xform", "/f"});
+  zatest::Do({"create", "xgraph", "/f/g"});
+  zatest::Do({"create", "neutral", "/x"});
+}
 
-  // Overlay, colour, the ignored options; the plot is made even for a bad cell.
-  Plotted().clear();
-  PlotOptions().clear();
-  Capture([] {
-    zatest::Run({"xsimplot", "/g", "za_data.fmt1", "-overlay", "1", "-color", "red", "-old", "-gain", "2", "-skip",
-                 "20"});
-  }, &err);
-  EXPECT_EQ(err.rfind("xsimplot: -gain option is not implemented\n", 0), 0u) << err;
-  EXPECT_EQ(Plotted(), (Points{{"/g/xoverlay/0 1 2", "0"}, {"/g/xoverlay/0 1 4", "20"}}));
-  EXPECT_EQ(PlotOptions(), (std::vector<std::string>{"xplot", "/g/xoverlay/0 1", "-fg", "red"}));
-  Capture([] { zatest::Run({"xsimplot", "/g", "za_data.nc", "-cell", "3"}); }, &err);
-  EXPECT_TRUE(err.ends_with("xsimplot error: invalid cell '3' specified\n")) << err;
-  EXPECT_NE(GetElement("/g/xoverlay/3 0"), nullptr);
+TEST_F(SimplotCommand, PlotsIntoTheOverlay) {
+  xtest::InChild(server.display(), [] {
+    MakeGraph("simplot_overlay");
+    std::string err;
+    Capture([] { zatest::Run({"xsimplot", "/f/g", "za_data.nc", "-cell", "2"}); }, &err);
+    XCHECK_EQ(err.find("xsimplot"), std::string::npos);
+    xplot_type* p = PlotAt("/f/g/xoverlay/2 0");
+    XCHECK(p != nullptr);
+    XCHECK(PointsOf(p) == (Points{{"0.5", "10"}, {"0.75", "20"}, {"1", "30"}, {"1.25", "40"}}));
+    XCHECK_EQ(std::string(p && p->fg ? p->fg : ""), "Black");
+
+    // Overlay, colour, the ignored options; the plot is made even for a bad cell.
+    Capture([] {
+      zatest::Run({"xsimplot", "/f/g", "za_data.fmt1", "-overlay", "1", "-color", "red", "-old", "-gain", "2",
+                   "-skip", "20"});
+    }, &err);
+    XCHECK_EQ(err.rfind("xsimplot: -gain option is not implemented\n", 0), 0u);
+    p = PlotAt("/f/g/xoverlay/0 1");
+    XCHECK(p != nullptr);
+    XCHECK(PointsOf(p) == (Points{{"2", "0"}, {"4", "20"}}));
+    XCHECK_EQ(std::string(p && p->fg ? p->fg : ""), "red");
+    Capture([] { zatest::Run({"xsimplot", "/f/g", "za_data.nc", "-cell", "3"}); }, &err);
+    XCHECK(err.ends_with("xsimplot error: invalid cell '3' specified\n"));
+    p = PlotAt("/f/g/xoverlay/3 0");
+    XCHECK(p != nullptr);
+    XCHECK(PointsOf(p).empty());
+    XCHECK_EQ(zatest::XErrors(), 0);
+  });
 }
 
 TEST_F(SimplotCommand, RefusesWithTheUsage) {
-  const std::string usage =
-      "usage: xsimplot graphelm pathtofile -cell cellnum -skip skipby -overlay overlaynum -offset overlayoffset "
-      "-color col -gain gainval -old\n";
-  struct Case {
-    std::vector<std::string> words;
-    std::string err;
-  } cases[] = {
-      // A step of 0 or below would never end.
-      {{"xsimplot", "/g", "za_data.nc", "-cell", "1", "-skip", "0"}, usage},
-      {{"xsimplot", "/g", "za_data.nc", "-cell", "1", "-skip", "-2"}, usage},
-      {{"xsimplot", "/g", "za_data.nc", "-cell", "1", "-bogus", "3"},
-       "xsimplot: Unknown command option '-bogus'\nxsimplot: Error while processing option -bogus\n" + usage},
-      {{"xsimplot", "/g"}, usage},
-      {{"xsimplot", "/x", "za_data.nc"}, "Error in 'xsimplot': /x is not a graph \n"},
-      {{"xsimplot", "/nothing", "za_data.nc"}, "Error in 'xsimplot': /nothing is not a graph \n"},
-  };
-  for (auto& c : cases) {
-    std::string err;
-    Capture([&] { zatest::Run(c.words); }, &err);
-    EXPECT_EQ(err, c.err) << c.words.back();
-  }
-  EXPECT_EQ(GetElement("/g/xoverlay/1 0"), nullptr);
-  EXPECT_TRUE(Plotted().empty());
+  xtest::InChild(server.display(), [] {
+    MakeGraph("simplot_usage");
+    const std::string usage =
+        "usage: xsimplot graphelm pathtofile -cell cellnum -skip skipby -overlay overlaynum -offset overlayoffset "
+        "-color col -gain gainval -old\n";
+    struct Case {
+      std::vector<std::string> words;
+      std::string err;
+    } cases[] = {
+        // A step of 0 or below would never end.
+        {{"xsimplot", "/f/g", "za_data.nc", "-cell", "1", "-skip", "0"}, usage},
+        {{"xsimplot", "/f/g", "za_data.nc", "-cell", "1", "-skip", "-2"}, usage},
+        {{"xsimplot", "/f/g", "za_data.nc", "-cell", "1", "-bogus", "3"},
+         "xsimplot: Unknown command option '-bogus'\nxsimplot: Error while processing option -bogus\n" + usage},
+        {{"xsimplot", "/f/g"}, usage},
+        {{"xsimplot", "/x", "za_data.nc"}, "Error in 'xsimplot': /x is not a graph \n"},
+        {{"xsimplot", "/nothing", "za_data.nc"}, "Error in 'xsimplot': /nothing is not a graph \n"},
+    };
+    for (auto& c : cases) {
+      std::string err;
+      Capture([&] { zatest::Run(c.words); }, &err);
+      XCHECK_EQ(err, c.err);
+    }
+    // Nothing was plotted: not even the overlay was made.
+    XCHECK(GetElement("/f/g/xoverlay") == nullptr);
+    XCHECK_EQ(zatest::XErrors(), 0);
+  });
 }
 
 }  // namespace
