@@ -41,9 +41,56 @@ std::vector<Element*> delete_list;
 // Keys are not stored: an entry holds the full 32-bit hash of the element's
 // path and the element, and a candidate is confirmed by matching the looked-up
 // text against the element's names and indices from the end, without
-// building its path. The table grows with the number of elements, so a lookup
-// stays O(path length) at any size.
-std::unordered_multimap<uint32_t, Element*> element_hash_table;
+// building its path. The table is open-addressed with linear probing (12
+// bytes a slot, at most three quarters full, no node per entry) and doubles
+// as it fills, so a lookup stays O(path length) at any size. An element may
+// be entered more than once; each removal takes one of its entries.
+struct PathTable {
+  std::vector<uint32_t> hashes;
+  std::vector<Element*> elements;  // null: an empty slot
+  size_t count = 0;
+};
+PathTable path_table;
+
+constexpr size_t PATH_TABLE_FIRST_SLOTS = 1024;
+
+void PathTableInsert(PathTable& t, uint32_t h, Element* element) {
+  const size_t mask = t.elements.size() - 1;
+  size_t i = h & mask;
+  while (t.elements[i]) i = (i + 1) & mask;
+  t.hashes[i] = h;
+  t.elements[i] = element;
+  ++t.count;
+}
+
+void PathTableReserve(PathTable& t, size_t count) {
+  size_t slots = t.elements.empty() ? PATH_TABLE_FIRST_SLOTS : t.elements.size();
+  while (count * 4 > slots * 3) slots *= 2;
+  if (slots == t.elements.size()) return;
+  PathTable bigger;
+  bigger.hashes.assign(slots, 0);
+  bigger.elements.assign(slots, nullptr);
+  for (size_t i = 0; i < t.elements.size(); ++i)
+    if (t.elements[i]) PathTableInsert(bigger, t.hashes[i], t.elements[i]);
+  t = std::move(bigger);
+}
+
+// Empties slot i, moving later entries of its run back so that every entry
+// stays reachable from its home slot.
+void PathTableErase(PathTable& t, size_t i) {
+  const size_t mask = t.elements.size() - 1;
+  t.elements[i] = nullptr;
+  --t.count;
+  for (size_t j = (i + 1) & mask; t.elements[j]; j = (j + 1) & mask) {
+    const size_t home = t.hashes[j] & mask;
+    const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (stays) continue;
+    t.hashes[i] = t.hashes[j];
+    t.elements[i] = t.elements[j];
+    t.elements[j] = nullptr;
+    i = j;
+  }
+}
 
 inline uint32_t HashStep(uint32_t h, char c) {
   return h * 137u + static_cast<uint32_t>(static_cast<int>(static_cast<signed char>(c)));
@@ -145,17 +192,57 @@ namespace {
 
 constexpr int CHILD_INDEX_THRESHOLD = 64;
 
+// The children by name and index, open-addressed with linear probing: a
+// slot holds only the child (8 bytes, at most three quarters full), whose
+// own name and index are the key. The first of equal children counts.
 struct ChildIndex {
   Element* tail = nullptr;
-  std::unordered_map<std::string, Element*> byname;
+  std::vector<Element*> slots;
+  size_t count = 0;
 };
 std::unordered_map<Element*, ChildIndex> child_index;
 
-std::string ChildKey(const char* name, int index) {
-  std::string key = name ? name : "";
-  key += '\0';
-  key += std::to_string(index);
-  return key;
+size_t ChildHash(const char* name, int index) {
+  uint32_t h = 2166136261u;  // FNV-1a over the name, then the index
+  for (const char* p = name ? name : ""; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+  h = (h ^ static_cast<uint32_t>(index)) * 16777619u;
+  return h;
+}
+
+bool ChildHasKey(const Element* c, const char* name, int index) {
+  return c->index == index && std::strcmp(c->name ? c->name : "", name ? name : "") == 0;
+}
+
+// The slot of the child named `name` with `index`, or the empty slot where
+// it would go.
+Element*& ChildSlot(ChildIndex& ci, const char* name, int index) {
+  const size_t mask = ci.slots.size() - 1;
+  size_t i = ChildHash(name, index) & mask;
+  while (ci.slots[i] && !ChildHasKey(ci.slots[i], name, index)) i = (i + 1) & mask;
+  return ci.slots[i];
+}
+
+Element* ChildFind(ChildIndex& ci, const char* name, int index) {
+  return ci.slots.empty() ? nullptr : ChildSlot(ci, name, index);
+}
+
+// Enters `element` under its name and index; one already there stays,
+// unless `replace`.
+void ChildEnter(ChildIndex& ci, Element* element, bool replace) {
+  if ((ci.count + 1) * 4 > ci.slots.size() * 3) {
+    std::vector<Element*> old;
+    old.swap(ci.slots);
+    ci.slots.assign(old.empty() ? 128 : old.size() * 2, nullptr);
+    for (Element* c : old)
+      if (c) ChildSlot(ci, c->name, c->index) = c;
+  }
+  Element*& slot = ChildSlot(ci, element->name, element->index);
+  if (!slot) {
+    slot = element;
+    ++ci.count;
+  } else if (replace) {
+    slot = element;
+  }
 }
 
 void DropChildIndex(Element* parent) {
@@ -164,11 +251,11 @@ void DropChildIndex(Element* parent) {
 
 void BuildChildIndex(Element* parent) {
   ChildIndex& ci = child_index[parent];
-  ci.byname.clear();
-  ci.byname.reserve(1024);
+  ci.slots.clear();
+  ci.count = 0;
   Element* last = nullptr;
   for (Element* c = parent->child; c; c = c->next) {
-    ci.byname.emplace(ChildKey(c->name, c->index), c);  // the first of equal children counts
+    ChildEnter(ci, c, false);
     last = c;
   }
   ci.tail = last;
@@ -194,7 +281,7 @@ namespace {
 void IndexAppended(Element* parent, Element* element) {
   ChildIndex* ci = UsableChildIndex(parent);
   if (!ci) return;
-  ci->byname.emplace(ChildKey(element->name, element->index), element);
+  ChildEnter(*ci, element, false);
   if (!element->next) ci->tail = element;
 }
 }  // namespace
@@ -231,7 +318,7 @@ int ReplaceChild(Element* parent, Element* prev, Element* old, Element* element)
   element->parent = parent;
   ChildIndex* ci = UsableChildIndex(parent);
   if (ci) {
-    ci->byname[ChildKey(element->name, element->index)] = element;
+    ChildEnter(*ci, element, true);
     if (ci->tail == old) ci->tail = element;
   }
   // A handler may already have unlinked old from the index's point of view.
@@ -252,16 +339,15 @@ int Attach(Element* parent, Element* element) {
     return 0;
   }
   if (ChildIndex* ci = UsableChildIndex(parent)) {
-    auto hit = ci->byname.find(ChildKey(element->name, element->index));
-    if (hit == ci->byname.end()) {
+    Element* old = ChildFind(*ci, element->name, element->index);
+    if (!old) {
       ci->tail->next = element;
       element->parent = parent;
       element->next = nullptr;
-      ci->byname.emplace(ChildKey(element->name, element->index), element);
+      ChildEnter(*ci, element, false);
       ci->tail = element;
       return 1;
     }
-    Element* old = hit->second;
     if (old == element) return 1;
     if (old->parent == parent && old->index == element->index && old->name && element->name &&
         std::strcmp(old->name, element->name) == 0) {
@@ -668,17 +754,18 @@ int IsElementWithinRegionRel(Element* element, mask_type* masks, int count, floa
 // ---- The path hash ------------------------------------------------------------------------
 
 void ElementHashInit() {
-  element_hash_table.clear();
-  element_hash_table.reserve(10007);
+  path_table = PathTable{};
+  PathTableReserve(path_table, 0);
 }
 
 unsigned int Ehash_function(const char* path) { return TextHash(path ? path : "", nullptr) % 10007u; }
 
-long ElementHashCount() { return static_cast<long>(element_hash_table.size()); }
+long ElementHashCount() { return static_cast<long>(path_table.count); }
 
 int ElementHashPut(Element* element) {
   if (!element) return 0;
-  element_hash_table.emplace(ElementPathHash(element), element);
+  PathTableReserve(path_table, path_table.count + 1);
+  PathTableInsert(path_table, ElementPathHash(element), element);
   return 1;
 }
 
@@ -694,10 +781,12 @@ void ElementHashRemove(Element* element) {
   if (!element) return;
   // By identity, so that removing one element never drops another element's
   // entry that happens to share its path.
-  auto range = element_hash_table.equal_range(ElementPathHash(element));
-  for (auto it = range.first; it != range.second; ++it) {
-    if (it->second == element) {
-      element_hash_table.erase(it);
+  PathTable& t = path_table;
+  if (t.elements.empty()) return;
+  const size_t mask = t.elements.size() - 1;
+  for (size_t i = ElementPathHash(element) & mask; t.elements[i]; i = (i + 1) & mask) {
+    if (t.elements[i] == element) {
+      PathTableErase(t, i);
       return;
     }
   }
@@ -713,9 +802,11 @@ Element* ElementHashFind(const char* path) {
   if (!path) return nullptr;
   size_t len = 0;
   uint32_t h = TextHash(path, &len);
-  auto range = element_hash_table.equal_range(h);
-  for (auto it = range.first; it != range.second; ++it)
-    if (PathMatches(it->second, path, len)) return it->second;
+  const PathTable& t = path_table;
+  if (t.elements.empty()) return nullptr;
+  const size_t mask = t.elements.size() - 1;
+  for (size_t i = h & mask; t.elements[i]; i = (i + 1) & mask)
+    if (t.hashes[i] == h && PathMatches(t.elements[i], path, len)) return t.elements[i];
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/kernel.h"
 #include "tests/unit/kernel/kernel_fixture.h"
@@ -57,6 +58,23 @@ TEST_F(PathHash, ManySiblingsAreEachFound) {
   }
   DeleteElement(p);
   EXPECT_EQ(ElementHashCount(), before - n - 1);
+  ElementReaper();
+}
+
+// Entries removed from the middle of probe runs leave every other entry
+// findable, through the table's growth from its first size.
+TEST_F(PathHash, RemovalsKeepTheRestFindable) {
+  Element* p = Make("neutral", "r", RootElement());
+  const int n = 3000;
+  std::vector<Element*> made;
+  for (int i = 0; i < n; ++i) made.push_back(Make("neutral", ("e" + std::to_string(i % 7)).c_str(), p, i));
+  for (int i = 0; i < n; i += 3) ElementHashRemove(made[static_cast<size_t>(i)]);
+  for (int i = 0; i < n; ++i) {
+    std::string path = "/r/e" + std::to_string(i % 7) + (i ? "[" + std::to_string(i) + "]" : "");
+    EXPECT_EQ(ElementHashFind(path.c_str()), i % 3 ? made[static_cast<size_t>(i)] : nullptr) << path;
+  }
+  for (int i = 0; i < n; i += 3) ElementHashPut(made[static_cast<size_t>(i)]);
+  DeleteElement(p);
   ElementReaper();
 }
 
