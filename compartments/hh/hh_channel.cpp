@@ -3,8 +3,12 @@
 // with rates of three closed forms, and Gk = Gbar X^Xpower Y^Ypower (S).
 #include <cmath>
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "compartments/hh/hh.h"
 #include "compartments/hh/hh_struct.h"
@@ -41,12 +45,10 @@ inline double Exp(double u) {
   return std::exp(u);
 }
 
-// invB, when given, is 1/B, which stepping keeps from step to step.
 template <bool Guarded, class Real>
-[[gnu::always_inline]] inline double RateForm(int form, Real V, float A, float B, float V0, bool* known,
-                                              const double* invB = nullptr) {
+[[gnu::always_inline]] inline double RateForm(int form, Real V, float A, float B, float V0, bool* known) {
   *known = true;
-  Real u = invB ? static_cast<Real>((V - V0) * *invB) : (V - V0) / B;
+  Real u = (V - V0) / B;
   switch (form) {
     case 1:
       if (Guarded && u > kMaxExponent) return A * std::exp(kMaxExponent);
@@ -146,47 +148,18 @@ void hh_evaluate(double* result, int alpha_form, int beta_form, double V, float 
 
 namespace {
 
-// 1/B of a rate form, kept with the B it was taken from, so that a B changed
-// by any write is seen on the very next step. A record that never stepped
-// holds 0 for both. B and the kept one compare bit for bit (which also tells
-// -0 from 0), and a kept inverse of 0 is always taken afresh.
-[[gnu::always_inline]] inline const double* InverseB(float B, float* seen, double* inv) {
-  std::uint32_t b, s;
-  std::memcpy(&b, &B, sizeof b);
-  std::memcpy(&s, seen, sizeof s);
-  std::uint64_t i;
-  std::memcpy(&i, inv, sizeof i);
-  if (b != s || i == 0) [[unlikely]] {
-    *seen = B;
-    *inv = 1.0 / static_cast<double>(B);
-  }
-  return inv;
-}
-
-// The kept reciprocals of one gate's two rate forms.
-struct GateCache {
-  float* alpha_seen;
-  double* alpha_inv;
-  float* beta_seen;
-  double* beta_inv;
-};
-
-// One gate's step at V (V) over dt (s): the body of hh_update, inlined into
-// the channel's PROCESS, which compiles it once with and once without the
-// debugging output.
+// One gate's step at V (V) over dt (s), written as the rule reads: the
+// debugging output and hh_update take this way.
 template <bool Trace>
 [[gnu::always_inline]] inline void GateStep(Element* element, double* state, const char* gate, int method,
                                             int alpha_form, int beta_form, double V, float alpha_A, float alpha_B,
-                                            float alpha_V0, float beta_A, float beta_B, float beta_V0, double dt,
-                                            const GateCache* cache) {
+                                            float alpha_V0, float beta_A, float beta_B, float beta_V0, double dt) {
   if (Trace) DebugForms("hh_update", alpha_form, alpha_A, alpha_B, alpha_V0, beta_form, beta_A, beta_B, beta_V0);
   bool known;
-  double alpha = RateForm<true>(alpha_form, V, alpha_A, alpha_B, alpha_V0, &known,
-                                cache ? InverseB(alpha_B, cache->alpha_seen, cache->alpha_inv) : nullptr);
+  double alpha = RateForm<true>(alpha_form, V, alpha_A, alpha_B, alpha_V0, &known);
   if (!known) [[unlikely]]
     std::printf("Warning - hh_update has no functional form for alpha\n");
-  double beta = RateForm<true>(beta_form, V, beta_A, beta_B, beta_V0, &known,
-                               cache ? InverseB(beta_B, cache->beta_seen, cache->beta_inv) : nullptr);
+  double beta = RateForm<true>(beta_form, V, beta_A, beta_B, beta_V0, &known);
   if (Trace) {
     std::printf("\t hh_update: ");
     std::printf("%s %s %d value=%f A=%f B=%f dt=%f \n", element->name, gate, method, *state, alpha, alpha + beta,
@@ -203,37 +176,290 @@ void hh_update(Element* element, double* state, const char* gate, int method, in
   const double dt = clock_value[element->flags & ELEMENT_CLOCK_MASK];
   if (debug >= 2)
     GateStep<true>(element, state, gate, method, alpha_form, beta_form, V, alpha_A, alpha_B, alpha_V0, beta_A,
-                   beta_B, beta_V0, dt, nullptr);
+                   beta_B, beta_V0, dt);
   else
     GateStep<false>(element, state, gate, method, alpha_form, beta_form, V, alpha_A, alpha_B, alpha_V0, beta_A,
-                    beta_B, beta_V0, dt, nullptr);
+                    beta_B, beta_V0, dt);
 }
+
+// ---- the step without tracing ---------------------------------------------------------------
+// A gate's alpha and beta are taken side by side in the two lanes of an SSE2
+// register, and so are the decays of a channel's two gates, with the same
+// operations in each lane as the rule above (GateStep and IntegrateMethod's
+// exponential Euler), so that the results are bit for bit the rule's. What
+// only the rule handles (an exponent past the forms' limits, V at V0 of a
+// linoid, another form, a decay outside the usual range, another method)
+// goes the rule's way. Without SSE2 every step takes the rule.
 
 namespace {
 
-// A step of both gates, then the conductance and current.
-template <bool Trace>
-[[gnu::always_inline]] inline void Process(hh_channel_type* h) {
-  const double V = Voltage(h);
-  const int method = h->object->method;
-  const double dt = clock_value[h->flags & ELEMENT_CLOCK_MASK];
-  if (h->Xpower != 0) {
-    const GateCache c{&h->X_alpha_Bseen, &h->X_alpha_invB, &h->X_beta_Bseen, &h->X_beta_invB};
-    GateStep<Trace>(h, &h->X, "X", method, h->X_alpha_FORM, h->X_beta_FORM, V, h->X_alpha_A, h->X_alpha_B,
-                    h->X_alpha_V0, h->X_beta_A, h->X_beta_B, h->X_beta_V0, dt, &c);
+#if defined(__SSE2__)
+#define HH_PAIRED_STEP 1
+
+namespace hh_pair {
+
+// Two lanes of a constant, as the 16-byte operand of a packed operation.
+struct alignas(16) Lanes {
+  double v[2];
+};
+constexpr Lanes Both(double x) { return {{x, x}}; }
+inline __m128d Load(const Lanes& c) { return _mm_load_pd(c.v); }
+
+struct Constants {
+  Lanes scale, shift, ln2hi, ln2lo, half, sixth, twenty_fourth, hundred_twentieth;  // FastExpInRange's
+  Lanes one, limit, sign, decay_low, decay_high;
+};
+constexpr Constants kConstants = {
+    Both(fast_exp_detail::kScale), Both(fast_exp_detail::kShift), Both(fast_exp_detail::kLn2Hi),
+    Both(fast_exp_detail::kLn2Lo), Both(0.5), Both(1.0 / 6), Both(1.0 / 24), Both(1.0 / 120), Both(1.0),
+    Both(kMaxExponent), Both(-0.0), Both(-40.0), Both(-0x1p-20)};
+// The constants read from memory as they stand: left to itself the
+// compiler loads each as one double and copies it into the second lane, two
+// instructions where the operand itself would do.
+[[gnu::always_inline]] inline const Constants* C() {
+  const Constants* c = &kConstants;
+  asm("" : "+r"(c));
+  return c;
+}
+
+// FastExpInRange in both lanes: the same reduction, table and polynomial,
+// operation for operation.
+[[gnu::always_inline]] inline __m128d Exp(__m128d x, const Constants* c) {
+  const __m128d kd = _mm_add_pd(_mm_mul_pd(x, Load(c->scale)), Load(c->shift));
+  const __m128d k = _mm_sub_pd(kd, Load(c->shift));
+  const __m128d r = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(k, Load(c->ln2hi))), _mm_mul_pd(k, Load(c->ln2lo)));
+  const __m128d r2 = _mm_mul_pd(r, r);
+  const __m128d lead = _mm_add_pd(Load(c->half), _mm_mul_pd(r, Load(c->sixth)));
+  const __m128d tail = _mm_add_pd(Load(c->twenty_fourth), _mm_mul_pd(r, Load(c->hundred_twentieth)));
+  const __m128d q = _mm_add_pd(r, _mm_mul_pd(r2, _mm_add_pd(lead, _mm_mul_pd(r2, tail))));
+  // The table entry of each lane's k mod 128, with 2^(k div 128) laid into
+  // its exponent bits: only bits 7..18 of k's integer reach them, and those
+  // are the same bits of the rounded double.
+  const __m128i bits = _mm_castpd_si128(kd);
+  const int i0 = _mm_cvtsi128_si32(bits) & 127;
+  const int i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2)) & 127;
+  const __m128d table = _mm_loadh_pd(_mm_load_sd(&fast_exp_detail::kPow2[i0]), &fast_exp_detail::kPow2[i1]);
+  const __m128d scale =
+      _mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(table), _mm_slli_epi64(_mm_srli_epi64(bits, 7), 52)));
+  return _mm_add_pd(scale, _mm_mul_pd(scale, q));
+}
+
+// Form f as rate = A num/den with num = e P + d Q + S and den = e T + U,
+// e = e^u and d = V - V0: form 1 is A e/1, form 2 A 1/(e + 1), form 3
+// A d/(e - 1). With e and d finite the products by 0 and 1 and the sums
+// with 0 are exact, so each lane's rate is the form's own expression. A
+// form other than 1-3 (0 here) has den = 0, which sends the gate to the rule.
+struct Forms {
+  Lanes P, Q, S, T, U;  // alpha lane, beta lane
+};
+constexpr double kP[4] = {0, 1, 0, 0}, kQ[4] = {0, 0, 0, 1}, kS[4] = {0, 0, 1, 0}, kT[4] = {0, 0, 1, 1},
+                 kU[4] = {0, 1, 1, -1};
+constexpr Forms MakeForms(int a, int b) {
+  return {{{kP[a], kP[b]}}, {{kQ[a], kQ[b]}}, {{kS[a], kS[b]}}, {{kT[a], kT[b]}}, {{kU[a], kU[b]}}};
+}
+// Indexed by 4 alpha form + beta form, forms 0..3.
+constexpr Forms kForms[16] = {
+    MakeForms(0, 0), MakeForms(0, 1), MakeForms(0, 2), MakeForms(0, 3), MakeForms(1, 0), MakeForms(1, 1),
+    MakeForms(1, 2), MakeForms(1, 3), MakeForms(2, 0), MakeForms(2, 1), MakeForms(2, 2), MakeForms(2, 3),
+    MakeForms(3, 0), MakeForms(3, 1), MakeForms(3, 2), MakeForms(3, 3)};
+
+// One rate form's parameters as the record lays them out: FORM, then A, B
+// and V0; the beta form's follow the alpha form's 16 bytes on.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(hh_channel_type, X_alpha_B) == offsetof(hh_channel_type, X_alpha_A) + 4);
+static_assert(offsetof(hh_channel_type, X_alpha_V0) == offsetof(hh_channel_type, X_alpha_A) + 8);
+static_assert(offsetof(hh_channel_type, X_beta_A) == offsetof(hh_channel_type, X_alpha_A) + 16);
+static_assert(offsetof(hh_channel_type, X_beta_V0) == offsetof(hh_channel_type, X_alpha_V0) + 16);
+static_assert(offsetof(hh_channel_type, Y_alpha_A) == offsetof(hh_channel_type, X_alpha_A) + 32);
+
+static_assert(offsetof(hh_channel_type, Y) == offsetof(hh_channel_type, X) + 8);
+#pragma GCC diagnostic pop
+
+// Both rates of a gate (alpha in lane 0, beta in lane 1) at V (both lanes),
+// from each form's FORM, A and B (read as one pair of floats) and V0; or
+// false where the rule must take them: a form other than 1-3, |u| above
+// kMaxExponent (or not a number), or a linoid whose e^u - 1 is 0 (V at V0,
+// where the rule takes A B).
+[[gnu::always_inline]] inline bool Rates(int alpha_form, const float* alpha_AB, const float* alpha_V0,
+                                         int beta_form, const float* beta_AB, const float* beta_V0, __m128d V,
+                                         __m128d* rates) {
+  const unsigned a = static_cast<unsigned>(alpha_form), b = static_cast<unsigned>(beta_form);
+  if ((a | b) > 3) [[unlikely]]
+    return false;
+  const Forms& f = kForms[4 * a + b];
+  const __m128 AB = _mm_castsi128_ps(_mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha_AB)),
+                                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(beta_AB))));
+  const __m128d A = _mm_cvtps_pd(AB);
+  const __m128d B = _mm_cvtps_pd(_mm_movehl_ps(AB, AB));
+  const __m128d V0 = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(alpha_V0), _mm_load_ss(beta_V0)));
+  const __m128d d = _mm_sub_pd(V, V0);
+  const __m128d u = _mm_div_pd(d, B);
+  const Constants* c = C();
+  const __m128d e = Exp(u, c);
+  const __m128d den = _mm_add_pd(_mm_mul_pd(e, Load(f.T)), Load(f.U));
+  const __m128d fits = _mm_and_pd(_mm_cmple_pd(_mm_andnot_pd(Load(c->sign), u), Load(c->limit)),
+                                  _mm_cmpneq_pd(den, _mm_setzero_pd()));
+  if (_mm_movemask_pd(fits) != 3) [[unlikely]]
+    return false;
+  const __m128d num = _mm_add_pd(_mm_add_pd(_mm_mul_pd(e, Load(f.P)), _mm_mul_pd(d, Load(f.Q))), Load(f.S));
+  *rates = _mm_div_pd(_mm_mul_pd(A, num), den);
+  return true;
+}
+
+// Exponential Euler in both lanes, y' = y + (y - A/B)(e^(-B dt) - 1), where
+// both decays fall where IntegrateMethod takes e^x - 1 as
+// FastExpInRange(x) - 1 (-40 <= x < -2^-20, so B is not 0); false
+// otherwise.
+[[gnu::always_inline]] inline bool Decay(__m128d y, __m128d A, __m128d B, __m128d dt, __m128d* next) {
+  const Constants* c = C();
+  const __m128d x = _mm_mul_pd(_mm_xor_pd(B, Load(c->sign)), dt);
+  const __m128d fits = _mm_and_pd(_mm_cmpge_pd(x, Load(c->decay_low)), _mm_cmplt_pd(x, Load(c->decay_high)));
+  if (_mm_movemask_pd(fits) != 3) [[unlikely]]
+    return false;
+  const __m128d em1 = _mm_sub_pd(Exp(x, c), Load(c->one));
+  *next = _mm_add_pd(y, _mm_mul_pd(_mm_sub_pd(y, _mm_div_pd(A, B)), em1));
+  return true;
+}
+
+}  // namespace hh_pair
+#else
+#define HH_PAIRED_STEP 0
+#endif
+
+// Both rates of gate X (Y false) or Y by the rule, with its warning for an
+// unknown alpha form.
+struct RatePair {
+  double alpha, beta;
+};
+[[gnu::noinline]] RatePair RuleRates(const hh_channel_type* h, bool Y, double V) {
+  bool known;
+  RatePair r;
+  if (Y) {
+    r.alpha = RateForm<true>(h->Y_alpha_FORM, V, h->Y_alpha_A, h->Y_alpha_B, h->Y_alpha_V0, &known);
+    if (!known) std::printf("Warning - hh_update has no functional form for alpha\n");
+    r.beta = RateForm<true>(h->Y_beta_FORM, V, h->Y_beta_A, h->Y_beta_B, h->Y_beta_V0, &known);
+  } else {
+    r.alpha = RateForm<true>(h->X_alpha_FORM, V, h->X_alpha_A, h->X_alpha_B, h->X_alpha_V0, &known);
+    if (!known) std::printf("Warning - hh_update has no functional form for alpha\n");
+    r.beta = RateForm<true>(h->X_beta_FORM, V, h->X_beta_A, h->X_beta_B, h->X_beta_V0, &known);
   }
-  if (h->Ypower != 0) {
-    const GateCache c{&h->Y_alpha_Bseen, &h->Y_alpha_invB, &h->Y_beta_Bseen, &h->Y_beta_invB};
-    GateStep<Trace>(h, &h->Y, "Y", method, h->Y_alpha_FORM, h->Y_beta_FORM, V, h->Y_alpha_A, h->Y_alpha_B,
-                    h->Y_alpha_V0, h->Y_beta_A, h->Y_beta_B, h->Y_beta_V0, dt, &c);
+  return r;
+}
+
+#if HH_PAIRED_STEP
+// Both rates of gate X or Y at V (V2 holding it in both lanes): alpha in
+// lane 0, beta in lane 1.
+[[gnu::always_inline]] inline __m128d GateRates(const hh_channel_type* h, bool Y, double V, __m128d V2) {
+  __m128d r;
+  const bool paired =
+      Y ? hh_pair::Rates(h->Y_alpha_FORM, &h->Y_alpha_A, &h->Y_alpha_V0, h->Y_beta_FORM, &h->Y_beta_A,
+                         &h->Y_beta_V0, V2, &r)
+        : hh_pair::Rates(h->X_alpha_FORM, &h->X_alpha_A, &h->X_alpha_V0, h->X_beta_FORM, &h->X_beta_A,
+                         &h->X_beta_V0, V2, &r);
+  if (!paired) [[unlikely]] {
+    const RatePair q = RuleRates(h, Y, V);
+    r = _mm_set_pd(q.beta, q.alpha);
   }
-  Conductance(h);
-  h->Ik = (h->Ek - V) * h->Gk;
+  return r;
+}
+#endif
+
+// x^p for a gate power p that is not 0: the usual integer powers by
+// products (as GatePower takes them), told apart by their bits.
+[[gnu::always_inline]] inline double Power(double x, std::uint32_t p) {
+  switch (p) {
+    case 0x3f800000u: return x;  // 1
+    case 0x40400000u: return x * x * x;  // 3
+    case 0x40800000u: {  // 4
+      double x2 = x * x;
+      return x2 * x2;
+    }
+    case 0x40000000u: return x * x;  // 2
+    default: {
+      float f;
+      std::memcpy(&f, &p, sizeof f);
+      return std::pow(x, static_cast<double>(f));
+    }
+  }
+}
+
+inline std::uint32_t Bits(float f) {
+  std::uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+// A power counts as 0 for +0 and -0 only; one that is not a number is not 0.
+inline bool NonZero(std::uint32_t p) { return (p << 1) != 0; }
+
+// Gate X (Y false) or Y one step on at V (V) over dt (s); its factor of the
+// conductance.
+[[gnu::always_inline]] inline double StepGate(hh_channel_type* h, bool Y, int method, std::uint32_t power,
+                                              double V, double dt) {
+#if HH_PAIRED_STEP
+  const __m128d r = GateRates(h, Y, V, _mm_set1_pd(V));
+  const double alpha = _mm_cvtsd_f64(r), beta = _mm_cvtsd_f64(_mm_unpackhi_pd(r, r));
+#else
+  const RatePair q = RuleRates(h, Y, V);
+  const double alpha = q.alpha, beta = q.beta;
+#endif
+  double* state = Y ? &h->Y : &h->X;
+  const double x = IntegrateMethod(method, h, Y ? "Y" : "X", *state, alpha, alpha + beta, dt);
+  *state = x;
+  return Power(x, power);
 }
 
 [[gnu::noinline]] int ChannelStep(hh_channel_type* h) {
-  Process<false>(h);
+  const double V = Voltage(h);
+  const int method = h->object->method;
+  const double dt = clock_value[h->flags & ELEMENT_CLOCK_MASK];
+  double g = h->Gbar;
+  const std::uint32_t xp = Bits(h->Xpower), yp = Bits(h->Ypower);
+#if HH_PAIRED_STEP
+  // Both gates by exponential Euler: their decays side by side too.
+  if (NonZero(xp) && NonZero(yp) && method == EEULER_INT) {
+    const __m128d V2 = _mm_set1_pd(V);
+    const __m128d rx = GateRates(h, false, V, V2), ry = GateRates(h, true, V, V2);
+    const __m128d A = _mm_unpacklo_pd(rx, ry);                // alpha of X, of Y
+    const __m128d B = _mm_add_pd(A, _mm_unpackhi_pd(rx, ry));  // alpha + beta
+    const __m128d y = _mm_loadu_pd(&h->X);                    // X, Y
+    __m128d next;
+    if (hh_pair::Decay(y, A, B, _mm_set1_pd(dt), &next)) [[likely]] {
+      _mm_storel_pd(&h->X, next);
+      _mm_storeh_pd(&h->Y, next);
+    } else {
+      h->X = IntegrateMethod(method, h, "X", h->X, _mm_cvtsd_f64(A), _mm_cvtsd_f64(B), dt);
+      h->Y = IntegrateMethod(method, h, "Y", h->Y, _mm_cvtsd_f64(_mm_unpackhi_pd(A, A)),
+                             _mm_cvtsd_f64(_mm_unpackhi_pd(B, B)), dt);
+    }
+    g *= Power(h->X, xp);
+    g *= Power(h->Y, yp);
+  } else
+#endif
+  {
+    if (NonZero(xp)) g *= StepGate(h, false, method, xp, V, dt);
+    if (NonZero(yp)) g *= StepGate(h, true, method, yp, V, dt);
+  }
+  h->Gk = g;
+  h->Ik = (h->Ek - V) * g;
   return 0;
+}
+
+// The step with the debugging output: both gates, then the conductance and
+// current.
+void TracedStep(hh_channel_type* h) {
+  const double V = Voltage(h);
+  const int method = h->object->method;
+  const double dt = clock_value[h->flags & ELEMENT_CLOCK_MASK];
+  if (h->Xpower != 0)
+    GateStep<true>(h, &h->X, "X", method, h->X_alpha_FORM, h->X_beta_FORM, V, h->X_alpha_A, h->X_alpha_B,
+                   h->X_alpha_V0, h->X_beta_A, h->X_beta_B, h->X_beta_V0, dt);
+  if (h->Ypower != 0)
+    GateStep<true>(h, &h->Y, "Y", method, h->Y_alpha_FORM, h->Y_beta_FORM, V, h->Y_alpha_A, h->Y_alpha_B,
+                   h->Y_alpha_V0, h->Y_beta_A, h->Y_beta_B, h->Y_beta_V0, dt);
+  Conductance(h);
+  h->Ik = (h->Ek - V) * h->Gk;
 }
 
 [[gnu::noinline]] int ChannelActions(Element* element, Action* action) {
@@ -243,9 +469,9 @@ template <bool Trace>
   switch (action->type) {
     case PROCESS:
       if (debug >= 2) [[unlikely]]
-        Process<true>(h);
+        TracedStep(h);
       else
-        Process<false>(h);
+        ChannelStep(h);
       return 0;
     case INIT:
       h->activation = 0;

@@ -58,13 +58,4 @@ struct hh_channel_type : element_type {
   float Y_beta_A;
   float Y_beta_B;
   float Y_beta_V0;
-  // Kept by the step (hidden): 1/B of each rate form and the B it came from.
-  float X_alpha_Bseen;
-  float X_beta_Bseen;
-  float Y_alpha_Bseen;
-  float Y_beta_Bseen;
-  double X_alpha_invB;
-  double X_beta_invB;
-  double Y_alpha_invB;
-  double Y_beta_invB;
 };
