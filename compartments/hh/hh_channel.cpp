@@ -332,7 +332,7 @@ static_assert(offsetof(hh_channel_type, Y) == offsetof(hh_channel_type, X) + 8);
 struct RatePair {
   double alpha, beta;
 };
-[[gnu::noinline]] RatePair RuleRates(const hh_channel_type* h, bool Y, double V) {
+RatePair RuleRates(const hh_channel_type* h, bool Y, double V) {
   bool known;
   RatePair r;
   if (Y) {
@@ -347,43 +347,6 @@ struct RatePair {
   return r;
 }
 
-#if HH_PAIRED_STEP
-// Both rates of gate X or Y at V (V2 holding it in both lanes): alpha in
-// lane 0, beta in lane 1.
-[[gnu::always_inline]] inline __m128d GateRates(const hh_channel_type* h, bool Y, double V, __m128d V2) {
-  __m128d r;
-  const bool paired =
-      Y ? hh_pair::Rates(h->Y_alpha_FORM, &h->Y_alpha_A, &h->Y_alpha_V0, h->Y_beta_FORM, &h->Y_beta_A,
-                         &h->Y_beta_V0, V2, &r)
-        : hh_pair::Rates(h->X_alpha_FORM, &h->X_alpha_A, &h->X_alpha_V0, h->X_beta_FORM, &h->X_beta_A,
-                         &h->X_beta_V0, V2, &r);
-  if (!paired) [[unlikely]] {
-    const RatePair q = RuleRates(h, Y, V);
-    r = _mm_set_pd(q.beta, q.alpha);
-  }
-  return r;
-}
-#endif
-
-// x^p for a gate power p that is not 0: the usual integer powers by
-// products (as GatePower takes them), told apart by their bits.
-[[gnu::always_inline]] inline double Power(double x, std::uint32_t p) {
-  switch (p) {
-    case 0x3f800000u: return x;  // 1
-    case 0x40400000u: return x * x * x;  // 3
-    case 0x40800000u: {  // 4
-      double x2 = x * x;
-      return x2 * x2;
-    }
-    case 0x40000000u: return x * x;  // 2
-    default: {
-      float f;
-      std::memcpy(&f, &p, sizeof f);
-      return std::pow(x, static_cast<double>(f));
-    }
-  }
-}
-
 inline std::uint32_t Bits(float f) {
   std::uint32_t b;
   std::memcpy(&b, &f, sizeof b);
@@ -393,57 +356,107 @@ inline std::uint32_t Bits(float f) {
 // A power counts as 0 for +0 and -0 only; one that is not a number is not 0.
 inline bool NonZero(std::uint32_t p) { return (p << 1) != 0; }
 
-// Gate X (Y false) or Y one step on at V (V) over dt (s); its factor of the
-// conductance.
-[[gnu::always_inline]] inline double StepGate(hh_channel_type* h, bool Y, int method, std::uint32_t power,
-                                              double V, double dt) {
-#if HH_PAIRED_STEP
-  const __m128d r = GateRates(h, Y, V, _mm_set1_pd(V));
-  const double alpha = _mm_cvtsd_f64(r), beta = _mm_cvtsd_f64(_mm_unpackhi_pd(r, r));
-#else
-  const RatePair q = RuleRates(h, Y, V);
-  const double alpha = q.alpha, beta = q.beta;
-#endif
-  double* state = Y ? &h->Y : &h->X;
-  const double x = IntegrateMethod(method, h, Y ? "Y" : "X", *state, alpha, alpha + beta, dt);
-  *state = x;
-  return Power(x, power);
+// x^p for the gate powers 1-4 (bits p) by products, as GatePower takes
+// them; false for any other power.
+[[gnu::always_inline]] inline bool ProductPower(double x, std::uint32_t p, double* power) {
+  switch (p) {
+    case 0x3f800000u: *power = x; return true;  // 1
+    case 0x40400000u: *power = x * x * x; return true;  // 3
+    case 0x40800000u: {  // 4
+      const double x2 = x * x;
+      *power = x2 * x2;
+      return true;
+    }
+    case 0x40000000u: *power = x * x; return true;  // 2
+    default: return false;
+  }
 }
 
-[[gnu::noinline]] int ChannelStep(hh_channel_type* h) {
+// x^p for a gate power p (bits) that is not 0.
+inline double Power(double x, std::uint32_t p) {
+  double power;
+  if (ProductPower(x, p, &power)) return power;
+  float f;
+  std::memcpy(&f, &p, sizeof f);
+  return std::pow(x, static_cast<double>(f));
+}
+
+// The step as the rule takes it, gate by gate through IntegrateMethod.
+[[gnu::noinline]] int RuleStep(hh_channel_type* h) {
   const double V = Voltage(h);
   const int method = h->object->method;
   const double dt = clock_value[h->flags & ELEMENT_CLOCK_MASK];
   double g = h->Gbar;
   const std::uint32_t xp = Bits(h->Xpower), yp = Bits(h->Ypower);
-#if HH_PAIRED_STEP
-  // Both gates by exponential Euler: their decays side by side too.
-  if (NonZero(xp) && NonZero(yp) && method == EEULER_INT) {
-    const __m128d V2 = _mm_set1_pd(V);
-    const __m128d rx = GateRates(h, false, V, V2), ry = GateRates(h, true, V, V2);
-    const __m128d A = _mm_unpacklo_pd(rx, ry);                // alpha of X, of Y
-    const __m128d B = _mm_add_pd(A, _mm_unpackhi_pd(rx, ry));  // alpha + beta
-    const __m128d y = _mm_loadu_pd(&h->X);                    // X, Y
-    __m128d next;
-    if (hh_pair::Decay(y, A, B, _mm_set1_pd(dt), &next)) [[likely]] {
-      _mm_storel_pd(&h->X, next);
-      _mm_storeh_pd(&h->Y, next);
-    } else {
-      h->X = IntegrateMethod(method, h, "X", h->X, _mm_cvtsd_f64(A), _mm_cvtsd_f64(B), dt);
-      h->Y = IntegrateMethod(method, h, "Y", h->Y, _mm_cvtsd_f64(_mm_unpackhi_pd(A, A)),
-                             _mm_cvtsd_f64(_mm_unpackhi_pd(B, B)), dt);
-    }
+  if (NonZero(xp)) {
+    const RatePair r = RuleRates(h, false, V);
+    h->X = IntegrateMethod(method, h, "X", h->X, r.alpha, r.alpha + r.beta, dt);
     g *= Power(h->X, xp);
+  }
+  if (NonZero(yp)) {
+    const RatePair r = RuleRates(h, true, V);
+    h->Y = IntegrateMethod(method, h, "Y", h->Y, r.alpha, r.alpha + r.beta, dt);
     g *= Power(h->Y, yp);
-  } else
-#endif
-  {
-    if (NonZero(xp)) g *= StepGate(h, false, method, xp, V, dt);
-    if (NonZero(yp)) g *= StepGate(h, true, method, yp, V, dt);
   }
   h->Gk = g;
   h->Ik = (h->Ek - V) * g;
   return 0;
+}
+
+#if HH_PAIRED_STEP
+// The usual step, with no call in it: the voltage from a plain slot,
+// exponential Euler, one or two gates whose rates and decays the paired
+// code takes, powers 1-4. Anything else returns false having written
+// nothing, and the rule takes the step.
+[[gnu::always_inline]] inline bool PairedStep(hh_channel_type* h) {
+  double V = 0.0;
+  Msg* m = h->msgin;
+  for (unsigned int n = h->nmsgin; n && m; --n, m = m->next_in)
+    if (m->type == HH_VOLTAGE && HasSlots(m, 1) && !PlainSlotValue(m, 0, &V)) return false;
+  if (h->object->method != EEULER_INT) return false;
+  const std::uint32_t xp = Bits(h->Xpower), yp = Bits(h->Ypower);
+  const bool has_x = NonZero(xp), has_y = NonZero(yp);
+  const __m128d V2 = _mm_set1_pd(V);
+  __m128d rx, ry;  // alpha, beta of each gate
+  if (has_x) {
+    if (!hh_pair::Rates(h->X_alpha_FORM, &h->X_alpha_A, &h->X_alpha_V0, h->X_beta_FORM, &h->X_beta_A,
+                        &h->X_beta_V0, V2, &rx))
+      return false;
+    if (!has_y) ry = rx;
+  }
+  if (has_y) {
+    if (!hh_pair::Rates(h->Y_alpha_FORM, &h->Y_alpha_A, &h->Y_alpha_V0, h->Y_beta_FORM, &h->Y_beta_A,
+                        &h->Y_beta_V0, V2, &ry))
+      return false;
+    if (!has_x) rx = ry;
+  }
+  if (!has_x && !has_y) return false;
+  // Lane 0 is X and lane 1 Y; a lone gate's rates fill the other lane,
+  // whose result is dropped.
+  const __m128d A = _mm_unpacklo_pd(rx, ry);                // alpha
+  const __m128d B = _mm_add_pd(A, _mm_unpackhi_pd(rx, ry));  // alpha + beta
+  __m128d next;
+  if (!hh_pair::Decay(_mm_loadu_pd(&h->X), A, B, _mm_set1_pd(clock_value[h->flags & ELEMENT_CLOCK_MASK]), &next))
+    return false;
+  const double X = _mm_cvtsd_f64(next), Y = _mm_cvtsd_f64(_mm_unpackhi_pd(next, next));
+  double px = 1.0, py = 1.0;  // a gate that is not there is a factor 1, exactly
+  if (has_x && !ProductPower(X, xp, &px)) return false;
+  if (has_y && !ProductPower(Y, yp, &py)) return false;
+  if (has_x) h->X = X;
+  if (has_y) h->Y = Y;
+  const double g = h->Gbar * px * py;
+  h->Gk = g;
+  h->Ik = (h->Ek - V) * g;
+  return true;
+}
+#endif
+
+[[gnu::noinline]] int ChannelStep(hh_channel_type* h) {
+#if HH_PAIRED_STEP
+  if (PairedStep(h)) [[likely]]
+    return 0;
+#endif
+  return RuleStep(h);
 }
 
 // The step with the debugging output: both gates, then the conductance and
