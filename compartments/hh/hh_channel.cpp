@@ -250,18 +250,24 @@ constexpr Constants kConstants = {
 // with 0 are exact, so each lane's rate is the form's own expression. A
 // form other than 1-3 (0 here) has den = 0, which sends the gate to the rule.
 struct Forms {
-  Lanes P, Q, S, T, U;  // alpha lane, beta lane
+  Lanes P[16], Q[16], S[16], T[16], U[16];  // alpha lane, beta lane
 };
 constexpr double kP[4] = {0, 1, 0, 0}, kQ[4] = {0, 0, 0, 1}, kS[4] = {0, 0, 1, 0}, kT[4] = {0, 0, 1, 1},
                  kU[4] = {0, 1, 1, -1};
-constexpr Forms MakeForms(int a, int b) {
-  return {{{kP[a], kP[b]}}, {{kQ[a], kQ[b]}}, {{kS[a], kS[b]}}, {{kT[a], kT[b]}}, {{kU[a], kU[b]}}};
-}
 // Indexed by 4 alpha form + beta form, forms 0..3.
-constexpr Forms kForms[16] = {
-    MakeForms(0, 0), MakeForms(0, 1), MakeForms(0, 2), MakeForms(0, 3), MakeForms(1, 0), MakeForms(1, 1),
-    MakeForms(1, 2), MakeForms(1, 3), MakeForms(2, 0), MakeForms(2, 1), MakeForms(2, 2), MakeForms(2, 3),
-    MakeForms(3, 0), MakeForms(3, 1), MakeForms(3, 2), MakeForms(3, 3)};
+constexpr Forms MakeForms() {
+  Forms f{};
+  for (int i = 0; i < 16; ++i) {
+    const int a = i / 4, b = i % 4;
+    f.P[i] = {{kP[a], kP[b]}};
+    f.Q[i] = {{kQ[a], kQ[b]}};
+    f.S[i] = {{kS[a], kS[b]}};
+    f.T[i] = {{kT[a], kT[b]}};
+    f.U[i] = {{kU[a], kU[b]}};
+  }
+  return f;
+}
+constexpr Forms kForms = MakeForms();
 
 // One rate form's parameters as the record lays them out: FORM, then A, B
 // and V0; the beta form's follow the alpha form's 16 bytes on.
@@ -287,7 +293,8 @@ static_assert(offsetof(hh_channel_type, Y) == offsetof(hh_channel_type, X) + 8);
   const unsigned a = static_cast<unsigned>(alpha_form), b = static_cast<unsigned>(beta_form);
   if ((a | b) > 3) [[unlikely]]
     return false;
-  const Forms& f = kForms[4 * a + b];
+  const unsigned i = 4 * a + b;
+  const Forms& f = kForms;
   const __m128 AB = _mm_castsi128_ps(_mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha_AB)),
                                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(beta_AB))));
   const __m128d A = _mm_cvtps_pd(AB);
@@ -297,12 +304,13 @@ static_assert(offsetof(hh_channel_type, Y) == offsetof(hh_channel_type, X) + 8);
   const __m128d u = _mm_div_pd(d, B);
   const Constants* c = C();
   const __m128d e = Exp(u, c);
-  const __m128d den = _mm_add_pd(_mm_mul_pd(e, Load(f.T)), Load(f.U));
+  const __m128d den = _mm_add_pd(_mm_mul_pd(e, Load(f.T[i])), Load(f.U[i]));
   const __m128d fits = _mm_and_pd(_mm_cmple_pd(_mm_andnot_pd(Load(c->sign), u), Load(c->limit)),
                                   _mm_cmpneq_pd(den, _mm_setzero_pd()));
   if (_mm_movemask_pd(fits) != 3) [[unlikely]]
     return false;
-  const __m128d num = _mm_add_pd(_mm_add_pd(_mm_mul_pd(e, Load(f.P)), _mm_mul_pd(d, Load(f.Q))), Load(f.S));
+  const __m128d num =
+      _mm_add_pd(_mm_add_pd(_mm_mul_pd(e, Load(f.P[i])), _mm_mul_pd(d, Load(f.Q[i]))), Load(f.S[i]));
   *rates = _mm_div_pd(_mm_mul_pd(A, num), den);
   return true;
 }
@@ -417,7 +425,7 @@ inline double Power(double x, std::uint32_t p) {
   const std::uint32_t xp = Bits(h->Xpower), yp = Bits(h->Ypower);
   const bool has_x = NonZero(xp), has_y = NonZero(yp);
   const __m128d V2 = _mm_set1_pd(V);
-  __m128d rx, ry;  // alpha, beta of each gate
+  __m128d rx = _mm_setzero_pd(), ry = rx;  // alpha, beta of each gate
   if (has_x) {
     if (!hh_pair::Rates(h->X_alpha_FORM, &h->X_alpha_A, &h->X_alpha_V0, h->X_beta_FORM, &h->X_beta_A,
                         &h->X_beta_V0, V2, &rx))
@@ -451,7 +459,7 @@ inline double Power(double x, std::uint32_t p) {
 }
 #endif
 
-[[gnu::noinline]] int ChannelStep(hh_channel_type* h) {
+[[gnu::always_inline]] inline int ChannelStep(hh_channel_type* h) {
 #if HH_PAIRED_STEP
   if (PairedStep(h)) [[likely]]
     return 0;
@@ -525,8 +533,8 @@ void TracedStep(hh_channel_type* h) {
 
 }  // namespace
 
-// The step goes straight to its own function, before anything of the other
-// actions is set up.
+// The step is taken right here, before anything of the other actions is set
+// up; it calls nothing unless the rule must take it.
 int hh_channel(Element* element, Action* action) {
   if (action->type == PROCESS && debug <= 1) [[likely]]
     return ChannelStep(static_cast<hh_channel_type*>(element));
