@@ -155,4 +155,14 @@ TEST_F(Pools, PrivateCopiesOfNamesAreFreedAsSuch) {
   ReleaseName(text);
 }
 
+TEST_F(Pools, ANameSharedPastItsCountStaysForever) {
+  const int n = 70000;  // more shares than the count holds
+  char* first = ShareName("crowd");
+  for (int i = 1; i < n; ++i) EXPECT_EQ(ShareName("crowd"), first);
+  EXPECT_EQ(NameShares(first), 65535u);
+  for (int i = 0; i < n; ++i) ReleaseName(first);
+  EXPECT_STREQ(first, "crowd");  // kept, not freed
+  EXPECT_EQ(ShareName("crowd"), first);
+}
+
 }  // namespace
