@@ -11,19 +11,22 @@
 // A model's bytes are the difference in HeldBytes across building it, once
 // a model of the same shape has been built before: commands leave blocks of
 // their transient allocations in the allocator's per-thread caches, which
-// it counts as in use; the first build fills those caches, and the second
+// it counts as in use; the first build fills those caches, and a further
 // build leaves them as full as it found them, so that what the difference
-// counts is what the second model holds: its records, names, messages,
+// counts is what the further model holds: its records, names, messages,
 // path-table entries and its parent's child index. Its compartments get
 // names of their own (names are shared texts, and the first model's would
-// cost the second nothing); names that every compartment repeats ("Na",
-// "K") are shared as in any model. Tables sized in advance (the path
-// table's buckets) count only when they grow.
+// cost it nothing); names that every compartment repeats ("Na", "K") are
+// shared as in any model. The tables of paths and names double as they
+// fill, and a doubling falls inside one build or the next: the bytes are the
+// mean over several further models, so that their growth counts about as
+// it does on average.
 #pragma once
 
 #include <malloc.h>
 
 #include <cstddef>
+#include <string>
 
 #include "kernel/pool.h"
 
@@ -34,6 +37,15 @@ inline double HeldBytes() {
   PoolBytes pools = KernelPoolBytes();
   return static_cast<double>(m.uordblks + m.hblkhd) - static_cast<double>(pools.chunks) +
          static_cast<double>(pools.live);
+}
+
+// Bytes per compartment of `models` further cables of n compartments each,
+// made by build(root, prefix) with names of their own.
+template <class Build>
+double BytesPerCompartment(int n, int models, Build build) {
+  const double before = HeldBytes();
+  for (int k = 0; k < models; ++k) build("/heap" + std::to_string(k), std::string(1, static_cast<char>('d' + k)));
+  return (HeldBytes() - before) / (static_cast<double>(n) * models);
 }
 
 }  // namespace bench

@@ -1,6 +1,6 @@
 // The passive cable with squid-axon Na and K channels in every compartment;
 // also the heap each compartment takes with its channels and messages,
-// measured over building a second cable of the same shape (see
+// measured over building further cables of the same shape (see
 // heap_measure.h), after the first has been timed.
 #include "bench/compartment_bench.h"
 #include "bench/heap_measure.h"
@@ -10,10 +10,8 @@ int main() {
   bench::BuildCable(1000, true);
   bench::Schedule("/cable/##[CLASS=membrane]", "/cable/##[CLASS=channel]", 5e-5);
   bench::Time("HH cable, 1000 compartments", 1000, 5000);
-  const double heap0 = bench::HeldBytes();
-  bench::BuildCable(1000, true, "/heap", "d");
-  const double heap1 = bench::HeldBytes();
-  std::printf("heap per HH compartment (two channels, three gates, six messages): %.0f bytes\n",
-              (heap1 - heap0) / 1000.0);
+  const double bytes = bench::BytesPerCompartment(
+      1000, 4, [](const std::string& root, const std::string& prefix) { bench::BuildCable(1000, true, root, prefix); });
+  std::printf("heap per HH compartment (two channels, three gates, six messages): %.0f bytes\n", bytes);
   return 0;
 }
