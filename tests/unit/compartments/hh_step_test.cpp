@@ -221,7 +221,7 @@ TEST(HHStep, PowersMatchTheRule) {
 
 // One step of both gates against exponential Euler worked from the rate
 // formulas with std::exp, at exponents in range, at V = V0 of a linoid and
-// past u = 100.
+// past u = 100 in each form.
 TEST(HHStep, OneStepIsExponentialEulerOfTheForms) {
   Rig rig;
   hh_channel_type* h = rig.h;
@@ -244,6 +244,9 @@ TEST(HHStep, OneStepIsExponentialEulerOfTheForms) {
        {2, 1e3f, -0.01f, -0.035f}},
       // u = 150 in X's alpha (a sigmoid: rate 0) and Y's beta (a linoid: 0).
       {0.5, {2, 1e3f, 0.002f, 0.2f}, {1, 125, -0.08f, -0.065f}, {1, 70, -0.02f, -0.065f}, {3, -1e5f, 0.002f, 0.2f}},
+      // u = 150 in an exponential: held at A e^100, 2.7e3 1/s for A = 1e-40.
+      {0.5, {1, 1e-40f, 0.002f, 0.2f}, {1, 125, -0.08f, -0.065f}, {1, 70, -0.02f, -0.065f},
+       {2, 1e3f, -0.01f, -0.035f}},
   };
   for (const Case& c : cases) {
     *rig.Vm = c.V;
