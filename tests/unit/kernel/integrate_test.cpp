@@ -4,8 +4,10 @@
 // solution y(t) = A/B + (y0 - A/B) * exp(-B t).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "kernel/event.h"
@@ -48,6 +50,34 @@ TEST(IntegrateMethod, ExponentialEulerIsExactForConstantCoefficients) {
   const double A = 5.0, B = 20.0, dt = 0.01;  // 1/s, 1/s, s
   for (int i = 0; i < 100; ++i) y = IntegrateMethod(EEULER_INT, nullptr, nullptr, y, A, B, dt);
   EXPECT_NEAR(y, 0.25 + (0.3 - 0.25) * std::exp(-20.0), 1e-12);
+}
+
+// Each path of e^x - 1 and of the exponential-Euler step against the
+// library's expm1 and the closed form y + (y - A/B)(e^(-B dt) - 1).
+TEST(IntegrateMethod, ExponentialEulerOnEveryPath) {
+  const double inf = std::numeric_limits<double>::infinity();
+  // below -40 exactly -1 (e^-40 is 4e-18, under half a unit of 1), else
+  // within a unit of the larger of 1 and e^x, from the stiff decays to the
+  // overflow
+  for (double x : {-1e9, -2500.0, -700.5, -40.5, -40.0, -39.9, -0.3, -1e-9, 0.0, 1e-9, 0.7, 699.0, 700.0, 709.0})
+    EXPECT_NEAR(ExpMinusOne(x), std::expm1(x), 2.3e-16 * std::max(1.0, std::exp(x))) << x;
+  EXPECT_EQ(ExpMinusOne(-41.0), -1.0);
+  EXPECT_EQ(ExpMinusOne(-inf), -1.0);
+  EXPECT_EQ(ExpMinusOne(inf), inf);
+  EXPECT_TRUE(std::isnan(ExpMinusOne(std::nan(""))));
+
+  struct Step {
+    double y, A, B, dt;
+  };
+  // a decay, a stiff one (B dt = 2500: the steady state A/B), a growth
+  // (B < 0), B dt very small, dt = 0
+  for (Step s : {Step{0.3, 5.0, 20.0, 0.01}, Step{-0.07, 1e-3, 5e4, 5e-2}, Step{0.3, 5.0, -20.0, 0.01},
+                 Step{0.3, 5.0, 1e-7, 0.01}, Step{0.3, 5.0, 20.0, 0.0}}) {
+    const double want = s.y + (s.y - s.A / s.B) * std::expm1(-s.B * s.dt);
+    EXPECT_NEAR(ExpEulerStep(s.y, s.A, s.B, s.dt), want, 1e-15) << s.y << " " << s.A << " " << s.B << " " << s.dt;
+  }
+  EXPECT_EQ(ExpEulerStep(1.0, 2.0, 0.0, 0.1), 1.0 + 2.0 * 0.1);  // B = 0: forward Euler
+  EXPECT_TRUE(std::isnan(ExpEulerStep(1.0, 2.0, std::nan(""), 0.1)));
 }
 
 TEST(IntegrateMethod, PredictorCorrectorStopsWhenItCannotSettle) {
