@@ -53,13 +53,24 @@ double GateSteadyState(Element* element, double V, float aA, float aB, float aC,
   return alpha / (alpha + beta);
 }
 
-double GateState(Element* element, int method, const char* name, double state, double V, float aA, float aB,
-                 float aC, float aD, float aF, float bA, float bB, float bC, float bD, float bF) {
+namespace {
+
+// The body of GateState, inlined into the gate's PROCESS.
+[[gnu::always_inline]] inline double StepState(Element* element, int method, const char* name, double state,
+                                               double V, float aA, float aB, float aC, float aD, float aF,
+                                               float bA, float bB, float bC, float bD, float bF) {
   float tol = 0.001f * std::fabs(aA);
   double alpha = Rate(V, aA, aB, aC, aD, aF, tol, "GateState", "alpha divide by zero.", element);
   double beta = Rate(V, bA, bB, bC, bD, bF, tol, "GateState", "beta divide by zero.", element);
   double dt = clock_value[element->flags & ELEMENT_CLOCK_MASK];
   return IntegrateMethod(method, element, name, state, alpha, alpha + beta, dt);
+}
+
+}  // namespace
+
+double GateState(Element* element, int method, const char* name, double state, double V, float aA, float aB,
+                 float aC, float aD, float aF, float bA, float bB, float bC, float bD, float bF) {
+  return StepState(element, method, name, state, V, aA, aB, aC, aD, aF, bA, bB, bC, bD, bF);
 }
 
 namespace {
@@ -83,7 +94,7 @@ int VDepGate(Element* element, Action* action) {
       if (g->instantaneous) {
         g->m = SteadyAt(g, g->activation);
       } else {
-        g->m = GateState(g, g->object->method, "m", g->m, g->activation, g->alpha_A, g->alpha_B, g->alpha_C,
+        g->m = StepState(g, g->object->method, "m", g->m, g->activation, g->alpha_A, g->alpha_B, g->alpha_C,
                          g->alpha_D, g->alpha_F, g->beta_A, g->beta_B, g->beta_C, g->beta_D, g->beta_F);
       }
       return 0;
