@@ -82,3 +82,57 @@ inline double FastExp(double x) {
     return std::exp(x);
   return FastExpInRange(x);
 }
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace fast_exp_detail {
+
+// FastExpInRange's constants in both lanes, each the 16-byte operand of a
+// packed operation.
+struct alignas(16) Lanes {
+  double v[2];
+};
+struct PairConstants {
+  Lanes scale, shift, ln2hi, ln2lo, half, sixth, twenty_fourth, hundred_twentieth;
+};
+inline constexpr PairConstants kPair = {{{kScale, kScale}},     {{kShift, kShift}},
+                                        {{kLn2Hi, kLn2Hi}},     {{kLn2Lo, kLn2Lo}},
+                                        {{0.5, 0.5}},           {{1.0 / 6, 1.0 / 6}},
+                                        {{1.0 / 24, 1.0 / 24}}, {{1.0 / 120, 1.0 / 120}}};
+// The constants read from memory as they stand: left to itself the compiler
+// loads each as one double and copies it into the second lane, two
+// instructions where the operand itself would do.
+[[gnu::always_inline]] inline const PairConstants* Pair() {
+  const PairConstants* c = &kPair;
+  asm("" : "+r"(c));
+  return c;
+}
+[[gnu::always_inline]] inline __m128d Load(const Lanes& c) { return _mm_load_pd(c.v); }
+
+}  // namespace fast_exp_detail
+
+// FastExpInRange in both lanes of an SSE2 register, operation for operation,
+// so that each lane is bit for bit FastExpInRange of its own x (|x| < 700).
+[[gnu::always_inline]] inline __m128d FastExpInRange2(__m128d x) {
+  using namespace fast_exp_detail;
+  const PairConstants* c = Pair();
+  const __m128d kd = _mm_add_pd(_mm_mul_pd(x, Load(c->scale)), Load(c->shift));
+  const __m128d k = _mm_sub_pd(kd, Load(c->shift));
+  const __m128d r = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(k, Load(c->ln2hi))), _mm_mul_pd(k, Load(c->ln2lo)));
+  const __m128d r2 = _mm_mul_pd(r, r);
+  const __m128d lead = _mm_add_pd(Load(c->half), _mm_mul_pd(r, Load(c->sixth)));
+  const __m128d tail = _mm_add_pd(Load(c->twenty_fourth), _mm_mul_pd(r, Load(c->hundred_twentieth)));
+  const __m128d q = _mm_add_pd(r, _mm_mul_pd(r2, _mm_add_pd(lead, _mm_mul_pd(r2, tail))));
+  // Each lane's table entry, k mod 128, with 2^(k div 128) laid into its
+  // exponent bits: bits 7..18 of k's integer are the same bits of the
+  // rounded double, and only they reach the exponent field.
+  const __m128i bits = _mm_castpd_si128(kd);
+  const int i0 = _mm_cvtsi128_si32(bits) & 127;
+  const int i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2)) & 127;
+  const __m128d table = _mm_loadh_pd(_mm_load_sd(&kPow2[i0]), &kPow2[i1]);
+  const __m128d scale =
+      _mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(table), _mm_slli_epi64(_mm_srli_epi64(bits, 7), 52)));
+  return _mm_add_pd(scale, _mm_mul_pd(scale, q));
+}
+#endif

@@ -43,6 +43,22 @@ inline constexpr int RK_INT = -102;          // classical fourth-order Runge-Kut
   return y + (y - A / B) * ExpMinusOne(-B * dt);
 }
 
+#if defined(__SSE2__)
+// ExpEulerStep in both lanes, operation for operation (each lane bit for bit
+// its own ExpEulerStep), where both lanes' e^(-B dt) - 1 falls to
+// FastExpInRange(x) - 1: -40 <= x < -2^-20, which leaves B = 0 out. False,
+// with *next untouched, when either lane is outside that.
+[[gnu::always_inline]] inline bool ExpEulerStep2(__m128d y, __m128d A, __m128d B, __m128d dt, __m128d* next) {
+  const __m128d x = _mm_mul_pd(_mm_xor_pd(B, _mm_set1_pd(-0.0)), dt);
+  const __m128d fits = _mm_and_pd(_mm_cmpge_pd(x, _mm_set1_pd(-40.0)), _mm_cmplt_pd(x, _mm_set1_pd(-0x1p-20)));
+  if (_mm_movemask_pd(fits) != 3) [[unlikely]]
+    return false;
+  const __m128d em1 = _mm_sub_pd(FastExpInRange2(x), _mm_set1_pd(1.0));
+  *next = _mm_add_pd(y, _mm_mul_pd(_mm_sub_pd(y, _mm_div_pd(A, B)), em1));
+  return true;
+}
+#endif
+
 // Every method but exponential Euler (method 0); unlisted numbers fall back
 // to exponential Euler there as well.
 double IntegrateOtherMethod(int method, Element* element, const char* buffer_name, double y, double A,

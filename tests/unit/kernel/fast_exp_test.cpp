@@ -97,4 +97,23 @@ TEST(FastExp, AtTheRangeEdgesAndOutsideTheLibrarysValue) {
   EXPECT_TRUE(std::isnan(FastExp(std::nan(""))));
 }
 
+#if defined(__SSE2__)
+// Both lanes at once give each lane's own FastExpInRange, to the bit: over
+// the rate and decay ranges, lanes apart and equal, and at the range edges.
+TEST(FastExp, TwoLanesAreEachLanesOwn) {
+  auto same = [](double x0, double x1) {
+    alignas(16) double out[2];
+    _mm_store_pd(out, FastExpInRange2(_mm_set_pd(x1, x0)));
+    const double want0 = FastExpInRange(x0), want1 = FastExpInRange(x1);
+    return std::memcmp(&out[0], &want0, sizeof want0) == 0 && std::memcmp(&out[1], &want1, sizeof want1) == 0;
+  };
+  int mismatches = 0;
+  for (double x = -100.0; x < 100.0; x += 0.00137) mismatches += !same(x, -0.37 * x - 1.0);
+  for (double x = -40.0; x < 0.0; x += 0.00071) mismatches += !same(x, x);
+  for (double x : {699.9, -699.9, 0.0, -0.0, 1e-300})
+    mismatches += !same(x, -x);
+  EXPECT_EQ(mismatches, 0);
+}
+#endif
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -79,6 +80,41 @@ TEST(IntegrateMethod, ExponentialEulerOnEveryPath) {
   EXPECT_EQ(ExpEulerStep(1.0, 2.0, 0.0, 0.1), 1.0 + 2.0 * 0.1);  // B = 0: forward Euler
   EXPECT_TRUE(std::isnan(ExpEulerStep(1.0, 2.0, std::nan(""), 0.1)));
 }
+
+#if defined(__SSE2__)
+// Two exponential-Euler steps at once are each lane's own ExpEulerStep, to
+// the bit, where both decays are within -40 <= -B dt < -2^-20; anywhere
+// else the pair is refused and left as it was.
+TEST(IntegrateMethod, TwoLaneExponentialEulerIsEachLanesOwn) {
+  struct Lane {
+    double y, A, B, dt;
+  };
+  auto pair = [](Lane a, Lane b, double out[2]) {
+    __m128d next = _mm_set1_pd(7.0);
+    const bool done = ExpEulerStep2(_mm_set_pd(b.y, a.y), _mm_set_pd(b.A, a.A), _mm_set_pd(b.B, a.B),
+                                    _mm_set_pd(b.dt, a.dt), &next);
+    _mm_storeu_pd(out, next);
+    return done;
+  };
+  int mismatches = 0;
+  for (double Bdt = 0x1.1p-20; Bdt <= 40.0; Bdt *= 1.0173) {
+    const Lane a{0.3, 5.0, Bdt / 5e-5, 5e-5}, b{0.9, 0.2, Bdt * 30.0, 1.0 / 30};
+    double out[2];
+    const double want0 = ExpEulerStep(a.y, a.A, a.B, a.dt), want1 = ExpEulerStep(b.y, b.A, b.B, b.dt);
+    mismatches += !pair(a, b, out) || std::memcmp(&out[0], &want0, 8) != 0 || std::memcmp(&out[1], &want1, 8) != 0;
+  }
+  EXPECT_EQ(mismatches, 0);
+  const Lane usual{0.3, 5.0, 20.0, 0.01};
+  for (Lane odd : {Lane{0.3, 5.0, 0.0, 0.01}, Lane{0.3, 5.0, -20.0, 0.01}, Lane{0.3, 5.0, 5e3, 0.01},
+                   Lane{0.3, 5.0, 1e-5, 0.01}, Lane{0.3, 5.0, std::nan(""), 0.01}}) {
+    double out[2];
+    EXPECT_FALSE(pair(usual, odd, out)) << odd.B;
+    EXPECT_FALSE(pair(odd, usual, out)) << odd.B;
+    EXPECT_EQ(out[0], 7.0);
+    EXPECT_EQ(out[1], 7.0);
+  }
+}
+#endif
 
 TEST(IntegrateMethod, PredictorCorrectorStopsWhenItCannotSettle) {
   // B dt = 3 > 2: the corrector diverges and the iteration bound ends it.
