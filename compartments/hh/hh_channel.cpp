@@ -425,27 +425,33 @@ inline double Power(double x, std::uint32_t p) {
   const std::uint32_t xp = Bits(h->Xpower), yp = Bits(h->Ypower);
   const bool has_x = NonZero(xp), has_y = NonZero(yp);
   const __m128d V2 = _mm_set1_pd(V);
+  // Lane 0 is X and lane 1 Y; a lone gate fills both lanes, and the other
+  // lane's result is dropped.
   __m128d rx = _mm_setzero_pd(), ry = rx;  // alpha, beta of each gate
+  __m128d y = _mm_loadu_pd(&h->X);         // X, Y
   if (has_x) {
     if (!hh_pair::Rates(h->X_alpha_FORM, &h->X_alpha_A, &h->X_alpha_V0, h->X_beta_FORM, &h->X_beta_A,
                         &h->X_beta_V0, V2, &rx))
       return false;
-    if (!has_y) ry = rx;
+    if (!has_y) {
+      ry = rx;
+      y = _mm_unpacklo_pd(y, y);
+    }
   }
   if (has_y) {
     if (!hh_pair::Rates(h->Y_alpha_FORM, &h->Y_alpha_A, &h->Y_alpha_V0, h->Y_beta_FORM, &h->Y_beta_A,
                         &h->Y_beta_V0, V2, &ry))
       return false;
-    if (!has_x) rx = ry;
+    if (!has_x) {
+      rx = ry;
+      y = _mm_unpackhi_pd(y, y);
+    }
   }
   if (!has_x && !has_y) return false;
-  // Lane 0 is X and lane 1 Y; a lone gate's rates fill the other lane,
-  // whose result is dropped.
   const __m128d A = _mm_unpacklo_pd(rx, ry);                // alpha
   const __m128d B = _mm_add_pd(A, _mm_unpackhi_pd(rx, ry));  // alpha + beta
   __m128d next;
-  if (!hh_pair::Decay(_mm_loadu_pd(&h->X), A, B, _mm_set1_pd(clock_value[h->flags & ELEMENT_CLOCK_MASK]), &next))
-    return false;
+  if (!hh_pair::Decay(y, A, B, _mm_set1_pd(clock_value[h->flags & ELEMENT_CLOCK_MASK]), &next)) return false;
   const double X = _mm_cvtsd_f64(next), Y = _mm_cvtsd_f64(_mm_unpackhi_pd(next, next));
   double px = 1.0, py = 1.0;  // a gate that is not there is a factor 1, exactly
   if (has_x && !ProductPower(X, xp, &px)) return false;
