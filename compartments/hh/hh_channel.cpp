@@ -184,9 +184,10 @@ void hh_update(Element* element, double* state, const char* gate, int method, in
 
 // ---- the step without tracing ---------------------------------------------------------------
 // A gate's alpha and beta are taken side by side in the two lanes of an SSE2
-// register, and so are the decays of a channel's two gates, with the same
-// operations in each lane as the rule above (GateStep and IntegrateMethod's
-// exponential Euler), so that the results are bit for bit the rule's. What
+// register (FastExpInRange2), and so are the decays of a channel's two gates
+// (ExpEulerStep2), with the same operations in each lane as the rule above
+// (GateStep and IntegrateMethod's exponential Euler), so that the results
+// are bit for bit the rule's. What
 // only the rule handles (an exponent past the forms' limits, V at V0 of a
 // linoid, another form, a decay outside the usual range, another method)
 // goes the rule's way. Without SSE2 every step takes the rule.
@@ -206,13 +207,9 @@ constexpr Lanes Both(double x) { return {{x, x}}; }
 inline __m128d Load(const Lanes& c) { return _mm_load_pd(c.v); }
 
 struct Constants {
-  Lanes scale, shift, ln2hi, ln2lo, half, sixth, twenty_fourth, hundred_twentieth;  // FastExpInRange's
-  Lanes one, limit, sign, decay_low, decay_high;
+  Lanes limit, sign;
 };
-constexpr Constants kConstants = {
-    Both(fast_exp_detail::kScale), Both(fast_exp_detail::kShift), Both(fast_exp_detail::kLn2Hi),
-    Both(fast_exp_detail::kLn2Lo), Both(0.5), Both(1.0 / 6), Both(1.0 / 24), Both(1.0 / 120), Both(1.0),
-    Both(kMaxExponent), Both(-0.0), Both(-40.0), Both(-0x1p-20)};
+constexpr Constants kConstants = {Both(kMaxExponent), Both(-0.0)};
 // The constants read from memory as they stand: left to itself the
 // compiler loads each as one double and copies it into the second lane, two
 // instructions where the operand itself would do.
@@ -220,28 +217,6 @@ constexpr Constants kConstants = {
   const Constants* c = &kConstants;
   asm("" : "+r"(c));
   return c;
-}
-
-// FastExpInRange in both lanes: the same reduction, table and polynomial,
-// operation for operation.
-[[gnu::always_inline]] inline __m128d Exp(__m128d x, const Constants* c) {
-  const __m128d kd = _mm_add_pd(_mm_mul_pd(x, Load(c->scale)), Load(c->shift));
-  const __m128d k = _mm_sub_pd(kd, Load(c->shift));
-  const __m128d r = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(k, Load(c->ln2hi))), _mm_mul_pd(k, Load(c->ln2lo)));
-  const __m128d r2 = _mm_mul_pd(r, r);
-  const __m128d lead = _mm_add_pd(Load(c->half), _mm_mul_pd(r, Load(c->sixth)));
-  const __m128d tail = _mm_add_pd(Load(c->twenty_fourth), _mm_mul_pd(r, Load(c->hundred_twentieth)));
-  const __m128d q = _mm_add_pd(r, _mm_mul_pd(r2, _mm_add_pd(lead, _mm_mul_pd(r2, tail))));
-  // The table entry of each lane's k mod 128, with 2^(k div 128) laid into
-  // its exponent bits: only bits 7..18 of k's integer reach them, and those
-  // are the same bits of the rounded double.
-  const __m128i bits = _mm_castpd_si128(kd);
-  const int i0 = _mm_cvtsi128_si32(bits) & 127;
-  const int i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2)) & 127;
-  const __m128d table = _mm_loadh_pd(_mm_load_sd(&fast_exp_detail::kPow2[i0]), &fast_exp_detail::kPow2[i1]);
-  const __m128d scale =
-      _mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(table), _mm_slli_epi64(_mm_srli_epi64(bits, 7), 52)));
-  return _mm_add_pd(scale, _mm_mul_pd(scale, q));
 }
 
 // Form f as rate = A num/den with num = e P + d Q + S and den = e T + U,
@@ -303,7 +278,7 @@ static_assert(offsetof(hh_channel_type, Y) == offsetof(hh_channel_type, X) + 8);
   const __m128d d = _mm_sub_pd(V, V0);
   const __m128d u = _mm_div_pd(d, B);
   const Constants* c = C();
-  const __m128d e = Exp(u, c);
+  const __m128d e = FastExpInRange2(u);
   const __m128d den = _mm_add_pd(_mm_mul_pd(e, Load(f.T[i])), Load(f.U[i]));
   const __m128d fits = _mm_and_pd(_mm_cmple_pd(_mm_andnot_pd(Load(c->sign), u), Load(c->limit)),
                                   _mm_cmpneq_pd(den, _mm_setzero_pd()));
@@ -312,21 +287,6 @@ static_assert(offsetof(hh_channel_type, Y) == offsetof(hh_channel_type, X) + 8);
   const __m128d num =
       _mm_add_pd(_mm_add_pd(_mm_mul_pd(e, Load(f.P[i])), _mm_mul_pd(d, Load(f.Q[i]))), Load(f.S[i]));
   *rates = _mm_div_pd(_mm_mul_pd(A, num), den);
-  return true;
-}
-
-// Exponential Euler in both lanes, y' = y + (y - A/B)(e^(-B dt) - 1), where
-// both decays fall where IntegrateMethod takes e^x - 1 as
-// FastExpInRange(x) - 1 (-40 <= x < -2^-20, so B is not 0); false
-// otherwise.
-[[gnu::always_inline]] inline bool Decay(__m128d y, __m128d A, __m128d B, __m128d dt, __m128d* next) {
-  const Constants* c = C();
-  const __m128d x = _mm_mul_pd(_mm_xor_pd(B, Load(c->sign)), dt);
-  const __m128d fits = _mm_and_pd(_mm_cmpge_pd(x, Load(c->decay_low)), _mm_cmplt_pd(x, Load(c->decay_high)));
-  if (_mm_movemask_pd(fits) != 3) [[unlikely]]
-    return false;
-  const __m128d em1 = _mm_sub_pd(Exp(x, c), Load(c->one));
-  *next = _mm_add_pd(y, _mm_mul_pd(_mm_sub_pd(y, _mm_div_pd(A, B)), em1));
   return true;
 }
 
@@ -451,7 +411,7 @@ inline double Power(double x, std::uint32_t p) {
   const __m128d A = _mm_unpacklo_pd(rx, ry);                // alpha
   const __m128d B = _mm_add_pd(A, _mm_unpackhi_pd(rx, ry));  // alpha + beta
   __m128d next;
-  if (!hh_pair::Decay(y, A, B, _mm_set1_pd(clock_value[h->flags & ELEMENT_CLOCK_MASK]), &next)) return false;
+  if (!ExpEulerStep2(y, A, B, _mm_set1_pd(clock_value[h->flags & ELEMENT_CLOCK_MASK]), &next)) return false;
   const double X = _mm_cvtsd_f64(next), Y = _mm_cvtsd_f64(_mm_unpackhi_pd(next, next));
   double px = 1.0, py = 1.0;  // a gate that is not there is a factor 1, exactly
   if (has_x && !ProductPower(X, xp, &px)) return false;
