@@ -191,6 +191,44 @@ int CallActionByActionList(ActionList* entry, Element* element, Action* action) 
   return CallActionEntry(entry, element, action);
 }
 
+namespace {
+
+struct DirectStep {
+  ActionFunc handler;
+  int action;
+  DirectStepFunc step;
+  const int* debug_level;
+};
+
+std::vector<DirectStep>& DirectSteps() {
+  static std::vector<DirectStep> steps;
+  return steps;
+}
+
+}  // namespace
+
+void RegisterDirectStep(ActionFunc handler, int action, DirectStepFunc step, const int* debug_level) {
+  if (!handler || !step || !debug_level) return;
+  for (DirectStep& d : DirectSteps()) {
+    if (d.handler == handler && d.action == action) {
+      d.step = step;
+      d.debug_level = debug_level;
+      return;
+    }
+  }
+  DirectSteps().push_back({handler, action, step, debug_level});
+}
+
+DirectStepFunc FindDirectStep(const void* handler, int action, const int** debug_level) {
+  for (const DirectStep& d : DirectSteps()) {
+    if (reinterpret_cast<const void*>(d.handler) == handler && d.action == action) {
+      if (debug_level) *debug_level = d.debug_level;
+      return d.step;
+    }
+  }
+  return nullptr;
+}
+
 int CallActionFunc(Element* element, Action* action) {
   if (!element || !action) return -1;
   object_type* level = (element == ActiveElement && ActiveObject) ? ActiveObject : element->object;

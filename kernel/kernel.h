@@ -209,6 +209,21 @@ inline int CallActionEntry(ActionList* entry, Element* element, Action* action) 
   ActionFunc f = reinterpret_cast<ActionFunc>(entry->function);
   return f ? f(element, action) : 0;
 }
+
+// ---- Direct steps ----
+// A handler may name, for one action, a routine that does to an element
+// exactly what the handler does with that action (its record unread) while no
+// trace is due, that is while debug + *debug_level is at most 1, debug_level
+// being the handler's own level (DEBUG_<handler>). The simulation loop
+// resolves the routine once per schedule build and calls it without the
+// action record, the handler's dispatch or its tests; the handler itself
+// stays what every other caller reaches.
+using DirectStepFunc = int (*)(Element* element);
+void RegisterDirectStep(ActionFunc handler, int action, DirectStepFunc step, const int* debug_level);
+// The routine registered for handler and action, with its debug level; null
+// when there is none.
+DirectStepFunc FindDirectStep(const void* handler, int action, const int** debug_level);
+
 int CallEventAction(Element* source, Msg* message);
 int CallEventActionWithTime(Element* source, Msg* message, double time);
 int SimExecuteFunction(int argc, char** argv);

@@ -87,6 +87,11 @@ void RegisterOne(const ObjectRow& row) {
   }
   if (row.description) object->description = CopyString(row.description);
   if (row.debug) RegisterDebugFlag((std::string("DEBUG_") + row.handler_name).c_str(), row.debug);
+  if (row.process) {
+    // A handler without a debug flag of its own traces by the global level alone.
+    static const int no_flag = 0;
+    RegisterDirectStep(row.handler, PROCESS, row.process, row.debug ? row.debug : &no_flag);
+  }
   FieldListMakePermanent(object);
   MsgListMakePermanent(object);
 }

@@ -54,6 +54,9 @@ struct ObjectRow {
   const char* description = nullptr;
   const char* author = nullptr;
   int* debug = nullptr;          // the handler's flag, set by debugfunc as DEBUG_<handler_name>
+  // The handler's PROCESS as a routine of the element alone, for the
+  // simulation loop to call straight (RegisterDirectStep); null: none.
+  DirectStepFunc process = nullptr;
 };
 
 // The first five members of a row: object name, record struct, its size,
@@ -62,7 +65,8 @@ struct ObjectRow {
 
 // Registers each row's object type with its classes, default field list,
 // prototype, actions, message types, field protections, descriptions,
-// defaults and the handler's debug flag. Reports and skips a row that fails.
+// defaults, the handler's debug flag and its direct PROCESS step. Reports and
+// skips a row that fails.
 void RegisterObjectTable(const ObjectRow* rows, int count);
 template <int N>
 void RegisterObjectTable(const ObjectRow (&rows)[N]) {

@@ -33,6 +33,7 @@ void FreeSimulateData(SimulateData* data) {
   if (!data) return;
   FreeElementList(data->list);
   std::free(data->entries);
+  std::free(data->steps);
   delete data;
 }
 
@@ -93,6 +94,7 @@ void DropDeletedFromSchedule() {
       if (data->list->elements[i]->flags & ELEMENT_DELETED) continue;
       data->list->elements[kept] = data->list->elements[i];
       data->entries[kept] = data->entries[i];
+      data->steps[kept] = data->steps[i];
       ++kept;
     }
     data->list->count = kept;
@@ -115,21 +117,70 @@ void Reschedule(int, char**) {
 
 namespace {
 
+// True while none of the handlers whose direct steps the task holds owes a
+// trace line.
+inline bool DirectStepsQuiet(const SimulateData* data) {
+  for (int i = 0; i < data->ndebug_levels; ++i)
+    if (debug + *data->debug_levels[i] > 1) return false;
+  return true;
+}
+
+// The elements of a pass from the i-th on, each through its handler.
+[[gnu::always_inline]] inline void CallHandlers(const SimulateData* data, int i) {
+  Element** elements = data->list->elements;
+  ActionList** entries = data->entries;
+  Action* action = const_cast<Action*>(&data->action);
+  const int n = data->list->count;
+  for (; i < n; ++i) {
+    Element* e = elements[i];
+    if (clock_active[e->flags & ELEMENT_CLOCK_MASK] && entries[i]) CallActionEntry(entries[i], e, action);
+  }
+}
+
+// The same with the direct steps where there are any; the handlers' debug
+// levels have been found quiet.
+[[gnu::always_inline]] inline void CallDirectSteps(const SimulateData* data) {
+  Element** elements = data->list->elements;
+  ActionList** entries = data->entries;
+  DirectStepFunc* steps = data->steps;
+  Action* action = const_cast<Action*>(&data->action);
+  const int n = data->list->count;
+  // Every call of the pass has this action, and a call made inside one puts
+  // the active level back as it found it, so it is set once.
+  ActiveAction = action->type;
+  for (int i = 0; i < n; ++i) {
+    Element* e = elements[i];
+    if (!clock_active[e->flags & ELEMENT_CLOCK_MASK]) continue;
+    ActionList* entry = entries[i];
+    if (const DirectStepFunc step = steps[i]) [[likely]] {  // only where there is an entry
+      ActiveElement = e;
+      ActiveObject = entry->object;
+      step(e);
+      continue;
+    }
+    if (!entry) continue;
+    CallActionEntry(entry, e, action);
+    // The handler may have run script code that turned a trace on: the
+    // rest of the pass goes through the handlers.
+    if (!DirectStepsQuiet(data)) [[unlikely]] {
+      CallHandlers(data, i + 1);
+      return;
+    }
+  }
+}
+
 // One Simulate task's pass over its elements: per element one clock test and
-// one handler call. The caller keeps the active level around it.
+// one handler call, or the handler's direct step when it has one and no trace
+// is due. The caller keeps the active level around it.
 [[gnu::always_inline]] inline int SimulatePass(Task* task) {
   if (debug > 0) [[unlikely]]
     PrintTaskWords(task);
   SimulateData* data = static_cast<SimulateData*>(task->build_data);
   if (!data || task->build_kind != SIMULATE_KIND) return 0;
-  Element** elements = data->list->elements;
-  ActionList** entries = data->entries;
-  Action* action = &data->action;
-  const int n = data->list->count;
-  for (int i = 0; i < n; ++i) {
-    Element* e = elements[i];
-    if (clock_active[e->flags & ELEMENT_CLOCK_MASK] && entries[i]) CallActionEntry(entries[i], e, action);
-  }
+  if (data->ndebug_levels && DirectStepsQuiet(data))
+    CallDirectSteps(data);
+  else
+    CallHandlers(data, 0);
   return 1;
 }
 
@@ -190,8 +241,24 @@ int BUILD_Simulate(int argc, char** argv, Task* task) {
   data->action.argv = nullptr;
   data->entries = static_cast<ActionList**>(std::calloc(static_cast<size_t>(list->count > 0 ? list->count : 1),
                                                         sizeof(ActionList*)));
-  for (int i = 0; i < list->count; ++i)
-    data->entries[i] = GetActionListByType(list->elements[i]->object, action->type);
+  data->steps = static_cast<DirectStepFunc*>(std::calloc(static_cast<size_t>(list->count > 0 ? list->count : 1),
+                                                         sizeof(DirectStepFunc)));
+  data->ndebug_levels = 0;
+  for (int i = 0; i < list->count; ++i) {
+    ActionList* entry = GetActionListByType(list->elements[i]->object, action->type);
+    data->entries[i] = entry;
+    if (!entry || entry->script) continue;
+    const int* level = nullptr;
+    DirectStepFunc step = FindDirectStep(entry->function, action->type, &level);
+    if (!step) continue;
+    int k = 0;
+    while (k < data->ndebug_levels && data->debug_levels[k] != level) ++k;
+    if (k == data->ndebug_levels) {
+      if (k == SimulateData::kMaxDebugLevels) continue;  // called the usual way
+      data->debug_levels[data->ndebug_levels++] = level;
+    }
+    data->steps[i] = step;
+  }
   task->build_data = data;
   task->build_kind = SIMULATE_KIND;
   return list->count >= 1 ? 1 : 0;

@@ -32,6 +32,13 @@ struct SimulateData {
   ElementList* list;       // the elements to act on
   Action action;           // private copy of the action record, argc 0
   ActionList** entries;    // per element: its object type's action-list entry, or null
+  // Per element: the direct step of its entry's handler for the action
+  // (RegisterDirectStep), or null; and the distinct debug levels of those
+  // handlers, which decide in each pass whether the direct steps may run.
+  DirectStepFunc* steps;
+  static constexpr int kMaxDebugLevels = 4;
+  const int* debug_levels[kMaxDebugLevels];
+  int ndebug_levels;
 };
 
 // Clocks

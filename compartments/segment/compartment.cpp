@@ -221,7 +221,7 @@ template <bool Float>
 // registers. Nothing is written before the last message has been read, so
 // at the first other message it starts over as CompartmentStep, which takes
 // every message (the sums come out the same either way).
-[[gnu::noinline]] int CompartmentPlainStep(compartment_type* c) {
+[[gnu::always_inline]] inline int CompartmentPlainStep(compartment_type* c) {
   const double dt = ClockDt(c);
   const double vm = c->Vm;
   const double gm = 1.0 / c->Rm;  // S
@@ -306,11 +306,15 @@ namespace {
 
 }  // namespace
 
+[[gnu::noinline]] int CompartmentProcess(Element* element) {
+  return CompartmentPlainStep(static_cast<compartment_type*>(element));
+}
+
 // The step goes straight to its own function, before anything of the other
 // actions is set up.
 int Compartment(Element* element, Action* action) {
   if (action->type == PROCESS && debug + DEBUG_Compartment <= 1) [[likely]]
-    return CompartmentPlainStep(static_cast<compartment_type*>(element));
+    return CompartmentProcess(element);
   return CompartmentActions(element, action);
 }
 
@@ -349,7 +353,7 @@ namespace {
 }
 
 // The usual step of a symmetric compartment, as CompartmentPlainStep.
-[[gnu::noinline]] int SymCompartmentPlainStep(symcompartment_type* c) {
+[[gnu::always_inline]] inline int SymCompartmentPlainStep(symcompartment_type* c) {
   const double dt = ClockDt(c);
   const double vm = c->Vm;
   const double gm = 1.0 / c->Rm;  // S
@@ -449,8 +453,12 @@ namespace {
 
 }  // namespace
 
+[[gnu::noinline]] int SymCompartmentProcess(Element* element) {
+  return SymCompartmentPlainStep(static_cast<symcompartment_type*>(element));
+}
+
 int SymCompartment(Element* element, Action* action) {
   if (action->type == PROCESS && debug + DEBUG_SymCompartment <= 1) [[likely]]
-    return SymCompartmentPlainStep(static_cast<symcompartment_type*>(element));
+    return SymCompartmentProcess(element);
   return SymCompartmentActions(element, action);
 }

@@ -7,6 +7,9 @@
 // Handlers (int handler(Element*, Action*)).
 int Compartment(Element* element, Action* action);
 int SymCompartment(Element* element, Action* action);
+// Their PROCESS without the dispatch, for the simulation loop.
+int CompartmentProcess(Element* element);
+int SymCompartmentProcess(Element* element);
 int ChannelA(Element* element, Action* action);
 int ChannelB(Element* element, Action* action);
 int ChannelC(Element* element, Action* action);

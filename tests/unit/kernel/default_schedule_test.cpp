@@ -143,6 +143,8 @@ void RunScheduleCheck() {
       }
     }
   }
+  // The schedule resolves what each element's call goes to when it is built.
+  Reschedule();
 
   const int steps = 3;
   for (int s = 0; s < steps; s++) {
