@@ -64,14 +64,28 @@ long kernel_extent(const char* owner, const FieldInfo& info) {
 
 // Number of values reachable from `pointer`, the value of the pointer field
 // `info` of the struct at `owner`; -1 when no registered function knows.
-long pointer_extent(const char* owner, const FieldInfo& info, const void* pointer) {
+// *which tells who knew: -1 the kernel, else the index of the function.
+long pointer_extent(const char* owner, const FieldInfo& info, const void* pointer, int* which = nullptr) {
   long known = kernel_extent(owner, info);
-  if (known >= 0) return known;
-  for (PointerExtentFunc f : extent_funcs) {
-    long n = f(owner, &info, pointer);
-    if (n >= 0) return n;
+  if (known >= 0) {
+    if (which) *which = -1;
+    return known;
+  }
+  for (size_t i = 0; i < extent_funcs.size(); ++i) {
+    long n = extent_funcs[i](owner, &info, pointer);
+    if (n >= 0) {
+      if (which) *which = static_cast<int>(i);
+      return n;
+    }
   }
   return -1;
+}
+
+// The same asked of the one that knew it before.
+long extent_by(int which, const char* owner, const FieldInfo& info, const void* pointer) {
+  if (which == -1) return kernel_extent(owner, info);
+  if (which < 0 || static_cast<size_t>(which) >= extent_funcs.size()) return -1;
+  return extent_funcs[static_cast<size_t>(which)](owner, &info, pointer);
 }
 
 // Reads the bracket groups of `rest` (from its first '['). 0 when one is
@@ -126,11 +140,23 @@ long rest_of(const char* first, long n, int size, const char* at) {
   return (first + n * size - at) / size;
 }
 
+// Where the search stands: the element's record, and when it has gone
+// through one of its pointers to another struct, that pointer's offset in
+// the record and the struct's address.
+struct Search {
+  const char* record;
+  long hop = -1;
+  const char* hop_base = nullptr;
+  ValueRoute* route = nullptr;
+  const char* origin() const { return hop >= 0 ? hop_base : record; }
+};
+
 // Values of `size` bytes readable from `at` inside the struct of `type` at
 // `base`: its arrays of that size, the arrays of that size its pointer
 // fields reach with a known extent, and, `depth` pointers further, the
-// same inside the structs they point at. -1 when `at` lies in none.
-long values_at(const char* base, const char* type, const char* at, int size, int depth) {
+// same inside the structs they point at. -1 when `at` lies in none. With a
+// route to fill, it says how the value is reached from the record.
+long values_at(const Search& s, const char* base, const char* type, const char* at, int size, int depth) {
   for (const std::string& name : field_names(type)) {
     FieldInfo info{};
     if (!key_info(type, name, &info) || info.function) continue;
@@ -143,34 +169,70 @@ long values_at(const char* base, const char* type, const char* at, int size, int
       if (value_type) {
         if (info.size == size) {
           long n = rest_of(field, count, size, at);
-          if (n >= 0) return n;
+          if (n >= 0) {
+            if (s.route) {
+              *s.route = ValueRoute{};
+              s.route->kind = VALUE_ROUTE_FIXED;
+              s.route->hop = s.hop;
+              s.route->field = at - s.origin();
+              s.route->extent = n;
+            }
+            return n;
+          }
         }
       } else if (info.size > 0 && at >= field && at < field + count * info.size && searchable_struct(info.type)) {
         // An embedded struct (or an array of them): the one holding `at`.
         const char* inner = field + (at - field) / info.size * info.size;
-        long n = values_at(inner, info.type, at, size, depth);
+        long n = values_at(s, inner, info.type, at, size, depth);
         if (n >= 0) return n;
       }
       continue;
     }
     // Pointer fields (an array of them, too), each pointer by itself.
     for (long k = 0; k < count; ++k) {
-      const char* ptr = *reinterpret_cast<const char* const*>(field + k * kPointerSize);
+      const char* slot = field + k * kPointerSize;
+      const char* ptr = *reinterpret_cast<const char* const*>(slot);
       if (!ptr) continue;
+      auto behind = [&](long row, const char* array, long n, int which) {
+        if (!s.route) return;
+        *s.route = ValueRoute{};
+        s.route->kind = VALUE_ROUTE_POINTER;
+        s.route->hop = s.hop;
+        s.route->owner = base - s.origin();
+        s.route->field = slot - base;
+        s.route->row = row;
+        s.route->index = (at - array) / size;
+        s.route->extent = n;
+        s.route->info = InfoHashFind(info.name);
+        s.route->known_by = which;
+      };
       if (value_type && info.size == size && info.indirection == 1) {
-        long n = rest_of(ptr, pointer_extent(base, info, ptr), size, at);
-        if (n >= 0) return n;
+        int which = -2;
+        long n = rest_of(ptr, pointer_extent(base, info, ptr, &which), size, at);
+        if (n >= 0) {
+          behind(-1, ptr, n, which);
+          return n;
+        }
       } else if (value_type && info.size == size && info.indirection == 2) {
         // A table of rows: each row asks for its own extent.
         long rows = pointer_extent(base, info, ptr);
         for (long r = 0; r < rows; ++r) {
           const char* row = reinterpret_cast<const char* const*>(ptr)[r];
           if (!row) continue;
-          long n = rest_of(row, pointer_extent(base, info, row), size, at);
-          if (n >= 0) return n;
+          int which = -2;
+          long n = rest_of(row, pointer_extent(base, info, row, &which), size, at);
+          if (n >= 0) {
+            behind(r, row, n, which);
+            return n;
+          }
         }
       } else if (!value_type && info.indirection == 1 && depth > 0 && searchable_struct(info.type)) {
-        long n = values_at(ptr, info.type, at, size, depth - 1);
+        Search further = s;
+        if (s.hop < 0) {
+          further.hop = slot - s.record;
+          further.hop_base = ptr;
+        }
+        long n = values_at(further, ptr, info.type, at, size, depth - 1);
         if (n >= 0) return n;
       }
     }
@@ -219,8 +281,51 @@ void AddPointerExtentFunc(PointerExtentFunc func) {
 
 long ValuesReadableAt(Element* element, const void* address, int size) {
   if (!element || !element->object || !element->object->type || !address || size <= 0) return -1;
-  return values_at(reinterpret_cast<const char*>(element), element->object->type,
-                   static_cast<const char*>(address), size, 1);
+  const char* record = reinterpret_cast<const char*>(element);
+  return values_at(Search{record}, record, element->object->type, static_cast<const char*>(address), size, 1);
+}
+
+bool FindValueRoute(Element* element, const void* address, int size, ValueRoute* route) {
+  if (!route) return false;
+  *route = ValueRoute{};
+  if (!element || !element->object || !element->object->type || !address || size <= 0) return false;
+  const char* record = reinterpret_cast<const char*>(element);
+  Search s{record};
+  s.route = route;
+  if (values_at(s, record, element->object->type, static_cast<const char*>(address), size, 1) < 0) {
+    *route = ValueRoute{};
+    return false;
+  }
+  route->size = size;
+  return true;
+}
+
+const void* FollowValueRoute(const Element* element, const ValueRoute& route, long* readable) {
+  if (readable) *readable = 0;
+  if (!element || route.kind == VALUE_ROUTE_NONE || route.size <= 0) return nullptr;
+  const char* origin = reinterpret_cast<const char*>(element);
+  if (route.hop >= 0) {
+    origin = *reinterpret_cast<const char* const*>(origin + route.hop);
+    if (!origin) return nullptr;
+  }
+  if (route.kind == VALUE_ROUTE_FIXED) {
+    if (readable) *readable = route.extent;
+    return origin + route.field;
+  }
+  if (!route.info) return nullptr;
+  const char* owner = origin + route.owner;
+  const char* array = *reinterpret_cast<const char* const*>(owner + route.field);
+  if (!array) return nullptr;
+  if (route.row >= 0) {
+    long rows = extent_by(route.known_by, owner, *route.info, array);
+    if (route.row >= rows) return nullptr;
+    array = reinterpret_cast<const char* const*>(array)[route.row];
+    if (!array) return nullptr;
+  }
+  long n = extent_by(route.known_by, owner, *route.info, array);
+  if (route.index >= n) return nullptr;
+  if (readable) *readable = n - route.index;
+  return array + route.index * route.size;
 }
 
 int ComputeMode(const char* text) {

@@ -159,6 +159,33 @@ void AddPointerExtentFunc(PointerExtentFunc func);
 // of its pointer fields points at (a table's entries behind its
 // interpol_struct pointer). -1 when it lies in none of them.
 long ValuesReadableAt(Element* element, const void* address, int size);
+// How a value that an element's record reaches is found again: in the
+// record (or in a struct one of its pointer fields points at) at a fixed
+// place, or `index` values into an array behind one of those pointer fields
+// (a row of a table of rows, too). A source may replace or resize such an
+// array at any time (a table made anew); following the route at each read
+// finds the array and its length as they are then. Found once, by name
+// (FindValueRoute); followed by offsets and the one extent function that
+// knows the array (FollowValueRoute).
+enum { VALUE_ROUTE_NONE = 0, VALUE_ROUTE_FIXED = 1, VALUE_ROUTE_POINTER = 2 };
+struct ValueRoute {
+  int kind = VALUE_ROUTE_NONE;
+  int size = 0;       // bytes of one value
+  long hop = -1;      // offset in the record of the pointer to the struct the route goes through; -1: none
+  long owner = 0;     // offset of the struct holding the array pointer, from the record or that struct
+  long field = 0;     // FIXED: offset of the value from there; POINTER: of the array pointer in its owner
+  long row = -1;      // row of a table of rows; -1: a plain array
+  long index = 0;     // values from the start of the array (or row)
+  long extent = 0;    // values readable when the route was found (FIXED: always)
+  const FieldInfo* info = nullptr;  // the array pointer's field
+  int known_by = -2;  // the extent function that knows the array: -1 the kernel's own
+};
+// False (and a NONE route) when the address lies in none of those places.
+bool FindValueRoute(Element* element, const void* address, int size, ValueRoute* route);
+// The address the route reaches now, and in *readable how many values can
+// be read from it; null (and 0) when the array has gone or no longer reaches
+// that far.
+const void* FollowValueRoute(const Element* element, const ValueRoute& route, long* readable);
 
 // ---------------------------------------------------------------------------
 // Values

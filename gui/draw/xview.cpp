@@ -131,10 +131,14 @@ int Entries(const interpol_struct* t) { return t && t->table && t->xdivs >= 0 ? 
 
 // ---- what path mode reads, resolved at RESET ----------------------------------------------------
 
-// A number field of one element, by address.
+// A number field of one element, by address; one that the field text
+// reaches through a pointer (an entry of a table) by the route from the
+// element's record, followed at every read, since the element may make the
+// array behind the pointer anew at any time.
 struct NumberField {
   const char* address = nullptr;
   int type = FIELD_TYPE_OTHER;
+  ValueRoute route;
 };
 
 // Whether the elements of the three lists are all still there: an element
@@ -174,17 +178,33 @@ NumberField ResolveField(Element* e, const char* field) {
   if (type == FIELD_TYPE_SHORT || type == FIELD_TYPE_INT || type == FIELD_TYPE_FLOAT || type == FIELD_TYPE_DOUBLE) {
     f.address = address;
     f.type = type;
+    const char* base = reinterpret_cast<const char*>(e);
+    if (address < base || address >= base + e->object->size) {
+      static const int kSizes[] = {0, 0, sizeof(short), sizeof(int), sizeof(float), sizeof(double)};
+      ValueRoute route;
+      if (FindValueRoute(e, address, kSizes[type], &route) &&
+          (route.kind == VALUE_ROUTE_POINTER || route.hop >= 0))
+        f.route = route;
+    }
   }
   return f;
 }
 
-float ReadNumber(const NumberField& f) {
+// The field's value now into *out; false (and *out as it was) when the
+// element no longer holds it (a table made smaller).
+bool ReadNumber(const NumberField& f, const Element* e, float* out) {
+  const char* at = f.address;
+  if (f.route.kind != VALUE_ROUTE_NONE) {
+    long readable = 0;
+    at = static_cast<const char*>(FollowValueRoute(e, f.route, &readable));
+    if (!at || readable < 1) return false;
+  }
   switch (f.type) {
-    case FIELD_TYPE_SHORT: return static_cast<float>(*reinterpret_cast<const short*>(f.address));
-    case FIELD_TYPE_INT: return static_cast<float>(*reinterpret_cast<const int*>(f.address));
-    case FIELD_TYPE_FLOAT: return *reinterpret_cast<const float*>(f.address);
-    case FIELD_TYPE_DOUBLE: return static_cast<float>(*reinterpret_cast<const double*>(f.address));
-    default: return 0;
+    case FIELD_TYPE_SHORT: *out = static_cast<float>(*reinterpret_cast<const short*>(at)); return true;
+    case FIELD_TYPE_INT: *out = static_cast<float>(*reinterpret_cast<const int*>(at)); return true;
+    case FIELD_TYPE_FLOAT: *out = *reinterpret_cast<const float*>(at); return true;
+    case FIELD_TYPE_DOUBLE: *out = static_cast<float>(*reinterpret_cast<const double*>(at)); return true;
+    default: *out = 0; return true;
   }
 }
 
@@ -471,8 +491,8 @@ void ReadPath(xview_type* v) {
   const int flags = v->viewflags;
   for (int i = 0; i < n; i++) {
     Element* e = v->value_elist->elements[i];
-    if (flags & kPathField) column1[i] = ReadNumber(s.field[static_cast<size_t>(i)]);
-    if (flags & kPathField2) column2[i] = ReadNumber(s.field2[static_cast<size_t>(i)]);
+    if (flags & kPathField) ReadNumber(s.field[static_cast<size_t>(i)], e, &column1[i]);
+    if (flags & kPathField2) ReadNumber(s.field2[static_cast<size_t>(i)], e, &column2[i]);
     if (flags & kPathMsgIn) {
       column1[i] = 0;
       int type = s.msgin_type[static_cast<size_t>(i)];

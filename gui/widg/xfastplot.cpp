@@ -87,13 +87,19 @@ constexpr int kReadRows = static_cast<int>(sizeof kReadTable / sizeof kReadTable
 bool updating = false;
 
 // Per element, what the fields cannot hold: the messages bound at the last
-// RESET (so that PROCESS reads through none that has gone since), and how
-// many values each value slot's source can give from its address.
+// RESET (so that PROCESS reads through none that has gone since), how many
+// values each value slot's source can give from its address, and how that
+// address is found again when the source keeps its values in an array of
+// its own (a table's entries), which it may make anew at any time.
 struct Binding {
   Msg* msgs[4] = {};
   int nmsgs = 0;
   long y_extent = -1;  // values readable from yptr; -1: not bound
   long x_extent = -1;
+  Element* ysrc = nullptr;
+  Element* xsrc = nullptr;
+  ValueRoute yroute;  // NONE: yptr stays as bound
+  ValueRoute xroute;
 };
 
 xfastplot_type* F(Element* e) { return static_cast<xfastplot_type*>(e); }
@@ -201,10 +207,11 @@ void change_npts(int n, xfastplot_type* fp) {
 // value in the record outside any array of that size gives 1, as does an
 // array of unknown length, which is reported: only its first value is
 // known to be there.
-long SourceExtent(xfastplot_type* fp, Element* src, const void* address, int size, bool* reported) {
+long SourceExtent(xfastplot_type* fp, Element* src, const void* address, int size, bool* reported,
+                  ValueRoute* route) {
+  *route = ValueRoute{};
   if (!src || !address || size <= 0) return 0;
-  long n = ValuesReadableAt(src, address, size);
-  if (n >= 0) return n;
+  if (FindValueRoute(src, address, size, route)) return route->extent;
   const char* base = reinterpret_cast<const char*>(src);
   const char* at = static_cast<const char*>(address);
   bool in_record = src->object && at >= base && at < base + src->object->size;
@@ -300,8 +307,10 @@ bool setup_plotptrs(xfastplot_type* fp) {
   // Every read of a step stays inside what the sources hold.
   int size = fp->double_flag ? static_cast<int>(sizeof(double)) : static_cast<int>(sizeof(short));
   bool reported = false;
-  b.y_extent = ymsg ? SourceExtent(fp, ymsg->src, fp->yptr, size, &reported) : -1;
-  b.x_extent = xmsg ? SourceExtent(fp, xmsg->src, fp->xptr, size, &reported) : -1;
+  b.ysrc = ymsg ? ymsg->src : nullptr;
+  b.xsrc = xmsg ? xmsg->src : nullptr;
+  b.y_extent = ymsg ? SourceExtent(fp, ymsg->src, fp->yptr, size, &reported, &b.yroute) : -1;
+  b.x_extent = xmsg ? SourceExtent(fp, xmsg->src, fp->xptr, size, &reported, &b.xroute) : -1;
   // A waveform is read whole on every step: say so once when its source
   // holds less.
   auto short_waveform = [&] {
@@ -538,9 +547,17 @@ void Draw(xfastplot_type* fp, const Binding& b) {
   }
 }
 
+// The source's array as it is now: a table made anew since the last step
+// is read where it lies now, as far as it reaches, and one that has gone is
+// not read at all.
+void Refollow(Element* src, const ValueRoute& route, short** ptr, long* extent) {
+  if (route.kind == VALUE_ROUTE_NONE) return;
+  *ptr = static_cast<short*>(const_cast<void*>(FollowValueRoute(src, route, extent)));
+}
+
 int Process(xfastplot_type* fp) {
   if (!fp->reset_flag || !fp->enabled) return 0;
-  const Binding& b = BindingOf(fp);
+  Binding& b = BindingOf(fp);
   if (!BindingsStand(fp, b)) {
     // A bound message has gone: nothing is read until the next RESET.
     fp->reset_flag = 0;
@@ -551,6 +568,8 @@ int Process(xfastplot_type* fp) {
   if (fp->nnewpts < 1) return 0;
   if (fp->color_slot.func) fp->color = Truncate(ReadSlot(&fp->color_slot));
   if (fp->index_slot.func) fp->ptindex = Truncate(ReadSlot(&fp->index_slot));
+  Refollow(b.ysrc, b.yroute, &fp->yptr, &b.y_extent);
+  Refollow(b.xsrc, b.xroute, &fp->xptr, &b.x_extent);
   if (fp->double_flag)
     Draw<double>(fp, b);
   else

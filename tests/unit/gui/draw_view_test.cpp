@@ -349,4 +349,38 @@ TEST_F(XViewTest, Registration) {
   });
 }
 
+// A path field that reaches through a pointer (a table's entry) is read
+// where the table keeps it at each step: a table made anew, larger or
+// smaller, is followed, and an entry it no longer has keeps its last value.
+// Expected: the entries set here.
+TEST_F(XViewTest, PathFieldsThroughATableFollowItWhenItIsMadeAnew) {
+  InChild(server.display(), [] {
+    Start("remade");
+    Draw();
+    Do({"create", "table", "/tab"});
+    auto entry3 = [](int divs, const char* v) {
+      Do({"call", "/tab", "TABCREATE", std::to_string(divs), "0", "1"});
+      Do({"setfield", "/tab", "table->table[3]", v});
+    };
+    entry3(4, "0.25");
+    Do({"create", "xview", "/f/d/t", "-path", "/tab", "-field", "table->table[3]"});
+    Do({"reset"});
+    xview_type* v = View("/f/d/t");
+    XCHECK(v != nullptr);
+    if (!v) return;
+    XCHECK_EQ(v->ncoords, 1);
+    Step();
+    XCHECK_EQ(v->values[0][0], 0.25f);
+    entry3(100, "0.75");
+    Step();
+    XCHECK_EQ(v->values[0][0], 0.75f);
+    Do({"call", "/tab", "TABCREATE", "2", "0", "1"});  // entries 0..2
+    Step();
+    XCHECK_EQ(v->values[0][0], 0.75f);
+    entry3(5, "0.5");
+    Step();
+    XCHECK_EQ(v->values[0][0], 0.5f);
+  });
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gui/widg/widg_struct.h"
 #include "widgets/fastplotP.h"
@@ -521,6 +522,71 @@ TEST_F(FastPlot, ArraysOutsideTheSourceAreReadOnlyAsFarAsTheyReach) {
     Do({"deletemsg", "/f/fp", "0", "-in"});
     s->heap = nullptr;
     s->sheap = nullptr;
+    zatest::Remove(GetElement("/f"));
+  });
+}
+
+// A table made anew between steps (TABCREATE gives it new entry arrays) is
+// read where its entries lie now and no further than they reach: a larger
+// table is plotted from its new entries, a smaller one as far as it goes,
+// and a run that starts past its end draws nothing. Expected: the rows of
+// the entries set here.
+TEST_F(FastPlot, ATableMadeAnewIsFollowedAtTheNextStep) {
+  InChild(server.display(), [] {
+    xtest::CaptureOutput("remade");
+    Start();
+    Do({"create", "xform", "/f"});
+    Do({"create", "xfastplot", "/f/fp"});
+    Do({"xshow", "/f"});
+    xfastplot_type* fp = Plot("/f/fp");
+    Widget w = WidgetOf(fp);
+    XCHECK(w != nullptr);
+    if (!w) return;
+    Pump(w);
+    Do({"create", "table", "/tab"});
+    auto fill = [](int divs, const std::vector<double>& v) {
+      Do({"call", "/tab", "TABCREATE", std::to_string(divs), "0", "1"});
+      for (size_t i = 0; i < v.size(); i++)
+        Do({"setfield", "/tab", "table->table[" + std::to_string(i) + "]", std::to_string(v[i])});
+    };
+    const std::vector<double> first = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8};
+    fill(7, first);
+    Do({"addmsg", "/tab", "/f/fp", "WAVEPLOT", "table->table[0]", "*6"});
+    Do({"call", "/f/fp", "RESET"});
+    XCHECK_EQ(fp->npts, 6);
+    Do({"call", "/f/fp", "PROCESS"});
+    for (int i = 0; i < 6; i++) XCHECK_EQ(fp->pts[i].y, Row(fp, first[i]));
+    // larger
+    const std::vector<double> larger = {0.9, 0.85, 0.75, 0.65, 0.55, 0.45, 0.35, 0.25, 0.15, 0.05};
+    fill(99, larger);
+    Do({"call", "/f/fp", "PROCESS"});
+    for (int i = 0; i < 6; i++) XCHECK_EQ(fp->pts[i].y, Row(fp, larger[i]));
+    // smaller: three entries are read, the other points keep their rows
+    const std::vector<double> smaller = {0.33, 0.66, 0.99};
+    fill(2, smaller);
+    Do({"call", "/f/fp", "PROCESS"});
+    for (int i = 0; i < 3; i++) XCHECK_EQ(fp->pts[i].y, Row(fp, smaller[i]));
+    for (int i = 3; i < 6; i++) XCHECK_EQ(fp->pts[i].y, Row(fp, larger[i]));
+
+    // NPLOT from entry 6 in ring mode
+    Do({"deletemsg", "/f/fp", "0", "-in"});
+    fill(7, first);
+    Do({"addmsg", "/tab", "/f/fp", "NPLOT", "table->table[6]", "*2", "*0"});
+    Do({"call", "/f/fp", "RESET"});
+    int flat = fp->ht - 20;
+    Do({"call", "/f/fp", "PROCESS"});
+    XCHECK_EQ(fp->ringpts, 2);
+    XCHECK_EQ(fp->pts[0].y, Row(fp, 0.7));
+    XCHECK_EQ(fp->pts[1].y, Row(fp, 0.8));
+    fill(4, {0.1, 0.2, 0.3, 0.4, 0.5});  // entry 6 is gone: nothing is read or drawn
+    Do({"call", "/f/fp", "PROCESS"});
+    XCHECK_EQ(fp->ringpts, 2);
+    XCHECK_EQ(fp->pts[2].y, flat);
+    fill(6, {0, 0, 0, 0, 0, 0, 0.45});  // seven entries: one from entry 6
+    Do({"call", "/f/fp", "PROCESS"});
+    XCHECK_EQ(fp->ringpts, 3);
+    XCHECK_EQ(fp->pts[2].y, Row(fp, 0.45));
+    Do({"deletemsg", "/f/fp", "0", "-in"});
     zatest::Remove(GetElement("/f"));
   });
 }

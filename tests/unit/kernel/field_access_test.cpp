@@ -107,6 +107,48 @@ TEST_F(Fields, ValuesReadableAtAnAddress) {
   EXPECT_EQ(ValuesReadableAt(a, &target.arr[1], 4), -1);
 }
 
+// A route found once reaches the value again after its array is replaced
+// or resized, and reaches nothing once the array no longer holds it.
+TEST_F(Fields, ValueRoutesFollowArraysThatAreReplaced) {
+  ValueRoute r;
+  // In the record: a fixed place.
+  ASSERT_TRUE(FindValueRoute(a, &a->m[1][0], 4, &r));
+  EXPECT_EQ(r.kind, VALUE_ROUTE_FIXED);
+  long n = 0;
+  EXPECT_EQ(FollowValueRoute(a, r, &n), &a->m[1][0]);
+  EXPECT_EQ(n, 3);
+  // Behind the table pointer, entry 2.
+  ASSERT_TRUE(FindValueRoute(a, &a->table[2], 4, &r));
+  EXPECT_EQ(r.kind, VALUE_ROUTE_POINTER);
+  EXPECT_EQ(FollowValueRoute(a, r, &n), &table[2]);
+  EXPECT_EQ(n, 2);
+  float larger[10] = {};
+  a->table = larger;
+  a->ntable = 10;
+  EXPECT_EQ(FollowValueRoute(a, r, &n), &larger[2]);
+  EXPECT_EQ(n, 8);
+  a->ntable = 2;  // entry 2 is gone
+  EXPECT_EQ(FollowValueRoute(a, r, &n), nullptr);
+  EXPECT_EQ(n, 0);
+  a->table = nullptr;
+  EXPECT_EQ(FollowValueRoute(a, r, &n), nullptr);
+  // In the struct the record points at: follows the pointer.
+  ASSERT_TRUE(FindValueRoute(a, &target.arr[1], 4, &r));
+  EXPECT_EQ(r.kind, VALUE_ROUTE_FIXED);
+  EXPECT_EQ(r.hop, reinterpret_cast<char*>(&a->ptr) - reinterpret_cast<char*>(a));
+  fieldtest_inner_type other{};
+  a->ptr = &other;
+  EXPECT_EQ(FollowValueRoute(a, r, &n), &other.arr[1]);
+  EXPECT_EQ(n, 3);
+  a->ptr = nullptr;
+  EXPECT_EQ(FollowValueRoute(a, r, &n), nullptr);
+  // Elsewhere: no route.
+  double elsewhere = 0;
+  EXPECT_FALSE(FindValueRoute(a, &elsewhere, 8, &r));
+  EXPECT_EQ(r.kind, VALUE_ROUTE_NONE);
+  EXPECT_EQ(FollowValueRoute(a, r, &n), nullptr);
+}
+
 TEST_F(Fields, FieldTextsResolveToTheirAddresses) {
   char* base = reinterpret_cast<char*>(a);
   struct Case {
