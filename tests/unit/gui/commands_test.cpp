@@ -1,8 +1,7 @@
 // The window commands on real windows of a virtual X server (map state,
 // stacking order and the window-manager position hint read back from the
-// server), and the routines that find an element's form and draw. A
-// stand-in "xform" type of the test layout is registered where the widget
-// library's own is not built.
+// server), and the routines that find an element's form and draw, on the
+// widget library's forms and the draw library's draw windows.
 #include "tests/unit/gui/za_fixture.h"
 
 #include <X11/IntrinsicP.h>
@@ -122,50 +121,71 @@ TEST_F(WindowCommands, ShowPlacesATopLevelForm) {
 
 // ---- finders --------------------------------------------------------------------------------
 
-struct Finders : ::testing::Test {
-  void SetUp() override {
-    zatest::EnsureStarted();
-    if (GetObject("xform") && !GetObject("zaformstandin")) GTEST_SKIP() << "the widget library's forms are built";
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      const ObjectRow rows[] = {
-          {OBJECT_ROW("xform", zatest_type, zatest::Handler), {"widget"}, {{"CREATE"}}, {}},
-          {OBJECT_ROW("zaformstandin", zatest_type, zatest::Handler), {"widget"}, {{"CREATE"}}, {}},
-      };
-      RegisterObjectTable(rows);
-    }
-  }
-};
+struct Finders : xtest::OnXvfb {};
 
+Widget WidgetOf(const char* path) {
+  Element* e = GetElement(path);
+  return e ? reinterpret_cast<Widget>(reinterpret_cast<zatest_type*>(e)->widget) : nullptr;
+}
+
+// The widget library's forms and the draw library's draw windows: a form
+// (top level, or nested with its option), a label and a draw in the nested
+// one, a shape in the draw.
 TEST_F(Finders, FormsAndDraws) {
-  auto* f = zatest::Make("xform", "f");
-  static int form_widget_stand_in;
-  f->widget = reinterpret_cast<char*>(&form_widget_stand_in);
-  auto* g = zatest::Make("xform", "g", f);
-  auto* c = zatest::Make("zatest", "c", g);
-  auto* lone = zatest::Make("zatest", "lone");
-  EXPECT_EQ(zaFindParentForm(c), reinterpret_cast<Widget>(g->widget));
-  EXPECT_EQ(zaFindParentForm(g), reinterpret_cast<Widget>(&form_widget_stand_in));
-  EXPECT_EQ(zaIsNestedForm(g), 1);
-  EXPECT_EQ(zaIsNestedForm(f), 0);
-  EXPECT_EQ(zaIsNestedOptionSet(g), 0);
-  g->nested = 1;
-  EXPECT_EQ(zaIsNestedOptionSet(g), 1);
-  std::string err;
-  Widget none = reinterpret_cast<Widget>(1);
-  Capture([&] { none = zaFindParentForm(lone); }, &err);
-  EXPECT_EQ(none, nullptr);
-  EXPECT_EQ(err, "Zanto: Could not find any ancestor of type xform\n");
-  Capture([&] { none = zaFindParentDraw(c); }, &err);
-  EXPECT_EQ(none, nullptr);
-  EXPECT_EQ(err, "Zanto: Could not find any ancestor subclassed from CoreDraw\n");
-  zatest::Run({"create", "neutral", "/plain"});
-  std::string out = Capture([] { zaRedraw(GetElement("/plain")); });
-  EXPECT_EQ(out, "error in zaRedraw: element /plain is not a widget\n");
-  EXPECT_EQ(Capture([&] { zaRedraw(lone); }), "");  // a widget element without a widget
-  zatest::Remove(f);
-  zatest::Remove(lone);
+  InChild(server.display(), [] {
+    zatest::StartChild("finders", zatest::kCountXErrors);
+    zatest::Do({"create", "xform", "/f"});
+    zatest::Do({"create", "xform", "/f/g", "-nested"});
+    zatest::Do({"create", "xform", "/f/top"});
+    zatest::Do({"create", "xlabel", "/f/g/c"});
+    zatest::Do({"create", "xcoredraw", "/f/g/d"});
+    zatest::Do({"create", "xshape", "/f/g/d/s"});
+    zatest::Do({"xshow", "/f"});
+    Element* f = GetElement("/f");
+    Element* g = GetElement("/f/g");
+    Element* top = GetElement("/f/top");
+    Element* c = GetElement("/f/g/c");
+    Element* d = GetElement("/f/g/d");
+    Element* shape = GetElement("/f/g/d/s");
+    XCHECK(f && g && top && c && d && shape);
+    if (!(f && g && top && c && d && shape)) return;
+    XCHECK(WidgetOf("/f") != nullptr);
+    XCHECK(WidgetOf("/f/g") != nullptr);
+    XCHECK(WidgetOf("/f/g") != WidgetOf("/f"));
+    XCHECK(zaFindParentForm(c) == WidgetOf("/f/g"));
+    XCHECK(zaFindParentForm(d) == WidgetOf("/f/g"));
+    XCHECK(zaFindParentForm(g) == WidgetOf("/f"));
+    XCHECK(zaFindParentForm(top) == WidgetOf("/f"));
+    // The draw finds itself; what it holds finds it.
+    XCHECK(WidgetOf("/f/g/d") != nullptr);
+    XCHECK(zaFindParentDraw(d) == WidgetOf("/f/g/d"));
+    XCHECK(zaFindParentDraw(shape) == WidgetOf("/f/g/d"));
+    XCHECK_EQ(zaIsNestedForm(g), 1);
+    XCHECK_EQ(zaIsNestedForm(top), 1);
+    XCHECK_EQ(zaIsNestedForm(f), 0);
+    // Only the form made with the option is nested in its parent's window.
+    XCHECK_EQ(zaIsNestedOptionSet(g), 1);
+    XCHECK_EQ(zaIsNestedOptionSet(top), 0);
+    XCHECK_EQ(zaIsNestedOptionSet(f), 0);
+    auto* lone = zatest::Make("zatest", "lone");
+    std::string err;
+    Widget none = reinterpret_cast<Widget>(1);
+    Capture([&] { none = zaFindParentForm(lone); }, &err);
+    XCHECK(none == nullptr);
+    XCHECK_EQ(err, std::string("Zanto: Could not find any ancestor of type xform\n"));
+    none = reinterpret_cast<Widget>(1);
+    Capture([&] { none = zaFindParentDraw(c); }, &err);
+    XCHECK(none == nullptr);
+    XCHECK_EQ(err, std::string("Zanto: Could not find any ancestor subclassed from CoreDraw\n"));
+    zatest::Run({"create", "neutral", "/plain"});
+    std::string out = Capture([] { zaRedraw(GetElement("/plain")); });
+    XCHECK_EQ(out, std::string("error in zaRedraw: element /plain is not a widget\n"));
+    XCHECK_EQ(Capture([&] { zaRedraw(lone); }), std::string(""));  // a widget element without a widget
+    XCHECK_EQ(Capture([&] { zaRedraw(c); }), std::string(""));
+    zatest::Remove(f);
+    zatest::Remove(lone);
+    XCHECK_EQ(zatest::XErrors(), 0);
+  });
 }
 
 TEST(InterfaceLibrary, ActionsAndClasses) {
