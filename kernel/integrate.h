@@ -21,40 +21,43 @@ inline constexpr int GEAR_INT = -100;        // Gear's method
 inline constexpr int TRAPEZOIDAL_INT = -101; // trapezoidal rule
 inline constexpr int RK_INT = -102;          // classical fourth-order Runge-Kutta
 
-// e^x - 1 for the decay factor of exponential Euler. exp is about twice as
-// fast as expm1 (FastExp, faster still) and e^x - 1 is the rule as written (D = e^(-B dt)); its
-// rounding error, a unit of 1 in the increment, is below 1e-10 of it for
-// |x| above 2^-20, and below that expm1 keeps the digits. Below x = -40,
-// e^x is under half a unit of 1: the result is -1, without exp's slow
-// underflow path.
+// e^x - 1 for the decay factor of exponential Euler (D = e^(-B dt), and the
+// rule as written uses D - 1). Below x = -40, e^x is under half a unit of 1:
+// the result is -1, at once (a stiff compartment, B dt in the thousands, is
+// common). Up to 700 it is FastExpMinusOneInRange: within about a unit in
+// the last place of the larger of 1 and e^x, and to full precision near 0,
+// so no separate small-x path is needed. Above that, and for NaN, the
+// library's expm1.
 [[gnu::always_inline]] inline double ExpMinusOne(double x) {
-  constexpr double kTiny = 0x1p-20;
   if (x < -40.0) return -1.0;
-  if (x < -kTiny) return FastExpInRange(x) - 1.0;  // the usual case, a decay
-  if (x > kTiny) return FastExp(x) - 1.0;
+  if (x < 700.0) [[likely]]
+    return FastExpMinusOneInRange(x);
   return std::expm1(x);
 }
 
 // Exponential Euler: exact for A and B constant through the step,
 //   y(dt) = A/B + (y - A/B) e^(-B dt);
-// at B = 0 its limit, forward Euler.
+// at B = 0 its limit, forward Euler. The usual case, a decay (B dt > 0)
+// within range, is tested first and alone.
 [[gnu::always_inline]] inline double ExpEulerStep(double y, double A, double B, double dt) {
+  const double x = -B * dt;
+  if (x < 0.0 && x > -700.0) [[likely]]
+    return y + (y - A / B) * FastExpMinusOneInRange(x);
   if (B == 0.0) return y + A * dt;
-  return y + (y - A / B) * ExpMinusOne(-B * dt);
+  return y + (y - A / B) * ExpMinusOne(x);
 }
 
 #if defined(__SSE2__)
 // ExpEulerStep in both lanes, operation for operation (each lane bit for bit
-// its own ExpEulerStep), where both lanes' e^(-B dt) - 1 falls to
-// FastExpInRange(x) - 1: -40 <= x < -2^-20, which leaves B = 0 out. False,
-// with *next untouched, when either lane is outside that.
+// its own ExpEulerStep) where both take its usual case, a decay with
+// 0 < B dt < 700 (which leaves B = 0 out). False, with *next untouched,
+// when either lane is outside that.
 [[gnu::always_inline]] inline bool ExpEulerStep2(__m128d y, __m128d A, __m128d B, __m128d dt, __m128d* next) {
   const __m128d x = _mm_mul_pd(_mm_xor_pd(B, _mm_set1_pd(-0.0)), dt);
-  const __m128d fits = _mm_and_pd(_mm_cmpge_pd(x, _mm_set1_pd(-40.0)), _mm_cmplt_pd(x, _mm_set1_pd(-0x1p-20)));
+  const __m128d fits = _mm_and_pd(_mm_cmplt_pd(x, _mm_setzero_pd()), _mm_cmpgt_pd(x, _mm_set1_pd(-700.0)));
   if (_mm_movemask_pd(fits) != 3) [[unlikely]]
     return false;
-  const __m128d em1 = _mm_sub_pd(FastExpInRange2(x), _mm_set1_pd(1.0));
-  *next = _mm_add_pd(y, _mm_mul_pd(_mm_sub_pd(y, _mm_div_pd(A, B)), em1));
+  *next = _mm_add_pd(y, _mm_mul_pd(_mm_sub_pd(y, _mm_div_pd(A, B)), FastExpMinusOneInRange2(x)));
   return true;
 }
 #endif

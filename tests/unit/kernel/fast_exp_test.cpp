@@ -1,6 +1,6 @@
 // The stepping exponential against the library's: within 2 units in the last
 // place over the range the gates and compartments use, and the library's own
-// value outside it.
+// value outside it; e^x - 1 against the library's expm1.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,7 +35,7 @@ struct Worst {
 // Rate forms take e^u for u = (V - V0)/B, held within -100..100 by their
 // guards; decay factors take e^(-B dt) for B dt up to 40 (beyond that the
 // factor is 0 to the last bit). Both swept densely, a step of about half a
-// table interval (ln2/128 = 5.4e-3) or less, and the whole range more thinly.
+// table interval (ln2/2048 = 3.4e-4), and the whole range more thinly.
 TEST(FastExp, WithinTwoUlpsOverTheRangesTheModelsUse) {
   struct Sweep {
     double from, to, step;
@@ -97,15 +97,46 @@ TEST(FastExp, AtTheRangeEdgesAndOutsideTheLibrarysValue) {
   EXPECT_TRUE(std::isnan(FastExp(std::nan(""))));
 }
 
+// e^x - 1: within 2 units in the last place of the larger of 1 and e^x,
+// within 3e-13 relative, and within a unit for |x| below 1.4e-5, over the
+// decay exponents, the rate exponents and around 0 (the table boundaries
+// nearest 0 at +-ln2/4096 among them).
+TEST(FastExp, MinusOneAgainstTheLibrarysExpm1) {
+  double worst_units = 0.0, worst_relative = 0.0;
+  auto check = [&](double x) {
+    const double got = FastExpMinusOneInRange(x), want = std::expm1(x);
+    const double unit = std::ldexp(1.0, std::ilogb(std::max(1.0, std::exp(x))) - 52);
+    worst_units = std::max(worst_units, std::fabs(got - want) / unit);
+    if (want != 0.0) worst_relative = std::max(worst_relative, std::fabs(got - want) / std::fabs(want));
+  };
+  for (double x = -40.0; x < 0.0; x += 0.000913) check(x);
+  for (double x = -100.0; x < 100.0; x += 0.00731) check(x);
+  for (double x = -1e-3; x < 1e-3; x += 1.37e-7) check(x);
+  EXPECT_LE(worst_units, 2.0);
+  EXPECT_LE(worst_relative, 3e-13);
+
+  std::int64_t worst_tiny = 0;
+  for (double x = -1.4e-5; x < 1.4e-5; x += 1.13e-9)
+    if (x != 0.0) worst_tiny = std::max(worst_tiny, UlpDistance(FastExpMinusOneInRange(x), std::expm1(x)));
+  for (double x : {1e-300, -1e-300, 0x1p-30, -0x1p-30, std::numeric_limits<double>::denorm_min()})
+    worst_tiny = std::max(worst_tiny, UlpDistance(FastExpMinusOneInRange(x), std::expm1(x)));
+  EXPECT_LE(worst_tiny, 1);
+  EXPECT_EQ(FastExpMinusOneInRange(0.0), 0.0);
+  EXPECT_EQ(FastExpMinusOneInRange(-699.9), -1.0);
+}
+
 #if defined(__SSE2__)
-// Both lanes at once give each lane's own FastExpInRange, to the bit: over
-// the rate and decay ranges, lanes apart and equal, and at the range edges.
+// Both lanes at once give each lane's own FastExpInRange and
+// FastExpMinusOneInRange, to the bit: over the rate and decay ranges, lanes
+// apart and equal, and at the range edges.
 TEST(FastExp, TwoLanesAreEachLanesOwn) {
   auto same = [](double x0, double x1) {
-    alignas(16) double out[2];
-    _mm_store_pd(out, FastExpInRange2(_mm_set_pd(x1, x0)));
-    const double want0 = FastExpInRange(x0), want1 = FastExpInRange(x1);
-    return std::memcmp(&out[0], &want0, sizeof want0) == 0 && std::memcmp(&out[1], &want1, sizeof want1) == 0;
+    alignas(16) double e[2], m[2];
+    _mm_store_pd(e, FastExpInRange2(_mm_set_pd(x1, x0)));
+    _mm_store_pd(m, FastExpMinusOneInRange2(_mm_set_pd(x1, x0)));
+    const double want[4] = {FastExpInRange(x0), FastExpInRange(x1), FastExpMinusOneInRange(x0),
+                            FastExpMinusOneInRange(x1)};
+    return std::memcmp(e, want, sizeof e) == 0 && std::memcmp(m, want + 2, sizeof m) == 0;
   };
   int mismatches = 0;
   for (double x = -100.0; x < 100.0; x += 0.00137) mismatches += !same(x, -0.37 * x - 1.0);

@@ -83,8 +83,8 @@ TEST(IntegrateMethod, ExponentialEulerOnEveryPath) {
 
 #if defined(__SSE2__)
 // Two exponential-Euler steps at once are each lane's own ExpEulerStep, to
-// the bit, where both decays are within -40 <= -B dt < -2^-20; anywhere
-// else the pair is refused and left as it was.
+// the bit, where both are decays with B dt below 700; anywhere else the
+// pair is refused and left as it was.
 TEST(IntegrateMethod, TwoLaneExponentialEulerIsEachLanesOwn) {
   struct Lane {
     double y, A, B, dt;
@@ -97,7 +97,7 @@ TEST(IntegrateMethod, TwoLaneExponentialEulerIsEachLanesOwn) {
     return done;
   };
   int mismatches = 0;
-  for (double Bdt = 0x1.1p-20; Bdt <= 40.0; Bdt *= 1.0173) {
+  for (double Bdt = 1e-12; Bdt <= 690.0; Bdt *= 1.0173) {
     const Lane a{0.3, 5.0, Bdt / 5e-5, 5e-5}, b{0.9, 0.2, Bdt * 30.0, 1.0 / 30};
     double out[2];
     const double want0 = ExpEulerStep(a.y, a.A, a.B, a.dt), want1 = ExpEulerStep(b.y, b.A, b.B, b.dt);
@@ -105,8 +105,8 @@ TEST(IntegrateMethod, TwoLaneExponentialEulerIsEachLanesOwn) {
   }
   EXPECT_EQ(mismatches, 0);
   const Lane usual{0.3, 5.0, 20.0, 0.01};
-  for (Lane odd : {Lane{0.3, 5.0, 0.0, 0.01}, Lane{0.3, 5.0, -20.0, 0.01}, Lane{0.3, 5.0, 5e3, 0.01},
-                   Lane{0.3, 5.0, 1e-5, 0.01}, Lane{0.3, 5.0, std::nan(""), 0.01}}) {
+  for (Lane odd : {Lane{0.3, 5.0, 0.0, 0.01}, Lane{0.3, 5.0, -20.0, 0.01}, Lane{0.3, 5.0, 1e5, 0.01},
+                   Lane{0.3, 5.0, 20.0, 0.0}, Lane{0.3, 5.0, std::nan(""), 0.01}}) {
     double out[2];
     EXPECT_FALSE(pair(usual, odd, out)) << odd.B;
     EXPECT_FALSE(pair(odd, usual, out)) << odd.B;
