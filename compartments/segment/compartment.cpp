@@ -358,34 +358,29 @@ namespace {
   const double vm = c->Vm;
   const double gm = 1.0 / c->Rm;  // S
   Drive d{gm, 0.0, 0.0, 0.0, 0.0, 0};
+  const PlainReaders r;
   Msg* m = c->msgin;
   for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
+    const Slot* s = MSGSLOT(m);
     double a, b;
-    switch (m->type) {
-      case COMPT_CHANNEL:
-        if (!HasSlots(m, 2)) break;
-        if (!PlainSlotValue(m, 0, &a) || !PlainSlotValue(m, 1, &b)) [[unlikely]]
-          return SymCompartmentStep(c);
-        d.Channel(a, b);
-        break;
-      case SYMCOMPT_RAXIAL:
-      case SYMCOMPT_RAXIAL2:
-      case COMPT_CONNECTCROSS:
-        if (!HasSlots(m, 2)) break;
-        if (!PlainSlotValue(m, 1, &a) || !PlainSlotValue(m, 0, &b)) [[unlikely]]
-          return SymCompartmentStep(c);
-        d.Axial(a, b * (m->type == SYMCOMPT_RAXIAL ? c->coeff : c->coeff2), vm);
-        break;
-      case COMPT_INJECT:
-        if (!HasSlots(m, 1)) break;
-        if (!PlainSlotValue(m, 0, &a)) [[unlikely]]
-          return SymCompartmentStep(c);
-        d.Inject(a);
-        break;
-      case COMPT_EREST:
-        return SymCompartmentStep(c);  // Em written in the loop
-      default:
-        break;
+    const unsigned kind = MsgKind(m);
+    if (kind == MsgKind(COMPT_CHANNEL, 2)) {
+      if (!PlainSlot<false>(r, s, &a) || !PlainSlot<true>(r, s + 1, &b)) [[unlikely]]
+        return SymCompartmentStep(c);
+      d.Channel(a, b);
+    } else if (kind == MsgKind(SYMCOMPT_RAXIAL, 2) || kind == MsgKind(SYMCOMPT_RAXIAL2, 2) ||
+               kind == MsgKind(COMPT_CONNECTCROSS, 2)) {
+      if (!PlainSlot<false>(r, s + 1, &a) || !PlainSlot<true>(r, s, &b)) [[unlikely]]
+        return SymCompartmentStep(c);
+      d.Axial(a, b * (kind == MsgKind(SYMCOMPT_RAXIAL, 2) ? c->coeff : c->coeff2), vm);
+    } else if (kind == MsgKind(COMPT_INJECT, 1)) {
+      if (!PlainSlot<false>(r, s, &a)) [[unlikely]]
+        return SymCompartmentStep(c);
+      d.Inject(a);
+    } else {
+      // Em written in the loop, a message with other slots than its kind's,
+      // or one the step ignores.
+      return SymCompartmentStep(c);
     }
   }
   Advance(c, d, gm, dt);
