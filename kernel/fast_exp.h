@@ -9,10 +9,10 @@
 // below r^4/24 <= 3.5e-17 relative (a third of a unit in the last place at
 // most); it is added to the table value last. A table this size is what
 // lets the polynomial stop at r^3: with 128 entries it took r^5, four
-// operations more, two of them on the dependent chain. The table entry's rounding and
-// the last addition's are each at most half a unit, so the result is within
-// 2 units in the last place of std::exp (1 unit in a sweep of 10^8 points);
-// outside |x| < 700 and for NaN it is std::exp's own.
+// operations more, two of them on the dependent chain. The table entry's
+// rounding and the last addition's are each at most half a unit, so the
+// result is within 2 units in the last place of std::exp (1 unit in a sweep
+// of 10^8 points); outside |x| < 700 and for NaN it is std::exp's own.
 //
 // 2^(k div 2048) goes into the exponent bits of the table entry by integer
 // addition: k sits in the low bits of x 2048/ln2 + 1.5 2^52, so shifting

@@ -24,9 +24,9 @@ inline constexpr int RK_INT = -102;          // classical fourth-order Runge-Kut
 // e^x - 1 for the decay factor of exponential Euler (D = e^(-B dt), and the
 // rule as written uses D - 1). Below x = -40, e^x is under half a unit of 1:
 // the result is -1, at once (a stiff compartment, B dt in the thousands, is
-// common). Up to 700 it is FastExpMinusOneInRange: within about a unit in
-// the last place of the larger of 1 and e^x, and to full precision near 0,
-// so no separate small-x path is needed. Above that, and for NaN, the
+// common). Up to 700 it is FastExpMinusOneInRange: within 2 units in the
+// last place of the larger of 1 and e^x, and to full precision near 0, so
+// no separate small-x path is needed. Above that, and for NaN, the
 // library's expm1.
 [[gnu::always_inline]] inline double ExpMinusOne(double x) {
   if (x < -40.0) return -1.0;
