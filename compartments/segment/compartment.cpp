@@ -85,7 +85,12 @@ struct Drive {
     // Exponential Euler written out: A/B = drive/G, in which Cm cancels, and
     // B dt = G (dt/Cm); the steady potential and the decay factor do not
     // wait for each other. A zero G or Cm goes the general way, as before.
-    const double vinf = drive / d.G;
+    // In a cable the neighbour's potential of this very step comes in
+    // through drive, so one compartment's step waits for the last's: 1/G,
+    // which does not wait for it, is formed beside the sums and drive times
+    // it replaces the quotient (within a unit or so in the last place of
+    // it) on that path, where a division takes four times a product.
+    const double vinf = drive * (1.0 / d.G);
     c->Vm += (c->Vm - vinf) * ExpMinusOne(-d.G * (dt / c->Cm));
     return;
   }
