@@ -173,8 +173,78 @@ Msg* AllocMsg(element_type* dst, element_type* src, int type, const Slot* slots,
   return msg;
 }
 
+namespace {
+
+struct RoutedSlot {
+  int slot;
+  ValueRoute route;
+};
+
+std::unordered_map<const Msg*, std::vector<RoutedSlot>>& slot_routes() {
+  static std::unordered_map<const Msg*, std::vector<RoutedSlot>> routes;
+  return routes;
+}
+
+int value_size(SlotFunc f) {
+  if (f == DoubleMessageData) return static_cast<int>(sizeof(double));
+  if (f == FloatMessageData) return static_cast<int>(sizeof(float));
+  if (f == IntMessageData) return static_cast<int>(sizeof(int));
+  if (f == ShortMessageData) return static_cast<int>(sizeof(short));
+  return 0;
+}
+
+// The routes of the value slots of a new message that lie outside the
+// source's record, behind one of its pointers.
+void find_slot_routes(Msg* msg) {
+  Element* src = msg->src;
+  if (!src || !src->object) return;
+  const char* base = reinterpret_cast<const char*>(src);
+  std::vector<RoutedSlot> found;
+  const Slot* s = MSGSLOT(msg);
+  for (int i = 0; i < msg->nslots; ++i) {
+    const int size = value_size(s[i].func);
+    const char* at = static_cast<const char*>(s[i].data);
+    if (!size || !at || (at >= base && at < base + src->object->size)) continue;
+    ValueRoute route;
+    if (FindValueRoute(src, at, size, &route) && (route.kind == VALUE_ROUTE_POINTER || route.hop >= 0))
+      found.push_back({i, route});
+  }
+  if (found.empty()) return;
+  slot_routes()[msg] = std::move(found);
+  msg->flags |= MSG_ROUTED;
+}
+
+}  // namespace
+
+const ValueRoute* MsgSlotRoute(const Msg* msg, int slot) {
+  if (!msg || !(msg->flags & MSG_ROUTED)) return nullptr;
+  auto it = slot_routes().find(msg);
+  if (it == slot_routes().end()) return nullptr;
+  for (const RoutedSlot& r : it->second)
+    if (r.slot == slot) return &r.route;
+  return nullptr;
+}
+
+bool FollowedSlotValue(Msg* msg, int slot, double* value) {
+  Slot* s = MSGSLOT(msg) + slot;
+  if (const ValueRoute* route = MsgSlotRoute(msg, slot)) {
+    long readable = 0;
+    const void* at = FollowValueRoute(msg->src, *route, &readable);
+    if (!at || readable < 1) return false;
+    Slot now{const_cast<void*>(at), s->func};
+    *value = now.func(&now);
+    return true;
+  }
+  *value = s->func ? s->func(s) : 0.0;
+  return true;
+}
+
 void FreeMsg(Msg* msg) {
   if (!msg) return;
+  if (msg->flags & MSG_ROUTED) {
+    slot_routes().erase(msg);
+    msg->flags &= static_cast<unsigned char>(~MSG_ROUTED);
+  }
   if (!(msg->flags & MSG_POOLED)) {
     std::free(msg);
     return;
@@ -271,6 +341,7 @@ Msg* AddMsg(element_type* src, element_type* dst, int type, int nslots, const Sl
     ReportError("could not add message to '%s'\n", Pathname(dst));
     return nullptr;
   }
+  find_slot_routes(msg);
   LinkMsgIn(msg);
   LinkMsgOut(msg);
   send_action(dst, "ADDMSGIN", ADDMSGIN, msg);
@@ -302,6 +373,7 @@ Msg* AddForwMsg(element_type* dst, element_type* src, int type, const Slot* slot
   Slot* s = MSGSLOT(msg);
   for (int i = 0; i < nslots; ++i) own_extfield_record(src, &s[i]);
   forwarded_messages().push_back(msg);
+  find_slot_routes(msg);
   LinkMsgIn(msg);
   send_action(dst, "ADDMSGIN", ADDMSGIN, msg);
   return msg;
@@ -450,6 +522,7 @@ int CopyMsgs(element_type* orig, element_type* copy) {
           }
         }
       }
+      find_slot_routes(n);
       LinkMsgIn(n);
       LinkMsgOut(n);
     }

@@ -23,6 +23,7 @@
 struct element_type;
 struct object_type;
 struct Slot;
+struct ValueRoute;
 
 // A slot's read function: returns the slot's value as a double.
 typedef double (*SlotFunc)(Slot*);
@@ -45,6 +46,7 @@ enum {
 constexpr int MSG_MAX_SLOTS = 20;   // most slots addmsg will make
 constexpr int MSG_FORWARDED = 0x2;  // Msg::flags bit: a forwarded message
 constexpr int MSG_POOLED = 0x4;     // Msg::flags bit: the record came from the message pool
+constexpr int MSG_ROUTED = 0x8;     // Msg::flags bit: a slot reads a value outside its source's record (MsgSlotRoute)
 constexpr int MSGLIST_PERMANENT = 0x1;
 
 struct Msg {
@@ -125,6 +127,17 @@ int DeleteAllMsgsByType(element_type* elm, int type);
 void DeleteMsgReferringToData(element_type* elm, const void* base, size_t length);
 void RemapMsgData(element_type* elm, const void* oldbase, size_t length, void* newbase);
 void FreeMsg(Msg* msg);
+// A value slot of a message added by AddMsg or AddForwMsg holds the address
+// its field text had then. Where that lies outside the source's record, in
+// an array the source keeps behind a pointer field (a table's entries), the
+// source may make the array anew at any time and the address goes stale;
+// the route from the source's record to the value, found when the message
+// was added, finds it as it is now (FollowValueRoute). Null for every other
+// slot; only messages with MSG_ROUTED have any.
+const ValueRoute* MsgSlotRoute(const Msg* msg, int slot);
+// Slot i's value where it lies now: false when the source no longer holds
+// it (a table made smaller); the plain read for a slot without a route.
+bool FollowedSlotValue(Msg* msg, int slot, double* value);
 // Bytes of the message pool's chunks, and bytes of pooled messages now in use
 // (for memory reports: the rest of the chunks is free for later messages).
 void MsgPoolBytes(size_t* chunk_bytes, size_t* live_bytes);

@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
@@ -286,99 +284,21 @@ void zaAddPtsToPlot(Element* element, char* xtext, char* ytext) {
 
 namespace {
 
-// ---- values kept in the sources' own arrays ---------------------------------------------------
-
 // A value slot whose source keeps the value in an array of its own (an
-// entry of a table) holds the entry's address as it was when the message
-// was added; the source may make the array anew at any time (TABCREATE),
-// so such a slot is read through the route from the source's record to the
-// array, followed at every read. Found when the message is added (and at
-// RESET for one that came otherwise).
-struct SlotRoute {
-  const Msg* msg;
-  const Element* src;
-  const void* data;  // the slot's address when the route was found: a message made anew in the same place has others
-  int slot;
-  ValueRoute route;
-};
-
-std::unordered_map<const Element*, std::vector<SlotRoute>>& Routes() {
-  static std::unordered_map<const Element*, std::vector<SlotRoute>> routes;
-  return routes;
-}
-
-int ValueSize(SlotFunc f) {
-  if (f == DoubleMessageData) return static_cast<int>(sizeof(double));
-  if (f == FloatMessageData) return static_cast<int>(sizeof(float));
-  if (f == IntMessageData) return static_cast<int>(sizeof(int));
-  if (f == ShortMessageData) return static_cast<int>(sizeof(short));
-  return 0;
-}
-
-bool InRecord(const Element* e, const void* at) {
-  const char* base = reinterpret_cast<const char*>(e);
-  const char* p = static_cast<const char*>(at);
-  return e->object && p >= base && p < base + e->object->size;
-}
-
-bool Matches(const SlotRoute& r, const Msg* m) {
-  return r.msg == m && r.src == m->src && r.data == MSGSLOT(m)[r.slot].data;
-}
-
-// Routes for the value slots of m that lie outside its source's record.
-void FindRoutes(xplot_type* p, Msg* m) {
-  if (!m || !m->src) return;
-  std::vector<SlotRoute>& routes = Routes()[p];
-  for (int i = 0; i < m->nslots; i++) {
-    const Slot& s = MSGSLOT(m)[i];
-    int size = ValueSize(s.func);
-    if (!size || !s.data || InRecord(m->src, s.data)) continue;
-    bool known = false;
-    for (const SlotRoute& r : routes) known = known || (Matches(r, m) && r.slot == i);
-    if (known) continue;
-    ValueRoute route;
-    if (FindValueRoute(m->src, s.data, size, &route)) routes.push_back({m, m->src, s.data, i, route});
-  }
-}
-
-// Keeps the routes of the messages still in the chain and finds those of
-// the others.
-void RefreshRoutes(xplot_type* p) {
-  auto found = Routes().find(p);
-  if (found != Routes().end()) {
-    std::vector<SlotRoute>& routes = found->second;
-    std::erase_if(routes, [p](const SlotRoute& r) {
-      for (Msg* m : MsgsIn(p))
-        if (Matches(r, m)) return false;
-      return true;
-    });
-  }
-  for (Msg* m : MsgsIn(p)) FindRoutes(p, m);
-}
-
-// Slot i of m, read where its value lies now; false when the source no
-// longer holds it (a table made smaller).
-bool ReadSlot(const std::vector<SlotRoute>* routes, Msg* m, int i, double* v) {
-  if (routes)
-    for (const SlotRoute& r : *routes) {
-      if (r.slot != i || !Matches(r, m)) continue;
-      long readable = 0;
-      const void* at = FollowValueRoute(m->src, r.route, &readable);
-      if (!at || readable < 1) return false;
-      Slot now{const_cast<void*>(at), MSGSLOT(m)[i].func};
-      *v = now.func(&now);
-      return true;
-    }
+// entry of a table) is read where the value lies now (the kernel keeps the
+// route to it): the source may make the array anew at any time.
+bool ReadSlot(Msg* m, int i, double* v) {
+  if (m->flags & MSG_ROUTED) return FollowedSlotValue(m, i, v);
   *v = SlotValue(m, i);
   return true;
 }
 
 // The value a PLOT or PLOTSCALE message brings.
-bool PlotValue(const std::vector<SlotRoute>* routes, Msg* m, double* v) {
-  if (!ReadSlot(routes, m, 0, v)) return false;
+bool PlotValue(Msg* m, double* v) {
+  if (!ReadSlot(m, 0, v)) return false;
   if (m->type == kPlotScaleMsg) {
     double scale = 0, offset = 0;
-    if (!ReadSlot(routes, m, 3, &scale) || !ReadSlot(routes, m, 4, &offset)) return false;
+    if (!ReadSlot(m, 3, &scale) || !ReadSlot(m, 4, &offset)) return false;
     *v = *v * scale + offset;
   }
   return true;
@@ -398,15 +318,13 @@ bool MakeRoom(xplot_type* p) {
 int Process(xplot_type* p) {
   double dt = clock_value[p->flags & ELEMENT_CLOCK_MASK];
   int wave = 0;
-  auto found = Routes().find(p);
-  const std::vector<SlotRoute>* routes = found == Routes().end() || found->second.empty() ? nullptr : &found->second;
   for (Msg* m : MsgsIn(p)) {
     double value = 0;
     switch (m->type) {
       case kPlotMsg:
       case kPlotScaleMsg: {
         // A value its source no longer holds makes no point.
-        if (!PlotMessage(m) || !PlotValue(routes, m, &value) || !MakeRoom(p)) break;
+        if (!PlotMessage(m) || !PlotValue(m, &value) || !MakeRoom(p)) break;
         float v = static_cast<float>(value);
         p->ypts->table[p->npts] = p->do_slope ? static_cast<float>(v - p->input) / dt : v;
         p->input = v;
@@ -419,7 +337,7 @@ int Process(xplot_type* p) {
       }
       case kXMsg:
         // The point a PLOT began; two X in one step take two places.
-        if (p->notxpts != 0 || !HasSlots(m, 1) || !ReadSlot(routes, m, 0, &value) || !MakeRoom(p)) break;
+        if (p->notxpts != 0 || !HasSlots(m, 1) || !ReadSlot(m, 0, &value) || !MakeRoom(p)) break;
         p->xpts->table[p->npts] = value;
         p->npts++;
         ZaAddPtsToPlot(W(p), p->npts);
@@ -428,7 +346,7 @@ int Process(xplot_type* p) {
         // Messages added since the reset find no place of their own.
         if (!HasSlots(m, 1) || wave >= p->allocated_pts || wave >= Capacity(p)) break;
         // A value its source no longer holds leaves its place as it was.
-        if (ReadSlot(routes, m, 0, &value)) p->ypts->table[wave] = value;
+        if (ReadSlot(m, 0, &value)) p->ypts->table[wave] = value;
         wave++;
         if (wave == p->npts) ZaUpdateWavePlot(W(p));
         break;
@@ -442,13 +360,10 @@ int Process(xplot_type* p) {
 
 int Reset(xplot_type* p) {
   p->notxpts = 1;
-  RefreshRoutes(p);
   if (p->nmsgin == 0) {
     p->processed = 0;
     return 0;
   }
-  auto found = Routes().find(p);
-  const std::vector<SlotRoute>* routes = found == Routes().end() || found->second.empty() ? nullptr : &found->second;
   int plots = 0, waves = 0;
   bool plot_seen = false, x_seen = false;
   for (Msg* m : MsgsIn(p)) {
@@ -458,7 +373,7 @@ int Reset(xplot_type* p) {
         if (!PlotMessage(m)) break;
         if (m->type == kPlotMsg || !plot_seen) {
           double v = 0;
-          if (PlotValue(routes, m, &v)) p->input = static_cast<float>(v);
+          if (PlotValue(m, &v)) p->input = static_cast<float>(v);
         }
         if (m->type == kPlotMsg) plot_seen = true;
         p->npts = 0;
@@ -570,7 +485,6 @@ int Create(xplot_type* p, Action* action) {
 
 int AddMessage(xplot_type* p, Msg* m) {
   if (!m) return 0;
-  FindRoutes(p, m);
   FollowGraphRange(p);
   switch (m->type) {
     case kXMsg:
@@ -688,7 +602,6 @@ int Copy(xplot_type* source, xplot_type* c) {
 }
 
 void Delete(xplot_type* p) {
-  Routes().erase(p);
   // A copy that never ran COPY holds its source's gadgets and tables.
   if (!zaDrawDisown(p)) return;
   p->npts = 0;

@@ -207,10 +207,19 @@ void change_npts(int n, xfastplot_type* fp) {
 // value in the record outside any array of that size gives 1, as does an
 // array of unknown length, which is reported: only its first value is
 // known to be there.
-long SourceExtent(xfastplot_type* fp, Element* src, const void* address, int size, bool* reported,
-                  ValueRoute* route) {
+long SourceExtent(xfastplot_type* fp, Msg* m, const void* address, int size, bool* reported, ValueRoute* route) {
   *route = ValueRoute{};
+  Element* src = m ? m->src : nullptr;
   if (!src || !address || size <= 0) return 0;
+  // The route found when the message was added still reaches a table made
+  // anew since (the slot's own address may then be stale).
+  const ValueRoute* known = address == MSGSLOT(m)[0].data ? MsgSlotRoute(m, 0) : nullptr;
+  if (known && known->size == size) {
+    *route = *known;
+    long n = 0;
+    FollowValueRoute(src, *route, &n);
+    return n;
+  }
   if (FindValueRoute(src, address, size, route)) return route->extent;
   const char* base = reinterpret_cast<const char*>(src);
   const char* at = static_cast<const char*>(address);
@@ -309,8 +318,8 @@ bool setup_plotptrs(xfastplot_type* fp) {
   bool reported = false;
   b.ysrc = ymsg ? ymsg->src : nullptr;
   b.xsrc = xmsg ? xmsg->src : nullptr;
-  b.y_extent = ymsg ? SourceExtent(fp, ymsg->src, fp->yptr, size, &reported, &b.yroute) : -1;
-  b.x_extent = xmsg ? SourceExtent(fp, xmsg->src, fp->xptr, size, &reported, &b.xroute) : -1;
+  b.y_extent = ymsg ? SourceExtent(fp, ymsg, fp->yptr, size, &reported, &b.yroute) : -1;
+  b.x_extent = xmsg ? SourceExtent(fp, xmsg, fp->xptr, size, &reported, &b.xroute) : -1;
   // A waveform is read whole on every step: say so once when its source
   // holds less.
   auto short_waveform = [&] {

@@ -568,6 +568,13 @@ TEST_F(FastPlot, ATableMadeAnewIsFollowedAtTheNextStep) {
     for (int i = 0; i < 3; i++) XCHECK_EQ(fp->pts[i].y, Row(fp, smaller[i]));
     for (int i = 3; i < 6; i++) XCHECK_EQ(fp->pts[i].y, Row(fp, larger[i]));
 
+    // made anew before a reset: the reset and the steps after it find it
+    fill(9, larger);
+    std::string out = Capture([] { Do({"call", "/f/fp", "RESET"}); });
+    XCHECK_EQ(out.find("Warning"), std::string::npos);
+    Do({"call", "/f/fp", "PROCESS"});
+    for (int i = 0; i < 6; i++) XCHECK_EQ(fp->pts[i].y, Row(fp, larger[i]));
+
     // NPLOT from entry 6 in ring mode
     Do({"deletemsg", "/f/fp", "0", "-in"});
     fill(7, first);
