@@ -501,9 +501,11 @@ void TracedStep(hh_channel_type* h) {
 
 // The step is taken right here, before anything of the other actions is set
 // up; it calls nothing unless the rule must take it.
+int HHChannelProcess(Element* element) { return ChannelStep(static_cast<hh_channel_type*>(element)); }
+
 int hh_channel(Element* element, Action* action) {
   if (action->type == PROCESS && debug <= 1) [[likely]]
-    return ChannelStep(static_cast<hh_channel_type*>(element));
+    return HHChannelProcess(element);
   return ChannelActions(element, action);
 }
 
