@@ -48,6 +48,22 @@ void Pump(Widget w) {
   }
 }
 
+// A fast plot /f/fp made with the given options on a form that is shown,
+// its first exposures handled; null, and a failed check, without a widget.
+xfastplot_type* ShowPlot(const std::vector<std::string>& options = {}) {
+  Do({"create", "xform", "/f"});
+  std::vector<std::string> words{"create", "xfastplot", "/f/fp"};
+  words.insert(words.end(), options.begin(), options.end());
+  Do(words);
+  Do({"xshow", "/f"});
+  xfastplot_type* fp = Plot("/f/fp");
+  Widget w = WidgetOf(fp);
+  XCHECK(w != nullptr);
+  if (!w) return nullptr;
+  Pump(w);
+  return fp;
+}
+
 struct Image {
   XImage* image;
   explicit Image(Widget w)
@@ -79,14 +95,9 @@ TEST_F(FastPlot, ResetDrawsAFlatTraceAndAWaveReplacesIt) {
   InChild(server.display(), [] {
     xtest::CaptureOutput("wave");
     Start();
-    Do({"create", "xform", "/f"});
-    Do({"create", "xfastplot", "/f/fp"});
-    Do({"xshow", "/f"});
-    xfastplot_type* fp = Plot("/f/fp");
+    xfastplot_type* fp = ShowPlot();
+    if (!fp) return;
     Widget w = WidgetOf(fp);
-    XCHECK(w != nullptr);
-    if (!w) return;
-    Pump(w);
     unsigned long black = BlackPixelOfScreen(XtScreen(w));
     unsigned long background = w->core.background_pixel;
     // Nothing is drawn before the first RESET.
@@ -147,14 +158,9 @@ TEST_F(FastPlot, RingRollAndBounds) {
   InChild(server.display(), [] {
     xtest::CaptureOutput("ring");
     Start();
-    Do({"create", "xform", "/f"});
-    Do({"create", "xfastplot", "/f/fp", "-npts", "4"});
-    Do({"xshow", "/f"});
-    xfastplot_type* fp = Plot("/f/fp");
+    xfastplot_type* fp = ShowPlot({"-npts", "4"});
+    if (!fp) return;
     Widget w = WidgetOf(fp);
-    XCHECK(w != nullptr);
-    if (!w) return;
-    Pump(w);
     Do({"create", "fpsource", "/src"});
     fpsource_type* s = Source("/src");
     Do({"addmsg", "/src", "/f/fp", "NPLOT", "y", "count", "index"});
@@ -303,14 +309,9 @@ TEST_F(FastPlot, RingOfLinesLeavesNoTrace) {
   InChild(server.display(), [] {
     xtest::CaptureOutput("lines");
     Start();
-    Do({"create", "xform", "/f"});
-    Do({"create", "xfastplot", "/f/fp", "-npts", "8", "-line_flag", "1"});
-    Do({"xshow", "/f"});
-    xfastplot_type* fp = Plot("/f/fp");
+    xfastplot_type* fp = ShowPlot({"-npts", "8", "-line_flag", "1"});
+    if (!fp) return;
     Widget w = WidgetOf(fp);
-    XCHECK(w != nullptr);
-    if (!w) return;
-    Pump(w);
     Do({"create", "fpsource", "/src"});
     Do({"addmsg", "/src", "/f/fp", "NPLOT", "y", "*1", "*0"});
     Do({"call", "/f/fp", "RESET"});
@@ -446,14 +447,8 @@ TEST_F(FastPlot, ArraysOutsideTheSourceAreReadOnlyAsFarAsTheyReach) {
   InChild(server.display(), [] {
     xtest::CaptureOutput("reach");
     Start();
-    Do({"create", "xform", "/f"});
-    Do({"create", "xfastplot", "/f/fp"});
-    Do({"xshow", "/f"});
-    xfastplot_type* fp = Plot("/f/fp");
-    Widget w = WidgetOf(fp);
-    XCHECK(w != nullptr);
-    if (!w) return;
-    Pump(w);
+    xfastplot_type* fp = ShowPlot();
+    if (!fp) return;
     // a table of 8 entries
     Do({"create", "table", "/tab"});
     Do({"call", "/tab", "TABCREATE", "7", "0", "1"});
@@ -535,14 +530,8 @@ TEST_F(FastPlot, ATableMadeAnewIsFollowedAtTheNextStep) {
   InChild(server.display(), [] {
     xtest::CaptureOutput("remade");
     Start();
-    Do({"create", "xform", "/f"});
-    Do({"create", "xfastplot", "/f/fp"});
-    Do({"xshow", "/f"});
-    xfastplot_type* fp = Plot("/f/fp");
-    Widget w = WidgetOf(fp);
-    XCHECK(w != nullptr);
-    if (!w) return;
-    Pump(w);
+    xfastplot_type* fp = ShowPlot();
+    if (!fp) return;
     Do({"create", "table", "/tab"});
     auto fill = [](int divs, const std::vector<double>& v) {
       Do({"call", "/tab", "TABCREATE", std::to_string(divs), "0", "1"});
