@@ -160,7 +160,7 @@ void AscWriteOutput(ascfile_type* file) {
     LineWriter line(file->fp, Format(file->float_format));
     if (!file->notime) line.Field(simulation_time);
     for (Msg* m : MsgsIn(file))
-      if (m->type == OUTPUT_SAVE && HasSlots(m, 1)) line.Field(SlotValue(m, 0));
+      if (m->type == OUTPUT_SAVE && HasSlots(m, 1)) line.Field(SaveValue(m, 0));
     line.End();
   }
   if (file->flush) std::fflush(file->fp);
@@ -171,11 +171,14 @@ void ParAscWriteOutput(ascfile_type* file) {
   double* row = nullptr;
   for (Msg* m : MsgsIn(file)) {
     if (m->type != OUTPUT_SAVE || !HasSlots(m, 2)) continue;
+    // An index its source no longer holds names no column.
+    double index = 0.0;
+    if (!SaveSlotValue(m, 0, &index)) continue;
     int position = 0;
-    double* r = ParDoubleRow(file, SlotValue(m, 0), &position, "ParAscFileOutput");
+    double* r = ParDoubleRow(file, index, &position, "ParAscFileOutput");
     if (!r) continue;
     row = r;
-    row[position] = SlotValue(m, 1);
+    row[position] = SaveValue(m, 1);
     count = std::max(count, position + 1);
   }
   {

@@ -58,7 +58,7 @@ void WriteOutput(output_file_type* file) {
   int k = 0;
   for (Msg* m : MsgsIn(file)) {
     if (m->type != OUTPUT_SAVE) continue;
-    block[k++] = HasSlots(m, 1) ? static_cast<float>(SlotValue(m, 0)) : 0.0f;
+    block[k++] = HasSlots(m, 1) ? static_cast<float>(SaveValue(m, 0)) : 0.0f;
     if (k == 256) {
       std::fwrite(block, sizeof(float), 256, file->fp);
       k = 0;
@@ -73,11 +73,14 @@ void ParWriteOutput(file_type* file) {
   float* row = nullptr;
   for (Msg* m : MsgsIn(file)) {
     if (m->type != OUTPUT_SAVE || !HasSlots(m, 2)) continue;
+    // An index its source no longer holds names no position.
+    double index = 0.0;
+    if (!SaveSlotValue(m, 0, &index)) continue;
     int position = 0;
-    float* r = ParFloatRow(file, SlotValue(m, 0), &position, "ParFileOutput");
+    float* r = ParFloatRow(file, index, &position, "ParFileOutput");
     if (!r) continue;
     row = r;
-    row[position] = static_cast<float>(SlotValue(m, 1));
+    row[position] = static_cast<float>(SaveValue(m, 1));
     count = std::max(count, position + 1);
   }
   if (count) std::fwrite(row, sizeof(float), static_cast<size_t>(count), file->fp);

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "kernel/kernel.h"
+#include "kernel/library.h"
+#include "kernel/msg.h"
 #include "output/output_struct.h"
 
 // Action numbers of the output library (FLUSH shares 1001 with the diskio
@@ -75,6 +77,29 @@ int SetFloatFormat(Element* element, char** float_format, Action* action, const 
 // number, too large) or memory runs out.
 float* ParFloatRow(Element* element, double index, int* position, const char* handler);
 double* ParDoubleRow(Element* element, double index, int* position, const char* handler);
+
+// Slot i of a SAVE message, read where the value lies now. A slot that
+// reads a source's table entry (MSG_ROUTED) follows the table when it has
+// been made anew; false when the source no longer holds the value (a table
+// made smaller), with *v 0. Every other slot is read the plain way, behind
+// one flag test.
+inline bool SaveSlotValue(Msg* m, int i, double* v) {
+  if (!(m->flags & MSG_ROUTED)) [[likely]] {
+    *v = SlotValue(m, i);
+    return true;
+  }
+  if (FollowedSlotValue(m, i, v)) return true;
+  *v = 0.0;
+  return false;
+}
+
+// The value a column gets: 0 for a value its source no longer holds, so
+// the line keeps one column per message.
+inline double SaveValue(Msg* m, int i) {
+  double v = 0.0;
+  SaveSlotValue(m, i, &v);
+  return v;
+}
 
 // ---- handlers ----------------------------------------------------------------------
 int PrintOutput(Element* element, Action* action);

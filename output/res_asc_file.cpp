@@ -57,7 +57,7 @@ void ResAscWriteOutput(res_ascfile_type* file) {
   int i = 0;
   for (Msg* m : MsgsIn(file)) {
     if (m->type != OUTPUT_SAVE) continue;
-    double v = HasSlots(m, 1) ? SlotValue(m, 0) : 0.0;
+    double v = HasSlots(m, 1) ? SaveValue(m, 0) : 0.0;
     if (t - file->last_time > file->time_res || std::fabs(v - last[i]) > file->value_res) due = true;
     row[i++] = v;
   }
