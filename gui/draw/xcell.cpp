@@ -18,6 +18,7 @@
 
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
+#include "gui/slot_read.h"
 #include "gui/za.h"
 #include "kernel/element_watch.h"
 #include "kernel/fields.h"
@@ -551,36 +552,36 @@ void ProcessCell(xcell_type* c) {
       case COLOR_MSG:
         if (i < nref && HasSlots(m, 1)) {
           int k = c->fieldref[i];
-          if (k >= 0 && k < ncol) col[k] = SlotValue(m, 0);
+          if (k >= 0 && k < ncol) ZaKeepSlotValue(m, 0, &col[k]);
         }
         if (++i == nfield) ZaUpdateCell(gadget);
         break;
       case DIAMETER_MSG:
-        if (i < ndia && HasSlots(m, 1)) dia[i] = SlotValue(m, 0);
+        if (i < ndia && HasSlots(m, 1)) ZaKeepSlotValue(m, 0, &dia[i]);
         if (++i == npts) ZaUpdateCell(gadget);
         break;
       case POSITION_MSG:
         if (i < npos && HasSlots(m, 3)) {
-          x[i] = SlotValue(m, 0);
-          y[i] = SlotValue(m, 1);
-          z[i] = SlotValue(m, 2);
+          ZaKeepSlotValue(m, 0, &x[i]);
+          ZaKeepSlotValue(m, 1, &y[i]);
+          ZaKeepSlotValue(m, 2, &z[i]);
         }
         if (++i == npts) ZaProjectAndDrawPix(gadget, 1);
         break;
       case COLDIA_MSG:
         if (i < ncol && i < ndia && HasSlots(m, 2)) {
-          col[i] = SlotValue(m, 0);
-          dia[i] = SlotValue(m, 1);
+          ZaKeepSlotValue(m, 0, &col[i]);
+          ZaKeepSlotValue(m, 1, &dia[i]);
         }
         if (++i == npts) ZaUpdateCell(gadget);
         break;
       case COLDIAPOS_MSG:
         if (i < ncol && i < ndia && i < npos && HasSlots(m, 5)) {
-          col[i] = SlotValue(m, 0);
-          dia[i] = SlotValue(m, 1);
-          x[i] = SlotValue(m, 2);
-          y[i] = SlotValue(m, 3);
-          z[i] = SlotValue(m, 4);
+          ZaKeepSlotValue(m, 0, &col[i]);
+          ZaKeepSlotValue(m, 1, &dia[i]);
+          ZaKeepSlotValue(m, 2, &x[i]);
+          ZaKeepSlotValue(m, 3, &y[i]);
+          ZaKeepSlotValue(m, 4, &z[i]);
         }
         if (++i == npts) ZaProjectAndDrawPix(gadget, 1);
         break;

@@ -14,6 +14,7 @@
 
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
+#include "gui/slot_read.h"
 #include "gui/za.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
@@ -380,7 +381,7 @@ int XVar(Element* element, Action* action) {
   switch (action->type) {
     case PROCESS:
       for (Msg* m : MsgsIn(element))
-        if (m->type >= 0 && m->type < kValueMessages && HasSlots(m, 1)) v->values[m->type] = SlotValue(m, 0);
+        if (m->type >= 0 && m->type < kValueMessages && HasSlots(m, 1)) ZaKeepSlotValue(m, 0, &v->values[m->type]);
       Update(v);
       return 0;
     case RESET:

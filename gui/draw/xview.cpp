@@ -21,6 +21,7 @@
 
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
+#include "gui/slot_read.h"
 #include "gui/za.h"
 #include "kernel/fields.h"
 #include "kernel/element_watch.h"
@@ -224,7 +225,13 @@ int MsgOutType(PathSources& s, const object_type* object, const char* name) {
   return n;
 }
 
-float SlotOf(Msg* m, int slot) { return slot >= 0 && slot < m->nslots ? static_cast<float>(SlotValue(m, slot)) : 0; }
+// A slot's value; kept when its source no longer holds it, 0 for a slot
+// the message lacks.
+float SlotOf(Msg* m, int slot, float kept) {
+  if (slot < 0 || slot >= m->nslots) return 0;
+  double v = 0.0;
+  return ZaSlotValue(m, slot, &v) ? static_cast<float>(v) : kept;
+}
 
 // ---- the element ------------------------------------------------------------------------------
 
@@ -304,6 +311,13 @@ int Index(double x) {
   return x >= 1e9 ? 1000000000 : static_cast<int>(x);
 }
 
+// A message's index slot as a point number; -1 for none, as for an index
+// its source no longer holds.
+int IndexSlot(Msg* m) {
+  double x = 0.0;
+  return ZaSlotValue(m, 0, &x) ? Index(x) : -1;
+}
+
 void FreeList(ElementList** list) {
   FreeElementList(*list);
   *list = nullptr;
@@ -320,11 +334,11 @@ void ChooseSource(xview_type* v) {
     if (t >= kVal1 && t < kVal1 + 5) {
       values[t - kVal1]++;
     } else if (t >= kIVal1 && t < kIVal1 + 5 && HasSlots(m, 2)) {
-      values[t - kIVal1] = std::max(values[t - kIVal1], Index(SlotValue(m, 0)) + 1);
+      values[t - kIVal1] = std::max(values[t - kIVal1], IndexSlot(m) + 1);
     } else if (t == kCoords) {
       coords++;
     } else if (t == kICoords && HasSlots(m, 4)) {
-      coords = std::max(coords, Index(SlotValue(m, 0)) + 1);
+      coords = std::max(coords, IndexSlot(m) + 1);
     }
   }
   int most = *std::max_element(values, values + 5);
@@ -412,16 +426,24 @@ void StorePoint(xview_type* v, int i, double x, double y, double z) {
   v->zpts->table[i] = z;
 }
 
+// Point i from three slots of m from slot first on; a coordinate its source
+// no longer holds stays where it was.
+void StoreSlots(xview_type* v, int i, Msg* m, int first) {
+  ZaKeepSlotValue(m, first, &v->xpts->table[i]);
+  ZaKeepSlotValue(m, first + 1, &v->ypts->table[i]);
+  ZaKeepSlotValue(m, first + 2, &v->zpts->table[i]);
+}
+
 void PlacePoints(xview_type* v) {
   if (v->viewflags & kFromMessages) {
     int k = 0;
     for (Msg* m : MsgsIn(v)) {
       if (m->type == kCoords && HasSlots(m, 3)) {
-        if (k < v->ncoords) StorePoint(v, k, SlotValue(m, 0), SlotValue(m, 1), SlotValue(m, 2));
+        if (k < v->ncoords) StoreSlots(v, k, m, 0);
         k++;
       } else if (m->type == kICoords && HasSlots(m, 4)) {
-        int i = Index(SlotValue(m, 0));
-        if (i >= 0 && i < v->ncoords) StorePoint(v, i, SlotValue(m, 1), SlotValue(m, 2), SlotValue(m, 3));
+        int i = IndexSlot(m);
+        if (i >= 0 && i < v->ncoords) StoreSlots(v, i, m, 1);
       }
     }
   } else if (HasPath(v) && v->coord_elist) {
@@ -462,14 +484,14 @@ void ReadMessages(xview_type* v) {
     int t = m->type;
     if (t >= kVal1 && t < kVal1 + 5) {
       int& p = position[t - kVal1];
-      if (p >= 0 && p < n && HasSlots(m, 1)) v->values[t - kVal1][p++] = static_cast<float>(SlotValue(m, 0));
+      if (p >= 0 && p < n && HasSlots(m, 1)) ZaKeepSlotValue(m, 0, &v->values[t - kVal1][p++]);
     } else if (t >= kIVal1 && t < kIVal1 + 5 && HasSlots(m, 2)) {
       int& p = position[t - kIVal1];
-      p = Index(SlotValue(m, 0));
-      if (p >= 0 && p < n) v->values[t - kIVal1][p] = static_cast<float>(SlotValue(m, 1));
+      p = IndexSlot(m);
+      if (p >= 0 && p < n) ZaKeepSlotValue(m, 1, &v->values[t - kIVal1][p]);
     } else if (t == kICoords && HasSlots(m, 4)) {
-      int i = Index(SlotValue(m, 0));
-      if (i >= 0 && i < n) StorePoint(v, i, SlotValue(m, 1), SlotValue(m, 2), SlotValue(m, 3));
+      int i = IndexSlot(m);
+      if (i >= 0 && i < n) StoreSlots(v, i, m, 1);
     }
   }
 }
@@ -493,13 +515,15 @@ void ReadPath(xview_type* v) {
     Element* e = v->value_elist->elements[i];
     if (flags & kPathField) ReadNumber(s.field[static_cast<size_t>(i)], e, &column1[i]);
     if (flags & kPathField2) ReadNumber(s.field2[static_cast<size_t>(i)], e, &column2[i]);
+    // A value its source no longer holds leaves the one shown.
+    const float shown = column1[i];
     if (flags & kPathMsgIn) {
       column1[i] = 0;
       int type = s.msgin_type[static_cast<size_t>(i)];
       if (type >= 0)
         for (Msg* m : MsgsIn(e)) {
           if (m->type != type || ((flags & kMsgInFiltered) && !s.msg_members.count(m->src))) continue;
-          column1[i] = SlotOf(m, v->msgslotno);
+          column1[i] = SlotOf(m, v->msgslotno, shown);
           break;
         }
     }
@@ -508,7 +532,7 @@ void ReadPath(xview_type* v) {
       for (Msg* m : MsgsOut(e)) {
         if (!m->dst || m->type != MsgOutType(s, m->dst->object, v->msgtype)) continue;
         if ((flags & kMsgOutFiltered) && !s.msg_members.count(m->dst)) continue;
-        column1[i] = SlotOf(m, v->msgslotno);
+        column1[i] = SlotOf(m, v->msgslotno, shown);
         break;
       }
     }
@@ -708,7 +732,7 @@ Element* MessageSource(xview_type* v, int i) {
   for (Msg* m : MsgsIn(v)) {
     if (m->type == kCoords) {
       if (k++ == i) source = m->src;
-    } else if (m->type == kICoords && HasSlots(m, 4) && Index(SlotValue(m, 0)) == i) {
+    } else if (m->type == kICoords && HasSlots(m, 4) && IndexSlot(m) == i) {
       source = m->src;
     }
   }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gui/widg/widg.h"
+#include "gui/slot_read.h"
 #include "gui/za.h"
 #include "kernel/library.h"
 #include "kernel/msg.h"
@@ -71,8 +72,10 @@ int Set(xdialog_type* d, Action* action) {
 // Each INPUT message in the order of the incoming chain: the last one stays shown.
 void Process(xdialog_type* d) {
   for (Msg* m : MsgsIn(d)) {
-    if (m->type != INPUT || !HasSlots(m, 1)) continue;
-    d->fvalue = static_cast<float>(SlotValue(m, 0));
+    // A value its source no longer holds leaves the text shown.
+    double value = 0.0;
+    if (m->type != INPUT || !HasSlots(m, 1) || !ZaSlotValue(m, 0, &value)) continue;
+    d->fvalue = static_cast<float>(value);
     char text[64];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(d->fvalue));
     WidgReplaceText(&d->value, text);
