@@ -5,22 +5,11 @@
 #pragma once
 
 #include "kernel/library.h"
-#include "kernel/msg.h"
-
-// Slot i's value into *v: false, with *v untouched, when the source no
-// longer holds it (a table made smaller).
-inline bool ZaSlotValue(Msg* m, int i, double* v) {
-  if (!(m->flags & MSG_ROUTED)) [[likely]] {
-    *v = SlotValue(m, i);
-    return true;
-  }
-  return FollowedSlotValue(m, i, v);
-}
 
 // Slot i's value stored at *at; a value the source no longer holds leaves
 // what is shown there now.
 template <class T>
 inline void ZaKeepSlotValue(Msg* m, int i, T* at) {
   double v = 0.0;
-  if (ZaSlotValue(m, i, &v)) *at = static_cast<T>(v);
+  if (CurrentSlotValue(m, i, &v)) *at = static_cast<T>(v);
 }

@@ -116,6 +116,19 @@ inline bool PlainSlotValue(Msg* m, int i, double* v) {
 // reads. Such a message is skipped rather than read past its end.
 inline bool HasSlots(const Msg* m, int n) { return m->nslots >= n; }
 
+// Slot i's value where it lies now, for a reader whose source may make the
+// array its slot reads anew at any time (a table's entries, after
+// TABCREATE): a slot the kernel keeps a route for (MSG_ROUTED) is followed
+// there, every other slot is SlotValue behind one flag test. False, with *v
+// untouched, when the source no longer holds the value (a table made smaller).
+inline bool CurrentSlotValue(Msg* m, int i, double* v) {
+  if (!(m->flags & MSG_ROUTED)) [[likely]] {
+    *v = SlotValue(m, i);
+    return true;
+  }
+  return FollowedSlotValue(m, i, v);
+}
+
 // ---- SAVE2/RESTORE2 records -----------------------------------------------------------------
 // A 32-bit count, then that many 64-bit doubles, in the open parameter file
 // (Action::data).

@@ -84,11 +84,7 @@ double* ParDoubleRow(Element* element, double index, int* position, const char* 
 // made smaller), with *v 0. Every other slot is read the plain way, behind
 // one flag test.
 inline bool SaveSlotValue(Msg* m, int i, double* v) {
-  if (!(m->flags & MSG_ROUTED)) [[likely]] {
-    *v = SlotValue(m, i);
-    return true;
-  }
-  if (FollowedSlotValue(m, i, v)) return true;
+  if (CurrentSlotValue(m, i, v)) return true;
   *v = 0.0;
   return false;
 }

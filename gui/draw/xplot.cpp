@@ -284,21 +284,12 @@ void zaAddPtsToPlot(Element* element, char* xtext, char* ytext) {
 
 namespace {
 
-// A value slot whose source keeps the value in an array of its own (an
-// entry of a table) is read where the value lies now (the kernel keeps the
-// route to it): the source may make the array anew at any time.
-bool ReadSlot(Msg* m, int i, double* v) {
-  if (m->flags & MSG_ROUTED) return FollowedSlotValue(m, i, v);
-  *v = SlotValue(m, i);
-  return true;
-}
-
 // The value a PLOT or PLOTSCALE message brings.
 bool PlotValue(Msg* m, double* v) {
-  if (!ReadSlot(m, 0, v)) return false;
+  if (!CurrentSlotValue(m, 0, v)) return false;
   if (m->type == kPlotScaleMsg) {
     double scale = 0, offset = 0;
-    if (!ReadSlot(m, 3, &scale) || !ReadSlot(m, 4, &offset)) return false;
+    if (!CurrentSlotValue(m, 3, &scale) || !CurrentSlotValue(m, 4, &offset)) return false;
     *v = *v * scale + offset;
   }
   return true;
@@ -337,7 +328,7 @@ int Process(xplot_type* p) {
       }
       case kXMsg:
         // The point a PLOT began; two X in one step take two places.
-        if (p->notxpts != 0 || !HasSlots(m, 1) || !ReadSlot(m, 0, &value) || !MakeRoom(p)) break;
+        if (p->notxpts != 0 || !HasSlots(m, 1) || !CurrentSlotValue(m, 0, &value) || !MakeRoom(p)) break;
         p->xpts->table[p->npts] = value;
         p->npts++;
         ZaAddPtsToPlot(W(p), p->npts);
@@ -346,7 +337,7 @@ int Process(xplot_type* p) {
         // Messages added since the reset find no place of their own.
         if (!HasSlots(m, 1) || wave >= p->allocated_pts || wave >= Capacity(p)) break;
         // A value its source no longer holds leaves its place as it was.
-        if (ReadSlot(m, 0, &value)) p->ypts->table[wave] = value;
+        if (CurrentSlotValue(m, 0, &value)) p->ypts->table[wave] = value;
         wave++;
         if (wave == p->npts) ZaUpdateWavePlot(W(p));
         break;

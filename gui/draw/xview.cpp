@@ -230,7 +230,7 @@ int MsgOutType(PathSources& s, const object_type* object, const char* name) {
 float SlotOf(Msg* m, int slot, float kept) {
   if (slot < 0 || slot >= m->nslots) return 0;
   double v = 0.0;
-  return ZaSlotValue(m, slot, &v) ? static_cast<float>(v) : kept;
+  return CurrentSlotValue(m, slot, &v) ? static_cast<float>(v) : kept;
 }
 
 // ---- the element ------------------------------------------------------------------------------
@@ -315,7 +315,7 @@ int Index(double x) {
 // its source no longer holds.
 int IndexSlot(Msg* m) {
   double x = 0.0;
-  return ZaSlotValue(m, 0, &x) ? Index(x) : -1;
+  return CurrentSlotValue(m, 0, &x) ? Index(x) : -1;
 }
 
 void FreeList(ElementList** list) {

@@ -74,7 +74,7 @@ void Process(xdialog_type* d) {
   for (Msg* m : MsgsIn(d)) {
     // A value its source no longer holds leaves the text shown.
     double value = 0.0;
-    if (m->type != INPUT || !HasSlots(m, 1) || !ZaSlotValue(m, 0, &value)) continue;
+    if (m->type != INPUT || !HasSlots(m, 1) || !CurrentSlotValue(m, 0, &value)) continue;
     d->fvalue = static_cast<float>(value);
     char text[64];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(d->fvalue));
