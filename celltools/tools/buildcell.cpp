@@ -172,8 +172,7 @@ Element* CopyInto(Element* source, Element* parent, const std::string& name, int
   NoteChild(parent, copy);
   ElementHashPutTree(copy);
   CopyMsgs(source, copy);
-  if (!CopyAction(source, copy)) {
-    DeleteElement(copy);
+  if (!CopyActionOrAbandon(source, copy)) {
     SetRecentElement(nullptr);
     return nullptr;
   }
