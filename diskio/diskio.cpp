@@ -600,6 +600,8 @@ int Kor_Diskio(Element* element, Action* action) {
     case DELETE:
       Delete(d);
       return 0;
+    case COPY:
+      return RefuseCopy(d);
     case DISKIO_FLUSH:
     case DISKIO_UPDATE:
     case QUIT:

@@ -307,6 +307,8 @@ int Kor_Variable(Element* element, Action* action) {
       for (Element* c = v->child; c; c = c->next) CallActionFunc(c, action);
       return v->avi->FlushVar(v->avi) == -1 ? 0 : 1;
     }
+    case COPY:
+      return RefuseCopy(v);
     case DELETE: {
       if (v->avi) {
         v->avi->DestructVar(v->avi);

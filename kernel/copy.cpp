@@ -179,12 +179,6 @@ Element* CopyElementTree(Element* element) {
 
 namespace {
 
-// Whether the element's object type answers COPY at all: only such a type
-// can have made private data for a copy.
-bool AnswersCopy(Element* element) {
-  return element->object && GetActionFunc(element->object, COPY, nullptr, nullptr) != nullptr;
-}
-
 // CopyAction, noting in `owners` (when given) each copy whose COPY chain ran
 // to success in a type that answers COPY.
 int RunCopyActions(Element* source, Element* copy, std::unordered_set<Element*>* owners) {
@@ -199,7 +193,8 @@ int RunCopyActions(Element* source, Element* copy, std::unordered_set<Element*>*
     if (!s || !c) return 0;
     Action action = MakeCopyAction(c);
     if (CallActionsBaseToSub(s, s->object, &action) == 0) return 0;
-    if (owners && AnswersCopy(s)) owners->insert(c);
+    // Only a type that answers COPY can have made private data for the copy.
+    if (owners && ObjectAnswersCopy(s->object)) owners->insert(c);
     // Within the root's subtree only: the root's siblings are not part of it.
     if (s != source && s->next) {
       if (!c->next) return 0;

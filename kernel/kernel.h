@@ -73,6 +73,10 @@ constexpr short ELEMENT_DELETED = 0x400;  // deleted, waiting for the reaper
 
 // object_type::flags
 constexpr int OBJECT_PRIVATE_COPY = 0x1;
+// The type's records own something beside their fields (memory, a file, a
+// widget, solver arrays, a registration elsewhere) that their DELETE
+// releases; a copy of one must get its own in COPY, or COPY must refuse.
+constexpr int OBJECT_OWNS_DATA = 0x2;
 
 // Traversal flags.
 constexpr int TRAVERSE_SKIP_BLOCKED = 0x1;
@@ -151,6 +155,10 @@ void ObjectFree(object_type* object);
 // Every registered object type, in registry-slot order (for listings and dumps).
 int ObjectCount();
 object_type* ObjectAt(int i);   // i in [0, ObjectCount()); registry order
+// Whether the type's records own data (OBJECT_OWNS_DATA on it or a type it
+// varies, or a DELETE action to release it with), and whether it answers COPY.
+int ObjectOwnsData(object_type* object);
+int ObjectAnswersCopy(object_type* object);
 
 // ---- Actions ----------------------------------------------------------------------
 void ActionHashInit();

@@ -57,6 +57,10 @@ struct ObjectRow {
   // The handler's PROCESS as a routine of the element alone, for the
   // simulation loop to call straight (RegisterDirectStep); null: none.
   DirectStepFunc process = nullptr;
+  // The records own something that no DELETE action releases (a type with
+  // DELETE in its actions is taken to own what DELETE frees). Either way the
+  // type must answer COPY, with private copies for the copy or a refusal.
+  bool owns = false;
 };
 
 // The first five members of a row: object name, record struct, its size,

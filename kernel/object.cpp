@@ -80,6 +80,17 @@ object_type* ObjectAt(int i) {
   return nullptr;
 }
 
+int ObjectOwnsData(object_type* object) {
+  if (!object) return 0;
+  for (object_type* o = object; o; o = o->super)
+    if (o->flags & OBJECT_OWNS_DATA) return 1;
+  return GetActionFunc(object, DELETE, nullptr, nullptr) ? 1 : 0;
+}
+
+int ObjectAnswersCopy(object_type* object) {
+  return object && GetActionFunc(object, COPY, nullptr, nullptr) ? 1 : 0;
+}
+
 void ObjectAddClass(object_type* object, int id, int permanent) {
   if (!object) return;
   ClassList* entry = static_cast<ClassList*>(std::malloc(sizeof(ClassList)));
