@@ -155,12 +155,13 @@ bool InDoomedSubtree(Element* e, const std::unordered_set<Element*>& doomed) {
 }
 
 // The kernel's own references that could outlive a freed subtree: the
-// element stack, the recent element and the recent connection.
+// element stack and the recent element. (The recent connection is a
+// connection record, not an element, with no tree links to follow: it is
+// forgotten when its record is freed.)
 void ForgetDoomed(const std::unordered_set<Element*>& doomed) {
   for (Element*& e : element_stk)
     if (InDoomedSubtree(e, doomed)) e = root_element;
   if (InDoomedSubtree(recent_element, doomed)) recent_element = nullptr;
-  if (InDoomedSubtree(recent_connection, doomed)) recent_connection = nullptr;
   if (InDoomedSubtree(working_element, doomed)) working_element = root_element;
 }
 
