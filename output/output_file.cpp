@@ -42,7 +42,10 @@ int TypeStrToInt(const char* name) {
 const char* OutputFileName(output_file_type* file) { return file->filename ? file->filename : file->name; }
 
 int OpenOutputFile(output_file_type* file, const char* mode) {
-  if (file->is_open) return 1;
+  if (file->is_open && file->fp) return 1;
+  // A flag without a stream (read back from a dump, or set by hand) says
+  // nothing: the file is opened now.
+  file->is_open = 0;
   const char* path = OutputFileName(file);
   FILE* fp = path ? std::fopen(path, mode) : nullptr;
   if (!fp) {
