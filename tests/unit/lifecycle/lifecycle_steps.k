@@ -1,11 +1,11 @@
 // The life of one element of the type T, run by the real program: the test
-// writes, before these lines, T, the command that creates the element
-// (function make_element), the commands that give it the messages its type
-// takes (function connect_inputs) and skip_<step> = 1 for each step a known fault
-// keeps it from running. Each check that fails prints a line starting
-// "LIFECYCLE-FAIL"; the last line is "LIFECYCLE-DONE". The element is
-// /lc/soma/obj, beside a compartment and a source /lc/src whose x, y and z
-// are 1, 2 and 3.
+// writes, before these lines, T, the commands that create the element at a
+// path and make it work (function make_element), the commands that give it
+// the messages its type takes (function connect_inputs, reading E) and
+// skip_<step> = 1 for each step a known fault keeps it from running. Each
+// check that fails prints a line starting "LIFECYCLE-FAIL"; the last line
+// is "LIFECYCLE-DONE". The element is E, under /lc, beside a compartment
+// /lc/soma and a source /lc/src whose x, y and z are 1, 2 and 3.
 
 function snapshot(path)
   str s = ""
@@ -52,8 +52,38 @@ create compartment /lc/soma
 create neutral /lc/src
 setfield /lc/src x 1 y 2 z 3
 create neutral /lc/other
-make_element
-if (!{exists /lc/soma/obj})
+// The element goes beside the compartment, or, for a widget or gadget that
+// must live in one, into a form, a draw or a graph.
+function place(parent)
+  P = parent
+  E = parent @ "/obj"
+  make_element {E}
+end
+place /lc/soma
+if (!{exists {E}})
+  create xform /lc/form
+  if ({exists /lc/form})
+    place /lc/form
+  end
+end
+if (!{exists {E}} && {exists /lc/form})
+  create xdraw /lc/form/draw
+  place /lc/form/draw
+end
+if (!{exists {E}} && {exists /lc/form})
+  create xgraph /lc/form/graph
+  place /lc/form/graph
+end
+// Parts of a data file.
+if (!{exists {E}})
+  create diskio /lc/file -filename lc.nc -fileformat netcdf -accessmode w
+  place /lc/file
+end
+if (!{exists {E}} && {exists /lc/file})
+  create variable /lc/file/var -datatype float64
+  place /lc/file/var
+end
+if (!{exists {E}})
   // A type that cannot stand alone with these options: its refusal must
   // still leave nothing behind.
   reclaim
@@ -68,22 +98,22 @@ reset
 step 3
 
 if (!skip_copy)
-  before = {snapshot /lc/soma/obj}
-  copy /lc/soma/obj /lc/soma/objcopy
-  check copy /lc/soma/obj {before}
-  if ({exists /lc/soma/objcopy})
-    delete /lc/soma/objcopy
+  before = {snapshot {E}}
+  copy {E} {P}/objcopy
+  check copy {E} {before}
+  if ({exists {P}/objcopy})
+    delete {P}/objcopy
     reclaim
-    gone "delete copy" /lc/soma/objcopy
+    gone "delete copy" {P}/objcopy
   end
-  check "delete copy" /lc/soma/obj {before}
+  check "delete copy" {E} {before}
   step 2
 end
 
 if (!skip_copytree)
-  before = {snapshot /lc/soma/obj}
+  before = {snapshot {E}}
   copy /lc /lc2
-  check "copy tree" /lc/soma/obj {before}
+  check "copy tree" {E} {before}
   step 1
   delete /lc2
   reclaim
@@ -92,28 +122,28 @@ if (!skip_copytree)
 end
 
 if (!skip_move)
-  before = {snapshot /lc/soma/obj}
-  move /lc/soma/obj /lc/soma/moved
-  move /lc/soma/moved /lc/soma/obj
-  check "rename" /lc/soma/obj {before}
+  before = {snapshot {E}}
+  move {E} {P}/moved
+  move {P}/moved {E}
+  check "rename" {E} {before}
   step 1
   // Into another parent and back: refused for a widget that must stay in
   // its form or draw, carried out for every other element.
-  before = {snapshot /lc/soma/obj}
-  move /lc/soma/obj /lc/other
+  before = {snapshot {E}}
+  move {E} /lc/other
   if ({exists /lc/other/obj})
-    move /lc/other/obj /lc/soma
+    move /lc/other/obj {P}
   end
-  need move /lc/soma/obj
-  check "move" /lc/soma/obj {before}
+  need move {E}
+  check "move" {E} {before}
   step 1
 end
 
 if (!skip_saverestore)
-  before = {snapshot /lc/soma/obj}
-  save /lc/soma/obj lc.save
+  before = {snapshot {E}}
+  save {E} lc.save
   restore lc.save
-  check "save and restore" /lc/soma/obj {before}
+  check "save and restore" {E} {before}
   step 1
 end
 
@@ -127,13 +157,13 @@ else
   closefile lc_dump.k
 end
 include lc_dump
-need undump /lc/soma/obj
+need undump {E}
 reset
 step 2
 
-delete /lc/soma/obj
+delete {E}
 reclaim
-gone "delete" /lc/soma/obj
+gone "delete" {E}
 step 1
 delete /lc
 reclaim

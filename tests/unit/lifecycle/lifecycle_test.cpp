@@ -31,9 +31,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Options a type needs to be created standing alone.
-const std::map<std::string, std::string> kCreateOptions = {
-    {"diskio", "-filename lc.fmt -accessmode w"},
+// What a type needs to be created standing alone and to work: the words
+// after the path of its create command, and commands run after it, with
+// $E standing for the element's path.
+struct Setup {
+  const char* options;
+  std::vector<std::string> commands;
+};
+const std::map<std::string, Setup> kSetups = {
+    {"diskio", {"-filename lc.fmt -accessmode w", {}}},
+    {"synchan", {"", {"setfield $E tau1 1e-3 tau2 2e-3 gmax 1e-9"}}},
+    {"synchan2", {"", {"setfield $E tau1 1e-3 tau2 2e-3 gmax 1e-9"}}},
+    {"hebbsynchan", {"", {"setfield $E tau1 1e-3 tau2 2e-3 gmax 1e-9"}}},
+    {"facsynchan", {"", {"setfield $E tau1 1e-3 tau2 2e-3 gmax 1e-9"}}},
+    {"asc_file", {"", {"setfield $E filename lc_out.txt append 1 leave_open 1"}}},
+    {"par_asc_file", {"", {"setfield $E filename lc_out.txt append 1 leave_open 1"}}},
+    {"res_asc_file", {"", {"setfield $E filename lc_out.txt append 1 leave_open 1"}}},
+    {"disk_out", {"", {"setfield $E filename lc_out.bin append 1 leave_open 1"}}},
+    {"par_disk_out", {"", {"setfield $E filename lc_out.bin append 1 leave_open 1"}}},
+    {"spikehistory", {"", {"setfield $E filename lc_spikes.txt leave_open 1"}}},
+    {"event_tofile", {"", {"setfield $E fname lc_events.txt"}}},
+    {"table", {"", {"call $E TABCREATE 10 0 1"}}},
+    {"tabchannel", {"", {"call $E TABCREATE X 10 -0.1 0.05", "setfield $E Xpower 1 Gbar 1e-9"}}},
+    {"tabgate", {"", {"call $E TABCREATE alpha 10 -0.1 0.05", "call $E TABCREATE beta 10 -0.1 0.05"}}},
+    {"text", {"", {"setfield $E str \"some text\""}}},
+    {"variable", {"-datatype float64", {"setfield $E value 2.5"}}},
+    {"metadata", {"-datatype float32", {"setfield $E value 1.5"}}},
+    // A solver set up over the compartment, in the chanmode where it keeps
+    // the elements' own fields.
+    {"hsolve", {"", {"setfield $E path /lc/soma chanmode 0", "call $E SETUP"}}},
 };
 
 // Known faults owned by other work, so that the rest of the lifecycle runs:
@@ -42,6 +68,12 @@ const std::map<std::string, std::set<std::string>> kExpectedFailures = {
     // A dumped diskio is created again without its file options, so its
     // CREATE looks for a file named after the element and refuses.
     {"diskio", {"dump"}},
+    // Their diskio parent is not made again by the undump (above).
+    {"variable", {"dump"}},
+    {"metadata", {"dump"}},
+    // A solver read back after SETUP has its counts but not its arrays, and
+    // its reset reads them (the solver's own dump is being mended apart).
+    {"hsolve", {"dump"}},
 };
 
 const char* const kSteps[] = {"copy", "copytree", "move", "saverestore", "dump"};
@@ -52,16 +84,28 @@ const char* const kSteps[] = {"copy", "copytree", "move", "saverestore", "dump"}
 std::string Prologue(object_type* o) {
   std::ostringstream s;
   std::string name = o->name;
+  s << "maxerrors 100000\n";
   s << "str T = \"" << name << "\"\n";
-  auto opt = kCreateOptions.find(name);
-  s << "function make_element\n  create " << name << " /lc/soma/obj"
-    << (opt == kCreateOptions.end() ? "" : " " + opt->second) << "\nend\n";
+  // Where the element is; the steps move it into a form or a draw when it
+  // cannot stand beside the compartment.
+  s << "str P = \"/lc/soma\"\nstr E = \"/lc/soma/obj\"\n";
+  auto setup = kSetups.find(name);
+  s << "function make_element(path)\n  create " << name << " {path}";
+  if (setup != kSetups.end() && setup->second.options[0]) s << ' ' << setup->second.options;
+  s << '\n';
+  if (setup != kSetups.end()) {
+    for (std::string line : setup->second.commands) {
+      for (size_t at; (at = line.find("$E")) != std::string::npos;) line.replace(at, 2, "{path}");
+      s << "  " << line << '\n';
+    }
+  }
+  s << "end\n";
   s << "function connect_inputs\n";
-  static const char* const coords[] = {"x", "y", "z", "x"};
+  static const char* const coords[] = {"x", "y", "z"};
   for (MsgList* m = o->valid_msgs; m; m = m->next) {
     if (!m->name) continue;
-    s << "  addmsg /lc/src /lc/soma/obj " << m->name;
-    for (int i = 0; i < m->nslots && i < 4; ++i) s << ' ' << coords[i];
+    s << "  addmsg /lc/src {E} " << m->name;
+    for (int i = 0; i < m->nslots; ++i) s << ' ' << coords[i % 3];
     s << '\n';
   }
   s << "end\n";
@@ -89,7 +133,51 @@ struct TypeRun {
   std::chrono::steady_clock::time_point started;
 };
 
-pid_t Start(const std::string& binary, const fs::path& dir) {
+// A private virtual X server, so that widgets and gadgets are made for
+// real; it writes its display number on the given descriptor once it
+// accepts connections. Without one the graphical types are refused at
+// creation and only that is checked.
+struct XServer {
+  pid_t pid = -1;
+  std::string display;
+  void Start() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid < 0) return;
+    if (pid == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
+             "1024x768x24", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty())
+      Stop();
+    else
+      display = ":" + number;
+  }
+  void Stop() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+      pid = -1;
+    }
+  }
+  ~XServer() { Stop(); }
+};
+
+pid_t Start(const std::string& binary, const fs::path& dir, const std::string& display) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   if (chdir(dir.c_str()) != 0) _exit(126);
@@ -99,7 +187,10 @@ pid_t Start(const std::string& binary, const fs::path& dir) {
   dup2(in, 0);
   dup2(out, 1);
   dup2(out, 2);
-  unsetenv("DISPLAY");
+  if (display.empty())
+    unsetenv("DISPLAY");
+  else
+    setenv("DISPLAY", display.c_str(), 1);
   execl(binary.c_str(), binary.c_str(), "-nosimrc", "-batch", "-notty", "lc.k", static_cast<char*>(nullptr));
   _exit(127);
 }
@@ -151,6 +242,8 @@ TEST(Lifecycle, EveryRegisteredType) {
   }
   ASSERT_FALSE(pending.empty());
 
+  XServer xserver;
+  xserver.Start();
   // A few at a time: each is a whole program.
   const size_t parallel = 4;
   const auto limit = std::chrono::seconds(120);
@@ -159,7 +252,7 @@ TEST(Lifecycle, EveryRegisteredType) {
   while (next < pending.size() || !running.empty()) {
     while (running.size() < parallel && next < pending.size()) {
       TypeRun r = pending[next++];
-      r.pid = Start(binary, r.dir);
+      r.pid = Start(binary, r.dir, xserver.display);
       r.started = std::chrono::steady_clock::now();
       running.push_back(r);
     }
