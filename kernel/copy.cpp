@@ -115,6 +115,11 @@ Action MakeCopyAction(Element* copy) {
   return action;
 }
 
+std::vector<MoveCheck>& MoveChecks() {
+  static std::vector<MoveCheck> checks;
+  return checks;
+}
+
 constexpr const char* COPY_USAGE = "source-element dest-element -repeat # -autoindex";
 constexpr const char* MOVE_USAGE = "source-element dest-element";
 
@@ -229,6 +234,10 @@ void* CopyEvents(Element* element) {
   if (!events) return nullptr;
   std::memcpy(events, buffer->event, bytes);
   return events;
+}
+
+void AddMoveCheck(MoveCheck check) {
+  if (check) MoveChecks().push_back(check);
 }
 
 int ValidHierarchy(Element* element, Element* other) {
@@ -374,6 +383,8 @@ void do_move(int argc, char** argv) {
   Element* source = nullptr;
   Destination dst;
   if (!ResolveSourceAndDestination("move", srctext, dsttext, &source, &dst)) return;
+  for (MoveCheck check : MoveChecks())
+    if (!check(source, dst.parent)) return;
   std::string newname = dst.rename ? dst.name : std::string(source->name ? source->name : "");
   int newindex = dst.rename ? dst.index : source->index;
 

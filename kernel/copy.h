@@ -47,6 +47,13 @@ void* CopyEvents(Element* buffer);
 // 0 when `element` is `other` or one of its ancestors, else 1.
 int ValidHierarchy(Element* element, Element* other);
 
+// A check that a library installs for move: given the subtree's root and
+// the parent it is to go under, 0 (after the library's own error report)
+// keeps the subtree where it is, 1 lets the move go ahead. Every check
+// installed must agree.
+using MoveCheck = int (*)(Element* source, Element* newparent);
+void AddMoveCheck(MoveCheck check);
+
 // Commands (void results). do_copy is also called directly with a word list
 // by other subsystems, exactly as if the command had been typed.
 void do_copy(int argc, char** argv);  // copy "void"
