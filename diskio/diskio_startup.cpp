@@ -20,6 +20,7 @@ const ObjectRow kDiskioObjects[] = {
       {"PROCESS"},
       {"DELETE"},
       {"COPY"},
+      {"DUMP"},
       {"UPDATE"},
       {"FLUSH"},
       {"ADDMSGIN"},

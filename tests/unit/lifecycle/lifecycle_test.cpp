@@ -65,12 +65,6 @@ const std::map<std::string, Setup> kSetups = {
 // Known faults owned by other work, so that the rest of the lifecycle runs:
 // type -> the steps left out until they are mended. Keep it small.
 const std::map<std::string, std::set<std::string>> kExpectedFailures = {
-    // A dumped diskio is created again without its file options, so its
-    // CREATE looks for a file named after the element and refuses.
-    {"diskio", {"dump"}},
-    // Their diskio parent is not made again by the undump (above).
-    {"variable", {"dump"}},
-    {"metadata", {"dump"}},
     // A solver read back after SETUP has its counts but not its arrays, and
     // its reset reads them (the solver's own dump is being mended apart).
     {"hsolve", {"dump"}},
