@@ -25,7 +25,8 @@
 
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
-#include "tests/unit/lifecycle/lifecycle_fixture.h"
+#include "tests/tools/xserver.h"
+#include "tests/unit/compartments/library_loaded.h"
 
 namespace fs = std::filesystem;
 
@@ -127,49 +128,6 @@ struct TypeRun {
   std::chrono::steady_clock::time_point started;
 };
 
-// A private virtual X server, so that widgets and gadgets are made for
-// real; it writes its display number on the given descriptor once it
-// accepts connections. Without one the graphical types are refused at
-// creation and only that is checked.
-struct XServer {
-  pid_t pid = -1;
-  std::string display;
-  void Start() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid = fork();
-    if (pid < 0) return;
-    if (pid == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-      }
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
-             "1024x768x24", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty())
-      Stop();
-    else
-      display = ":" + number;
-  }
-  void Stop() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-      pid = -1;
-    }
-  }
-  ~XServer() { Stop(); }
-};
 
 pid_t Start(const std::string& binary, const fs::path& dir, const std::string& display) {
   pid_t pid = fork();
@@ -212,7 +170,7 @@ std::string Verdict(const TypeRun& r) {
 }  // namespace
 
 TEST(Lifecycle, EveryRegisteredType) {
-  EnsureAllLibraries();
+  EnsureLibrariesLoaded();
   const char* source = std::getenv("KORVALE_SOURCE");
   ASSERT_NE(source, nullptr) << "KORVALE_SOURCE is not set";
   std::string steps = ReadAll(fs::path(source) / "tests/unit/lifecycle/lifecycle_steps.k");
@@ -236,8 +194,11 @@ TEST(Lifecycle, EveryRegisteredType) {
   }
   ASSERT_FALSE(pending.empty());
 
+  // A private virtual X server, so that widgets and gadgets are made for
+  // real. Without one the graphical types are refused at creation and only
+  // that is checked.
   XServer xserver;
-  xserver.Start();
+  xserver.start("1024x768x24");
   // A few at a time: each is a whole program.
   const size_t parallel = 4;
   const auto limit = std::chrono::seconds(120);

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "kernel/kernel.h"
-#include "tests/unit/lifecycle/lifecycle_fixture.h"
+#include "tests/unit/compartments/library_loaded.h"
 
 TEST(Ownership, EveryOwningTypeAnswersCopy) {
-  EnsureAllLibraries();
+  EnsureLibrariesLoaded();
   std::vector<std::string> owning, missing;
   for (int i = 0; i < ObjectCount(); ++i) {
     object_type* o = ObjectAt(i);
@@ -25,7 +25,7 @@ TEST(Ownership, EveryOwningTypeAnswersCopy) {
 }
 
 TEST(Ownership, DeleteActionOrRowDeclarationMarksATypeOwning) {
-  EnsureAllLibraries();
+  EnsureLibrariesLoaded();
   // A type whose DELETE frees its table, one whose DELETE closes its file,
   // and a plain compartment, which owns nothing.
   EXPECT_TRUE(ObjectOwnsData(GetObject("table")));
