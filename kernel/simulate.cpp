@@ -206,7 +206,8 @@ void SimReset() {
   ElementStack* stack = NewPutElementStack(RootElement());
   if (!stack) return;
   while (Element* e = NewFastNextElement(TRAVERSE_SKIP_BLOCKED | TRAVERSE_COMPONENTS, stack)) {
-    if (!e->object || (e->flags & ELEMENT_HSOLVED)) continue;
+    // An element a handler deleted earlier in the walk has had its DELETE.
+    if (!e->object || (e->flags & (ELEMENT_HSOLVED | ELEMENT_DELETED))) continue;
     if (!GetActionFunc(e->object, RESET, nullptr, nullptr)) continue;
     CallActionFunc(e, &action);
   }
