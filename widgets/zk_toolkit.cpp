@@ -125,7 +125,9 @@ Widget ZkCreateTopLevelShell(const char* /*name*/) {
   int depth = ZaGetUsedDepth();
   Visual* visual = ZaGetUsedVisual();
   Colormap cmap = ZaGetUsedColormap();
-  Widget shell = XtVaAppCreateShell("korvale", "Korvale", topLevelShellWidgetClass, dpy,
+  // An application shell, so that the window's class and the root of every
+  // resource lookup below it is the application's own "Korvale".
+  Widget shell = XtVaAppCreateShell("korvale", "Korvale", applicationShellWidgetClass, dpy,
                                     XtNmappedWhenManaged, False, XtNallowShellResize, True, XtNinput, True,
                                     XtNcolormap, cmap, XtNvisual, visual, XtNdepth, depth,
                                     XtNbackgroundPixmap, None, XtNx, 0, XtNy, 0, XtNwidth, 300, XtNheight,
