@@ -202,6 +202,30 @@ TEST_F(ServerTest, ResourcesUnderTheApplicationClassReachTheShells) {
   });
 }
 
+// An X error is reported under the toolkit's prefix and the process goes
+// on: freeing a pixmap that was never made is refused by the server.
+TEST_F(ServerTest, XErrorsAreReportedAndTheSessionGoesOn) {
+  StartOrSkip("640x480x24");
+  InChild(server.display(), [] {
+    xtest::CaptureOutput("xerror");
+    setenv("SIMPATH", (xtest::SourceDir() + "/startup").c_str(), 1);
+    InitJobs();
+    ZkInitialize();
+    Display* dpy = ZkDisplay();
+    XCHECK(dpy != nullptr);
+    if (!dpy) return;
+    XFreePixmap(dpy, 0x1fffffff);
+    XSync(dpy, False);
+    XCHECK_EQ(Captured("xerror", ".err"),
+              std::string("Zanto: X error: BadPixmap (invalid Pixmap parameter), request X_FreePixmap\n"));
+    // The connection still serves requests.
+    Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+    XWindowAttributes a;
+    XCHECK(XGetWindowAttributes(dpy, win, &a));
+    XCHECK_EQ(a.width, 10);
+  });
+}
+
 // On a 24-bit TrueColor server every visual is read-only: the defaults are
 // used, scales load as shared colours, and ZaPixel reads scale indices only.
 TEST_F(ServerTest, TrueColorPixelTextsAndReadOnlyLoad) {
