@@ -7,7 +7,8 @@
 // Beside NAME.k, optional files:
 //   NAME.args    the program's words instead of "-nosimrc -batch -notty SCRIPT";
 //                the word SCRIPT stands for the script's absolute path,
-//                SCRIPTNAME for its file name, SRCDIR for its directory.
+//                SCRIPTNAME for its file name, SRCDIR for its directory
+//                (also as the start of a path, SRCDIR/...).
 //                Without it, default.args in the script's directory, when
 //                there is one, gives the words of every script there.
 //   NAME.stdin   fed to standard input (else /dev/null)
@@ -17,6 +18,9 @@
 //   #!tolerance REL [ABS]  numbers compare within REL relative or ABS absolute
 //                          difference; without it they compare as text
 //   #!sort                 lines compare as sorted sets
+//   #!lines REGEX          only the output lines that REGEX matches (in part)
+//                          compare; an example model prints its key numbers
+//                          among the lines meant for its reader
 //   #!startup              keep the start-up announcements (see below)
 //   #!xserver [SCREEN]     run the program on a private virtual X server
 //                          (Xvfb, -screen 0 SCREEN, default 1024x768x24);
@@ -195,6 +199,7 @@ int main(int argc, char** argv) {
     if (w == "SCRIPT") w = script.string();
     else if (w == "SCRIPTNAME") w = script.filename().string();
     else if (w == "SRCDIR") w = srcdir.string();
+    else if (w.rfind("SRCDIR/", 0) == 0) w = srcdir.string() + w.substr(6);
   }
   int want_status = 0;
   if (read_file(srcdir / (base + ".status"), text)) want_status = std::atoi(text.c_str());
@@ -209,6 +214,7 @@ int main(int argc, char** argv) {
   Tolerance tol;
   bool sorted = false;
   bool keep_startup = false;
+  std::string line_filter;  // empty: every line
   std::string xscreen;  // empty: no X server
   std::vector<std::string> expected;
   for (auto& l : split_lines(expected_text)) {
@@ -221,6 +227,10 @@ int main(int argc, char** argv) {
     }
     if (expected.empty() && l == "#!sort") {
       sorted = true;
+      continue;
+    }
+    if (expected.empty() && l.rfind("#!lines ", 0) == 0) {
+      line_filter = l.substr(8);
       continue;
     }
     if (expected.empty() && l == "#!startup") {
@@ -292,6 +302,13 @@ int main(int argc, char** argv) {
     after_notice = notice;
     if (skip) continue;
     actual.push_back(l);
+  }
+  if (!line_filter.empty()) {
+    std::regex keep(line_filter);
+    std::vector<std::string> kept;
+    for (auto& l : actual)
+      if (std::regex_search(l, keep)) kept.push_back(l);
+    actual.swap(kept);
   }
 
   bool ok = true;
