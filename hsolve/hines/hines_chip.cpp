@@ -967,12 +967,13 @@ void PutChild(Hsolve* h, int k) {
           v[2] = p->T_V;
           v[3] = 1.0 / p->T_B;
           v[4] = p->Ceq;
+          v[5] = PumpStep(h, k) / dt;
         } else {
-          const double step = PumpStep(h, k);
-          v[0] = p->Ceq * step / p->T_C;
-          v[1] = step / p->T_C;
-          // Its kP (1/T_C) for HGET, which no op writes.
-          if (h->givals && h->childgiv[k]) h->givals[h->childgiv[k]] = dt / p->T_C;
+          const double step = PumpStep(h, k), tau = hines_layout::FixedTaupumpTau(p);
+          v[0] = p->Ceq * step / tau;
+          v[1] = step / tau;
+          // Its kP dt for HGET, which no op writes.
+          if (h->givals && h->childgiv[k]) h->givals[h->childgiv[k]] = dt / tau;
         }
       }
       break;

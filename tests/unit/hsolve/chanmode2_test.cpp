@@ -874,7 +874,9 @@ struct StackModel {
       r[3 * s + 2] += rd;
     }
     for (int s = 0; s + 1 < n; ++s) {
-      const double dist = s == 0 ? thick[0] + thick[1] / 2 : (thick[s] + thick[s + 1]) / 2;
+      // Neighbours exchange across the mean of their thicknesses, as the
+      // shell and buffer elements do.
+      const double dist = (thick[s] + thick[s + 1]) / 2;
       for (int q : {0, 2}) {
         const double Dx = q == 0 ? Dc[s] : Dd[s];
         const double flow = Dx * sup[s] * (y[3 * (s + 1) + q] - y[3 * s + q]) / dist;  // mM m^3/s
