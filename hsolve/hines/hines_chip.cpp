@@ -826,7 +826,10 @@ void PutChild(Hsolve* h, int k) {
     case CH_SPIKEGEN: {
       const Spikegen_type* g = static_cast<const Spikegen_type*>(e);
       ops[o + 1] = 0;
-      ops[o + 2] = static_cast<int>(g->abs_refract / dt + 1.9);
+      // The steps from one spike to the next at the earliest: as the element
+      // counts them, a step ready when no more than half a step short of
+      // abs_refract.
+      ops[o + 2] = static_cast<int>(std::ceil(g->abs_refract / dt - 0.5));
       chip[c] = g->thresh;
       break;
     }
