@@ -679,12 +679,18 @@ void FreeTree(Element* element) {
   }
 }
 
+int element_walks = 0;
+
 int ElementReaper() {
   if (delete_list.empty()) return 0;
-  Reschedule();
+  // A walk under way may still reach what was deleted: the first reap
+  // after it ends frees it.
+  if (ElementWalkInProgress()) return 0;
+  // The working schedule's lists may hold what is freed now; they are built
+  // again before they are next read, once however many reaps come first.
+  MarkScheduleForRebuild();
   std::unordered_set<Element*> doomed(delete_list.begin(), delete_list.end());
   ForgetDoomed(doomed);
-  // Handlers may delete more elements while the schedule is rebuilt.
   std::vector<Element*> reaped;
   reaped.swap(delete_list);
   for (Element* e : reaped) FreeTree(e);
@@ -713,7 +719,12 @@ void CleanTree() {
   recent_element = nullptr;
   recent_connection = nullptr;
   working_element = nullptr;
-  FreeTree(old);
+  // Called by a handler, the old tree may still be walked: it waits for the
+  // reaper like any deleted subtree.
+  if (ElementWalkInProgress())
+    delete_list.push_back(old);
+  else
+    FreeTree(old);
   root_element = nullptr;
   StartupElements();
   for (Element*& e : element_stk) e = root_element;
