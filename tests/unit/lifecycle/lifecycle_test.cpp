@@ -25,7 +25,7 @@
 
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
-#include "tests/tools/xserver.h"
+#include "tests/unit/widgets/xserver.h"
 #include "tests/unit/compartments/library_loaded.h"
 
 namespace fs = std::filesystem;
@@ -197,8 +197,8 @@ TEST(Lifecycle, EveryRegisteredType) {
   // A private virtual X server, so that widgets and gadgets are made for
   // real. Without one the graphical types are refused at creation and only
   // that is checked.
-  XServer xserver;
-  xserver.start("1024x768x24");
+  xtest::XServer xserver;
+  if (xtest::HaveXvfb()) xserver.Start("1024x768x24");
   // A few at a time: each is a whole program.
   const size_t parallel = 4;
   const auto limit = std::chrono::seconds(120);
@@ -207,7 +207,7 @@ TEST(Lifecycle, EveryRegisteredType) {
   while (next < pending.size() || !running.empty()) {
     while (running.size() < parallel && next < pending.size()) {
       TypeRun r = pending[next++];
-      r.pid = Start(binary, r.dir, xserver.display);
+      r.pid = Start(binary, r.dir, xserver.display());
       r.started = std::chrono::steady_clock::now();
       running.push_back(r);
     }
