@@ -277,6 +277,23 @@ ChildIndex* UsableChildIndex(Element* parent) {
 
 }  // namespace
 
+bool LookupIndexedChild(Element* parent, const char* name, int index, Element** found) {
+  ChildIndex* ci = UsableChildIndex(parent);
+  if (!ci) {
+    // A parent that has grown large without an index (its children linked
+    // by AttachToEnd) gets one now, so that later look-ups are direct.
+    int count = 0;
+    for (Element* c = parent->child; c && count <= CHILD_INDEX_THRESHOLD; c = c->next) ++count;
+    if (count <= CHILD_INDEX_THRESHOLD) return false;
+    BuildChildIndex(parent);
+    ci = UsableChildIndex(parent);
+    if (!ci) return false;
+  }
+  Element* c = ChildFind(*ci, name, index);
+  *found = c && c->parent == parent ? c : nullptr;
+  return true;
+}
+
 namespace {
 void IndexAppended(Element* parent, Element* element) {
   ChildIndex* ci = UsableChildIndex(parent);

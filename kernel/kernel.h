@@ -266,6 +266,11 @@ int Attach(Element* parent, Element* element);
 int AttachToEnd(Element* parent, Element* last, Element* element);
 int DetachElement(Element* element);
 int Name(Element* element, const char* text);
+// The first child of `parent` with this name and index, found through the
+// parent's child index (null when there is none); false, with nothing
+// found, when the parent has too few children to keep an index, so that
+// the caller walks them.
+bool LookupIndexedChild(Element* parent, const char* name, int index, Element** found);
 int FindFreeIndex(Element* parent, const char* name);
 int DeleteElement(Element* element);
 void DeleteStage1(Element* element);
