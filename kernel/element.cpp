@@ -314,6 +314,71 @@ int Name(Element* element, const char* text) {
   return 1;
 }
 
+namespace {
+
+// The child of `parent` named `name` with `index`, components included.
+Element* ChildWithKey(Element* parent, const char* name, int index) {
+  Element* found = nullptr;
+  if (LookupIndexedChild(parent, name, index, &found)) return found;
+  for (Element* c = parent->child; c; c = c->next)
+    if (ChildHasKey(c, name, index)) return c;
+  return nullptr;
+}
+
+// Takes every entry of `element` out of the path table; how many there were.
+int PathTableTakeAll(Element* element) {
+  PathTable& t = path_table;
+  if (t.elements.empty()) return 0;
+  const size_t mask = t.elements.size() - 1;
+  int taken = 0;
+  for (bool again = true; again;) {
+    again = false;
+    for (size_t i = ElementPathHash(element) & mask; t.elements[i]; i = (i + 1) & mask) {
+      if (t.elements[i] != element) continue;
+      PathTableErase(t, i);
+      ++taken;
+      again = true;
+      break;
+    }
+  }
+  return taken;
+}
+
+}  // namespace
+
+int RenameElement(Element* element, const char* name, int index, const char* who) {
+  if (!element || !name || !*name) return 0;
+  if (element->index == index && element->name && std::strcmp(element->name, name) == 0) return 1;
+  Element* parent = element->parent;
+  if (parent) {
+    if (Element* clash = ChildWithKey(parent, name, index)) {
+      std::string old = Pathname(element);
+      ReportError("%s: cannot rename '%s' to '%s': that element exists\n", who, old.c_str(), Pathname(clash));
+      return 0;
+    }
+  }
+  // Every path of the subtree changes: its entries leave the table under
+  // the old paths and come back, as many as each had, under the new ones.
+  std::vector<std::pair<Element*, int>> entries;
+  std::vector<Element*> pending{element};
+  while (!pending.empty()) {
+    Element* e = pending.back();
+    pending.pop_back();
+    entries.emplace_back(e, PathTableTakeAll(e));
+    for (Element* c = e->child; c; c = c->next) pending.push_back(c);
+  }
+  if (!Name(element, name)) {
+    for (auto& [e, n] : entries)
+      while (n-- > 0) ElementHashPut(e);
+    return 0;
+  }
+  element->index = index;
+  if (parent) DropChildIndex(parent);
+  for (auto& [e, n] : entries)
+    while (n-- > 0) ElementHashPut(e);
+  return 1;
+}
+
 void ReplaceSibling(Element* old) {
   // Its path still reads as before (parent kept) while messages go and
   // DELETE runs; the reaper frees it.

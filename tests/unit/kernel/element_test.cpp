@@ -208,4 +208,52 @@ TEST_F(ElementTree, MarkersAreCountedAndClearedOverTheSubtree) {
   EXPECT_EQ(CountMarkers(m), 0);
 }
 
+// Renaming re-enters a subtree in the path table exactly as it was entered
+// (an element Create alone made stays out of it, yet is found by the walk),
+// and refuses a name and index that a sibling has, also among siblings
+// many enough to be looked up through the parent's child index.
+TEST_F(ElementTree, RenameKeepsPathTableAndSiblingsApart) {
+  Element* p = Make("neutral", "p", RootElement());
+  Element* hashed = Make("neutral", "h", p);
+  Element* below = Make("neutral", "k", hashed);
+  Element* bare = Create("neutral", "b", p, nullptr, 0);  // not in the table
+  ASSERT_EQ(GetElement("/p/b"), bare);
+  EXPECT_EQ(ElementHashFind("/p/b"), nullptr);
+  ASSERT_EQ(RenameElement(hashed, "g", 2, "test"), 1);
+  ASSERT_EQ(RenameElement(bare, "c", 0, "test"), 1);
+  EXPECT_EQ(ElementHashFind("/p/g[2]"), hashed);
+  EXPECT_EQ(ElementHashFind("/p/g[2]/k"), below);
+  EXPECT_EQ(ElementHashFind("/p/h"), nullptr);
+  EXPECT_EQ(ElementHashFind("/p/h/k"), nullptr);
+  EXPECT_EQ(ElementHashFind("/p/c"), nullptr);
+  EXPECT_EQ(GetElement("/p/c"), bare);
+  const long entries = ElementHashCount();
+
+  for (int i = 0; i < 100; ++i) Make("neutral", "m", p, i);
+  struct Case {
+    Element* element;
+    const char* name;
+    int index;
+    int result;
+  };
+  Element* m5 = GetElement("/p/m[5]");
+  const Case cases[] = {
+      {m5, "m", 6, 0},      // a sibling's name and index
+      {m5, "g", 2, 0},      // another sibling's
+      {m5, "m", 5, 1},      // its own: nothing changes
+      {m5, "", 7, 0},       // no name
+      {hashed, "m", 99, 0}, // among the indexed siblings
+      {m5, "m", 100, 1},    // free
+  };
+  for (const Case& c : cases) {
+    std::string before = Pathname(c.element);
+    EXPECT_EQ(RenameElement(c.element, c.name, c.index, "test"), c.result) << before << " to " << c.name;
+  }
+  EXPECT_EQ(GetElement("/p/m[100]"), m5);
+  EXPECT_EQ(GetElement("/p/m[5]"), nullptr);
+  EXPECT_EQ(GetElement("/p/m[6]")->index, 6);
+  EXPECT_EQ(ElementHashCount(), entries + 100);
+  ResetErrors();
+}
+
 }  // namespace
