@@ -199,6 +199,9 @@ struct ChildIndex {
   Element* tail = nullptr;
   std::vector<Element*> slots;
   size_t count = 0;
+  // A child shares its name and index with an earlier one and so is not
+  // entered: taking the earlier one out would hide it.
+  bool shadowed = false;
 };
 std::unordered_map<Element*, ChildIndex> child_index;
 
@@ -242,7 +245,33 @@ void ChildEnter(ChildIndex& ci, Element* element, bool replace) {
     ++ci.count;
   } else if (replace) {
     slot = element;
+  } else if (slot != element) {
+    ci.shadowed = true;
   }
+}
+
+// Takes a child out of the index, moving later entries of its run back so
+// that every entry stays reachable from its home slot; `prev` is the child
+// before it, the new tail when it was the last. False when the index cannot
+// follow (the caller drops it).
+bool ChildRemove(ChildIndex& ci, Element* element, Element* prev) {
+  if (ci.shadowed || ci.slots.empty()) return false;
+  const size_t mask = ci.slots.size() - 1;
+  size_t i = ChildHash(element->name, element->index) & mask;
+  while (ci.slots[i] && ci.slots[i] != element) i = (i + 1) & mask;
+  if (!ci.slots[i]) return false;
+  ci.slots[i] = nullptr;
+  --ci.count;
+  for (size_t j = (i + 1) & mask; ci.slots[j]; j = (j + 1) & mask) {
+    const size_t home = ChildHash(ci.slots[j]->name, ci.slots[j]->index) & mask;
+    const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (stays) continue;
+    ci.slots[i] = ci.slots[j];
+    ci.slots[j] = nullptr;
+    i = j;
+  }
+  if (ci.tail == element) ci.tail = prev;
+  return true;
 }
 
 void DropChildIndex(Element* parent) {
@@ -253,6 +282,7 @@ void BuildChildIndex(Element* parent) {
   ChildIndex& ci = child_index[parent];
   ci.slots.clear();
   ci.count = 0;
+  ci.shadowed = false;
   Element* last = nullptr;
   for (Element* c = parent->child; c; c = c->next) {
     ChildEnter(ci, c, false);
@@ -273,6 +303,23 @@ ChildIndex* UsableChildIndex(Element* parent) {
     return nullptr;
   }
   return &ci;
+}
+
+// After `element` (preceded by `prev`) is unlinked from `parent`, its
+// place in the parent's index goes too; deleting many children one by one
+// then never makes the index be built again.
+void UnindexChild(Element* parent, Element* element, Element* prev) {
+  ChildIndex* ci = UsableChildIndex(parent);
+  if (ci && !ChildRemove(*ci, element, prev)) DropChildIndex(parent);
+}
+
+// An element about to be freed must not stay in its parent's index.
+void ForgetIndexedChild(Element* parent, Element* element) {
+  if (child_index.empty()) return;
+  auto it = child_index.find(parent);
+  if (it == child_index.end()) return;
+  ChildIndex& ci = it->second;
+  if (ci.tail == element || ChildFind(ci, element->name, element->index) == element) child_index.erase(it);
 }
 
 }  // namespace
@@ -486,9 +533,9 @@ int DetachElement(Element* element) {
       prev->next = c->next;
     else
       parent->child = c->next;
-    element->parent = nullptr;
     element->next = nullptr;
-    DropChildIndex(parent);
+    UnindexChild(parent, element, prev);
+    element->parent = nullptr;
     return 1;
   }
   return 0;
@@ -685,7 +732,7 @@ int DeleteElement(Element* element) {
   else
     parent->child = element->next;
   element->next = nullptr;
-  DropChildIndex(parent);
+  UnindexChild(parent, element, prev);
   delete_list.push_back(element);
   DeleteStage1(element);
   return 1;
@@ -694,7 +741,7 @@ int DeleteElement(Element* element) {
 int FreeElement(Element* element) {
   if (!element) return 0;
   DropChildIndex(element);
-  if (element->parent) DropChildIndex(element->parent);
+  if (element->parent) ForgetIndexedChild(element->parent, element);
   DelAllExtFields(element);
   ReleaseName(element->name);
   element->name = nullptr;

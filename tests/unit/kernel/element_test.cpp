@@ -256,4 +256,42 @@ TEST_F(ElementTree, RenameKeepsPathTableAndSiblingsApart) {
   ResetErrors();
 }
 
+// Children deleted or detached one by one from a large parent leave its
+// child index right: what is gone is not found, what is left is, a new
+// child goes after the real last one, and a child hidden behind an earlier
+// one of the same name and index comes to light when that one goes.
+TEST_F(ElementTree, LargeParentsKeepTheirIndexThroughDeletes) {
+  Element* p = Make("neutral", "big", RootElement());
+  const int n = 200;
+  for (int i = 0; i < n; ++i) Make("neutral", "x", p, i);
+  auto last_child = [&] {
+    Element* c = p->child;
+    while (c && c->next) c = c->next;
+    return c;
+  };
+  for (int i : {0, 100, n - 1}) ASSERT_EQ(DeleteElement(GetChildElement(p, "x", i)), 1);
+  Element* x50 = GetChildElement(p, "x", 50);
+  ElementHashRemoveTree(x50);
+  ASSERT_EQ(DetachElement(x50), 1);
+  for (int i : {0, 50, 100, n - 1}) EXPECT_EQ(GetChildElement(p, "x", i), nullptr) << i;
+  for (int i : {1, 49, 51, 99, 101, n - 2}) EXPECT_EQ(GetChildElement(p, "x", i)->index, i) << i;
+  Element* fresh = Make("neutral", "x", p, n - 1);
+  EXPECT_EQ(last_child(), fresh);
+  EXPECT_EQ(GetChildElement(p, "x", n - 1), fresh);
+  Attach(p, x50);
+  EXPECT_EQ(last_child(), x50);
+  EXPECT_EQ(GetChildElement(p, "x", 50), x50);
+
+  // A second x[7], linked without the name check, is hidden by the first.
+  Element* twin = Create("neutral", "x", nullptr, nullptr, 7);
+  AttachToEnd(p, last_child(), twin);
+  Element* first7 = GetChildElement(p, "x", 7);
+  ASSERT_NE(first7, twin);
+  ASSERT_EQ(DeleteElement(first7), 1);
+  EXPECT_EQ(GetChildElement(p, "x", 7), twin);
+  ElementReaper();
+  EXPECT_EQ(GetChildElement(p, "x", 7), twin);
+  EXPECT_EQ(GetChildElement(p, "x", 8)->index, 8);
+}
+
 }  // namespace
