@@ -2,6 +2,11 @@
 // QUIT order and the region test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
 #include "tests/unit/kernel/kernel_fixture.h"
@@ -221,11 +226,9 @@ TEST_F(ElementTree, RenameKeepsPathTableAndSiblingsApart) {
   EXPECT_EQ(ElementHashFind("/p/b"), nullptr);
   ASSERT_EQ(RenameElement(hashed, "g", 2, "test"), 1);
   ASSERT_EQ(RenameElement(bare, "c", 0, "test"), 1);
-  EXPECT_EQ(ElementHashFind("/p/g[2]"), hashed);
-  EXPECT_EQ(ElementHashFind("/p/g[2]/k"), below);
-  EXPECT_EQ(ElementHashFind("/p/h"), nullptr);
-  EXPECT_EQ(ElementHashFind("/p/h/k"), nullptr);
-  EXPECT_EQ(ElementHashFind("/p/c"), nullptr);
+  const std::pair<const char*, Element*> entered[] = {
+      {"/p/g[2]", hashed}, {"/p/g[2]/k", below}, {"/p/h", nullptr}, {"/p/h/k", nullptr}, {"/p/c", nullptr}};
+  for (const auto& [path, element] : entered) EXPECT_EQ(ElementHashFind(path), element) << path;
   EXPECT_EQ(GetElement("/p/c"), bare);
   const long entries = ElementHashCount();
 
@@ -292,6 +295,56 @@ TEST_F(ElementTree, LargeParentsKeepTheirIndexThroughDeletes) {
   ElementReaper();
   EXPECT_EQ(GetChildElement(p, "x", 7), twin);
   EXPECT_EQ(GetChildElement(p, "x", 8)->index, 8);
+}
+
+// Random unlinks and links under a large parent (deletes, detaches and
+// re-attaches, insertions after any child, appends) against a plain list of
+// what the children should be: the child list stays that list, and each
+// child is found by its name and index, with the index keeping each child's
+// predecessor for the unlinks.
+TEST_F(ElementTree, LargeParentsFollowRandomRelinks) {
+  Element* p = Make("neutral", "big", RootElement());
+  std::vector<Element*> model;
+  int next_index = 0;
+  for (; next_index < 150; ++next_index) model.push_back(Make("neutral", "x", p, next_index));
+  std::srand(7);
+  auto pick = [&] { return static_cast<size_t>(std::rand()) % model.size(); };
+  for (int round = 0; round < 600; ++round) {
+    switch (std::rand() % 4) {
+      case 0: {
+        size_t i = pick();
+        ASSERT_EQ(DeleteElement(model[i]), 1);
+        model.erase(model.begin() + static_cast<long>(i));
+        break;
+      }
+      case 1: {
+        size_t i = pick();
+        Element* e = model[i];
+        ElementHashRemoveTree(e);
+        ASSERT_EQ(DetachElement(e), 1);
+        model.erase(model.begin() + static_cast<long>(i));
+        Attach(p, e);
+        ElementHashPutTree(e);
+        model.push_back(e);
+        break;
+      }
+      case 2: {
+        size_t i = pick();
+        Element* e = Create("neutral", "x", nullptr, nullptr, next_index++);
+        AttachToEnd(p, i == 0 ? nullptr : model[i - 1], e);
+        model.insert(model.begin() + static_cast<long>(i), e);
+        break;
+      }
+      default:
+        model.push_back(Make("neutral", "x", p, next_index++));
+    }
+    if (round % 100 == 99) ElementReaper();
+  }
+  std::vector<Element*> linked;
+  for (Element* c = p->child; c; c = c->next) linked.push_back(c);
+  EXPECT_EQ(linked, model);
+  for (Element* e : model) EXPECT_EQ(GetChildElement(p, "x", e->index), e) << e->index;
+  ElementReaper();
 }
 
 }  // namespace
