@@ -285,7 +285,8 @@ void do_copy(int argc, char** argv) {
   Element* last_copy = nullptr;
   // Copies made by this command, so that running out of memory part way
   // leaves none of them behind.
-  MemoryCushion cushion;
+  const size_t per_copy = static_cast<size_t>(CountChildren(TRAVERSE_COMPONENTS, source, 0)) + 1;
+  MemoryCushion cushion(repeat > 0 ? per_copy * static_cast<size_t>(repeat) : 0);
   std::vector<Element*> made;
   Element* unattached = nullptr;  // copied, not yet in the tree
   bool out_of_memory = false;

@@ -274,6 +274,17 @@ int Attach(Element* parent, Element* element);
 int AttachToEnd(Element* parent, Element* last, Element* element);
 int DetachElement(Element* element);
 int Name(Element* element, const char* text);
+// Gives an element a new name and index (setfield of name or index): its
+// subtree is entered in the path table under the new paths as often as it
+// was under the old. Refused with an error from `who` when a sibling
+// already has that name and index (no two siblings share a path), and for
+// an empty name; 1 done, 0 refused.
+int RenameElement(Element* element, const char* name, int index, const char* who);
+// The first child of `parent` with this name and index, found through the
+// parent's child index (null when there is none); false, with nothing
+// found, when the parent has too few children to keep an index, so that
+// the caller walks them.
+bool LookupIndexedChild(Element* parent, const char* name, int index, Element** found);
 int FindFreeIndex(Element* parent, const char* name);
 int DeleteElement(Element* element);
 void DeleteStage1(Element* element);

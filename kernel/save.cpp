@@ -3,6 +3,10 @@
 
 #include <malloc.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the bytes its allocator has handed out.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -83,13 +87,9 @@ int CheckType2Header(const char* filename) {
 long memusage() {
 #if defined(__SANITIZE_ADDRESS__)
   // The address sanitizer replaces the allocator, whose own figures then
-  // stay still: take the process's data size instead.
-  long pages = 0, ignore = 0, data = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld %ld %ld %ld %ld", &pages, &ignore, &ignore, &ignore, &ignore, &data) != 6) data = 0;
-    std::fclose(f);
-  }
-  return data * sysconf(_SC_PAGESIZE);
+  // stay still, and holds freed blocks back for a while (so the process
+  // grows whatever is freed): ask it for the bytes in use instead.
+  return static_cast<long>(__sanitizer_get_current_allocated_bytes());
 #else
   struct mallinfo2 m = mallinfo2();
   return static_cast<long>(m.uordblks + m.hblkhd);
