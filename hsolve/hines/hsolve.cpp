@@ -283,8 +283,10 @@ int Process(Hsolve* h) {
         status = h->calcmode ? do_chip_hh2_update(h) : do_chip_hh2noi_update(h);
       // A stream the interpreter cannot read leaves the step undone: the
       // potentials keep their values.
-      if (status == 0 && h->nconcchips)
+      if (status == 0 && h->nconcchips) {
+        if (h->ininfo) h_in_flux(h);
         status = kept ? do_h4_conc_chip_update(h) : do_h2_conc_chip_update(h);
+      }
       if (status != 0) {
         ErrorMessage("Solver PROCESS", "step abandoned", h);
         return -1;
