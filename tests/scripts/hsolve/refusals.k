@@ -32,8 +32,8 @@ echo counts {getfield /ix/solve ncompts} {getfield /ix/solve nchips} {getfield /
 echo vm[0] {getfield /ix/solve vm[0]}
 setfield /ix/solve vm[50000000] 1
 echo chip[3] {getfield /ix/solve chip[3]}
-echo chip[4] {getfield /ix/solve chip[4]}
-echo chip[-1] {getfield /ix/solve chip[-1]}
-echo conc[0] {getfield /ix/solve conc[0]}
+getfield /ix/solve chip[4]
+getfield /ix/solve chip[-1]
+getfield /ix/solve conc[0]
 setfield /ix/solve ncompts 7 nconcs 3
 echo counts {getfield /ix/solve ncompts} {getfield /ix/solve nconcs}
