@@ -37,3 +37,35 @@ getfield /ix/solve chip[-1]
 getfield /ix/solve conc[0]
 setfield /ix/solve ncompts 7 nconcs 3
 echo counts {getfield /ix/solve ncompts} {getfield /ix/solve nconcs}
+// A symcompartment with three children in the path.
+create neutral /sym
+create symcompartment /sym/soma
+setfield /sym/soma Rm 1e9 Cm 1e-11 Ra 1e7 Em -0.07 initVm -0.07
+str b
+foreach b (b1 b2 b3)
+  create symcompartment /sym/{b}
+  setfield /sym/{b} Rm 1e9 Cm 1e-11 Ra 1e7 Em -0.07 initVm -0.07
+  addmsg /sym/{b} /sym/soma CONNECTTAIL Ra Vm
+  addmsg /sym/soma /sym/{b} CONNECTHEAD Ra Vm
+end
+create hsolve /sym/solve
+setfield /sym/solve path /sym/##[][TYPE=symcompartment]
+call /sym/solve SETUP
+// An hh_channel in a compiled chanmode.
+create neutral /hh
+create compartment /hh/soma
+setfield /hh/soma Rm 1e9 Cm 1e-11 Em -0.07 initVm -0.07
+create hh_channel /hh/soma/Na
+addmsg /hh/soma /hh/soma/Na VOLTAGE Vm
+addmsg /hh/soma/Na /hh/soma CHANNEL Gk Ek
+create hsolve /hh/solve
+setfield /hh/solve path /hh/##[][TYPE=compartment] chanmode 3
+call /hh/solve SETUP
+// Stepping a solver never set up says so once, not at every step.
+create neutral /lazy
+create compartment /lazy/soma
+create hsolve /lazy/solve
+addtask Simulate /lazy/solve -action PROCESS
+reset
+step 3
+echo stepped
