@@ -243,8 +243,9 @@ int IsEnabled(Element* element);
 void HsolveBlock(Element* element);
 void HsolveEnable(Element* element);
 int IsHsolved(Element* element);
-// Called for every element taken over by a solver (ELEMENT_HSOLVED) as its
-// deletion begins, so that the solver can let go of it.
+// Called for every element as its deletion begins, so that a solver that
+// reads it (taken over, ELEMENT_HSOLVED, or read in place) can let go of it;
+// the hook looks the element up, which is cheap for the others.
 void SetHsolvedDeleteHook(void (*hook)(Element* element));
 void HsolvedDeleteNotice(Element* element);
 

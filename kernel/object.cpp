@@ -205,8 +205,11 @@ void (*hsolved_delete_hook)(Element*) = nullptr;
 
 void SetHsolvedDeleteHook(void (*hook)(Element*)) { hsolved_delete_hook = hook; }
 
+// Every element, not only those flagged as taken over: a solver also reads
+// elements it leaves to their own actions (the channels of its element-based
+// modes, their concentration sources).
 void HsolvedDeleteNotice(Element* element) {
-  if (hsolved_delete_hook && element && (element->flags & ELEMENT_HSOLVED)) hsolved_delete_hook(element);
+  if (hsolved_delete_hook && element) hsolved_delete_hook(element);
 }
 
 int IsHsolved(Element* element) { return element && (element->flags & ELEMENT_HSOLVED) ? 1 : 0; }
