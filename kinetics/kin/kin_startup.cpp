@@ -83,7 +83,7 @@ const ObjectRow kKinObjects[] = {
      {},
      {{"tables", FIELD_HIDDEN}, {"stale", FIELD_HIDDEN}, {"has_next", FIELD_HIDDEN}, {"next_time", FIELD_HIDDEN},
       {"next_total", FIELD_HIDDEN}, {"reac_list_populated", FIELD_READONLY}, {"enz_list_populated", FIELD_READONLY},
-      {"pool_list_populated", FIELD_READONLY}},
+      {"pool_list_populated", FIELD_READONLY}, {"sources", FIELD_HIDDEN}, {"warned_plain", FIELD_HIDDEN}},
      "TBA.\n",
      kAuthor},
     {OBJECT_ROW("text", text_type, TextFunc),
