@@ -1,5 +1,7 @@
 // The kinetics library's loader: field tables, handler names, commands and
 // the object types pool and reac.
+#include <cstring>
+
 #include "kinetics/kin/kin.h"
 #include "kinetics/kin/kin_struct.h"
 #include "kin_info.h"
@@ -103,6 +105,42 @@ const ObjectRow kKinObjects[] = {
 // parameter search resets thousands of times) from growing it.
 void RestartAtReset() { RestartFastMsgTable(); }
 
+// How far a fast-message run reaches, for indices through the msgdata
+// fields: the run holds the entries its counts give, each entry one value.
+long RunLength(const int* counts, int groups) {
+  long n = 0;
+  for (int g = 0; g < groups; ++g) n += counts[g] > 0 ? counts[g] : 0;
+  return n;
+}
+
+long KinExtent(const char* owner, const FieldInfo* info, const void* pointer) {
+  if (!info || !info->name) return -1;
+  double** run = nullptr;
+  long n = 0;
+  if (!std::strcmp(info->name, "pool_type.msgdata")) {
+    const pool_type* p = reinterpret_cast<const pool_type*>(owner);
+    run = p->msgdata;
+    n = RunLength(p->msgcount, 8);
+  } else if (!std::strcmp(info->name, "reac_type.msgdata")) {
+    const reac_type* r = reinterpret_cast<const reac_type*>(owner);
+    run = r->msgdata;
+    n = RunLength(r->msgcount, 2);
+  } else if (!std::strcmp(info->name, "enz_type.msgdata")) {
+    const enz_type* z = reinterpret_cast<const enz_type*>(owner);
+    run = z->msgdata;
+    n = RunLength(z->msgcount, 5);
+  } else if (!std::strcmp(info->name, "gsolve_type.msgdata")) {
+    return 0;  // carried, never filled
+  } else {
+    return -1;
+  }
+  if (!run) return 0;
+  if (pointer == run) return n;
+  for (long i = 0; i < n; ++i)
+    if (run[i] == pointer) return 1;
+  return 0;
+}
+
 const CommandRow kKinCommands[] = {
     COMMAND_ROW("copyleft_kin", copyleft_kin, "void"),
     COMMAND_ROW("resetfastmsg", do_reset_alloc_msgdata, "void"),
@@ -135,6 +173,7 @@ void STARTUP_kin() {
   AddAction("FROM_XTEXT", FROM_XTEXT);
   AddAction("LOAD", LOAD);
   AddResetHook(RestartAtReset);
+  AddPointerExtentFunc(KinExtent);
   RegisterObjectTable(kKinObjects);
 }
 

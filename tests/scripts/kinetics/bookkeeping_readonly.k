@@ -32,3 +32,8 @@ setfield /m/g pool_list_populated 1 reac_list_populated 0
 echo populated {getfield /m/g pool_list_populated} {getfield /m/g reac_list_populated}
 step 100
 echo total {{getfield A n} + {getfield B n}}
+// the run is read through msgdata as far as it reaches: the reaction's two
+// entries point at A's and B's counts, one value each
+echo run {{getfield /m/r msgdata[0][0]} == {getfield A n}} {{getfield /m/r msgdata[1][0]} == {getfield B n}}
+getfield /m/r msgdata[2][0]
+getfield /m/r msgdata[0][1]
