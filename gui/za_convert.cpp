@@ -4,6 +4,7 @@
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -103,16 +104,17 @@ bool ResourceText(Widget w, const char* resource, std::string* out) {
     *out = number;
     return true;
   }
-  // Any other type through the converters registered for it.
+  // Any other type through the converters registered for it. The widget
+  // set's converters to String deliver the characters themselves, so they
+  // are given room to write them into.
+  char text[256] = {};
   XrmValue from, to;
   from.size = size;
   from.addr = reinterpret_cast<XPointer>(raw);
-  to.size = 0;
-  to.addr = nullptr;
-  if (!XtConvertAndStore(w, type.c_str(), &from, XtRString, &to) || !to.addr) return false;
-  const char* text = *reinterpret_cast<char**>(to.addr);
-  if (!text) return false;
-  *out = text;
+  to.size = sizeof text;
+  to.addr = text;
+  if (!XtConvertAndStore(w, type.c_str(), &from, XtRString, &to) || to.size == 0) return false;
+  out->assign(text, strnlen(text, std::min<size_t>(to.size, sizeof text)));
   return true;
 }
 

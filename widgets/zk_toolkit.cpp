@@ -34,6 +34,19 @@ String fallback_resources[] = {
 
 bool job_added = false;
 
+// An X error is reported and the session goes on; Xlib's own handler would
+// end the program over one refused request.
+int ReportXError(Display* dpy, XErrorEvent* error) {
+  char text[256] = "";
+  XGetErrorText(dpy, error->error_code, text, sizeof text);
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", error->request_code);
+  char request[128] = "";
+  XGetErrorDatabaseText(dpy, "XRequest", number, number, request, sizeof request);
+  ZkError("X error: %s, request %s", text, request);
+  return 0;
+}
+
 }  // namespace
 
 void ZkEventLoopJob() { ZkEventLoop(); }
@@ -53,6 +66,7 @@ void ZkInitialize() {
     return;
   }
   application_data.initialised = True;
+  XSetErrorHandler(ReportXError);
   int argc = 0;
   XtDisplayInitialize(application_data.context, application_data.display, "korvale", "Korvale", nullptr,
                       0, &argc, nullptr);
@@ -125,7 +139,9 @@ Widget ZkCreateTopLevelShell(const char* /*name*/) {
   int depth = ZaGetUsedDepth();
   Visual* visual = ZaGetUsedVisual();
   Colormap cmap = ZaGetUsedColormap();
-  Widget shell = XtVaAppCreateShell("korvale", "Korvale", topLevelShellWidgetClass, dpy,
+  // An application shell, so that the window's class and the root of every
+  // resource lookup below it is the application's own "Korvale".
+  Widget shell = XtVaAppCreateShell("korvale", "Korvale", applicationShellWidgetClass, dpy,
                                     XtNmappedWhenManaged, False, XtNallowShellResize, True, XtNinput, True,
                                     XtNcolormap, cmap, XtNvisual, visual, XtNdepth, depth,
                                     XtNbackgroundPixmap, None, XtNx, 0, XtNy, 0, XtNwidth, 300, XtNheight,

@@ -437,7 +437,10 @@ bool ScaleShapes(Element* element, const char* value) {
       if (at) ScaleTable(*reinterpret_cast<interpol_struct**>(at), sy);
     }
   }
-  return !children.empty();
+  if (children.empty()) return false;
+  // Smaller shapes would leave the larger ones they replace on screen.
+  zaUpdateParentDraw(element);
+  return true;
 }
 
 // ---- the gadget ---------------------------------------------------------------------------------
@@ -526,6 +529,12 @@ int CreateTree(Element* element, Action* action) {
     static char create_name[] = "CREATE";
     Action create{create_name, CREATE, element, 12, words, nullptr};
     Create("xshape", "shape", element, &create, 0);
+    // A -sizescale option came before the shape it scales.
+    if (t->sizescale != 1.0) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.17g", t->sizescale);
+      if (ScaleShapes(element, text)) ZaProjectTree(Gadget(t));
+    }
   }
   return 1;
 }

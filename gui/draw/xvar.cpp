@@ -147,6 +147,8 @@ bool ScaleTemplates(Element* parent, const char* value) {
   for (int i = 0; scale && i < children.count; i++)
     for (interpol_struct* t : {children.child[i]->xpts, children.child[i]->ypts, children.child[i]->zpts})
       if (t) scale(t, "sy", value);
+  // Smaller templates would leave the larger ones they replace on screen.
+  zaUpdateParentDraw(parent);
   return true;
 }
 
