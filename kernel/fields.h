@@ -190,6 +190,11 @@ const void* FollowValueRoute(const Element* element, const ValueRoute& route, lo
 // ---------------------------------------------------------------------------
 // Values
 
+// A library's own name for an integer type (a typedef in its struct header):
+// values of that type name read and write as those of `base` ("int",
+// "unsigned long" ...).
+void AddValueTypeAlias(const char* name, const char* base);
+
 char* GetValue(char* address, FieldInfo* info);
 int PutValue(char* address, FieldInfo* info, const char* value);
 // A format longer than 9 characters, or one that is not a single double

@@ -15,6 +15,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "kernel/kernel.h"
 #include "kernel/wildcard.h"
+#include "shell/errors.h"
 #include "shell/shell.h"
 #include "sys/getopt.h"
 
@@ -166,6 +167,13 @@ int do_restoreparms(int argc, char** argv) {
     }
     Action action{const_cast<char*>("RESTORE2"), RESTORE2, f, 0, nullptr, nullptr};
     int unread = CallActionFunc(e, &action);
+    // A negative count cannot come from a SAVE2 action: what follows it is
+    // not a record, and reading it as one would restore garbage.
+    if (unread < 0) {
+      ReportError("restore: the record of '%s' holds a negative count: the rest of '%s' is not read\n", Pathname(e),
+                  filename.c_str());
+      break;
+    }
     if (unread > 0 && !SkipValues(f, unread)) break;
   }
   return 1;
