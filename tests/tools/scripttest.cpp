@@ -7,7 +7,8 @@
 // Beside NAME.k, optional files:
 //   NAME.args    the program's words instead of "-nosimrc -batch -notty SCRIPT";
 //                the word SCRIPT stands for the script's absolute path,
-//                SCRIPTNAME for its file name, SRCDIR for its directory.
+//                SCRIPTNAME for its file name, SRCDIR for its directory
+//                (also at the start of a word: SRCDIR/name).
 //                Without it, default.args in the script's directory, when
 //                there is one, gives the words of every script there.
 //   NAME.stdin   fed to standard input (else /dev/null)
@@ -195,6 +196,7 @@ int main(int argc, char** argv) {
     if (w == "SCRIPT") w = script.string();
     else if (w == "SCRIPTNAME") w = script.filename().string();
     else if (w == "SRCDIR") w = srcdir.string();
+    else if (w.rfind("SRCDIR/", 0) == 0) w = (srcdir / w.substr(7)).string();
   }
   int want_status = 0;
   if (read_file(srcdir / (base + ".status"), text)) want_status = std::atoi(text.c_str());
