@@ -188,6 +188,7 @@ void ActionListMakePermanent(object_type* object) {
 
 int CallActionByActionList(ActionList* entry, Element* element, Action* action) {
   ActiveLevel saved;
+  ElementWalk walk;  // the caller may be walking elements the handler deletes
   return CallActionEntry(entry, element, action);
 }
 

@@ -33,14 +33,6 @@ void DiscardUnusedCopy(Element* copy) {
   FreeTree(copy);
 }
 
-// Sends a detached copy that has messages or has run COPY down the full
-// delete path (messages removed, DELETE actions, freed by the reaper).
-void DeleteDetachedCopy(Element* copy) {
-  if (!copy) return;
-  copy->next = nullptr;
-  ReplaceSibling(copy);
-}
-
 // The child of `parent` whose subtree holds `element` (it may be the
 // element itself); null when the element lies elsewhere.
 Element* ChildHolding(Element* parent, Element* element) {
@@ -185,7 +177,17 @@ Element* CopyElementTree(Element* element) {
   return copy;
 }
 
-int CopyAction(Element* source, Element* copy) {
+namespace {
+
+// Whether the element's object type answers COPY at all: only such a type
+// can have made private data for a copy.
+bool AnswersCopy(Element* element) {
+  return element->object && GetActionFunc(element->object, COPY, nullptr, nullptr) != nullptr;
+}
+
+// CopyAction, noting in `owners` (when given) each copy whose COPY chain ran
+// to success in a type that answers COPY.
+int RunCopyActions(Element* source, Element* copy, std::unordered_set<Element*>* owners) {
   if (!source || !copy) return 0;
   // Both trees have the same shape, so one explicit stack of pairs walks
   // them in step in pre-order and child order, however deep they are.
@@ -197,6 +199,7 @@ int CopyAction(Element* source, Element* copy) {
     if (!s || !c) return 0;
     Action action = MakeCopyAction(c);
     if (CallActionsBaseToSub(s, s->object, &action) == 0) return 0;
+    if (owners && AnswersCopy(s)) owners->insert(c);
     // Within the root's subtree only: the root's siblings are not part of it.
     if (s != source && s->next) {
       if (!c->next) return 0;
@@ -208,6 +211,17 @@ int CopyAction(Element* source, Element* copy) {
     }
   }
   return 1;
+}
+
+}  // namespace
+
+int CopyAction(Element* source, Element* copy) { return RunCopyActions(source, copy, nullptr); }
+
+int CopyActionOrAbandon(Element* source, Element* copy) {
+  std::unordered_set<Element*> owners;
+  if (RunCopyActions(source, copy, &owners)) return 1;
+  AbandonCopy(copy, owners);
+  return 0;
 }
 
 void* CopyEvents(Element* element) {
@@ -310,8 +324,7 @@ void do_copy(int argc, char** argv) {
 
       if (replaces_source) {
         CopyMsgs(source, copy);
-        if (!CopyAction(source, copy)) {
-          DeleteDetachedCopy(copy);
+        if (!CopyActionOrAbandon(source, copy)) {
           SetRecentElement(nullptr);
           FAILED();
           return;
@@ -325,8 +338,7 @@ void do_copy(int argc, char** argv) {
         unattached = nullptr;
         ElementHashPutTree(copy);
         CopyMsgs(source, copy);
-        if (!CopyAction(source, copy)) {
-          DeleteElement(copy);
+        if (!CopyActionOrAbandon(source, copy)) {
           SetRecentElement(nullptr);
           FAILED();
           return;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <unordered_set>
 
 #include "kernel/basic_struct.h"
 
@@ -31,6 +32,15 @@ Element* CopyElementTree(Element* element);
 // pre-order (components and blocked elements included). 1 when every
 // handler succeeded, 0 at the first failure.
 int CopyAction(Element* source, Element* copy);
+// Deletes a copy (attached or not) whose COPY actions did not all succeed:
+// the elements in `owners`, whose COPY made them private data, go down the
+// full delete path; every other element of the copy still shares its
+// source's data, so its handler hears nothing (no message or DELETE action)
+// and it is freed as a kernel record only, by the reaper.
+void AbandonCopy(Element* copy, const std::unordered_set<Element*>& owners);
+// CopyAction that abandons the copy (AbandonCopy) when a handler refuses:
+// 1 when every handler succeeded, else 0 with the copy gone.
+int CopyActionOrAbandon(Element* source, Element* copy);
 // A fresh copy of an event buffer's event array (capacity x event size
 // bytes, malloc'd), null when the element is null or has no array.
 void* CopyEvents(Element* buffer);

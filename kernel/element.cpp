@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/copy.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/projection.h"
@@ -558,10 +559,14 @@ Element* CreateObject(object_type* object, Action* action) {
 
 namespace {
 
-void DeleteStage1Walk(Element* node) {
+// `owners`, when given, are the only elements of the subtree whose handlers
+// hear of the deletion; the others are plain kernel records (a copy whose
+// COPY never ran, so that its fields still point at its source's data).
+void DeleteStage1Walk(Element* node, const std::unordered_set<Element*>* owners) {
   for (Element* e = node; e; e = e->next) {
+    const bool owner = !owners || owners->count(e);
     e->flags |= ELEMENT_DELETED;
-    HsolvedDeleteNotice(e);
+    if (owner) HsolvedDeleteNotice(e);
     // Nothing the user can reach may lead into the deleted subtree: a child
     // created there would be freed with it while still holding messages.
     if (e == working_element) working_element = root_element;
@@ -570,8 +575,19 @@ void DeleteStage1Walk(Element* node) {
     if (e == recent_element) recent_element = nullptr;
     if (e == recent_connection) recent_connection = nullptr;
     DeleteAllMsgs(e);
-    if (e->child) DeleteStage1Walk(e->child);
-    CallActionsSubToBase(e, e->object, &delete_action);
+    if (e->child) DeleteStage1Walk(e->child, owners);
+    if (owner) CallActionsSubToBase(e, e->object, &delete_action);
+  }
+}
+
+// Every element of the subtree below and including `node` that is not in `owners`.
+void CollectNonOwners(Element* node, const std::unordered_set<Element*>& owners, std::unordered_set<Element*>& out) {
+  std::vector<Element*> pending{node};
+  while (!pending.empty()) {
+    Element* e = pending.back();
+    pending.pop_back();
+    if (!owners.count(e)) out.insert(e);
+    for (Element* c = e->child; c; c = c->next) pending.push_back(c);
   }
 }
 
@@ -582,7 +598,7 @@ unsigned long element_deletions = 0;
 void DeleteStage1(Element* node) {
   element_deletions++;
   MarkScheduleStale();
-  DeleteStage1Walk(node);
+  DeleteStage1Walk(node, nullptr);
   // Connection records of projections that survive may point into the
   // subtree; they go now, while its elements still carry ELEMENT_DELETED and
   // before the reaper frees them.
@@ -609,6 +625,37 @@ int DeleteElement(Element* element) {
   return 1;
 }
 
+void AbandonCopy(Element* copy, const std::unordered_set<Element*>& owners) {
+  if (!copy) return;
+  if (copy->parent) {
+    Element* parent = copy->parent;
+    Element* prev = nullptr;
+    Element* c = parent->child;
+    for (; c && c != copy; prev = c, c = c->next) {
+    }
+    if (c) {
+      ElementHashRemoveTree(copy);
+      if (prev)
+        prev->next = copy->next;
+      else
+        parent->child = copy->next;
+      DropChildIndex(parent);
+    }
+  }
+  copy->next = nullptr;
+  delete_list.push_back(copy);
+  element_deletions++;
+  MarkScheduleStale();
+  // The records that own nothing lose their messages first, unannounced to
+  // them, so that no handler of theirs runs on data that is not theirs;
+  // then the owners go down the ordinary path.
+  std::unordered_set<Element*> plain;
+  CollectNonOwners(copy, owners, plain);
+  for (Element* e : plain) DropAllMsgs(e, plain);
+  DeleteStage1Walk(copy, &owners);
+  DropDeadConnections();
+}
+
 int FreeElement(Element* element) {
   if (!element) return 0;
   DropChildIndex(element);
@@ -631,12 +678,18 @@ void FreeTree(Element* element) {
   }
 }
 
+int element_walks = 0;
+
 int ElementReaper() {
   if (delete_list.empty()) return 0;
-  Reschedule();
+  // A walk under way may still reach what was deleted: the first reap
+  // after it ends frees it.
+  if (ElementWalkInProgress()) return 0;
+  // The working schedule's lists may hold what is freed now; they are built
+  // again before they are next read, once however many reaps come first.
+  MarkScheduleForRebuild();
   std::unordered_set<Element*> doomed(delete_list.begin(), delete_list.end());
   ForgetDoomed(doomed);
-  // Handlers may delete more elements while the schedule is rebuilt.
   std::vector<Element*> reaped;
   reaped.swap(delete_list);
   for (Element* e : reaped) FreeTree(e);
@@ -665,7 +718,12 @@ void CleanTree() {
   recent_element = nullptr;
   recent_connection = nullptr;
   working_element = nullptr;
-  FreeTree(old);
+  // Called by a handler, the old tree may still be walked: it waits for the
+  // reaper like any deleted subtree.
+  if (ElementWalkInProgress())
+    delete_list.push_back(old);
+  else
+    FreeTree(old);
   root_element = nullptr;
   StartupElements();
   for (Element*& e : element_stk) e = root_element;

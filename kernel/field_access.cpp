@@ -19,8 +19,6 @@ namespace {
 
 // Bytes of one stored pointer: arrays of pointers and pointer tables step by it.
 constexpr long kPointerSize = static_cast<long>(sizeof(void*));
-// Longest char* value shown whole; longer ones are cut and marked "....".
-constexpr size_t kMaxShownString = 390;
 // The float format holds at most this many characters.
 constexpr size_t kMaxFloatFormat = 9;
 
@@ -421,12 +419,16 @@ char* CalculateAddress(char* base, const char* type, const char* field, FieldInf
       if (!ptr) return nullptr;
       // Every level asks: a table of rows (double**) knows the extent of
       // its rows as well as of itself.
+      bool last_level = info.indirection - k <= 1;
       long extent = pointer_extent(base, info, ptr);
+      // A text whose buffer no library knows is indexed within its
+      // characters: the terminator and what lies past it are not the field's.
+      if (extent < 0 && last_level && info.type && !std::strcmp(info.type, "char"))
+        extent = static_cast<long>(std::strlen(ptr));
       if (extent >= 0 && idx[k] >= extent) {
         invalid_indexing();
         return nullptr;
       }
-      bool last_level = info.indirection - k <= 1;
       addr = ptr + static_cast<long>(idx[k]) * (last_level ? info.size : kPointerSize);
     }
     info.indirection = static_cast<short>(info.indirection - n);
@@ -547,7 +549,6 @@ char* GetValue(char* address, FieldInfo* info) {
   } else if (!std::strcmp(t, "char") && info->indirection == 1) {
     const char* s = *reinterpret_cast<char**>(address);
     if (!s) value_buffer = "nil";
-    else if (std::strlen(s) > kMaxShownString) value_buffer = std::string(s, kMaxShownString) + "....";
     else value_buffer = s;
   } else if (!std::strcmp(t, "char") && info->indirection == 0) {
     value_buffer = std::string(1, *address);

@@ -287,6 +287,20 @@ void ReplaceSibling(Element* old);
 extern unsigned long element_deletions;
 inline unsigned long ElementDeletions() { return element_deletions; }
 
+// Walks under way that hold element pointers while handlers run: every
+// action dispatch and the simulation step's pass over its lists. A handler
+// may delete and ask for the deleted elements to be freed (reclaim,
+// deleteall -force); while a walk is under way the reaper frees nothing, and
+// what was deleted waits for the first reap after the outermost walk ends.
+extern int element_walks;
+struct ElementWalk {
+  ElementWalk() { ++element_walks; }
+  ~ElementWalk() { --element_walks; }
+  ElementWalk(const ElementWalk&) = delete;
+  ElementWalk& operator=(const ElementWalk&) = delete;
+};
+inline bool ElementWalkInProgress() { return element_walks > 0; }
+
 Element* RootElement();
 Element* WorkingElement();
 void SetWorkingElement(Element* element);

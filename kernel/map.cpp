@@ -88,10 +88,14 @@ int CreateMap(Element* dest, Element* source, int as_object, int Nx, int Ny, flo
         PositionElement(copy, static_cast<float>(j) * dx + ox, static_cast<float>(i) * dy + oy, source->z);
         ElementHashPutTree(copy);
         CopyMsgs(source, copy);
-        if (as_object)
+        if (as_object) {
           CreateAction(copy, source, nullptr);
-        else
-          CopyAction(source, copy);
+        } else if (!CopyActionOrAbandon(source, copy)) {
+          // Refused by a handler: the map is not made.
+          made.pop_back();
+          failed = true;
+          break;
+        }
       }
     }
   } catch (std::bad_alloc&) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/fields.h"
@@ -349,10 +350,11 @@ Msg* AddMsg(element_type* src, element_type* dst, int type, int nslots, const Sl
   return msg;
 }
 
-int DeleteMsg(Msg* msg) {
-  if (!msg) return 0;
-  Element* dst = msg->dst;
-  Element* src = msg->src;
+namespace {
+// Unlinks and frees a message, announcing it to each end that is not silent.
+void delete_msg_announced(Msg* msg, bool tell_dst, bool tell_src) {
+  Element* dst = tell_dst ? msg->dst : nullptr;
+  Element* src = tell_src ? msg->src : nullptr;
   send_action(dst, "DELETEMSGIN", DELETEMSGIN, msg);
   send_action(src, "DELETEMSGOUT", DELETEMSGOUT, msg);
   UnlinkMsgOut(msg);
@@ -361,6 +363,22 @@ int DeleteMsg(Msg* msg) {
   FreeMsg(msg);
   send_action(dst, "MSGINDELETED", MSGINDELETED, nullptr);
   send_action(src, "MSGOUTDELETED", MSGOUTDELETED, nullptr);
+}
+
+// A forwarded message has no place in its source's outgoing chain.
+void delete_forw_msg_announced(Msg* msg, bool tell_dst) {
+  Element* dst = tell_dst ? msg->dst : nullptr;
+  send_action(dst, "DELETEMSGIN", DELETEMSGIN, msg);
+  UnlinkMsgIn(msg);
+  forget_forwarded(msg);
+  FreeMsg(msg);
+  send_action(dst, "MSGINDELETED", MSGINDELETED, nullptr);
+}
+}  // namespace
+
+int DeleteMsg(Msg* msg) {
+  if (!msg) return 0;
+  delete_msg_announced(msg, true, true);
   return 1;
 }
 
@@ -387,6 +405,26 @@ int DeleteForwMsg(element_type* dst, Msg* msg) {
   FreeMsg(msg);
   send_action(dst, "MSGINDELETED", MSGINDELETED, nullptr);
   return 1;
+}
+
+void DropAllMsgs(element_type* elm, const std::unordered_set<element_type*>& silent) {
+  if (!elm) return;
+  auto tell = [&](Element* e) { return e != elm && !silent.count(e); };
+  std::vector<Msg*> in, out, fwd;
+  for (Msg* m : MsgsIn(elm)) in.push_back(m);
+  // A message to itself is in both chains; it goes once, with the incoming.
+  for (Msg* m : MsgsOut(elm))
+    if (m->dst != elm) out.push_back(m);
+  for (Msg* m : forwarded_messages())
+    if (m->src == elm && m->dst != elm) fwd.push_back(m);
+  for (Msg* m : in) {
+    if (m->flags & MSG_FORWARDED)
+      delete_forw_msg_announced(m, false);
+    else
+      delete_msg_announced(m, false, tell(m->src));
+  }
+  for (Msg* m : out) delete_msg_announced(m, tell(m->dst), false);
+  for (Msg* m : fwd) delete_forw_msg_announced(m, tell(m->dst));
 }
 
 void DeleteAllMsgs(element_type* elm) {

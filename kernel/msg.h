@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <unordered_set>
 
 struct element_type;
 struct object_type;
@@ -123,6 +124,11 @@ int DeleteForwMsg(element_type* dst, Msg* msg);
 // Copies the messages internal to the tree `orig` onto its copy `copy`.
 int CopyMsgs(element_type* orig, element_type* copy);
 void DeleteAllMsgs(element_type* elm);
+// Removes every message of elm (incoming, outgoing and forwarded copies that
+// read it) without announcing any of them to elm itself or to an element in
+// `silent`; the other ends hear of it as usual. For records whose handler
+// must not see them go, as it would act on data they do not own.
+void DropAllMsgs(element_type* elm, const std::unordered_set<element_type*>& silent);
 int DeleteAllMsgsByType(element_type* elm, int type);
 void DeleteMsgReferringToData(element_type* elm, const void* base, size_t length);
 void RemapMsgData(element_type* elm, const void* oldbase, size_t length, void* newbase);

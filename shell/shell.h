@@ -39,6 +39,8 @@ struct FuncEntry {
 
 constexpr int MAX_FUNCS = 1000;      // command table slots
 constexpr int MAX_AUX_FUNCS = 1000;  // auxiliary table slots
+// The command table's entry i in [0, NumFuncs()), in registration order.
+const FuncEntry* FuncTableEntry(int i);
 
 // Kinds of registered functions, from their C++ signature: only a command
 // may be called with (argc, argv), only a no-argument function run as a job

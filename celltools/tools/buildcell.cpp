@@ -172,8 +172,7 @@ Element* CopyInto(Element* source, Element* parent, const std::string& name, int
   NoteChild(parent, copy);
   ElementHashPutTree(copy);
   CopyMsgs(source, copy);
-  if (!CopyAction(source, copy)) {
-    DeleteElement(copy);
+  if (!CopyActionOrAbandon(source, copy)) {
     SetRecentElement(nullptr);
     return nullptr;
   }
@@ -626,6 +625,12 @@ void parse_compartment(int flags, const std::string& name, const std::string& pa
         std::printf("WARNING: compartment '%s' too long: %f lambdas\n", name.c_str(), L);
     }
   } else {
+    if (!st.sphere_proto.empty() && !st.sphere_warned && parent != "none" && (dx != 0 || dy != 0 || dz != 0)) {
+      st.sphere_warned = true;
+      ReportWarning("readcell: '%s' has a length but is made a sphere, as is every later line: the prototype "
+                    "'%s' of *compt has len 0. Give the prototype a len or put *cylindrical after *compt.\n",
+                    name.c_str(), st.sphere_proto.c_str());
+    }
     last = add_compartment(flags, name, parent, &S, &V, 0, 0.0f, dia, sx, sy, sz, x, y, z);
     if (!last) return;
   }

@@ -87,6 +87,7 @@ struct HinesStep {
   std::vector<int> parent;      // by solver position: results index of the parent's x
   size_t backward = 0;          // first backward constant in ravals
   unsigned long generation = 0; // of the elimination constants the kept values belong to; 0: none
+  int stepped = -1;             // current_step at the solver's last PROCESS; -1: none since RESET
 };
 
 int HinesSolver(Element* element, Action* action);
@@ -186,6 +187,8 @@ int do_chip_hh4_update(Hsolve* hsolve);
 int do_chip_hh4ni_update(Hsolve* hsolve);
 // A spike of the solver's spike generator.
 void h_dospike_event(Hsolve* hsolve);
+// True while a solved spike generator's events are being delivered.
+bool h_solved_spike_sending();
 // Delivers the due events of the solved synaptic channel `m` of synapse
 // type offset s; returns its new X.
 double h_dosynchan(Hsolve* hsolve, int s, int m);

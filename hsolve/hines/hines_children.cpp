@@ -520,10 +520,15 @@ int Collector::CheckPass() {
           if (VoltageCheck(i, k, GHK_VOLTAGE, "%s is wrong src VOLTAGE msg to %s.\n") != 0) return -1;
           break;
         case CH_TAUPUMP: {
+          // Only a pump with a VOLTAGE message has a time constant that
+          // follows the potential; T_B divides it.
           taupump_type* p = static_cast<taupump_type*>(e);
-          if ((p->T_A != 0.0f || p->T_B != 0.0f) &&
-              VoltageCheck(i, k, PUMP_VOLTAGE, "%s is wrong src VOLTAGE msg to %s.\n") != 0)
-            return -1;
+          if (!hines_layout::TaupumpGetsVoltage(p)) break;
+          if (VoltageCheck(i, k, PUMP_VOLTAGE, "%s is wrong src VOLTAGE msg to %s.\n") != 0) return -1;
+          if (p->T_B == 0.0f)
+            SetupWarning(h_, "%s gets a VOLTAGE message but its T_B is 0: its time constant is taken as fixed, "
+                             "%g s.\n",
+                         Pathname(e), hines_layout::FixedTaupumpTau(p));
           break;
         }
         case CH_HILLPUMP: {

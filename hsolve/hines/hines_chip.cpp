@@ -826,7 +826,10 @@ void PutChild(Hsolve* h, int k) {
     case CH_SPIKEGEN: {
       const Spikegen_type* g = static_cast<const Spikegen_type*>(e);
       ops[o + 1] = 0;
-      ops[o + 2] = static_cast<int>(g->abs_refract / dt + 1.9);
+      // The steps from one spike to the next at the earliest: as the element
+      // counts them, a step ready when no more than half a step short of
+      // abs_refract.
+      ops[o + 2] = static_cast<int>(std::ceil(g->abs_refract / dt - 0.5));
       chip[c] = g->thresh;
       break;
     }
@@ -967,12 +970,13 @@ void PutChild(Hsolve* h, int k) {
           v[2] = p->T_V;
           v[3] = 1.0 / p->T_B;
           v[4] = p->Ceq;
+          v[5] = PumpStep(h, k) / dt;
         } else {
-          const double step = PumpStep(h, k);
-          v[0] = p->Ceq * step / p->T_C;
-          v[1] = step / p->T_C;
-          // Its kP (1/T_C) for HGET, which no op writes.
-          if (h->givals && h->childgiv[k]) h->givals[h->childgiv[k]] = dt / p->T_C;
+          const double step = PumpStep(h, k), tau = hines_layout::FixedTaupumpTau(p);
+          v[0] = p->Ceq * step / tau;
+          v[1] = step / tau;
+          // Its kP dt for HGET, which no op writes.
+          if (h->givals && h->childgiv[k]) h->givals[h->childgiv[k]] = dt / tau;
         }
       }
       break;

@@ -274,6 +274,7 @@ int Process(Hsolve* h) {
         return -1;
       }
       const bool kept = h->chanmode > 3 && h->givals;
+      h->stepdata->stepped = current_step;
       if (h->ininfo) h_in_msgs(h);
       int status;
       if (kept)
@@ -660,7 +661,14 @@ int TakeEvent(Hsolve* h, Action* action) {
     ErrorMessage("Solver HSEVENT", "no solved synaptic channel of that index", h);
     return 1;
   }
-  *slot = *reinterpret_cast<const int*>(action->argv);
+  int steps = *reinterpret_cast<const int*>(action->argv);
+  // Element by element a synaptic channel steps before the spike
+  // generators (its task comes first), so a spike counts from the next
+  // step. A solved generator may be stepped, within one task, before this
+  // solver: its spikes then wait one step more, whichever solver was
+  // created first.
+  if (h_solved_spike_sending() && h->stepdata && h->stepdata->stepped != current_step && steps >= 0) ++steps;
+  *slot = steps;
   return 1;
 }
 

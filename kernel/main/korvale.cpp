@@ -298,6 +298,15 @@ int main(int argc, char** argv, char** envp) {
     }
   }
 
+  // However the session ends (its script or standard input ran out), the
+  // elements get QUIT as under `quit`, so output files still buffered reach
+  // their files.
+  try {
+    processCommandCallbacks();
+  } catch (TopLevelReturn&) {
+    ClearScriptStack();
+  }
+  freeCommandCallbacks();
   FinalizePar();
   return s.failed ? 1 : 0;
 }

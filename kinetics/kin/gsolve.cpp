@@ -79,10 +79,13 @@ double FallingProduct(double** e, int first, int count) {
   return p;
 }
 
+// A rate below 0 (or not a number) makes no events: its propensity is 0.
+inline double Rate(float k) { return k > 0 ? static_cast<double>(k) : 0.0; }
+
 double ReacPropensity(reac_type* r, bool forward) {
   const int ns = r->msgcount[0], np = r->msgcount[1];
-  return forward ? static_cast<double>(r->kf) * FallingProduct(r->msgdata, 0, ns)
-                 : static_cast<double>(r->kb) * FallingProduct(r->msgdata, ns, np);
+  return forward ? Rate(r->kf) * FallingProduct(r->msgdata, 0, ns)
+                 : Rate(r->kb) * FallingProduct(r->msgdata, ns, np);
 }
 
 // Run layout of an enzyme: ENZYME, SUBSTRATE, VOL, INTRAMOL, products.
@@ -102,10 +105,10 @@ double EnzPropensity(enz_type* z, int kind) {
     double E = EnzymeCount(z);
     if (z->usecomplex) E -= z->nComplex;
     if (E < 1) E = 0;
-    return z->k1 * E * FallingProduct(z->msgdata, EnzStart(z, 1), z->msgcount[1]);
+    return Rate(z->k1) * E * FallingProduct(z->msgdata, EnzStart(z, 1), z->msgcount[1]);
   }
   if (z->nComplex < 1) return 0;
-  return (kind == 1 ? z->k2 : z->k3) * z->nComplex;
+  return Rate(kind == 1 ? z->k2 : z->k3) * z->nComplex;
 }
 
 double TransitionPropensity(gsolve_type* g, int t) {
@@ -273,7 +276,38 @@ void GsolveCalculateTotalPropensity(gsolve_type* g) {
   g->propensity_total = total;
 }
 
-void GsolveMethod1(gsolve_type* g) {
+namespace {
+
+// The time of the next event under methods 1 and 2, given the time `drawn`
+// for it now. A time kept from an earlier step replaces it: the wait left
+// of an exponential wait is exponential at the same rate, and when the total
+// propensity has changed since, scaling that wait by old / new total makes
+// it one at the new rate.
+double NextEventTime(gsolve_type* g, double drawn) {
+  if (!g->has_next) return drawn;
+  g->has_next = 0;
+  double left = g->next_time - g->internal_time;
+  if (g->next_total != g->propensity_total) left *= g->next_total / g->propensity_total;
+  return g->internal_time + left;
+}
+
+// An event due after the step's end waits for the step it falls in.
+bool Postponed(gsolve_type* g, double when, double step_end) {
+  if (when <= step_end) return false;
+  g->has_next = 1;
+  g->next_time = when;
+  g->next_total = g->propensity_total;
+  g->internal_time = step_end;
+  return true;
+}
+
+}  // namespace
+
+void GsolveMethod1(gsolve_type* g, double step_end) {
+  const double when =
+      NextEventTime(g, g->internal_time - std::log(DrawPositive()) / g->propensity_total);
+  if (Postponed(g, when, step_end)) return;
+  // Which transition fires does not depend on when: it is chosen now.
   const double r = DrawPositive() * g->propensity_total;
   double sum = 0;
   int chosen = kNone;
@@ -282,11 +316,11 @@ void GsolveMethod1(gsolve_type* g) {
     sum += a;
     if (sum >= r && a > 0) chosen = t;
   });
-  g->internal_time += -std::log(DrawPositive()) / g->propensity_total;
+  g->internal_time = when;
   if (chosen != kNone) Fire(g, chosen);
 }
 
-void GsolveMethod2(gsolve_type* g) {
+void GsolveMethod2(gsolve_type* g, double step_end) {
   double best = kNever;
   int chosen = kNone;
   ForEachTransition(g, [&](int t, double a) {
@@ -298,7 +332,11 @@ void GsolveMethod2(gsolve_type* g) {
     }
   });
   if (chosen == kNone) return;
-  g->internal_time += best;
+  // The first of the draws names the transition with probability a / total
+  // whatever its time, so a kept time goes with the transition drawn now.
+  const double when = NextEventTime(g, g->internal_time + best);
+  if (Postponed(g, when, step_end)) return;
+  g->internal_time = when;
   Fire(g, chosen);
 }
 
@@ -306,7 +344,10 @@ void GsolveMethod3(gsolve_type* g, double step_end) {
   for (int i = 0; i < Count(g->enz_list); ++i) Enz(g, i)->pA = 0;
   Tables* t = TablesOf(g);
   // Without a heap of this method's reset, or with nothing due, nothing fires.
-  if (g->propensity_total <= 0 || !t || !t->built || t->pq_nodes[0].time >= kNever) {
+  // An event due after the step's end keeps its time for the step it
+  // falls in.
+  if (g->propensity_total <= 0 || !t || !t->built || t->pq_nodes[0].time >= kNever ||
+      t->pq_nodes[0].time > step_end) {
     g->internal_time = step_end;
     return;
   }
@@ -462,6 +503,7 @@ void gsolve_do_reset(gsolve_type* g) {
   g->propensity_total = 0;
   g->internal_time = 0;
   g->stale = 0;
+  g->has_next = 0;
   ReleaseElements(g);
   FreeLists(g);
   g->reac_list = Take("##[TYPE=kreac]", g->reac_list_populated);
@@ -577,6 +619,7 @@ int GsolveFunc(Element* element, Action* action) {
       c->reac_list_populated = c->enz_list_populated = c->pool_list_populated = 0;
       c->tables = nullptr;
       c->stale = 0;
+      c->has_next = 0;
       Solvers().push_back(c);
       return 1;
     }
@@ -592,10 +635,11 @@ int GsolveFunc(Element* element, Action* action) {
           GsolveCalculateTotalPropensity(g);
           if (g->propensity_total == 0) {
             g->internal_time = T;
+            g->has_next = 0;
             break;
           }
-          if (g->method == 1) GsolveMethod1(g);
-          else GsolveMethod2(g);
+          if (g->method == 1) GsolveMethod1(g, T);
+          else GsolveMethod2(g, T);
         } else {
           GsolveMethod3(g, T);
         }

@@ -157,6 +157,9 @@ struct gsolve_type : element_type {
   int method;          // 1 direct, 2 first reaction, 3 next reaction
   void* tables;        // the next-reaction tables of this solver (hidden)
   int stale;           // an element it solves was deleted since RESET (hidden)
+  int has_next;        // methods 1 and 2: an event time drawn past a step's end is kept (hidden)
+  double next_time;    // that time (hidden)
+  double next_total;   // the total propensity it was drawn with (hidden)
 };
 
 struct handle_msgouts {

@@ -127,8 +127,9 @@ void Reset(reac_type* r) {
         continue;
       }
       int k = static_cast<int>(run.size());
-      run.push_back(static_cast<double*>(MSGSLOT(m)[0].data));
-      r->se[k] = IsPool(m->src) ? &static_cast<pool_type*>(m->src)->slave_enable : &kin_non_pool_zero;
+      run.push_back(KinRunEntry(m, 0));
+      r->se[k] = IsPool(m->src) && KinEntryIsDouble(m, 0) ? &static_cast<pool_type*>(m->src)->slave_enable
+                                                         : &kin_non_pool_zero;
       ++r->msgcount[side];
     }
   }

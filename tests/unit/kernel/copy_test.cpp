@@ -290,14 +290,16 @@ TEST_F(Copying, FailedCopyActionDeletesThatCopyOnly) {
   EXPECT_EQ(RecentElement(), nullptr);
   ElementReaper();
 
-  // A failing descendant: the copy holding it is deleted with DELETE run.
+  // A failing descendant: the copy holding it is deleted. DELETE runs on the
+  // copy whose COPY succeeded, not on the one that refused (it still shares
+  // its source's data) nor on any that COPY never reached.
   Element* a = Make("copyprobe", "a", root);
   Make("copyprobe", "bad", a);
+  Make("copyprobe", "after", a);
   ProbeLog().clear();
   Command(do_copy, {"copy", "/a", "/b"});
   EXPECT_TRUE(ChildNames(b).empty());
-  std::vector<std::string> expected = {"COPY /a -> a[0]", "COPY /a/bad -> bad[0]", "DELETE /b/a/bad",
-                                       "DELETE /b/a"};
+  std::vector<std::string> expected = {"COPY /a -> a[0]", "COPY /a/bad -> bad[0]", "DELETE /b/a"};
   EXPECT_EQ(ProbeLog(), expected);
   EXPECT_EQ(bad->parent, root);
 }
