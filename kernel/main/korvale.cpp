@@ -209,6 +209,7 @@ int main(int argc, char** argv, char** envp) {
       NoStartupFile();
       return 1;
     }
+    SetStartupFilePath(simrc_path.c_str());
   }
 
   if (IsSilent() <= 0) {
