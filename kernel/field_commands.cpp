@@ -9,6 +9,7 @@
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
+#include "kernel/owned_text.h"
 #include "kernel/schedule.h"
 #include "kernel/wildcard.h"
 #include "shell/errors.h"
@@ -46,7 +47,12 @@ SetLevel set_level(Element* e, const char* field) {
 // changes only by renaming.
 void PutElementValue(Element* element, char* addr, FieldInfo* info, const char* value) {
   if (addr != reinterpret_cast<char*>(&element->name)) {
-    PutValue(addr, info, value);
+    // A text lives as long as the element holds it (see owned_text.h).
+    const bool text = !info->function && info->indirection == 1 && info->type && !std::strcmp(info->type, "char");
+    if (text)
+      PutOwnedText(reinterpret_cast<char**>(addr), value);
+    else
+      PutValue(addr, info, value);
     return;
   }
   const bool hashed = ElementHashFind(Pathname(element)) == element;

@@ -133,12 +133,12 @@ int do_add_msg(int argc, char** argv) {
       for (int i = 0; i < nslots; ++i) {
         const SlotSpec& sp = specs[i];
         if (sp.kind == SlotSpec::TEXT) {
-          slots[i].data = CopyString(sp.text.c_str());
+          slots[i].data = MsgConstantText(sp.text.c_str());
           slots[i].func = StringMessageData;
           continue;
         }
         if (sp.kind == SlotSpec::NUMBER) {
-          slots[i].data = new double(sp.number);
+          slots[i].data = MsgConstantNumber(sp.number);
           slots[i].func = DoubleMessageData;
           continue;
         }
