@@ -39,7 +39,7 @@ std::map<char**, char*>::iterator Release(OwnedTexts& o, std::map<char**, char*>
 
 void PutOwnedText(char** slot, const char* value) {
   OwnedTexts& o = Owned();
-  char* fresh = CopyString(value);
+  char* fresh = value ? CopyString(value) : nullptr;
   auto it = o.by_slot.find(slot);
   if (it != o.by_slot.end()) Release(o, it);
   *slot = fresh;

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 
-// Puts a fresh copy of `value` into the field at `slot`, releasing the text
-// the kernel put there before.
+// Puts a fresh copy of `value` (or null) into the field at `slot`,
+// releasing the text the kernel put there before.
 void PutOwnedText(char** slot, const char* value);
 // The record at `dst` is a byte copy of the `size` bytes at `src`: its
 // fields share the texts the kernel put into the source.

@@ -1,6 +1,7 @@
 // spikehistory: one text line per spike that arrives on a SPIKESAVE message:
 // the sender (its message's number among the SPIKESAVE messages, or its
 // path) and the simulation time of delivery.
+#include "kernel/owned_text.h"
 #include "kernel/library.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
@@ -61,8 +62,8 @@ int SpikeHistory(Element* element, Action* action) {
     case COPY: {
       spikehistory_type* copy = static_cast<spikehistory_type*>(action->data);
       if (copy && copy != h) {
-        copy->filename = CopyString(h->filename);
-        copy->float_format = CopyString(h->float_format);
+        PutOwnedText(&copy->filename, h->filename);
+        PutOwnedText(&copy->float_format, h->float_format);
         copy->fp = nullptr;
         copy->is_open = 0;
         copy->write_error = 0;

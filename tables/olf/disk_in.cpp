@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/owned_text.h"
 #include "kernel/library.h"
 #include "kernel/schedule.h"
 #include "shell/debug.h"
@@ -291,7 +292,7 @@ void CopyOwned(disk_in_type* from, disk_in_type* to) {
   // The copy starts with its file closed and arrays of its own.
   to->fp = nullptr;
   to->is_open = 0;
-  to->filename = from->filename ? CopyString(from->filename) : nullptr;
+  PutOwnedText(&to->filename, from->filename);
   to->val = nullptr;
   to->tempdata = nullptr;
   to->allocated = 0;
