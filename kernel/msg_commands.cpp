@@ -145,7 +145,7 @@ int do_add_msg(int argc, char** argv) {
         bool ok = false;
         if (GetFieldListProt(src->object, FieldNameProper(sp.text.c_str())) != FIELD_HIDDEN) {
           int code = 0;
-          if (char* adr = GetFieldAdr(src, sp.text.c_str(), &code)) {
+          if (char* adr = GetSlotFieldAdr(src, sp.text.c_str(), &code)) {
             slots[i].data = adr;
             AssignSlotFunc(&slots[i], code);
             ok = true;
