@@ -2,12 +2,16 @@
 // and the object types diskio, variable and metadata through which scripts
 // read and write the data files of the file-format layer. The library
 // registers no commands.
+#include <cstring>
+
 #include "diskio/diskio.h"
+#include "diskio/diskio_struct.h"
 #include "diskio_info.h"
 #include "kernel/fields.h"
 #include "kernel/library.h"
 #include "kernel/startup.h"
 #include "shell/script.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -64,9 +68,22 @@ const ObjectRow kDiskioObjects[] = {
      "Portable binary file metadata manipulator\n"},
 };
 
+// The frame a diskio element read last: nx rows of ny values. Messages
+// naming val[i][j] are checked against it and follow it when it is made anew.
+long DiskioExtent(const char* owner, const FieldInfo* info, const void* pointer) {
+  if (!info || !info->name || std::strcmp(info->name, "Kor_Diskio_Type.val") != 0) return -1;
+  const Kor_Diskio_Type* d = reinterpret_cast<const Kor_Diskio_Type*>(owner);
+  if (!d->val || !pointer) return -1;
+  if (d->val == pointer) return d->nx;
+  for (int i = 0; i < d->nx; ++i)
+    if (d->val[i] == pointer) return d->ny;
+  return -1;
+}
+
 }  // namespace
 
 void STARTUP_diskio() {
+  AddPointerExtentFunc(DiskioExtent);
   Absff_PrintNotices();
   EnsureClass("output");
   AddAction("FLUSH", DISKIO_FLUSH);

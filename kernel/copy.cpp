@@ -18,6 +18,7 @@
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
+#include "kernel/owned_text.h"
 #include "kernel/pool.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
@@ -153,6 +154,7 @@ Element* CopyElement(Element* element) {
     FreeElementRecord(copy);
     return nullptr;
   }
+  ShareOwnedTexts(element, copy, size);
   if (element->name) {
     copy->name = ShareName(element->name);
     if (!copy->name) {

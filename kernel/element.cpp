@@ -16,6 +16,7 @@
 #include "kernel/kernel.h"
 #include "kernel/projection.h"
 #include "kernel/msg.h"
+#include "kernel/owned_text.h"
 #include "kernel/pool.h"
 #include "kernel/schedule.h"
 #include "shell/errors.h"
@@ -837,6 +838,8 @@ int FreeElement(Element* element) {
   DelAllExtFields(element);
   ReleaseName(element->name);
   element->name = nullptr;
+  if (element->object && element->object->size > 0)
+    ReleaseOwnedTexts(element, static_cast<size_t>(element->object->size));
   FreeElementRecord(element);
   return 1;
 }

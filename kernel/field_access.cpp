@@ -514,6 +514,17 @@ char* GetFieldAdr(Element* element, const char* field, int* datatype) {
   return addr;
 }
 
+char* GetSlotFieldAdr(Element* element, const char* field, int* datatype) {
+  if (!element || !field || !element->object) return nullptr;
+  FieldInfo info{};
+  char* addr = CalculateAddress(reinterpret_cast<char*>(element), element->object->type, field, &info);
+  if (!addr) return nullptr;
+  // A single pointer stays typed: the plot widgets follow such a slot to the
+  // array it points to.
+  if (datatype) *datatype = info.indirection > 1 ? FIELD_TYPE_OTHER : GetDatatype(info.type);
+  return addr;
+}
+
 // ---- values -----------------------------------------------------------------
 
 int sim_set_float_format_checked(const char* format) {

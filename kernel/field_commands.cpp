@@ -9,6 +9,7 @@
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
+#include "kernel/owned_text.h"
 #include "kernel/schedule.h"
 #include "kernel/wildcard.h"
 #include "shell/errors.h"
@@ -49,12 +50,17 @@ void PutElementValue(const char* who, Element* element, char* addr, FieldInfo* i
   const bool is_name = addr == reinterpret_cast<char*>(&element->name);
   const bool is_index = addr == reinterpret_cast<char*>(&element->index);
   if (!is_name && !is_index) {
-    const char* text = element->name;
-    if (text && addr >= text && addr <= text + std::strlen(text)) {
+    const char* name_text = element->name;
+    if (name_text && addr >= name_text && addr <= name_text + std::strlen(name_text)) {
       ReportError("%s: the name of '%s' is changed only as a whole\n", who, Pathname(element));
       return;
     }
-    PutValue(addr, info, value);
+    // A text lives as long as the element holds it (see owned_text.h).
+    const bool text = !info->function && info->indirection == 1 && info->type && !std::strcmp(info->type, "char");
+    if (text)
+      PutOwnedText(reinterpret_cast<char**>(addr), value);
+    else
+      PutValue(addr, info, value);
     return;
   }
   std::string name = element->name ? element->name : "";

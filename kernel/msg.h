@@ -112,6 +112,10 @@ MsgChain MsgsOut(element_type* elm);  // outgoing chain, in creation order
 
 // ---- Messages ---------------------------------------------------------------
 Msg* AllocMsg(element_type* dst, element_type* src, int type, const Slot* slots, int nslots);
+// Constants for message slots (read by DoubleMessageData and
+// StringMessageData): the message they are given to frees them.
+void* MsgConstantNumber(double value);
+char* MsgConstantText(const char* text);
 int LinkMsgIn(Msg* msg);
 int LinkMsgOut(Msg* msg);
 int UnlinkMsgIn(Msg* msg);   // also frees extended-field slot records

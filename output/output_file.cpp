@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/owned_text.h"
 #include "kernel/msg.h"
 #include "output/output.h"
 #include "shell/errors.h"
@@ -133,9 +134,7 @@ int SetFloatFormat(Element* element, char** float_format, Action* action, const 
                 handler, value ? value : "", Pathname(element), *float_format ? *float_format : "");
     return 1;
   }
-  char* old = *float_format;
-  *float_format = CopyString(value);
-  FreeString(old);
+  PutOwnedText(float_format, value);
   return 1;
 }
 

@@ -25,6 +25,7 @@
 #include "shell/script.h"
 #include "shell/shell_commands.h"
 #include "shell/terminal.h"
+#include "sys/leak_check.h"
 
 namespace {
 
@@ -308,5 +309,7 @@ int main(int argc, char** argv, char** envp) {
   }
   freeCommandCallbacks();
   FinalizePar();
+  std::fflush(stdout);
+  CheckLeaksNow();
   return s.failed ? 1 : 0;
 }
