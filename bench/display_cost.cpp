@@ -18,16 +18,19 @@ int main() {
     return 0;
   }
   side::Scratch scratch;
-  // 5 s of model time, the graph's x axis as long: the trace fills it.
-  const std::string steps = "200000", xmax = "5";
+  // The graph's x axis as long as the run (5 s of model time), so the trace
+  // fills it; the display alone is compared over a longer run, its cost
+  // being small beside the program's fixed costs.
+  const std::string steps = "200000", long_steps = "1000000", xmax = "5";
   struct Kind {
     const char* what;
     std::vector<std::string> words;
     std::vector<std::string> env;
     std::vector<double> cpu, wall;
   } kinds[] = {
+      {"-nox", {"-nox", model, long_steps, "0"}, {"DISPLAY="}, {}, {}},
+      {"display, no graph", {model, long_steps, "0"}, {"DISPLAY=" + display}, {}, {}},
       {"-nox", {"-nox", model, steps, "0"}, {"DISPLAY="}, {}, {}},
-      {"display, no graph", {model, steps, "0"}, {"DISPLAY=" + display}, {}, {}},
       {"display, one graph", {model, steps, "1", xmax}, {"DISPLAY=" + display}, {}, {}},
   };
   side::PrintLoad("before");
@@ -46,12 +49,11 @@ int main() {
     }
   side::PrintLoad("after");
   xbench::StopServer();
-  std::printf("gui3.k, %s steps, medians of %d rounds (CPU s of the steps; wall s of the whole program):\n",
-              steps.c_str(), rounds);
+  std::printf("gui3.k, medians of %d rounds (CPU s of the steps; wall s of the whole program):\n", rounds);
   for (const Kind& k : kinds)
-    std::printf("  %-20s %8.4f cpu s   %8.4f wall s\n", k.what, side::Median(k.cpu), side::Median(k.wall));
-  double nox = side::Median(kinds[0].cpu);
-  side::Report("display, no graph / -nox", side::Median(kinds[1].cpu) / nox, 1.1);
-  side::Report("display, one graph / -nox", side::Median(kinds[2].cpu) / nox, 3.0);
+    std::printf("  %-20s %8s steps %8.4f cpu s   %8.4f wall s\n", k.what, k.words[k.words[0] == "-nox" ? 2 : 1].c_str(),
+                side::Median(k.cpu), side::Median(k.wall));
+  side::Report("display, no graph / -nox", side::Median(kinds[1].cpu) / side::Median(kinds[0].cpu), 1.1);
+  side::Report("display, one graph / -nox", side::Median(kinds[3].cpu) / side::Median(kinds[2].cpu), 3.0);
   return 0;
 }
