@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,7 @@ inline bool Installed(const std::string& program) {
 struct Result {
   bool ok = false;
   double wall = 0;  // s, the whole process
+  double cpu = 0;   // s, user and system time of the whole process
   std::string out;  // standard output and error
 };
 
@@ -83,7 +85,10 @@ inline Result RunProgram(const std::vector<std::string>& argv, const std::string
   while ((n = read(fds[0], buffer, sizeof buffer)) > 0) r.out.append(buffer, static_cast<size_t>(n));
   close(fds[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  r.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
   r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   r.ok = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;

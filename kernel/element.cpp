@@ -18,6 +18,7 @@
 #include "kernel/pool.h"
 #include "kernel/schedule.h"
 #include "shell/errors.h"
+#include "shell/jobs.h"
 #include "shell/shell.h"
 
 // Copying of subtrees lives with copy and move.
@@ -302,6 +303,7 @@ void ReplaceSibling(Element* old) {
   // DELETE runs; the reaper frees it.
   old->next = nullptr;
   delete_list.push_back(old);
+  RequestCleanups();
   DeleteStage1(old);
 }
 
@@ -605,6 +607,7 @@ int DeleteElement(Element* element) {
   element->next = nullptr;
   DropChildIndex(parent);
   delete_list.push_back(element);
+  RequestCleanups();
   DeleteStage1(element);
   return 1;
 }

@@ -98,15 +98,17 @@ int SetJobPriority(int job_number, int priority) {
   return old;
 }
 
-namespace {
 int commands_running = 0;
-}  // namespace
+bool cleanups_requested = false;
+
+void RequestCleanups() { cleanups_requested = true; }
 
 CommandRunning::CommandRunning() { ++commands_running; }
 CommandRunning::~CommandRunning() { --commands_running; }
 
-void StatementDone() {
-  if (commands_running == 0) ExecuteCleanups();
+void RunRequestedCleanups() {
+  cleanups_requested = false;
+  ExecuteCleanups();
 }
 
 void ExecuteJobsPass() {
