@@ -607,10 +607,6 @@ namespace {
 [[gnu::noinline]] ScriptValue eval_node(ParseNode* t) {
   if (t == nullptr) return none();
   switch (t->type) {
-    case tok::INTCONST:
-      return MakeIntValue(t->value.ival);
-    case tok::FLOATCONST:
-      return MakeFloatValue(t->value.fval);
     case tok::STRCONST:
       return MakeStrValue(strsave(t->value.sval));
     case tok::INT:
