@@ -20,6 +20,7 @@
 #include "kernel/pool.h"
 #include "kernel/schedule.h"
 #include "shell/errors.h"
+#include "shell/jobs.h"
 #include "shell/shell.h"
 
 // Copying of subtrees lives with copy and move.
@@ -486,6 +487,7 @@ void ReplaceSibling(Element* old) {
   // DELETE runs; the reaper frees it.
   old->next = nullptr;
   delete_list.push_back(old);
+  RequestCleanups();
   DeleteStage1(old);
 }
 
@@ -796,6 +798,7 @@ int DeleteElement(Element* element) {
   element->next = nullptr;
   UnindexChild(parent, element, prev, next);
   delete_list.push_back(element);
+  RequestCleanups();
   DeleteStage1(element);
   return 1;
 }

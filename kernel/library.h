@@ -84,6 +84,9 @@ void EnsureClass(const char* name);
 // element's RESET: a library whose elements share a table rebuilt at RESET
 // restarts it here.
 void AddResetHook(void (*hook)());
+// Runs hook whenever a simulation run ends (its last step, stop or reset):
+// a library that holds back output during a run lets it out here.
+void AddRunEndHook(void (*hook)());
 
 // ---- message slots on the hot path ----------------------------------------------------------
 

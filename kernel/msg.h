@@ -54,6 +54,10 @@ struct Msg {
   short type;             // message type number of the destination's object type; < 0: event message
   unsigned char nslots;
   unsigned char flags;    // MSG_FORWARDED, MSG_POOLED
+  // Free for the destination's own use (a synapse channel keeps the index of
+  // the message's synapse record here); 0 when the message is made. A
+  // destination checks it before trusting it.
+  int dst_index;
   element_type* src;
   element_type* dst;
   Msg* next_in;           // next in dst's incoming chain

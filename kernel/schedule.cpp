@@ -166,10 +166,14 @@ inline bool DirectStepsQuiet(const SimulateData* data) {
   Action* action = const_cast<Action*>(&data->action);
   const int n = data->list->count;
   for (; i < n; ++i) {
+    // An element whose type has no handler for the action is passed over
+    // without its record being read: the INIT pass over every element then
+    // touches only the records that take it.
+    ActionList* entry = entries[i];
+    if (!entry) continue;
     Element* e = elements[i];
     const short flags = e->flags;
-    if (clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED) && entries[i])
-      CallActionEntry(entries[i], e, action);
+    if (clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED)) CallActionEntry(entry, e, action);
   }
 }
 
@@ -185,19 +189,19 @@ inline bool DirectStepsQuiet(const SimulateData* data) {
   // the active level back as it found it, so it is set once.
   ActiveAction = action->type;
   for (int i = 0; i < n; ++i) {
+    ActionList* entry = entries[i];
+    if (!entry) continue;  // nothing to call: the record is not read
     Element* e = elements[i];
     // An element deleted by a handler earlier in the step has had its
     // DELETE: it is passed over until the lists are next built.
     const short flags = e->flags;
     if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
-    ActionList* entry = entries[i];
     if (const DirectStepFunc step = steps[i]) [[likely]] {  // only where there is an entry
       ActiveElement = e;
       ActiveObject = entry->object;
       step(e);
       continue;
     }
-    if (!entry) continue;
     CallActionEntry(entry, e, action);
     // The handler may have run script code that turned a trace on: the
     // rest of the pass goes through the handlers.

@@ -31,9 +31,15 @@ float run_duration = 0.0f;
 double start_user_cpu = 0.0;  // s
 double start_sys_cpu = 0.0;   // s
 
+std::vector<void (*)()>& RunEndHooks() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
+
 void EndRun() {
   RemoveJob(simulation_job);
   simulation_job = -1;
+  for (auto hook : RunEndHooks()) hook();
   if (IsSilent() <= 0) {
     StepStatus();
     double user = 0.0, sys = 0.0;
@@ -106,7 +112,10 @@ void SetCurrentStep(int step) { current_step = step; }
 int SimulationJob() { return simulation_job; }
 
 void RemoveSimulationJob() {
-  if (simulation_job >= 0) RemoveJob(simulation_job);
+  if (simulation_job >= 0) {
+    RemoveJob(simulation_job);
+    for (auto hook : RunEndHooks()) hook();
+  }
   simulation_job = -1;
 }
 
@@ -192,6 +201,10 @@ std::vector<void (*)()>& ResetHooks() {
   return hooks;
 }
 }  // namespace
+
+void AddRunEndHook(void (*hook)()) {
+  if (hook) RunEndHooks().push_back(hook);
+}
 
 void AddResetHook(void (*hook)()) {
   if (hook) ResetHooks().push_back(hook);
