@@ -80,6 +80,10 @@ void EnsureClass(const char* name);
 // element's RESET: a library whose elements share a table rebuilt at RESET
 // restarts it here.
 void AddResetHook(void (*hook)());
+// Runs hook at the end of every such reset, after every element's RESET: a
+// library that notes a fault of a model at each element's RESET reports it
+// here once.
+void AddPostResetHook(void (*hook)());
 
 // ---- message slots on the hot path ----------------------------------------------------------
 

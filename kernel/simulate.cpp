@@ -191,10 +191,18 @@ std::vector<void (*)()>& ResetHooks() {
   static std::vector<void (*)()> hooks;
   return hooks;
 }
+std::vector<void (*)()>& PostResetHooks() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
 }  // namespace
 
 void AddResetHook(void (*hook)()) {
   if (hook) ResetHooks().push_back(hook);
+}
+
+void AddPostResetHook(void (*hook)()) {
+  if (hook) PostResetHooks().push_back(hook);
 }
 
 void SimReset() {
@@ -211,6 +219,7 @@ void SimReset() {
     CallActionFunc(e, &action);
   }
   NewFreeElementStack(stack);
+  for (auto hook : PostResetHooks()) hook();
 }
 
 void ResetElements(ElementList* list) {
