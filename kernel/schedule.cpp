@@ -234,21 +234,29 @@ void CaptureEntry(SimulateData* data, int i) {
 
 }  // namespace
 
+namespace {
+// True from a reset's reschedule until the tasks change: only then can an
+// action change wait for a reset that the model has had already.
+bool schedule_from_reset = false;
+}  // namespace
+
+void NoteRescheduleAtReset() { schedule_from_reset = true; }
+
 int RescheduleElementActions(Element* element, int action_type) {
   int waiting = 0;
   for (int t = 0; t < max_tasks; ++t) {
     Task* task = &schedule[t];
     if (!task->argv || !task->argv[0] || task->function != Simulate) continue;
+    // A pass not built since its task was added waits for a reset anyway.
+    if (task->build_kind != SIMULATE_KIND || !HoldsSimulateData(task)) continue;
+    SimulateData* data = static_cast<SimulateData*>(task->build_data);
     bool held = false;
-    if (task->build_kind == SIMULATE_KIND && HoldsSimulateData(task)) {
-      SimulateData* data = static_cast<SimulateData*>(task->build_data);
-      for (int i = 0; i < data->list->count; ++i) {
-        if (data->list->elements[i] != element) continue;
-        CaptureEntry(data, i);
-        held = true;
-      }
+    for (int i = 0; i < data->list->count; ++i) {
+      if (data->list->elements[i] != element) continue;
+      CaptureEntry(data, i);
+      held = true;
     }
-    if (held || task->argc < 2) continue;
+    if (held || !schedule_from_reset || task->argc < 2) continue;
     const char* action_name = nullptr;
     for (int i = 2; i < task->argc; ++i)
       if (std::strcmp(task->argv[i], "-action") == 0) action_name = i + 1 < task->argc ? task->argv[i + 1] : nullptr;
@@ -367,6 +375,7 @@ void do_add_schedule(int argc, char** argv) {
     return;
   }
   Task* task = &schedule[max_tasks];
+  schedule_from_reset = false;
   int nwords = argc - 1;
   char** words = argv + 1;
   ReleaseBuildData(task);

@@ -62,6 +62,8 @@ void DropDeletedFromSchedule();
 // without holding it (it did not answer that action at the last reschedule):
 // those take it in only at the next reset.
 int RescheduleElementActions(Element* element, int action_type);
+// Called by reset after its reschedule; adding a task ends what it notes.
+void NoteRescheduleAtReset();
 extern bool schedule_stale;
 void ClearWorkingSchedule();
 void Reschedule(int argc = 0, char** argv = nullptr);  // resched "void"

@@ -183,6 +183,7 @@ void ResetSimState() {
   SetBreakFlag();
   ResetErrors();
   Reschedule();
+  NoteRescheduleAtReset();
   ResetTmin();
 }
 
