@@ -282,11 +282,13 @@ double fast_axial_dt = 0.0;  // s, the step of the last one found
 // of the step before: where the charge exchanged with a neighbour settles
 // far within one step (Cm times the axial resistance between them below dt)
 // the compartment is held near its old potential and a signal hardly
-// spreads. Notes such a compartment at its RESET (the solved ones get none).
+// spreads. Notes such a compartment at its RESET.
 // The resistance to the parent is the compartment's own Ra (the parent's
 // AXIAL message); to a child it is the child's Ra (its RAXIAL message); a
 // symcompartment's link is the two halves, (Ra + Ra')/2.
 void NoteAxialTimeConstant(compartment_type* c, bool symmetric) {
+  // A solver resets the compartments it has taken over itself.
+  if (c->flags & ELEMENT_HSOLVED) return;
   double r = 0.0;  // ohm, the smallest axial resistance to a neighbour
   for (Msg* m : MsgsIn(c)) {
     double link;

@@ -9,7 +9,7 @@
 // so dt 5e-6 s finds none, 2e-5 s two, 2e-4 s all three. Two
 // symcompartments of Ra 1e7 and 3e7 ohm link through (1e7 + 3e7)/2: 2e-5 s
 // for both. A lone compartment (no axial link) and the chain under the Hines
-// solver never warn.
+// solver (which resets its compartments itself, in chanmode 4) never warn.
 create compartment /c0
 create compartment /c1
 create compartment /c2
@@ -59,8 +59,9 @@ setfield /c1 Ra 1e7 Cm 1e-12 Rm 1e9
 addmsg /c0 /c1 AXIAL Vm
 addmsg /c1 /c0 RAXIAL Ra Vm
 create hsolve /solve
-setfield /solve path /c0,/c1
+setfield /solve path /c0,/c1 chanmode 4
 call /solve SETUP
+echo solving {getfield /solve ncompts}
 setclock 0 2e-4
 reset
 echo end
