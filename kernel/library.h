@@ -87,6 +87,10 @@ void AddResetHook(void (*hook)());
 // Runs hook whenever a simulation run ends (its last step, stop or reset):
 // a library that holds back output during a run lets it out here.
 void AddRunEndHook(void (*hook)());
+// Runs hook at the end of every such reset, after every element's RESET: a
+// library that notes a fault of a model at each element's RESET reports it
+// here once.
+void AddPostResetHook(void (*hook)());
 
 // ---- message slots on the hot path ----------------------------------------------------------
 

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <unordered_set>
 
 struct element_type;
@@ -149,6 +150,9 @@ void FreeMsg(Msg* msg);
 // was added, finds it as it is now (FollowValueRoute). Null for every other
 // slot; only messages with MSG_ROUTED have any.
 const ValueRoute* MsgSlotRoute(const Msg* msg, int slot);
+// The name of the source's field that a slot reads ("Vm", "X[2]", an
+// extended field's name), or "" for a constant.
+std::string MsgSlotFieldName(Msg* msg, int slot);
 // Slot i's value where it lies now: false when the source no longer holds
 // it (a table made smaller); the plain read for a slot without a route.
 bool FollowedSlotValue(Msg* msg, int slot, double* value);

@@ -192,11 +192,16 @@ void ResetSimState() {
   SetBreakFlag();
   ResetErrors();
   Reschedule();
+  NoteRescheduleAtReset();
   ResetTmin();
 }
 
 namespace {
 std::vector<void (*)()>& ResetHooks() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
+std::vector<void (*)()>& PostResetHooks() {
   static std::vector<void (*)()> hooks;
   return hooks;
 }
@@ -208,6 +213,10 @@ void AddRunEndHook(void (*hook)()) {
 
 void AddResetHook(void (*hook)()) {
   if (hook) ResetHooks().push_back(hook);
+}
+
+void AddPostResetHook(void (*hook)()) {
+  if (hook) PostResetHooks().push_back(hook);
 }
 
 void SimReset() {
@@ -233,6 +242,7 @@ void SimReset() {
     NewFreeElementStack(stack);
     if (concentration == 0) break;
   }
+  for (auto hook : PostResetHooks()) hook();
 }
 
 void ResetElements(ElementList* list) {
