@@ -745,7 +745,7 @@ void DeleteStage1Walk(Element* node, const std::unordered_set<Element*>* owners)
   for (Element* e = node; e; e = e->next) {
     const bool owner = !owners || owners->count(e);
     e->flags |= ELEMENT_DELETED;
-    if (owner) HsolvedDeleteNotice(e);
+    if (owner) DeleteNotice(e);
     // Nothing the user can reach may lead into the deleted subtree: a child
     // created there would be freed with it while still holding messages.
     if (e == working_element) working_element = root_element;
