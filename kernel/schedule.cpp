@@ -293,9 +293,13 @@ bool schedule_from_reset = false;
 void NoteRescheduleAtReset() { schedule_from_reset = true; }
 
 int RescheduleElementActions(Element* element, int action_type) {
+  // Lists rebuilt before the next step take the element in there; until
+  // then they may still name records the reaper has freed, so they are not
+  // read.
+  if (schedule_rebuild_due) return 0;
   int waiting = 0;
-  for (int t = 0; t < max_tasks; ++t) {
-    Task* task = &schedule[t];
+  for (int t = 0; t < working_tasks; ++t) {
+    Task* task = working_schedule[t];
     if (!task->argv || !task->argv[0] || task->function != Simulate) continue;
     // A pass not built since its task was added waits for a reset anyway.
     if (task->build_kind != SIMULATE_KIND || !HoldsSimulateData(task)) continue;
@@ -324,8 +328,7 @@ int RescheduleElementActions(Element* element, int action_type) {
       }
     FreeElementList(found);
   }
-  // Lists rebuilt before the next step take the element in there.
-  return schedule_rebuild_due ? 0 : waiting;
+  return waiting;
 }
 
 int BUILD_Simulate(int argc, char** argv, Task* task) {
