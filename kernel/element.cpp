@@ -864,7 +864,10 @@ int ElementReaper() {
   if (delete_list.empty()) return 0;
   // A walk under way may still reach what was deleted: the first reap
   // after it ends frees it.
-  if (ElementWalkInProgress()) return 0;
+  if (ElementWalkInProgress()) {
+    RequestCleanups();
+    return 0;
+  }
   // The working schedule's lists may hold what is freed now; they are built
   // again before they are next read, once however many reaps come first.
   MarkScheduleForRebuild();
@@ -900,10 +903,12 @@ void CleanTree() {
   working_element = nullptr;
   // Called by a handler, the old tree may still be walked: it waits for the
   // reaper like any deleted subtree.
-  if (ElementWalkInProgress())
+  if (ElementWalkInProgress()) {
     delete_list.push_back(old);
-  else
+    RequestCleanups();
+  } else {
     FreeTree(old);
+  }
   root_element = nullptr;
   StartupElements();
   for (Element*& e : element_stk) e = root_element;
