@@ -576,11 +576,10 @@ int AttachToEnd(Element* parent, Element* last, Element* element) {
   return 1;
 }
 
-int DetachElement(Element* element) {
-  if (!element || !element->parent) return 0;
-  Element* parent = element->parent;
-  Element* prev = nullptr;
-  if (!FindPrevChild(parent, element, &prev)) return 0;
+namespace {
+// Takes `element` (after `prev`) out of its parent's child list and index;
+// its `parent` stays set and its `next` is cleared.
+void UnlinkChild(Element* parent, Element* element, Element* prev) {
   Element* next = element->next;
   if (prev)
     prev->next = next;
@@ -588,6 +587,14 @@ int DetachElement(Element* element) {
     parent->child = next;
   element->next = nullptr;
   UnindexChild(parent, element, prev, next);
+}
+}  // namespace
+
+int DetachElement(Element* element) {
+  if (!element || !element->parent) return 0;
+  Element* prev = nullptr;
+  if (!FindPrevChild(element->parent, element, &prev)) return 0;
+  UnlinkChild(element->parent, element, prev);
   element->parent = nullptr;
   return 1;
 }
@@ -786,17 +793,10 @@ void DeleteStage1(Element* node) {
 
 int DeleteElement(Element* element) {
   if (!element || !element->parent) return 0;
-  Element* parent = element->parent;
   Element* prev = nullptr;
-  if (!FindPrevChild(parent, element, &prev)) return 0;
+  if (!FindPrevChild(element->parent, element, &prev)) return 0;
   ElementHashRemoveTree(element);
-  Element* next = element->next;
-  if (prev)
-    prev->next = next;
-  else
-    parent->child = next;
-  element->next = nullptr;
-  UnindexChild(parent, element, prev, next);
+  UnlinkChild(element->parent, element, prev);
   delete_list.push_back(element);
   RequestCleanups();
   DeleteStage1(element);
