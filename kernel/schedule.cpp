@@ -107,10 +107,7 @@ int GetMaxTasks() { return max_tasks; }
 
 void MarkScheduleStale() { schedule_stale = true; }
 
-void MarkScheduleForRebuild() {
-  // An empty working schedule has no lists that anything reads.
-  if (working_tasks > 0) schedule_rebuild_due = true;
-}
+void MarkScheduleForRebuild() { schedule_rebuild_due = true; }
 
 void DropDeletedFromSchedule() {
   schedule_stale = false;
@@ -293,9 +290,9 @@ bool schedule_from_reset = false;
 void NoteRescheduleAtReset() { schedule_from_reset = true; }
 
 int RescheduleElementActions(Element* element, int action_type) {
-  // Lists rebuilt before the next step take the element in there; until
-  // then they may still name records the reaper has freed, so they are not
-  // read.
+  // Lists due to be built again take the element in before the next step;
+  // until then they may hold freed elements, whose place a new element
+  // (this one) may have taken.
   if (schedule_rebuild_due) return 0;
   int waiting = 0;
   for (int t = 0; t < working_tasks; ++t) {
@@ -304,8 +301,12 @@ int RescheduleElementActions(Element* element, int action_type) {
     // A pass not built since its task was added waits for a reset anyway.
     if (task->build_kind != SIMULATE_KIND || !HoldsSimulateData(task)) continue;
     SimulateData* data = static_cast<SimulateData*>(task->build_data);
+    // Only the passes that run keep their lists true to the tree (deleteall
+    // empties the working schedule and leaves the others' lists behind).
+    bool working = false;
+    for (int w = 0; w < working_tasks && !working; ++w) working = working_schedule[w] == task;
     bool held = false;
-    for (int i = 0; i < data->list->count; ++i) {
+    for (int i = 0; working && i < data->list->count; ++i) {
       if (data->list->elements[i] != element) continue;
       CaptureEntry(data, i);
       held = true;
