@@ -18,6 +18,7 @@
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
+#include "kernel/owned_text.h"
 #include "kernel/pool.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
@@ -115,6 +116,11 @@ Action MakeCopyAction(Element* copy) {
   return action;
 }
 
+std::vector<MoveCheck>& MoveChecks() {
+  static std::vector<MoveCheck> checks;
+  return checks;
+}
+
 constexpr const char* COPY_USAGE = "source-element dest-element -repeat # -autoindex";
 constexpr const char* MOVE_USAGE = "source-element dest-element";
 
@@ -148,6 +154,7 @@ Element* CopyElement(Element* element) {
     FreeElementRecord(copy);
     return nullptr;
   }
+  ShareOwnedTexts(element, copy, size);
   if (element->name) {
     copy->name = ShareName(element->name);
     if (!copy->name) {
@@ -179,12 +186,6 @@ Element* CopyElementTree(Element* element) {
 
 namespace {
 
-// Whether the element's object type answers COPY at all: only such a type
-// can have made private data for a copy.
-bool AnswersCopy(Element* element) {
-  return element->object && GetActionFunc(element->object, COPY, nullptr, nullptr) != nullptr;
-}
-
 // CopyAction, noting in `owners` (when given) each copy whose COPY chain ran
 // to success in a type that answers COPY.
 int RunCopyActions(Element* source, Element* copy, std::unordered_set<Element*>* owners) {
@@ -199,7 +200,8 @@ int RunCopyActions(Element* source, Element* copy, std::unordered_set<Element*>*
     if (!s || !c) return 0;
     Action action = MakeCopyAction(c);
     if (CallActionsBaseToSub(s, s->object, &action) == 0) return 0;
-    if (owners && AnswersCopy(s)) owners->insert(c);
+    // Only a type that answers COPY can have made private data for the copy.
+    if (owners && ObjectAnswersCopy(s->object)) owners->insert(c);
     // Within the root's subtree only: the root's siblings are not part of it.
     if (s != source && s->next) {
       if (!c->next) return 0;
@@ -234,6 +236,10 @@ void* CopyEvents(Element* element) {
   if (!events) return nullptr;
   std::memcpy(events, buffer->event, bytes);
   return events;
+}
+
+void AddMoveCheck(MoveCheck check) {
+  if (check) MoveChecks().push_back(check);
 }
 
 int ValidHierarchy(Element* element, Element* other) {
@@ -281,7 +287,8 @@ void do_copy(int argc, char** argv) {
   Element* last_copy = nullptr;
   // Copies made by this command, so that running out of memory part way
   // leaves none of them behind.
-  MemoryCushion cushion;
+  const size_t per_copy = static_cast<size_t>(CountChildren(TRAVERSE_COMPONENTS, source, 0)) + 1;
+  MemoryCushion cushion(repeat > 0 ? per_copy * static_cast<size_t>(repeat) : 0);
   std::vector<Element*> made;
   Element* unattached = nullptr;  // copied, not yet in the tree
   bool out_of_memory = false;
@@ -379,6 +386,8 @@ void do_move(int argc, char** argv) {
   Element* source = nullptr;
   Destination dst;
   if (!ResolveSourceAndDestination("move", srctext, dsttext, &source, &dst)) return;
+  for (MoveCheck check : MoveChecks())
+    if (!check(source, dst.parent)) return;
   std::string newname = dst.rename ? dst.name : std::string(source->name ? source->name : "");
   int newindex = dst.rename ? dst.index : source->index;
 

@@ -8,13 +8,22 @@
 
 #include "kernel/basic_struct.h"
 
-// Memory held back while a command builds many elements and given back when
-// an allocation fails, so that undoing the partial work (the delete path
-// queues what it deletes) has room. Empty when even this much is not there.
+// Memory held back while a command builds elements and given back when an
+// allocation fails, so that undoing the partial work has room: the delete
+// path queues each element it deletes, and the report needs a little more.
+// It is sized to the elements the command is to make, so a command making
+// one element holds back kilobytes, not megabytes. Empty when even this
+// much is not there.
 class MemoryCushion {
  public:
-  static constexpr std::size_t kBytes = 64u << 20;
-  MemoryCushion() : block_(new (std::nothrow) char[kBytes]) {}
+  static constexpr std::size_t kBaseBytes = 64u << 10;
+  static constexpr std::size_t kBytesPerElement = 64;
+  static constexpr std::size_t kMaxBytes = 64u << 20;
+  static constexpr std::size_t BytesFor(std::size_t elements) {
+    return elements >= (kMaxBytes - kBaseBytes) / kBytesPerElement ? kMaxBytes
+                                                                      : kBaseBytes + elements * kBytesPerElement;
+  }
+  explicit MemoryCushion(std::size_t elements) : block_(new (std::nothrow) char[BytesFor(elements)]) {}
   void Release() { block_.reset(); }
 
  private:
@@ -46,6 +55,13 @@ int CopyActionOrAbandon(Element* source, Element* copy);
 void* CopyEvents(Element* buffer);
 // 0 when `element` is `other` or one of its ancestors, else 1.
 int ValidHierarchy(Element* element, Element* other);
+
+// A check that a library installs for move: given the subtree's root and
+// the parent it is to go under, 0 (after the library's own error report)
+// keeps the subtree where it is, 1 lets the move go ahead. Every check
+// installed must agree.
+using MoveCheck = int (*)(Element* source, Element* newparent);
+void AddMoveCheck(MoveCheck check);
 
 // Commands (void results). do_copy is also called directly with a word list
 // by other subsystems, exactly as if the command had been typed.

@@ -26,6 +26,15 @@ std::string float_format = "%0.10g";
 std::string value_buffer;
 std::string proper_buffer;
 std::vector<PointerExtentFunc> extent_funcs;
+std::vector<std::pair<std::string, std::string>> type_aliases;
+
+// The type name the value conversions go by.
+const char* value_type(const FieldInfo* info) {
+  const char* t = info->type ? info->type : "";
+  for (const auto& [name, base] : type_aliases)
+    if (name == t) return base.c_str();
+  return t;
+}
 
 void invalid_indexing() {
   ReportError("invalid array indexing\n");
@@ -505,6 +514,17 @@ char* GetFieldAdr(Element* element, const char* field, int* datatype) {
   return addr;
 }
 
+char* GetSlotFieldAdr(Element* element, const char* field, int* datatype) {
+  if (!element || !field || !element->object) return nullptr;
+  FieldInfo info{};
+  char* addr = CalculateAddress(reinterpret_cast<char*>(element), element->object->type, field, &info);
+  if (!addr) return nullptr;
+  // A single pointer stays typed: the plot widgets follow such a slot to the
+  // array it points to.
+  if (datatype) *datatype = info.indirection > 1 ? FIELD_TYPE_OTHER : GetDatatype(info.type);
+  return addr;
+}
+
 // ---- values -----------------------------------------------------------------
 
 int sim_set_float_format_checked(const char* format) {
@@ -536,10 +556,14 @@ static void format_pointer(const void* p) {
   value_buffer = buf;
 }
 
+void AddValueTypeAlias(const char* name, const char* base) {
+  if (name && base) type_aliases.emplace_back(name, base);
+}
+
 char* GetValue(char* address, FieldInfo* info) {
   value_buffer.clear();
   if (!address || !info) return value_buffer.data();
-  const char* t = info->type ? info->type : "";
+  const char* t = value_type(info);
   char buf[64];
   if (info->function) {
     PFI f = *reinterpret_cast<PFI*>(address);
@@ -572,13 +596,16 @@ char* GetValue(char* address, FieldInfo* info) {
   } else if (!std::strcmp(t, "unsigned short")) {
     std::snprintf(buf, sizeof buf, "%d", *reinterpret_cast<unsigned short*>(address));
     value_buffer = buf;
+  } else if (!std::strcmp(t, "unsigned long") && info->size == static_cast<int>(sizeof(unsigned long))) {
+    std::snprintf(buf, sizeof buf, "%lu", *reinterpret_cast<unsigned long*>(address));
+    value_buffer = buf;
   }
   return value_buffer.data();
 }
 
 int PutValue(char* address, FieldInfo* info, const char* value) {
   if (!address || !info || !value) return 0;
-  const char* t = info->type ? info->type : "";
+  const char* t = value_type(info);
   if (info->function) {
     PFI f = GetFuncAddress(value);
     if (!f) {
@@ -606,6 +633,8 @@ int PutValue(char* address, FieldInfo* info, const char* value) {
   } else if (!std::strcmp(t, "unsigned short")) {
     *reinterpret_cast<unsigned short*>(address) =
         static_cast<unsigned short>(std::strtol(value, nullptr, 10));
+  } else if (!std::strcmp(t, "unsigned long") && info->size == static_cast<int>(sizeof(unsigned long))) {
+    *reinterpret_cast<unsigned long*>(address) = std::strtoul(value, nullptr, 10);
   } else if (is_char) {
     if (info->indirection == 0) *address = static_cast<char>(std::strtol(value, nullptr, 10));
     // The previous string may be shared with a prototype element, so it is not released.

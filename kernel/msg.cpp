@@ -12,6 +12,7 @@
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "shell/builtins.h"
+#include "shell/shell.h"
 #include "shell/errors.h"
 
 namespace {
@@ -64,6 +65,35 @@ void own_extfield_record(Element* src, Slot* slot) {
   } else {
     slot->func = VoidMessageData;
   }
+}
+
+// The constants that addmsg gives slots (numbers and texts) belong to the
+// message that carries them; a copy of the message gets copies of its own.
+std::unordered_set<void*>& constant_data() {
+  static std::unordered_set<void*> data;
+  return data;
+}
+
+void own_constant(Slot* slot) {
+  auto& set = constant_data();
+  if (!slot->data || !set.count(slot->data)) return;
+  if (slot->func == StringMessageData)
+    slot->data = MsgConstantText(static_cast<const char*>(slot->data));
+  else
+    slot->data = MsgConstantNumber(*static_cast<const double*>(slot->data));
+}
+
+void free_constant(Slot* slot) {
+  auto& set = constant_data();
+  auto it = slot->data ? set.find(slot->data) : set.end();
+  if (it == set.end()) return;
+  set.erase(it);
+  if (slot->func == StringMessageData)
+    FreeString(static_cast<char*>(slot->data));
+  else
+    delete static_cast<double*>(slot->data);
+  slot->data = nullptr;
+  slot->func = VoidMessageData;
 }
 
 // Slots compare equal when they read the same value the same way: the same
@@ -307,6 +337,7 @@ int UnlinkMsgIn(Msg* msg) {
     if (d->nmsgin == 0) d->msgin = d->msgintail = nullptr;
     Slot* s = MSGSLOT(msg);
     for (int k = 0; k < msg->nslots; ++k) {
+      free_constant(&s[k]);
       FreeExtFieldAdr(s[k].data, s[k].func);
       if (s[k].func == ExtFieldMessageData || s[k].func == IndFieldMessageData) {
         s[k].data = nullptr;
@@ -389,7 +420,10 @@ Msg* AddForwMsg(element_type* dst, element_type* src, int type, const Slot* slot
   // The original message frees its own extended-field records; this one
   // must not read them after that, so it gets records of its own.
   Slot* s = MSGSLOT(msg);
-  for (int i = 0; i < nslots; ++i) own_extfield_record(src, &s[i]);
+  for (int i = 0; i < nslots; ++i) {
+    own_extfield_record(src, &s[i]);
+    own_constant(&s[i]);
+  }
   forwarded_messages().push_back(msg);
   find_slot_routes(msg);
   LinkMsgIn(msg);
@@ -558,6 +592,8 @@ int CopyMsgs(element_type* orig, element_type* copy) {
             // A record of another element: the copy needs its own.
             own_extfield_record(m->src, &s[i]);
           }
+        } else {
+          own_constant(&s[i]);
         }
       }
       find_slot_routes(n);
@@ -566,6 +602,18 @@ int CopyMsgs(element_type* orig, element_type* copy) {
     }
   }
   return 1;
+}
+
+void* MsgConstantNumber(double value) {
+  double* d = new double(value);
+  constant_data().insert(d);
+  return d;
+}
+
+char* MsgConstantText(const char* text) {
+  char* t = CopyString(text);
+  if (t) constant_data().insert(t);
+  return t;
 }
 
 int GetMsgInNumber(element_type* elm, Msg* msg) {

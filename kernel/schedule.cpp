@@ -166,10 +166,14 @@ inline bool DirectStepsQuiet(const SimulateData* data) {
   Action* action = const_cast<Action*>(&data->action);
   const int n = data->list->count;
   for (; i < n; ++i) {
+    // An element whose type has no handler for the action is passed over
+    // without its record being read: the INIT pass over every element then
+    // touches only the records that take it.
+    ActionList* entry = entries[i];
+    if (!entry) continue;
     Element* e = elements[i];
     const short flags = e->flags;
-    if (clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED) && entries[i])
-      CallActionEntry(entries[i], e, action);
+    if (clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED)) CallActionEntry(entry, e, action);
   }
 }
 
@@ -185,19 +189,19 @@ inline bool DirectStepsQuiet(const SimulateData* data) {
   // the active level back as it found it, so it is set once.
   ActiveAction = action->type;
   for (int i = 0; i < n; ++i) {
+    ActionList* entry = entries[i];
+    if (!entry) continue;  // nothing to call: the record is not read
     Element* e = elements[i];
     // An element deleted by a handler earlier in the step has had its
     // DELETE: it is passed over until the lists are next built.
     const short flags = e->flags;
     if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
-    ActionList* entry = entries[i];
     if (const DirectStepFunc step = steps[i]) [[likely]] {  // only where there is an entry
       ActiveElement = e;
       ActiveObject = entry->object;
       step(e);
       continue;
     }
-    if (!entry) continue;
     CallActionEntry(entry, e, action);
     // The handler may have run script code that turned a trace on: the
     // rest of the pass goes through the handlers.
@@ -256,6 +260,73 @@ int Simulate(Task* task) {
   return SimulatePass(task);
 }
 
+namespace {
+
+// The action-list entry and direct step of the i-th element of a pass, from
+// the element's object type as it is now.
+void CaptureEntry(SimulateData* data, int i) {
+  const int type = data->action.type;
+  ActionList* entry = GetActionListByType(data->list->elements[i]->object, type);
+  data->entries[i] = entry;
+  data->steps[i] = nullptr;
+  if (!entry || entry->script) return;
+  const int* level = nullptr;
+  DirectStepFunc step = FindDirectStep(entry->function, type, &level);
+  if (!step) return;
+  int k = 0;
+  while (k < data->ndebug_levels && data->debug_levels[k] != level) ++k;
+  if (k == data->ndebug_levels) {
+    if (k == SimulateData::kMaxDebugLevels) return;  // called the usual way
+    data->debug_levels[data->ndebug_levels++] = level;
+  }
+  data->steps[i] = step;
+}
+
+}  // namespace
+
+namespace {
+// True from a reset's reschedule until the tasks change: only then can an
+// action change wait for a reset that the model has had already.
+bool schedule_from_reset = false;
+}  // namespace
+
+void NoteRescheduleAtReset() { schedule_from_reset = true; }
+
+int RescheduleElementActions(Element* element, int action_type) {
+  int waiting = 0;
+  for (int t = 0; t < max_tasks; ++t) {
+    Task* task = &schedule[t];
+    if (!task->argv || !task->argv[0] || task->function != Simulate) continue;
+    // A pass not built since its task was added waits for a reset anyway.
+    if (task->build_kind != SIMULATE_KIND || !HoldsSimulateData(task)) continue;
+    SimulateData* data = static_cast<SimulateData*>(task->build_data);
+    bool held = false;
+    for (int i = 0; i < data->list->count; ++i) {
+      if (data->list->elements[i] != element) continue;
+      CaptureEntry(data, i);
+      held = true;
+    }
+    if (held || !schedule_from_reset || task->argc < 2) continue;
+    const char* action_name = nullptr;
+    for (int i = 2; i < task->argc; ++i)
+      if (std::strcmp(task->argv[i], "-action") == 0) action_name = i + 1 < task->argc ? task->argv[i + 1] : nullptr;
+    Action* action = action_name ? GetAction(action_name) : nullptr;
+    if (!action || action->type != action_type) continue;
+    if (!element->object || (element->flags & (ELEMENT_HSOLVED | ELEMENT_BLOCKED))) continue;
+    if (!GetActionFunc(element->object, action_type, nullptr, nullptr)) continue;
+    // Newly answering the pass's action: the pass takes it in at the next
+    // reschedule when its path names it.
+    ElementList* found = WildcardGetElement(task->argv[1], TRAVERSE_SKIP_BLOCKED | TRAVERSE_COMPONENTS);
+    for (int i = 0; found && i < found->count; ++i)
+      if (found->elements[i] == element) {
+        ++waiting;
+        break;
+      }
+    FreeElementList(found);
+  }
+  return waiting;
+}
+
 int BUILD_Simulate(int argc, char** argv, Task* task) {
   if (HoldsSimulateData(task)) {
     FreeSimulateData(static_cast<SimulateData*>(task->build_data));
@@ -290,21 +361,7 @@ int BUILD_Simulate(int argc, char** argv, Task* task) {
   data->steps = static_cast<DirectStepFunc*>(std::calloc(static_cast<size_t>(list->count > 0 ? list->count : 1),
                                                          sizeof(DirectStepFunc)));
   data->ndebug_levels = 0;
-  for (int i = 0; i < list->count; ++i) {
-    ActionList* entry = GetActionListByType(list->elements[i]->object, action->type);
-    data->entries[i] = entry;
-    if (!entry || entry->script) continue;
-    const int* level = nullptr;
-    DirectStepFunc step = FindDirectStep(entry->function, action->type, &level);
-    if (!step) continue;
-    int k = 0;
-    while (k < data->ndebug_levels && data->debug_levels[k] != level) ++k;
-    if (k == data->ndebug_levels) {
-      if (k == SimulateData::kMaxDebugLevels) continue;  // called the usual way
-      data->debug_levels[data->ndebug_levels++] = level;
-    }
-    data->steps[i] = step;
-  }
+  for (int i = 0; i < list->count; ++i) CaptureEntry(data, i);
   task->build_data = data;
   task->build_kind = SIMULATE_KIND;
   return list->count >= 1 ? 1 : 0;
@@ -369,6 +426,7 @@ void do_add_schedule(int argc, char** argv) {
     return;
   }
   Task* task = &schedule[max_tasks];
+  schedule_from_reset = false;
   int nwords = argc - 1;
   char** words = argv + 1;
   ReleaseBuildData(task);

@@ -16,6 +16,7 @@
 #include "gui/draw/draw_struct.h"
 #include "gui/slot_read.h"
 #include "gui/za.h"
+#include "kernel/owned_text.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/library.h"
@@ -328,7 +329,7 @@ int Create(xvar_type* v, Action* action) {
   Widget draw = zaFindParentDraw(v);
   if (!draw) return 0;
   v->autolimits = 1;
-  v->varmode = CopyString("colorboxview");
+  PutOwnedText(&v->varmode, "colorboxview");
   v->color_val = 1;
   v->morph_val = 1;
   v->sizescale = 1.0;

@@ -171,6 +171,9 @@ int h_check_msgs(Hsolve* hsolve, Element* element, int kind, int childtype, int 
 int h_has_output(Element* element);
 void h_store_out(Hsolve* hsolve, int kind, int position, int child);
 void h_in_msgs(Hsolve* hsolve);
+// Adds the fluxes that neutral children send to concentrations, after the
+// channels' own (which chanmodes 4 and 5 start from 0 each step).
+void h_in_flux(Hsolve* hsolve);
 void h_out_msgs(Hsolve* hsolve);
 void h_free_msgs(Hsolve* hsolve);
 // The position and child of a solved element; -1 when it is not one.

@@ -371,6 +371,22 @@ class Emitter {
  public:
   Emitter(Hsolve* h, bool counting) : h_(h), counting_(counting) {}
   int Run();
+  // The reversal potential of child m (a nernst or ghk) is computed in the
+  // stream of the channel that uses it, which the set-up placed right after
+  // it; one that no solved channel uses cannot be stepped alone.
+  bool FeedsNextChannel(int m, int end) const {
+    if (m + 1 >= end) return false;
+    const short t = h_->childtypes[m + 1];
+    return ((t >= CH_TAB && t <= CH_SYNCHAN) || t == CH_TABCURRENT_GBAR) && std::abs(h_->childmsg[m + 1]) == m;
+  }
+  int ReversalAlone(int m) {
+    SetupError(h_,
+               "%s reads a solved concentration but gives its potential to no solved channel, and the solver "
+               "cannot step it alone: send it to a channel of the cell (EK, or PERMEABILITY for a ghk), or take "
+               "it out of the cell.\n",
+               Pathname(h_->children[m]));
+    return -1;
+  }
   int ops() const { return M_; }
   int chips() const { return j_; }
 
@@ -636,12 +652,14 @@ int Emitter::Run() {
           j_ += 3;
           break;
         case CH_NERNST:
+          if (counting_ && !FeedsNextChannel(m, end)) return ReversalAlone(m);
           if (!counting_) h_check_msgs(h_, h_->children[m], 2000, t, i, M_, j_);
           Op(2000);
           j_ += 2;
           w_ = 1e30;
           break;
         case CH_GHK:
+          if (counting_ && !FeedsNextChannel(m, end)) return ReversalAlone(m);
           if (!counting_) h_check_msgs(h_, h_->children[m], 2010, t, i, M_, j_);
           Op(2010);
           j_ += 3;

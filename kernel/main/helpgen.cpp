@@ -193,7 +193,7 @@ std::string ObjectSection(object_type* object) {
       s << "\n";
     }
   }
-  s << "\nFields (protection, name, type, description)\n";
+  s << "\nFields (protection, name, type, [unit] and description)\n";
   // The element header's own fields come first and are the same for every type.
   static const char* const header_fields[] = {"name",      "index",     "object",     "flags",
                                               "nextfields", "extfields", "x",          "y",
@@ -214,6 +214,8 @@ std::string ObjectSection(object_type* object) {
     char line[256];
     std::snprintf(line, sizeof line, "  %-7s %-18s %-14s", label, f->name, FieldType(object, f).c_str());
     std::string l = line;
+    const char* unit = object->type ? FieldUnit((std::string(object->type) + "." + f->name).c_str()) : nullptr;
+    if (unit) l += std::string(" [") + unit + "]";
     if (f->description) l += std::string(" ") + f->description;
     while (!l.empty() && l.back() == ' ') l.pop_back();
     s << l << "\n";

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/element_watch.h"
 #include "kernel/random.h"
 #include "kernel/wildcard.h"
 #include "kinetics/kin/kin.h"
@@ -51,6 +52,7 @@ struct Tables {
 };
 
 inline Tables* TablesOf(gsolve_type* g) { return static_cast<Tables*>(g->tables); }
+inline ElementListWatch* SourcesOf(gsolve_type* g) { return static_cast<ElementListWatch*>(g->sources); }
 
 // A uniform draw in (0, 1): a draw of exactly 0 would give an endless wait.
 double DrawPositive() {
@@ -497,6 +499,42 @@ void ReleaseElements(gsolve_type* g) {
   }
 }
 
+// The elements whose values the taken elements' runs point at: the taken
+// elements themselves and the sources of their messages. A source that is
+// no kinetic element (a neutral's field, a table's output) is deleted
+// without telling the solver; the watch sees it.
+void WatchSources(gsolve_type* g) {
+  if (!g->sources) g->sources = new ElementListWatch();
+  ElementList* all = CreateElementList(16);
+  for (ElementList* l : {g->reac_list, g->enz_list, g->pool_list}) {
+    for (int i = 0; l && i < l->count; ++i) {
+      Element* e = l->elements[i];
+      AddElementToList(e, all);
+      for (Msg* m : MsgsIn(e))
+        if (m->src) AddElementToList(m->src, all);
+    }
+  }
+  SourcesOf(g)->Watch(all);
+  FreeElementList(all);
+}
+
+// Plain pool, reac and enz elements are not what the solver takes: said
+// once per solver, when it finds none of its own kinds but some of those.
+void WarnPlainElements(gsolve_type* g) {
+  if (g->warned_plain || Count(g->reac_list) || Count(g->enz_list) || Count(g->pool_list)) return;
+  int plain = 0;
+  for (const char* path : {"##[TYPE=reac]", "##[TYPE=enz]", "##[TYPE=pool]"}) {
+    ElementList* l = WildcardGetElement(path, 0);
+    plain += Count(l);
+    if (l) FreeElementList(l);
+  }
+  if (!plain) return;
+  g->warned_plain = 1;
+  ReportWarning("gsolve %s takes kpool, kreac and kenz elements only: the %d pool, reac and enz elements under %s "
+                "are not solved\n",
+                Pathname(g), plain, Pathname(WorkingElement()));
+}
+
 }  // namespace
 
 void gsolve_do_reset(gsolve_type* g) {
@@ -506,10 +544,12 @@ void gsolve_do_reset(gsolve_type* g) {
   g->has_next = 0;
   ReleaseElements(g);
   FreeLists(g);
+  if (g->sources) SourcesOf(g)->Clear();
   g->reac_list = Take("##[TYPE=kreac]", g->reac_list_populated);
   g->enz_list = Take("##[TYPE=kenz]", g->enz_list_populated);
   g->pool_list = Take("##[TYPE=kpool]", g->pool_list_populated);
   g->sumtotal_list = CreateElementList(4);
+  WarnPlainElements(g);
   // The propensity arrays hold 500 reactions and 300 enzymes.
   if (Count(g->reac_list) > kMaxReacs || Count(g->enz_list) > kMaxEnzs) {
     ErrorMessage("gsolve", "the network has more than 500 reactions or 300 enzymes: it is not taken", g);
@@ -547,6 +587,7 @@ void gsolve_do_reset(gsolve_type* g) {
     z->dep_graph_index = kEnzBase + 3 * i;
     z->B = z->eA = z->sA = 0;
   }
+  WatchSources(g);
   // The step lists were built before these elements were blocked: rebuild
   // them, or the first run would step the elements as well as the solver.
   Reschedule();
@@ -585,6 +626,23 @@ void gsolve_do_reset(gsolve_type* g) {
   t->built = true;
 }
 
+namespace {
+
+// The solver lies in a subtree being deleted: it goes with its elements.
+bool BeingDeleted(const Element* g) {
+  for (const Element* a = g; a; a = a->parent)
+    if (a->flags & ELEMENT_DELETED) return true;
+  return false;
+}
+
+void GoStale(gsolve_type* g, const char* why) {
+  if (g->stale) return;
+  g->stale = 1;
+  if (!BeingDeleted(g)) ErrorMessage("gsolve", why, g);
+}
+
+}  // namespace
+
 void GsolveElementDeleted(Element* e) {
   for (gsolve_type* g : Solvers()) {
     for (ElementList* l : {g->reac_list, g->enz_list, g->pool_list, g->sumtotal_list}) {
@@ -592,10 +650,7 @@ void GsolveElementDeleted(Element* e) {
       for (int i = 0; i < l->count; ++i) {
         if (l->elements[i] != e) continue;
         l->elements[i] = nullptr;
-        if (!g->stale) {
-          g->stale = 1;
-          ErrorMessage("gsolve", "an element it solves was deleted: the solver waits for the next reset", g);
-        }
+        GoStale(g, "an element it solves was deleted: the solver waits for the next reset");
       }
     }
   }
@@ -609,6 +664,7 @@ int GsolveFunc(Element* element, Action* action) {
       g->sumtotal_list = nullptr;
       g->reac_list = g->enz_list = g->pool_list = nullptr;
       g->tables = nullptr;
+      g->sources = nullptr;
       Solvers().push_back(g);
       return 1;
     case COPY: {
@@ -618,6 +674,8 @@ int GsolveFunc(Element* element, Action* action) {
       c->reac_list = c->enz_list = c->pool_list = c->sumtotal_list = nullptr;
       c->reac_list_populated = c->enz_list_populated = c->pool_list_populated = 0;
       c->tables = nullptr;
+      c->sources = nullptr;
+      c->warned_plain = 0;
       c->stale = 0;
       c->has_next = 0;
       Solvers().push_back(c);
@@ -628,6 +686,10 @@ int GsolveFunc(Element* element, Action* action) {
       return 0;
     case PROCESS: {
       if (g->stale) return 0;
+      if (ElementListWatch* w = SourcesOf(g); w && !w->Holds()) {
+        GoStale(g, "an element whose value it reads was deleted: the solver waits for the next reset");
+        return 0;
+      }
       if (g->reac_list_populated != 1 && g->enz_list_populated != 1) return 0;
       const double T = simulation_time + KinDt(g);
       while (T > g->internal_time) {
@@ -657,6 +719,8 @@ int GsolveFunc(Element* element, Action* action) {
       FreeLists(g);
       delete TablesOf(g);
       g->tables = nullptr;
+      delete SourcesOf(g);
+      g->sources = nullptr;
       auto& s = Solvers();
       s.erase(std::remove(s.begin(), s.end(), g), s.end());
       return 0;

@@ -160,6 +160,8 @@ struct gsolve_type : element_type {
   int has_next;        // methods 1 and 2: an event time drawn past a step's end is kept (hidden)
   double next_time;    // that time (hidden)
   double next_total;   // the total propensity it was drawn with (hidden)
+  void* sources;       // a watch over the elements its entries read, taken at RESET (hidden)
+  int warned_plain;    // it has said once that it takes no plain pool, reac or enz (hidden)
 };
 
 struct handle_msgouts {

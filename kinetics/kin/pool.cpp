@@ -343,6 +343,10 @@ int PoolFunc(Element* element, Action* action) {
       return 0;
     case SET:
       return PoolSet(p, action);
+    case COPY:
+      // What DELETE releases is the original's place in a solver's lists;
+      // the copy has none, and its record owns nothing else.
+      return 1;
     case DELETE:
       // A solver that holds the element must not use it any more.
       if (element->flags & ELEMENT_BLOCKED) GsolveElementDeleted(element);

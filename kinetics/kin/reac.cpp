@@ -237,6 +237,10 @@ int ReacFunc(Element* element, Action* action) {
       return Set(action);
     case SHOW:
       return Show(action);
+    case COPY:
+      // What DELETE releases is the original's place in a solver's lists;
+      // the copy has none, and its record owns nothing else.
+      return 1;
     case DELETE:
       // A solver that holds the element must not use it any more.
       if (element->flags & ELEMENT_BLOCKED) GsolveElementDeleted(element);

@@ -78,3 +78,26 @@ setfield g method 1
 reset
 step 100
 echo float substrate A {getfield A n} B {getfield B n}
+// 5. Slow flipping across steps: one molecule, A -> B at 0.2 and B -> A at
+//    0.6, steps of 1 (waits of 5 and 1.7 steps on average, so most events
+//    are kept from one step to a later one). The molecule is A with
+//    probability 0.6/0.8 = 0.75 at any time; samples one step apart
+//    correlate by e^-0.8 = 0.449, so the mean of 20000 step-end samples has
+//    a standard error of sqrt(0.75 0.25 (1 + 0.449)/(1 - 0.449) / 20000)
+//    = 0.005: checked within 0.02.
+delete /F
+setfield /m/r kf 0.2 kb 0.6
+setfield /m/A nInit 1
+setfield /m/B nInit 0
+setclock 0 1
+ce /m
+for (method = 1; method <= 3; method = method + 1)
+  setfield g method {method}
+  reset
+  s = 0
+  for (run = 0; run < 20000; run = run + 1)
+    step 1
+    s = s + {getfield A n}
+  end
+  echo method {method} slow flips A fraction within 0.02 {{abs {s / 20000 - 0.75}} < 0.02}
+end

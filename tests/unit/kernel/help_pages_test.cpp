@@ -132,7 +132,7 @@ TEST(HelpPages, FieldsShowTypeAndProtection) {
   // compartment_type's fields as declared: Vm double, Rm float; a
   // synchan's activation is read-only.
   std::string page = ReadText(HelpDir() / "compartment.txt");
-  EXPECT_NE(page.find("\n  rw      Vm                 double"), std::string::npos) << page;
+  EXPECT_NE(page.find("\n  rw      Vm                 double         [V]"), std::string::npos) << page;
   EXPECT_NE(page.find("\n  rw      Rm                 float"), std::string::npos) << page;
   EXPECT_NE(page.find("  [2] AXIAL: Vm\n"), std::string::npos) << page;
   EXPECT_NE(page.find("  [1] RAXIAL: Ra Vm\n"), std::string::npos) << page;
