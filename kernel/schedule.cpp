@@ -295,8 +295,8 @@ int RescheduleElementActions(Element* element, int action_type) {
   // (this one) may have taken.
   if (schedule_rebuild_due) return 0;
   int waiting = 0;
-  for (int t = 0; t < working_tasks; ++t) {
-    Task* task = working_schedule[t];
+  for (int t = 0; t < max_tasks; ++t) {
+    Task* task = &schedule[t];
     if (!task->argv || !task->argv[0] || task->function != Simulate) continue;
     // A pass not built since its task was added waits for a reset anyway.
     if (task->build_kind != SIMULATE_KIND || !HoldsSimulateData(task)) continue;
