@@ -192,11 +192,16 @@ void ResetSimState() {
   SetBreakFlag();
   ResetErrors();
   Reschedule();
+  NoteRescheduleAtReset();
   ResetTmin();
 }
 
 namespace {
 std::vector<void (*)()>& ResetHooks() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
+std::vector<void (*)()>& PostResetHooks() {
   static std::vector<void (*)()> hooks;
   return hooks;
 }
@@ -210,20 +215,34 @@ void AddResetHook(void (*hook)()) {
   if (hook) ResetHooks().push_back(hook);
 }
 
+void AddPostResetHook(void (*hook)()) {
+  if (hook) PostResetHooks().push_back(hook);
+}
+
 void SimReset() {
   ResetSimState();
   for (auto hook : ResetHooks()) hook();
   Action action{};
   action.name = const_cast<char*>("RESET");
   action.type = RESET;
-  ElementStack* stack = NewPutElementStack(RootElement());
-  if (!stack) return;
-  while (Element* e = NewFastNextElement(TRAVERSE_SKIP_BLOCKED | TRAVERSE_COMPONENTS, stack)) {
-    if (!e->object || (e->flags & ELEMENT_HSOLVED)) continue;
-    if (!GetActionFunc(e->object, RESET, nullptr, nullptr)) continue;
-    CallActionFunc(e, &action);
+  // Concentrations first: a channel gated by a concentration takes its
+  // reset state from the concentration's reset value, not from what the
+  // last run (or nothing) left there, whichever was created first.
+  const int concentration = ClassID("concentration");
+  for (int pass = 0; pass < 2; ++pass) {
+    ElementStack* stack = NewPutElementStack(RootElement());
+    if (!stack) return;
+    while (Element* e = NewFastNextElement(TRAVERSE_SKIP_BLOCKED | TRAVERSE_COMPONENTS, stack)) {
+      // An element a handler deleted earlier in the walk has had its DELETE.
+      if (!e->object || (e->flags & (ELEMENT_HSOLVED | ELEMENT_DELETED))) continue;
+      if (concentration != 0 && (CheckClass(e, concentration) != 0) != (pass == 0)) continue;
+      if (!GetActionFunc(e->object, RESET, nullptr, nullptr)) continue;
+      CallActionFunc(e, &action);
+    }
+    NewFreeElementStack(stack);
+    if (concentration == 0) break;
   }
-  NewFreeElementStack(stack);
+  for (auto hook : PostResetHooks()) hook();
 }
 
 void ResetElements(ElementList* list) {

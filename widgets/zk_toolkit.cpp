@@ -37,6 +37,19 @@ String fallback_resources[] = {
 
 bool job_added = false;
 
+// An X error is reported and the session goes on; Xlib's own handler would
+// end the program over one refused request.
+int ReportXError(Display* dpy, XErrorEvent* error) {
+  char text[256] = "";
+  XGetErrorText(dpy, error->error_code, text, sizeof text);
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", error->request_code);
+  char request[128] = "";
+  XGetErrorDatabaseText(dpy, "XRequest", number, number, request, sizeof request);
+  ZkError("X error: %s, request %s", text, request);
+  return 0;
+}
+
 // While a run keeps the job table busy its passes come a fraction of a
 // microsecond apart: the event job then looks at the X socket only once
 // kPollMs of wall time have gone by, and drawn output waits to be flushed
@@ -105,6 +118,7 @@ void ZkInitialize() {
     return;
   }
   application_data.initialised = True;
+  XSetErrorHandler(ReportXError);
   int argc = 0;
   XtDisplayInitialize(application_data.context, application_data.display, "korvale", "Korvale", nullptr,
                       0, &argc, nullptr);
@@ -179,7 +193,9 @@ Widget ZkCreateTopLevelShell(const char* /*name*/) {
   int depth = ZaGetUsedDepth();
   Visual* visual = ZaGetUsedVisual();
   Colormap cmap = ZaGetUsedColormap();
-  Widget shell = XtVaAppCreateShell("korvale", "Korvale", topLevelShellWidgetClass, dpy,
+  // An application shell, so that the window's class and the root of every
+  // resource lookup below it is the application's own "Korvale".
+  Widget shell = XtVaAppCreateShell("korvale", "Korvale", applicationShellWidgetClass, dpy,
                                     XtNmappedWhenManaged, False, XtNallowShellResize, True, XtNinput, True,
                                     XtNcolormap, cmap, XtNvisual, visual, XtNdepth, depth,
                                     XtNbackgroundPixmap, None, XtNx, 0, XtNy, 0, XtNwidth, 300, XtNheight,

@@ -16,6 +16,7 @@
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
 #include "gui/za.h"
+#include "kernel/owned_text.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/library.h"
@@ -486,8 +487,8 @@ int Create(xplot_type* p, Action* action) {
     return 0;
   }
   p->labelpix = nullptr;
-  p->memory_mode = CopyString("squish");
-  p->linestyle = CopyString("LineSolid");
+  PutOwnedText(&p->memory_mode, "squish");
+  PutOwnedText(&p->linestyle, "LineSolid");
   p->allocated_pts = kRoom;
   p->auto_mode = kAutoSquish;
   Widget gadget = XtVaCreateManagedWidget(p->name ? p->name : "plot", plotObjectClass, draw, XtNxpts,
