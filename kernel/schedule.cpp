@@ -324,7 +324,8 @@ int RescheduleElementActions(Element* element, int action_type) {
       }
     FreeElementList(found);
   }
-  return waiting;
+  // Lists rebuilt before the next step take the element in there.
+  return schedule_rebuild_due ? 0 : waiting;
 }
 
 int BUILD_Simulate(int argc, char** argv, Task* task) {
