@@ -869,7 +869,10 @@ int ElementReaper() {
   if (delete_list.empty()) return 0;
   // A walk under way may still reach what was deleted: the first reap
   // after it ends frees it.
-  if (ElementWalkInProgress()) return 0;
+  if (ElementWalkInProgress()) {
+    RequestCleanups();
+    return 0;
+  }
   // The working schedule's lists may hold what is freed now; they are built
   // again before they are next read, once however many reaps come first.
   MarkScheduleForRebuild();
