@@ -205,7 +205,7 @@ void run_statements(ParseNode* first, size_t count, At at) {
   StatementDone();
   for (size_t k = count; k-- > 0;) {
     ParseNode* s = at(k);
-    SetLine(s->value.info);
+    NoteLine(s->value.info);
     PTCall(s->right);
     StatementDone();
   }
@@ -242,7 +242,7 @@ void run_list(ParseNode* t) {
 }
 
 void run_loop(ParseNode* t, ParseNode* body) {
-  SetLine(t->value.info);
+  NoteLine(t->value.info);
   int c = as_int(t->left);
   InLoopGuard guard;
   InLoop++;
@@ -250,7 +250,7 @@ void run_loop(ParseNode* t, ParseNode* body) {
     while (c) {
       CheckInterrupt();
       PTCall(body);
-      SetLine(t->value.info);
+      NoteLine(t->value.info);
       c = as_int(t->left);
     }
   } catch (BreakSignal&) {
@@ -826,7 +826,7 @@ ScriptValue PTEval(ParseNode* t) {
       run_loop(t, t->right);
       return none();
     case tok::IF: {
-      SetLine(t->value.info);
+      NoteLine(t->value.info);
       int c = as_int(t->left);
       ParseNode* b = t->right;
       if (b) PTCall(c ? b->left : b->right);
