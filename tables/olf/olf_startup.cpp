@@ -289,6 +289,8 @@ void STARTUP_olf() {
   // and the var and view elements rescale and fill theirs.
   HashFunc("scale_table", scale_table, "void");
   HashFunc("alloc_interpoltable", alloc_interpoltable, "int");
+  // The plots grow their traces with it.
+  HashFunc("InterpolGrowInPlace", InterpolGrowInPlace, "int");
 }
 
 void LIBRARY_olf() {
