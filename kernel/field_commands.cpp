@@ -221,6 +221,7 @@ void do_set(int argc, char** argv) {
         continue;
       }
       PutElementValue(e, addr, &info, value);
+      HsolvedChangeNotice(e, nullptr, field);
     }
   }
   FreeElementList(list);

@@ -240,6 +240,11 @@ int IsHsolved(Element* element);
 // the hook looks the element up, which is cheap for the others.
 void SetHsolvedDeleteHook(void (*hook)(Element* element));
 void HsolvedDeleteNotice(Element* element);
+// Called when a message is added to or from an element taken over by a
+// solver (msg set), or a field of one is set by setfield (field set), so
+// that the solver can say whether it sees the change.
+void SetHsolvedChangeHook(void (*hook)(Element* element, Msg* msg, const char* field));
+void HsolvedChangeNotice(Element* element, Msg* msg, const char* field);
 
 // ---- Classes ----------------------------------------------------------------------
 void ClassHashInit();

@@ -346,6 +346,8 @@ Msg* AddMsg(element_type* src, element_type* dst, int type, int nslots, const Sl
   LinkMsgOut(msg);
   send_action(dst, "ADDMSGIN", ADDMSGIN, msg);
   send_action(src, "ADDMSGOUT", ADDMSGOUT, msg);
+  HsolvedChangeNotice(dst, msg, nullptr);
+  if (src != dst) HsolvedChangeNotice(src, msg, nullptr);
   return msg;
 }
 

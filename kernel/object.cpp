@@ -201,4 +201,14 @@ void HsolvedDeleteNotice(Element* element) {
   if (hsolved_delete_hook && element) hsolved_delete_hook(element);
 }
 
+namespace {
+void (*hsolved_change_hook)(Element*, Msg*, const char*) = nullptr;
+}  // namespace
+
+void SetHsolvedChangeHook(void (*hook)(Element* element, Msg* msg, const char* field)) { hsolved_change_hook = hook; }
+
+void HsolvedChangeNotice(Element* element, Msg* msg, const char* field) {
+  if (hsolved_change_hook && element && (element->flags & ELEMENT_HSOLVED)) hsolved_change_hook(element, msg, field);
+}
+
 int IsHsolved(Element* element) { return element && (element->flags & ELEMENT_HSOLVED) ? 1 : 0; }
