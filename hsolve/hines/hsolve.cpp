@@ -1219,6 +1219,15 @@ void h_release(Hsolve* h) {
   h->ncompts = 0;
 }
 
+namespace {
+// Frees the path text unless the object's defaults element holds the same.
+void ReleasePath(Hsolve* h) {
+  const Hsolve* proto = h->object ? static_cast<const Hsolve*>(h->object->defaults) : nullptr;
+  if (proto != h && (!proto || proto->path != h->path)) FreeString(h->path);
+  h->path = nullptr;
+}
+}  // namespace
+
 int HinesSolver(Element* element, Action* action) {
   Hsolve* h = static_cast<Hsolve*>(element);
   if (debug + DEBUG_HinesSolver > 1) ActionHeader("HinesSolver", element, action);
@@ -1237,6 +1246,14 @@ int HinesSolver(Element* element, Action* action) {
       if (IsSilent() <= 0) std::printf("deleting hsolve element : re-enabling path\n");
       h_release(h);
       Told().erase(h);
+      ReleasePath(h);
+      return 1;
+    case SET:
+      // The solver owns its path text: a new one replaces it.
+      if (action->argc < 2 || !action->argv || !action->argv[0] || std::strcmp(action->argv[0], "path") != 0)
+        return 0;
+      ReleasePath(h);
+      h->path = CopyString(action->argv[1]);
       return 1;
     case COPY:
       return Copy(h, action);
