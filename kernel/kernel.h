@@ -245,6 +245,10 @@ void HsolvedDeleteNotice(Element* element);
 // that the solver can say whether it sees the change.
 void SetHsolvedChangeHook(void (*hook)(Element* element, Msg* msg, const char* field));
 void HsolvedChangeNotice(Element* element, Msg* msg, const char* field);
+// Called as a message to or from an element taken over by a solver is
+// deleted (before it goes), so that a solver holding it can let go of it.
+void SetHsolvedMsgDeleteHook(void (*hook)(Msg* msg));
+void HsolvedMsgDeleteNotice(Msg* msg);
 
 // ---- Classes ----------------------------------------------------------------------
 void ClassHashInit();

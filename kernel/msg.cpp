@@ -355,6 +355,7 @@ int DeleteMsg(Msg* msg) {
   if (!msg) return 0;
   Element* dst = msg->dst;
   Element* src = msg->src;
+  HsolvedMsgDeleteNotice(msg);
   send_action(dst, "DELETEMSGIN", DELETEMSGIN, msg);
   send_action(src, "DELETEMSGOUT", DELETEMSGOUT, msg);
   UnlinkMsgOut(msg);

@@ -966,6 +966,30 @@ bool WritesBack(const Hsolve* h, const Element* e) {
   return false;
 }
 
+// A message is going that a solver of the element-based modes holds (the
+// CONCEN message of a tabchannel it computes): the solver lets go of the
+// cell, as for a deleted element.
+void SolvedMsgDeleted(Msg* m) {
+  Readers& r = Watched();
+  auto it = r.by_element.find(m->dst);
+  if (it == r.by_element.end()) return;
+  const std::vector<Hsolve*> solvers = it->second;
+  for (Hsolve* h : solvers) {
+    bool held = false;
+    for (int i = 0; i < h->ncompts && h->hh && !held; ++i)
+      for (const Tcinfo* t = h->hh[i]; t && !held; t = t->next) held = t->concmsg == m;
+    if (!held) continue;
+    if (!BeingDeleted(h) && !BeingDeleted(m->dst)) {
+      ReportWarning("the CONCEN message into %s is deleted while the solver %s reads it: the solver gives its cell "
+                    "back to the elements, which step it from now on; call SETUP and reset on the solver to solve "
+                    "the cell again\n",
+                    Pathname(m->dst), Pathname(h));
+      Told().insert(h);
+    }
+    h_release(h);
+  }
+}
+
 void SolvedElementChanged(Element* e, Msg* m, const char* field) {
   Readers& r = Watched();
   auto it = r.by_element.find(e);
@@ -1149,6 +1173,7 @@ void h_watch(Hsolve* h) {
     hooked = true;
     SetHsolvedDeleteHook(SolvedElementDeleted);
     SetHsolvedChangeHook(SolvedElementChanged);
+    SetHsolvedMsgDeleteHook(SolvedMsgDeleted);
   }
   Unwatch(h);
   Readers& r = Watched();
