@@ -3,7 +3,13 @@
 // rates, SI units) of membrane area 1e-8 m^2, held at rest for 5 ms, driven
 // by a 40 ms current step of 1 nA (10 uA/cm^2), then left to recover.
 // It prints the membrane potential every 5 ms and the time of every spike
-// (upward crossing of 0 mV). The spikes come about 14.6 ms apart.
+// (upward crossing of 0 mV), then a summary: the resting potential, the
+// number of spikes and their mean interval. The spikes come about 14.6 ms
+// apart, as in Hodgkin and Huxley's axon at this current.
+//
+// Run it with:  make run   (or: build/korvale -altsimrc startup/.simrc
+// -batch -notty demo/demo.k). Change the current (inject), the step (dt) or
+// a conductance (Gbar) below and run it again.
 
 float dt = 2e-5                     // s
 float area = 1e-8                   // m^2
@@ -43,7 +49,12 @@ echo "m_inf of Na at rest: "{call /soma/Na CALC_MINF X -0.065}
 float t
 float v
 float prev = {getfield /soma Vm}
+float rest = prev
 int k
+int nspikes = 0
+float first_spike
+float last_spike
+float tspike
 int nsteps = {round {0.06 / dt}}
 echo "  time (ms)   Vm (mV)"
 for (k = 1; k <= nsteps; k = k + 1)
@@ -59,10 +70,23 @@ for (k = 1; k <= nsteps; k = k + 1)
   step
   v = {getfield /soma Vm}
   if (prev < 0 && v >= 0)
-    echo "spike at "{{(k - 1 + (0 - prev) / (v - prev)) * dt * 1000}}" ms"
+    // The crossing, interpolated between the two steps.
+    tspike = {(k - 1 + (0 - prev) / (v - prev)) * dt * 1000}
+    echo "spike at "{tspike}" ms"
+    if (nspikes == 0)
+      first_spike = tspike
+    end
+    last_spike = tspike
+    nspikes = nspikes + 1
   end
   if (k % {round {0.005 / dt}} == 0)
     echo {t * 1000} "  " {v * 1000}
   end
   prev = v
+end
+
+echo "resting potential (mV): "{rest * 1000}
+echo "spikes: "{nspikes}
+if (nspikes > 1)
+  echo "mean spike interval (ms): "{(last_spike - first_spike) / (nspikes - 1)}
 end

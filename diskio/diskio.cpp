@@ -14,8 +14,10 @@
 #include "diskio/diskio.h"
 #include "kernel/library.h"
 #include "kernel/msg.h"
+#include "shell/script_words.h"
 #include "kernel/schedule.h"
 #include "shell/builtins.h"
+#include "shell/shell.h"
 
 static_assert(sizeof(long) == sizeof(int64_t), "start_time_index is handed to the layer as int64_t");
 
@@ -262,6 +264,29 @@ void ResetRead(Kor_Diskio_Type* d) {
   d->start_time_index[0] = 0;
 }
 
+// One text attribute of a variable, written into the file at once.
+void PutTextAttr(AbsffVar* var, const char* name, const std::string& text) {
+  if (text.empty()) return;
+  AbsffAttr* a = var->ConstructLocalAttr(var, name, ABSFF_CHAR8, static_cast<int64_t>(text.size()));
+  if (!a) return;
+  a->SetAttrValues(a, const_cast<char*>(text.data()), 0, static_cast<int64_t>(text.size()));
+  a->DestructAttr(a);
+  var->FreeChildAttrInterface(var, a);
+}
+
+// A column's own attributes say what it holds, so that the file alone tells
+// its columns apart: the source element, the field its message reads, and
+// the field's unit where the field's declaration names one.
+void LabelColumn(AbsffVar* var, Msg* m) {
+  if (!var || !m->src || m->nslots < 1) return;
+  PutTextAttr(var, "source", Pathname(m->src));
+  std::string field = MsgSlotFieldName(m, 0);
+  PutTextAttr(var, "field", field);
+  if (field.empty() || !m->src->object || !m->src->object->type) return;
+  std::string key = std::string(m->src->object->type) + "." + field.substr(0, field.find('['));
+  if (const char* unit = FieldUnit(key.c_str())) PutTextAttr(var, "units", unit);
+}
+
 Element* CreateAutoChild(Kor_Diskio_Type* d, const char* object, const char* name, bool position) {
   int index = ffDetermineNewIndex(d->child, name);
   const char* position_words[] = {name, object, "-datatype", "float32", "-size", "3", nullptr};
@@ -357,6 +382,7 @@ int ResetWrite(Kor_Diskio_Type* d) {
         if (!ffProtectVariableFields(column)) return 0;
       } else {
         AddForwMsg(column, m->src, m->type, MSGSLOT(m), m->nslots);
+        LabelColumn(SelfVariable_Interface(column), m);
       }
       ++i;
     }
@@ -548,6 +574,20 @@ int Flush(Kor_Diskio_Type* d, Action* action) {
   return d->adi->FlushFile(d->adi) == -1 ? 0 : 1;
 }
 
+// DUMP "pre": the element is made again with its file before its dump
+// line sets its fields, since a diskio cannot exist without its file (a
+// plain create would look for a file named after the element). The file is
+// opened as it was: a file written is written anew.
+void DumpCreate(Kor_Diskio_Type* d, Action* action) {
+  FILE* f = static_cast<FILE*>(action->data);
+  if (!f || action->argc < 1 || std::strcmp(action->argv[0], "pre") != 0 || !d->filename) return;
+  auto word = [](const char* text) { return ScriptLineWord(text, text + std::strlen(text)); };
+  const char mode[2] = {d->accessmode ? d->accessmode : 'r', '\0'};
+  std::fprintf(f, "create diskio %s -filename %s", word(Pathname(d)).c_str(), word(d->filename).c_str());
+  if (d->fileformat) std::fprintf(f, " -fileformat %s", word(d->fileformat).c_str());
+  std::fprintf(f, " -accessmode %s\n", mode);
+}
+
 void Delete(Kor_Diskio_Type* d) {
   if (d->adi && d->adi->is_writable) d->adi->FlushFile(d->adi);
   std::free(d->filename);
@@ -599,6 +639,11 @@ int Kor_Diskio(Element* element, Action* action) {
       return 0;
     case DELETE:
       Delete(d);
+      return 0;
+    case COPY:
+      return RefuseCopy(d);
+    case DUMP:
+      DumpCreate(d, action);
       return 0;
     case DISKIO_FLUSH:
     case DISKIO_UPDATE:

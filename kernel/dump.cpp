@@ -400,22 +400,32 @@ std::string FieldNameAtOffset(object_type* object, long offset) {
   return inside;
 }
 
+}  // namespace
+
+std::string MsgSlotFieldName(Msg* m, int i) {
+  if (!m || !m->src || i < 0 || i >= m->nslots) return "";
+  Slot* s = MSGSLOT(m) + i;
+  Element* src = m->src;
+  if (s->func == StringMessageData) return "";
+  if (s->func == ExtFieldMessageData || s->func == IndFieldMessageData) {
+    if (const char* name = GetExtFieldNameByAdr(src, s->data)) return name;
+  }
+  char* base = reinterpret_cast<char*>(src);
+  char* data = static_cast<char*>(s->data);
+  if (src->object && data >= base && data < base + src->object->size) return FieldNameAtOffset(src->object, data - base);
+  return "";
+}
+
+namespace {
+
 // One slot of an addmsg line: a field of the source by name, a text
 // constant as "*text", an extended or indirect field by its name, and any
 // other slot (a number constant) as the value it reads.
 std::string SlotWord(Msg* m, int i) {
   Slot* s = MSGSLOT(m) + i;
-  Element* src = m->src;
   if (s->func == StringMessageData) return DumpWord(std::string("*") + (s->data ? static_cast<char*>(s->data) : ""));
-  if (s->func == ExtFieldMessageData || s->func == IndFieldMessageData) {
-    if (const char* name = GetExtFieldNameByAdr(src, s->data)) return NameWord(name);
-  }
-  char* base = reinterpret_cast<char*>(src);
-  char* data = static_cast<char*>(s->data);
-  if (src->object && data >= base && data < base + src->object->size) {
-    std::string name = FieldNameAtOffset(src->object, data - base);
-    if (!name.empty()) return NameWord(name);
-  }
+  std::string name = MsgSlotFieldName(m, i);
+  if (!name.empty()) return NameWord(name);
   double v = s->func ? s->func(s) : 0.0;
   float fv = static_cast<float>(v);
   // addmsg reads number constants in single precision.

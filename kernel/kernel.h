@@ -73,6 +73,10 @@ constexpr short ELEMENT_DELETED = 0x400;  // deleted, waiting for the reaper
 
 // object_type::flags
 constexpr int OBJECT_PRIVATE_COPY = 0x1;
+// The type's records own something beside their fields (memory, a file, a
+// widget, solver arrays, a registration elsewhere) that their DELETE
+// releases; a copy of one must get its own in COPY, or COPY must refuse.
+constexpr int OBJECT_OWNS_DATA = 0x2;
 
 // Traversal flags.
 constexpr int TRAVERSE_SKIP_BLOCKED = 0x1;
@@ -151,6 +155,10 @@ void ObjectFree(object_type* object);
 // Every registered object type, in registry-slot order (for listings and dumps).
 int ObjectCount();
 object_type* ObjectAt(int i);   // i in [0, ObjectCount()); registry order
+// Whether the type's records own data (OBJECT_OWNS_DATA on it or a type it
+// varies, or a DELETE action to release it with), and whether it answers COPY.
+int ObjectOwnsData(object_type* object);
+int ObjectAnswersCopy(object_type* object);
 
 // ---- Actions ----------------------------------------------------------------------
 void ActionHashInit();
@@ -249,6 +257,16 @@ void HsolvedChangeNotice(Element* element, Msg* msg, const char* field);
 // deleted (before it goes), so that a solver holding it can let go of it.
 void SetHsolvedMsgDeleteHook(void (*hook)(Msg* msg));
 void HsolvedMsgDeleteNotice(Msg* msg);
+// Runs `hook` for every element that goes down the delete path, as its
+// deletion begins: its fields, messages and path still read as before, and
+// no DELETE action has run. A library that keeps elements in lists of its
+// own (a solver, a view, a table of sources) drops the element from them
+// here, so that nothing reads it after it is freed. Hooks run in the order
+// added, after the solver's notice above; an element of a copy that is
+// abandoned without owning anything (AbandonCopy) is in no such list and
+// reaches no hook.
+void AddDeleteHook(void (*hook)(Element* element));
+void DeleteNotice(Element* element);
 
 // ---- Classes ----------------------------------------------------------------------
 void ClassHashInit();
@@ -276,6 +294,17 @@ int Attach(Element* parent, Element* element);
 int AttachToEnd(Element* parent, Element* last, Element* element);
 int DetachElement(Element* element);
 int Name(Element* element, const char* text);
+// Gives an element a new name and index (setfield of name or index): its
+// subtree is entered in the path table under the new paths as often as it
+// was under the old. Refused with an error from `who` when a sibling
+// already has that name and index (no two siblings share a path), and for
+// an empty name; 1 done, 0 refused.
+int RenameElement(Element* element, const char* name, int index, const char* who);
+// The first child of `parent` with this name and index, found through the
+// parent's child index (null when there is none); false, with nothing
+// found, when the parent has too few children to keep an index, so that
+// the caller walks them.
+bool LookupIndexedChild(Element* parent, const char* name, int index, Element** found);
 int FindFreeIndex(Element* parent, const char* name);
 int DeleteElement(Element* element);
 void DeleteStage1(Element* element);
@@ -296,6 +325,20 @@ void ReplaceSibling(Element* old);
 // step is all the checking needed. kernel/element_watch.h does the rest.
 extern unsigned long element_deletions;
 inline unsigned long ElementDeletions() { return element_deletions; }
+
+// Walks under way that hold element pointers while handlers run: every
+// action dispatch and the simulation step's pass over its lists. A handler
+// may delete and ask for the deleted elements to be freed (reclaim,
+// deleteall -force); while a walk is under way the reaper frees nothing, and
+// what was deleted waits for the first reap after the outermost walk ends.
+extern int element_walks;
+struct ElementWalk {
+  ElementWalk() { ++element_walks; }
+  ~ElementWalk() { --element_walks; }
+  ElementWalk(const ElementWalk&) = delete;
+  ElementWalk& operator=(const ElementWalk&) = delete;
+};
+inline bool ElementWalkInProgress() { return element_walks > 0; }
 
 Element* RootElement();
 Element* WorkingElement();

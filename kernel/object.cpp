@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
@@ -78,6 +79,17 @@ object_type* ObjectAt(int i) {
     if (i-- == 0) return static_cast<object_type*>(s.value);
   }
   return nullptr;
+}
+
+int ObjectOwnsData(object_type* object) {
+  if (!object) return 0;
+  for (object_type* o = object; o; o = o->super)
+    if (o->flags & OBJECT_OWNS_DATA) return 1;
+  return GetActionFunc(object, DELETE, nullptr, nullptr) ? 1 : 0;
+}
+
+int ObjectAnswersCopy(object_type* object) {
+  return object && GetActionFunc(object, COPY, nullptr, nullptr) ? 1 : 0;
 }
 
 void ObjectAddClass(object_type* object, int id, int permanent) {
@@ -199,6 +211,23 @@ void SetHsolvedDeleteHook(void (*hook)(Element*)) { hsolved_delete_hook = hook; 
 // modes, their concentration sources).
 void HsolvedDeleteNotice(Element* element) {
   if (hsolved_delete_hook && element) hsolved_delete_hook(element);
+}
+
+namespace {
+std::vector<void (*)(Element*)>& DeleteHooks() {
+  static std::vector<void (*)(Element*)> hooks;
+  return hooks;
+}
+}  // namespace
+
+void AddDeleteHook(void (*hook)(Element*)) {
+  if (hook) DeleteHooks().push_back(hook);
+}
+
+void DeleteNotice(Element* element) {
+  if (!element) return;
+  HsolvedDeleteNotice(element);
+  for (auto hook : DeleteHooks()) hook(element);
 }
 
 namespace {

@@ -64,14 +64,40 @@ void InitSchedule() {
   working_tasks = 0;
 }
 
+bool schedule_stale = false;
+bool schedule_rebuild_due = false;
+
+namespace {
+
+// Simulation passes under way (a handler may start another); the lists they
+// walk are not rebuilt under them.
+int passes_running = 0;
+struct PassRunning {
+  PassRunning() { ++passes_running; }
+  ~PassRunning() { --passes_running; }
+  PassRunning(const PassRunning&) = delete;
+  PassRunning& operator=(const PassRunning&) = delete;
+};
+
+void RescheduleIfDue() {
+  if (schedule_rebuild_due) Reschedule();
+}
+
+}  // namespace
+
 void ClearWorkingSchedule() {
   working_tasks = 0;
+  schedule_rebuild_due = false;
   ClearIntegrateCache();
 }
 
-int WorkingTasks() { return working_tasks; }
+int WorkingTasks() {
+  RescheduleIfDue();
+  return working_tasks;
+}
 
 Task* GetWorkingTask(int i) {
+  RescheduleIfDue();
   if (i < 0 || i >= working_tasks) return nullptr;
   return working_schedule[i];
 }
@@ -79,9 +105,12 @@ Task* GetWorkingTask(int i) {
 Task* GetSchedule() { return schedule; }
 int GetMaxTasks() { return max_tasks; }
 
-bool schedule_stale = false;
-
 void MarkScheduleStale() { schedule_stale = true; }
+
+void MarkScheduleForRebuild() {
+  // An empty working schedule has no lists that anything reads.
+  if (working_tasks > 0) schedule_rebuild_due = true;
+}
 
 void DropDeletedFromSchedule() {
   schedule_stale = false;
@@ -102,9 +131,14 @@ void DropDeletedFromSchedule() {
 }
 
 void Reschedule(int, char**) {
-  // The element reaper rebuilds the schedule just before it frees deleted
-  // elements, so nothing remembered here may point at them afterwards.
+  // Called by a handler during a step: the lists of that step stay as they
+  // are until it ends, and are built before the next.
+  if (passes_running > 0) {
+    schedule_rebuild_due = true;
+    return;
+  }
   schedule_stale = false;
+  schedule_rebuild_due = false;
   ClearIntegrateCache();
   working_tasks = 0;
   for (int i = 0; i < max_tasks; ++i) {
@@ -132,8 +166,14 @@ inline bool DirectStepsQuiet(const SimulateData* data) {
   Action* action = const_cast<Action*>(&data->action);
   const int n = data->list->count;
   for (; i < n; ++i) {
+    // An element whose type has no handler for the action is passed over
+    // without its record being read: the INIT pass over every element then
+    // touches only the records that take it.
+    ActionList* entry = entries[i];
+    if (!entry) continue;
     Element* e = elements[i];
-    if (clock_active[e->flags & ELEMENT_CLOCK_MASK] && entries[i]) CallActionEntry(entries[i], e, action);
+    const short flags = e->flags;
+    if (clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED)) CallActionEntry(entry, e, action);
   }
 }
 
@@ -149,16 +189,19 @@ inline bool DirectStepsQuiet(const SimulateData* data) {
   // the active level back as it found it, so it is set once.
   ActiveAction = action->type;
   for (int i = 0; i < n; ++i) {
-    Element* e = elements[i];
-    if (!clock_active[e->flags & ELEMENT_CLOCK_MASK]) continue;
     ActionList* entry = entries[i];
+    if (!entry) continue;  // nothing to call: the record is not read
+    Element* e = elements[i];
+    // An element deleted by a handler earlier in the step has had its
+    // DELETE: it is passed over until the lists are next built.
+    const short flags = e->flags;
+    if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
     if (const DirectStepFunc step = steps[i]) [[likely]] {  // only where there is an entry
       ActiveElement = e;
       ActiveObject = entry->object;
       step(e);
       continue;
     }
-    if (!entry) continue;
     CallActionEntry(entry, e, action);
     // The handler may have run script code that turned a trace on: the
     // rest of the pass goes through the handlers.
@@ -187,8 +230,13 @@ inline bool DirectStepsQuiet(const SimulateData* data) {
 }  // namespace
 
 int ExecuteTasks(int, char**) {
-  if (schedule_stale) DropDeletedFromSchedule();
+  if (schedule_rebuild_due)
+    Reschedule();
+  else if (schedule_stale)
+    DropDeletedFromSchedule();
   CheckClocks();
+  ElementWalk walk;
+  PassRunning pass;
   // Simulate tasks run here without a call each; the active level is saved
   // once for the step and put back before any other task function runs, as
   // every task saw it before.
@@ -207,7 +255,77 @@ int ExecuteTasks(int, char**) {
 
 int Simulate(Task* task) {
   ActiveLevel saved;  // each call sets it; restored once after the run
+  ElementWalk walk;
+  PassRunning pass;
   return SimulatePass(task);
+}
+
+namespace {
+
+// The action-list entry and direct step of the i-th element of a pass, from
+// the element's object type as it is now.
+void CaptureEntry(SimulateData* data, int i) {
+  const int type = data->action.type;
+  ActionList* entry = GetActionListByType(data->list->elements[i]->object, type);
+  data->entries[i] = entry;
+  data->steps[i] = nullptr;
+  if (!entry || entry->script) return;
+  const int* level = nullptr;
+  DirectStepFunc step = FindDirectStep(entry->function, type, &level);
+  if (!step) return;
+  int k = 0;
+  while (k < data->ndebug_levels && data->debug_levels[k] != level) ++k;
+  if (k == data->ndebug_levels) {
+    if (k == SimulateData::kMaxDebugLevels) return;  // called the usual way
+    data->debug_levels[data->ndebug_levels++] = level;
+  }
+  data->steps[i] = step;
+}
+
+}  // namespace
+
+namespace {
+// True from a reset's reschedule until the tasks change: only then can an
+// action change wait for a reset that the model has had already.
+bool schedule_from_reset = false;
+}  // namespace
+
+void NoteRescheduleAtReset() { schedule_from_reset = true; }
+
+int RescheduleElementActions(Element* element, int action_type) {
+  int waiting = 0;
+  for (int t = 0; t < max_tasks; ++t) {
+    Task* task = &schedule[t];
+    if (!task->argv || !task->argv[0] || task->function != Simulate) continue;
+    // A pass not built since its task was added waits for a reset anyway.
+    if (task->build_kind != SIMULATE_KIND || !HoldsSimulateData(task)) continue;
+    SimulateData* data = static_cast<SimulateData*>(task->build_data);
+    bool held = false;
+    for (int i = 0; i < data->list->count; ++i) {
+      if (data->list->elements[i] != element) continue;
+      CaptureEntry(data, i);
+      held = true;
+    }
+    if (held || !schedule_from_reset || task->argc < 2) continue;
+    const char* action_name = nullptr;
+    for (int i = 2; i < task->argc; ++i)
+      if (std::strcmp(task->argv[i], "-action") == 0) action_name = i + 1 < task->argc ? task->argv[i + 1] : nullptr;
+    Action* action = action_name ? GetAction(action_name) : nullptr;
+    if (!action || action->type != action_type) continue;
+    if (!element->object || (element->flags & (ELEMENT_HSOLVED | ELEMENT_BLOCKED))) continue;
+    if (!GetActionFunc(element->object, action_type, nullptr, nullptr)) continue;
+    // Newly answering the pass's action: the pass takes it in at the next
+    // reschedule when its path names it.
+    ElementList* found = WildcardGetElement(task->argv[1], TRAVERSE_SKIP_BLOCKED | TRAVERSE_COMPONENTS);
+    for (int i = 0; found && i < found->count; ++i)
+      if (found->elements[i] == element) {
+        ++waiting;
+        break;
+      }
+    FreeElementList(found);
+  }
+  // Lists rebuilt before the next step take the element in there.
+  return schedule_rebuild_due ? 0 : waiting;
 }
 
 int BUILD_Simulate(int argc, char** argv, Task* task) {
@@ -244,27 +362,14 @@ int BUILD_Simulate(int argc, char** argv, Task* task) {
   data->steps = static_cast<DirectStepFunc*>(std::calloc(static_cast<size_t>(list->count > 0 ? list->count : 1),
                                                          sizeof(DirectStepFunc)));
   data->ndebug_levels = 0;
-  for (int i = 0; i < list->count; ++i) {
-    ActionList* entry = GetActionListByType(list->elements[i]->object, action->type);
-    data->entries[i] = entry;
-    if (!entry || entry->script) continue;
-    const int* level = nullptr;
-    DirectStepFunc step = FindDirectStep(entry->function, action->type, &level);
-    if (!step) continue;
-    int k = 0;
-    while (k < data->ndebug_levels && data->debug_levels[k] != level) ++k;
-    if (k == data->ndebug_levels) {
-      if (k == SimulateData::kMaxDebugLevels) continue;  // called the usual way
-      data->debug_levels[data->ndebug_levels++] = level;
-    }
-    data->steps[i] = step;
-  }
+  for (int i = 0; i < list->count; ++i) CaptureEntry(data, i);
   task->build_data = data;
   task->build_kind = SIMULATE_KIND;
   return list->count >= 1 ? 1 : 0;
 }
 
 int CHECK_Simulate() {
+  RescheduleIfDue();
   std::vector<std::string> actions;
   for (int i = 0; i < working_tasks; ++i) {
     Task* task = working_schedule[i];
@@ -322,6 +427,7 @@ void do_add_schedule(int argc, char** argv) {
     return;
   }
   Task* task = &schedule[max_tasks];
+  schedule_from_reset = false;
   int nwords = argc - 1;
   char** words = argv + 1;
   ReleaseBuildData(task);
@@ -356,6 +462,7 @@ void do_clear_schedule(int, char**) {
 }
 
 void do_list_tasks(int, char**) {
+  RescheduleIfDue();
   std::printf("\nWORKING SIMULATION SCHEDULE\n\n");
   for (int i = 0; i < working_tasks; ++i) {
     std::printf("[%d] ", i + 1);

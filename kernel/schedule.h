@@ -56,7 +56,21 @@ void InitSchedule();
 // (without picking up elements created since, which wait for a Reschedule).
 void MarkScheduleStale();
 void DropDeletedFromSchedule();
+// After the element's object type changed (addaction, deleteaction): the
+// passes that hold it call its new handler entries from the next step on.
+// Returns the number of passes for action_type whose path names the element
+// without holding it (it did not answer that action at the last reschedule):
+// those take it in only at the next reset.
+int RescheduleElementActions(Element* element, int action_type);
+// Called by reset after its reschedule; adding a task ends what it notes.
+void NoteRescheduleAtReset();
 extern bool schedule_stale;
+// The reaper frees deleted elements without rebuilding the lists: it marks
+// them due, and they are built once before they are next read (a step,
+// reset, check, showsched, WorkingTasks), so deleting stays linear however
+// many statements it takes.
+void MarkScheduleForRebuild();
+extern bool schedule_rebuild_due;
 void ClearWorkingSchedule();
 void Reschedule(int argc = 0, char** argv = nullptr);  // resched "void"
 int ExecuteTasks(int argc = 0, char** argv = nullptr);

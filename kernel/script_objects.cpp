@@ -14,6 +14,7 @@
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
 #include "kernel/pool.h"
+#include "kernel/schedule.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
 #include "sys/getopt.h"
@@ -157,6 +158,20 @@ int ActionIsPermanent(object_type* object, const char* actionname) {
   return a && (a->flags & ACTIONLIST_PERMANENT) ? 1 : 0;
 }
 
+namespace {
+
+// The schedule calls the element's new entries from the next step on; a
+// pass that did not hold the element takes it in only at the next reset,
+// which is said.
+void NoteActionChange(const char* command, Element* e, const char* action) {
+  Action* registered = GetAction(action);
+  if (!registered) return;
+  if (RescheduleElementActions(e, registered->type) > 0)
+    std::printf("%s: '%s' of '%s' is simulated from the next reset\n", command, action, Pathname(e));
+}
+
+}  // namespace
+
 int do_add_action(int argc, char** argv) {
   initopt(argc, argv, "[element] action-name value-or-function");
   if (Q_getopt(argc, argv) != 0 || optargc > 4) {
@@ -192,6 +207,7 @@ int do_add_action(int argc, char** argv) {
     return 0;
   }
   e->object = shared;
+  NoteActionChange(argv[0], e, name.c_str());
   OK();
   return 1;
 }
@@ -216,6 +232,7 @@ int do_delete_action(int argc, char** argv) {
     return 0;
   }
   e->object = ObjectCacheCheck(copy);
+  NoteActionChange(argv[0], e, name.c_str());
   OK();
   return 1;
 }

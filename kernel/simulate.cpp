@@ -31,9 +31,15 @@ float run_duration = 0.0f;
 double start_user_cpu = 0.0;  // s
 double start_sys_cpu = 0.0;   // s
 
+std::vector<void (*)()>& RunEndHooks() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
+
 void EndRun() {
   RemoveJob(simulation_job);
   simulation_job = -1;
+  for (auto hook : RunEndHooks()) hook();
   if (IsSilent() <= 0) {
     StepStatus();
     double user = 0.0, sys = 0.0;
@@ -106,7 +112,10 @@ void SetCurrentStep(int step) { current_step = step; }
 int SimulationJob() { return simulation_job; }
 
 void RemoveSimulationJob() {
-  if (simulation_job >= 0) RemoveJob(simulation_job);
+  if (simulation_job >= 0) {
+    RemoveJob(simulation_job);
+    for (auto hook : RunEndHooks()) hook();
+  }
   simulation_job = -1;
 }
 
@@ -183,6 +192,7 @@ void ResetSimState() {
   SetBreakFlag();
   ResetErrors();
   Reschedule();
+  NoteRescheduleAtReset();
   ResetTmin();
 }
 
@@ -191,10 +201,22 @@ std::vector<void (*)()>& ResetHooks() {
   static std::vector<void (*)()> hooks;
   return hooks;
 }
+std::vector<void (*)()>& PostResetHooks() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
 }  // namespace
+
+void AddRunEndHook(void (*hook)()) {
+  if (hook) RunEndHooks().push_back(hook);
+}
 
 void AddResetHook(void (*hook)()) {
   if (hook) ResetHooks().push_back(hook);
+}
+
+void AddPostResetHook(void (*hook)()) {
+  if (hook) PostResetHooks().push_back(hook);
 }
 
 void SimReset() {
@@ -211,7 +233,8 @@ void SimReset() {
     ElementStack* stack = NewPutElementStack(RootElement());
     if (!stack) return;
     while (Element* e = NewFastNextElement(TRAVERSE_SKIP_BLOCKED | TRAVERSE_COMPONENTS, stack)) {
-      if (!e->object || (e->flags & ELEMENT_HSOLVED)) continue;
+      // An element a handler deleted earlier in the walk has had its DELETE.
+      if (!e->object || (e->flags & (ELEMENT_HSOLVED | ELEMENT_DELETED))) continue;
       if (concentration != 0 && (CheckClass(e, concentration) != 0) != (pass == 0)) continue;
       if (!GetActionFunc(e->object, RESET, nullptr, nullptr)) continue;
       CallActionFunc(e, &action);
@@ -219,6 +242,7 @@ void SimReset() {
     NewFreeElementStack(stack);
     if (concentration == 0) break;
   }
+  for (auto hook : PostResetHooks()) hook();
 }
 
 void ResetElements(ElementList* list) {

@@ -3,6 +3,7 @@
 #include "kernel/utility.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "kernel/save.h"
 #include "kernel/schedule.h"
 #include "shell/errors.h"
+#include "shell/script.h"
 #include "shell/shell.h"
 #include "shell/shell_commands.h"
 #include "shell/terminal.h"
@@ -326,6 +328,18 @@ char** do_readfile(int argc, char** argv) {
 
 // ---- help, version, notes --------------------------------------------------------------------
 
+// The help folder built beside the program ("help" in the executable's
+// directory), or "" when there is none.
+static std::string ShippedHelpDirectory() {
+  if (!progname) return "";
+  std::string dir = progname;
+  size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? "help" : dir.substr(0, slash) + "/help";
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+  return dir;
+}
+
 void do_help(int argc, char** argv) {
   initopt(argc, argv, "[topic] -helpdir directory ...");
   bool replaced = false;
@@ -353,11 +367,12 @@ void do_help(int argc, char** argv) {
   }
   if (help_dirs.empty()) {
     const char* env = std::getenv("KORVALE_HELP");
-    if (!env) {
+    std::string shipped = ShippedHelpDirectory();
+    if (!env && shipped.empty()) {
       std::printf("Must specify a help directory. No default available\n");
       return;
     }
-    help_dirs = env;
+    help_dirs = env ? env : shipped;
   }
   std::vector<std::string> dirs;
   size_t pos = 0;

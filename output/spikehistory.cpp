@@ -1,6 +1,8 @@
 // spikehistory: one text line per spike that arrives on a SPIKESAVE message:
 // the sender (its message's number among the SPIKESAVE messages, or its
-// path) and the simulation time of delivery.
+// path) and the simulation time of delivery. RESET truncates the file
+// unless append is set.
+#include "kernel/owned_text.h"
 #include "kernel/library.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
@@ -41,8 +43,11 @@ int SpikeHistory(Element* element, Action* action) {
   if (debug + DEBUG_SpikeHistory > 1) ActionHeader("SpikeHistory", element, action);
   switch (action->type) {
     case RESET:
-      if (!h->append) h->initialize = 1;
       h->write_error = 0;
+      // The file is made anew now, not at the first spike: a run without
+      // spikes leaves it empty instead of leaving an earlier run's lines
+      // that look current.
+      if (!h->append) AscSetupFile(h, &h->write_error);
       return 1;
     case EVENT:
       LogSpike(h, static_cast<const Msg*>(action->data));
@@ -61,8 +66,8 @@ int SpikeHistory(Element* element, Action* action) {
     case COPY: {
       spikehistory_type* copy = static_cast<spikehistory_type*>(action->data);
       if (copy && copy != h) {
-        copy->filename = CopyString(h->filename);
-        copy->float_format = CopyString(h->float_format);
+        PutOwnedText(&copy->filename, h->filename);
+        PutOwnedText(&copy->float_format, h->float_format);
         copy->fp = nullptr;
         copy->is_open = 0;
         copy->write_error = 0;

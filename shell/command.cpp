@@ -57,6 +57,10 @@ int NumFuncs() {
   return nfuncs;
 }
 
+const FuncEntry* FuncTableEntry(int i) {
+  return i >= 0 && i < nfuncs ? &func_table[i] : nullptr;
+}
+
 int FuncIndex(const char* name) {
   if (!name) return nfuncs;
   for (int i = 0; i < nfuncs; i++)

@@ -232,6 +232,23 @@ void InfoHashPut(const FieldInfo* info) {
   if (!hash_enter(&e, ensure(info_hash_table, INFO_HASH_TABLE_SIZE))) report_full();
 }
 
+namespace {
+std::unordered_map<std::string, std::string>& field_units() {
+  static std::unordered_map<std::string, std::string> units;
+  return units;
+}
+}  // namespace
+
+void FieldUnitPut(const char* key, const char* unit) {
+  if (key && unit && *unit) field_units()[key] = unit;
+}
+
+const char* FieldUnit(const char* key) {
+  if (!key) return nullptr;
+  auto it = field_units().find(key);
+  return it == field_units().end() ? nullptr : it->second.c_str();
+}
+
 FieldInfo* InfoHashFind(const char* name) {
   HashEntry* e = hash_find(name, ensure(info_hash_table, INFO_HASH_TABLE_SIZE));
   return e ? static_cast<FieldInfo*>(e->value) : nullptr;

@@ -39,6 +39,8 @@ struct FuncEntry {
 
 constexpr int MAX_FUNCS = 1000;      // command table slots
 constexpr int MAX_AUX_FUNCS = 1000;  // auxiliary table slots
+// The command table's entry i in [0, NumFuncs()), in registration order.
+const FuncEntry* FuncTableEntry(int i);
 
 // Kinds of registered functions, from their C++ signature: only a command
 // may be called with (argc, argv), only a no-argument function run as a job
@@ -265,6 +267,10 @@ void InfoHashPut(const FieldInfo* info);
 FieldInfo* InfoHashFind(const char* name);
 int GetInfo(const char* name, FieldInfo* out);
 void FieldHashPut(const char* struct_name, const char* field_names);
+// The unit a field's declaration names in its comment ("V", "S/m^2"), by
+// "struct_type.field"; null when it names none.
+void FieldUnitPut(const char* key, const char* unit);
+const char* FieldUnit(const char* key);
 char* FieldHashFind(const char* struct_name);
 char* FieldHashFindAndCopy(const char* struct_name);  // caller frees (FreeString)
 

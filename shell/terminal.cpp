@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -556,10 +557,66 @@ int EmptyString(const char* text) { return text == nullptr || EmptyLine(text); }
 
 // ---- line input ----------------------------------------------------------
 
+namespace {
+
+bool notty_input = false;
+bool notty_ended = false;
+std::string notty_pending;  // read from standard input, not yet a whole line
+
+void EndOfInput() {
+  char quit_word[] = "quit";
+  char* words[] = {quit_word, nullptr};
+  do_exit(1, words);
+}
+
+// A line of standard input outside terminal mode. Between reads the job
+// table runs one pass, then the wait for input lasts as long as the pass
+// would have slept (nothing when a job asks for the whole processor), so the
+// jobs keep their timing and an idle program uses no processor.
+char* NottyLine(char* buffer, int size) {
+  // What the last command printed reaches a log or a pipe now.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  for (;;) {
+    size_t nl = notty_pending.find('\n');
+    if (nl == std::string::npos && notty_ended && !notty_pending.empty()) {
+      notty_pending += '\n';  // the last line had no line end
+      nl = notty_pending.size() - 1;
+    }
+    if (nl != std::string::npos) {
+      std::string line = notty_pending.substr(0, nl + 1);
+      notty_pending.erase(0, nl + 1);
+      if (line.size() > static_cast<size_t>(size - 1)) line.resize(static_cast<size_t>(size - 1));
+      memcpy(buffer, line.data(), line.size());
+      buffer[line.size()] = '\0';
+      ResetErrors();
+      return buffer;
+    }
+    if (notty_ended) EndOfInput();
+    ExecuteJobsPass();
+    ExecuteCleanups();
+    CheckInterrupt();
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&p, 1, GrabCpu() ? 0 : 100);
+    if (ready <= 0) continue;
+    char chunk[4096];
+    ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n > 0)
+      notty_pending.append(chunk, static_cast<size_t>(n));
+    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+      notty_ended = true;
+  }
+}
+
+}  // namespace
+
+void SetNottyInput(int on) { notty_input = on != 0; }
+
 char* nbgets(char* buffer, int size, FILE*) {
   if (buffer == nullptr || size <= 0) return nullptr;
   buffer[0] = '\0';
   if (!tty_mode) {
+    if (notty_input) return NottyLine(buffer, size);
     ExecuteJobs();
     ExecuteCleanups();
     return nullptr;

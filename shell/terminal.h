@@ -7,6 +7,12 @@
 // Terminal mode (on at start; -notty turns it off).
 void SetTtyMode(int flag);
 int IsTtyMode();
+// Outside terminal mode (-notty) the shell's lines are read from standard
+// input as they come, without the line editor, once this is on (the
+// program's interactive phase turns it on); the wait for a line runs the job
+// table and sleeps between passes while nothing is due, and the end of
+// standard input ends the program.
+void SetNottyInput(int on);
 
 // Saves the modes of standard input and output, applies the editing modes and
 // adds the keyboard reader `iofunc` as a job of priority 1 (terminal mode only).

@@ -63,7 +63,10 @@ void uninitopt() {
   optcmd.options = nullptr;
 }
 
+void (*initopt_probe)(const char* usage) = nullptr;
+
 int initopt(int argc, char** argv, const char* usage) {
+  if (initopt_probe) initopt_probe(usage);
   uninitopt();
   optcmd.usage = usage;
   optcmd.nargs = 0;

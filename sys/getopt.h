@@ -50,6 +50,10 @@ enum : int {
 int IsOptionWord(const char* w);
 
 int initopt(int argc, char** argv, const char* usage);
+// Called by initopt with the usage text before any parse when set: the help
+// page generator runs each command in a child process to learn its usage
+// line, and the hook ends the child there, before the command does anything.
+extern void (*initopt_probe)(const char* usage);
 int Q_getopt(int argc, char** argv);
 void printoptusage(int argc, char** argv);
 // The whole parse of a command that has no options of its own: false (after

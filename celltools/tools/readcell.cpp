@@ -481,6 +481,7 @@ void read_script(const std::string& line, int /*lineno*/, int& flags) {
         flags |= s.bit;
       else
         flags &= ~s.bit;
+      if (s.bit == CELL_SPHERICAL) state.sphere_proto.clear();
       return;
     }
     if (kw == "*symmetric") {
@@ -510,10 +511,13 @@ void read_script(const std::string& line, int /*lineno*/, int& flags) {
       std::fprintf(stderr, "'%s' is not a (sym)compartment\n", w[1].c_str());
       return;
     }
-    if (static_cast<compartment_type*>(proto)->len == 0.0f)
+    if (static_cast<compartment_type*>(proto)->len == 0.0f) {
       flags |= CELL_SPHERICAL;
-    else
+      state.sphere_proto = w[1];
+    } else {
       flags &= ~CELL_SPHERICAL;
+      state.sphere_proto.clear();
+    }
     return;
   }
   if (n == 3) std::printf("Error: During readcell: undefined script command '%s'\n", line.c_str());
@@ -605,7 +609,7 @@ int read_data(const std::string& line, int lineno, int flags) {
     ScanFloat(w[i + 1], &value);
     pairs.push_back({w[i], value});
   }
-  parse_compartment(flags, name, parent, pairs, x, y, z, x0, y0, z0, dia);
+  parse_compartment(flags, name, parent, pairs, x, y, z, x0, y0, z0, dia, lineno);
   state.lastname = name;
   return 1;
 }
@@ -673,6 +677,8 @@ void do_read_cell(int argc, char** argv) {
   }
   state.lastname = "none";
   state.comptname = "/library/compartment";
+  state.sphere_proto.clear();
+  state.sphere_warned = false;
   state.MEMB_FACTOR = 1.0f;
   state.SPINE_FREQ = 0.0f;
   state.SPINE_NUM = 0;

@@ -47,6 +47,11 @@ struct CellReaderState {
   std::string comptname = "/library/compartment";
   std::string lastname = "none";
   std::string cellname;
+  // The spheres that "*compt" of a prototype of length 0 made: a line with a
+  // length of its own then becomes a sphere as well, which is warned about
+  // once per readcell.
+  std::string sphere_proto;      // the prototype, "" while no *compt set the spheres
+  bool sphere_warned = false;
   float MEMB_FACTOR = 1.0f;
   int TAILWEIGHT = 1;
   float LAMBDA_MIN = 0.01f, LAMBDA_MAX = 0.2f;
@@ -188,7 +193,7 @@ struct CellPair {
 
 void parse_compartment(int flags, const std::string& name, const std::string& parent,
                        const std::vector<CellPair>& pairs, float x, float y, float z, float x0, float y0,
-                       float z0, float dia);
+                       float z0, float dia, int lineno);
 Element* add_compartment(int flags, const std::string& name, std::string parent, float* surface,
                          float* volume, int split_piece, float len, float dia, float x0, float y0, float z0,
                          float x, float y, float z);

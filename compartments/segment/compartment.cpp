@@ -19,6 +19,7 @@
 #include "kernel/random.h"
 #include "kernel/schedule.h"
 #include "shell/builtins.h"
+#include "shell/errors.h"
 #include "shell/shell_commands.h"
 
 namespace {
@@ -272,6 +273,61 @@ int DEBUG_SymCompartment = 0;
 
 namespace {
 
+// Compartments that the last reset found stepped on their own with an axial
+// time constant below their step.
+int fast_axial_count = 0;
+double fast_axial_dt = 0.0;  // s, the step of the last one found
+
+// Exponential Euler steps each compartment with its neighbours' potentials
+// of the step before: where the charge exchanged with a neighbour settles
+// far within one step (Cm times the axial resistance between them below dt)
+// the compartment is held near its old potential and a signal hardly
+// spreads. Notes such a compartment at its RESET.
+// The resistance to the parent is the compartment's own Ra (the parent's
+// AXIAL message); to a child it is the child's Ra (its RAXIAL message); a
+// symcompartment's link is the two halves, (Ra + Ra')/2.
+void NoteAxialTimeConstant(compartment_type* c, bool symmetric) {
+  // A solver resets the compartments it has taken over itself.
+  if (c->flags & ELEMENT_HSOLVED) return;
+  double r = 0.0;  // ohm, the smallest axial resistance to a neighbour
+  for (Msg* m : MsgsIn(c)) {
+    double link;
+    if (symmetric) {
+      if (m->type != SYMCOMPT_RAXIAL && m->type != SYMCOMPT_RAXIAL2 && m->type != COMPT_CONNECTCROSS) continue;
+      if (m->nslots < 1) continue;
+      link = 0.5 * (c->Ra + MSGVALUE(m, 0));
+    } else if (m->type == COMPT_AXIAL) {
+      link = c->Ra;
+    } else if (m->type == COMPT_RAXIAL && m->nslots >= 1) {
+      link = MSGVALUE(m, 0);
+    } else {
+      continue;
+    }
+    if (link > 0 && (r == 0.0 || link < r)) r = link;
+  }
+  if (r == 0.0) return;
+  double dt = clock_value[c->flags & ELEMENT_CLOCK_MASK];
+  // Ra and Cm are single precision: a time constant typed equal to the step
+  // (1e7 ohm times 1e-11 F at 0.1 ms) is not below it.
+  if (dt > 0 && r * c->Cm < dt * (1.0 - 1e-6)) {
+    ++fast_axial_count;
+    fast_axial_dt = dt;
+  }
+}
+
+void ClearAxialCount() { fast_axial_count = 0; }
+
+void ReportAxialCount() {
+  if (fast_axial_count == 0) return;
+  ReportWarning(
+      "%d compartment%s stepped without a solver %s an axial time constant (Cm Ra) below the step of %g s: "
+      "stepped one by one they hardly follow their neighbours and signals do not spread. Step the cell with "
+      "the Hines solver (create hsolve, or readcell -hsolve, then call SETUP) or take a smaller step.\n",
+      fast_axial_count, fast_axial_count == 1 ? "" : "s", fast_axial_count == 1 ? "has" : "have",
+      fast_axial_dt);
+  fast_axial_count = 0;
+}
+
 [[gnu::noinline]] int CompartmentActions(Element* element, Action* action) {
   compartment_type* c = static_cast<compartment_type*>(element);
   if (debug + DEBUG_Compartment > 1) ActionHeader("Compartment", element, action);
@@ -284,6 +340,7 @@ namespace {
       return 0;
     case RESET:
       c->Vm = c->initVm;
+      NoteAxialTimeConstant(c, false);
       return 0;
     case CHECK: {
       CheckCommon(c, "Compartment");
@@ -404,6 +461,7 @@ namespace {
       return 0;
     case RESET: {
       c->Vm = c->initVm;
+      NoteAxialTimeConstant(c, true);
       if (c->nmsgin == 0) {
         c->coeff = c->coeff2 = 0.5f;
         return 0;
@@ -461,4 +519,12 @@ int SymCompartment(Element* element, Action* action) {
   if (action->type == PROCESS && debug + DEBUG_SymCompartment <= 1) [[likely]]
     return SymCompartmentProcess(element);
   return SymCompartmentActions(element, action);
+}
+
+void RegisterCompartmentResetChecks() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  AddResetHook(ClearAxialCount);
+  AddPostResetHook(ReportAxialCount);
 }

@@ -7,6 +7,9 @@
 // Handlers (int handler(Element*, Action*)).
 int Compartment(Element* element, Action* action);
 int SymCompartment(Element* element, Action* action);
+// The warning, once per reset, about compartments stepped on their own with
+// an axial time constant below their step.
+void RegisterCompartmentResetChecks();
 // Their PROCESS without the dispatch, for the simulation loop.
 int CompartmentProcess(Element* element);
 int SymCompartmentProcess(Element* element);

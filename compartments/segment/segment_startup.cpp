@@ -213,6 +213,7 @@ void STARTUP_segment() {
   EnsureClass("concentration");
   AddCommandRows(kSegmentCommands);
   RegisterObjectTable(kSegmentObjects);
+  RegisterCompartmentResetChecks();
 }
 
 void LIBRARY_segment() {

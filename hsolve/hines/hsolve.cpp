@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compartments/segment/segment_struct.h"
+#include "kernel/owned_text.h"
 #include "hsolve/hines/hines.h"
 #include "hsolve/hines/hines_layout.h"
 #include "kernel/copy.h"
@@ -420,7 +421,8 @@ int Copy(Hsolve* h, Action* action) {
   if (!copy) return 1;
   char* begin = reinterpret_cast<char*>(&copy->symflag);
   std::memset(begin, 0, sizeof(Hsolve) - static_cast<size_t>(begin - reinterpret_cast<char*>(copy)));
-  copy->path = CopyString(h->path);
+  copy->path = nullptr;
+  if (h->path) PutOwnedText(&copy->path, h->path);
   return 1;
 }
 
@@ -1265,7 +1267,7 @@ int HinesSolver(Element* element, Action* action) {
       if (IsSilent() < 0) std::printf("creating hsolve element %s\n", Pathname(h));
       h->calcmode = 1;
       h->comptmode = 1;
-      if (!h->path) h->path = CopyString("../##[][TYPE=compartment]");
+      if (!h->path) PutOwnedText(&h->path, "../##[][TYPE=compartment]");
       return 1;
     case DELETE:
       if (IsSilent() <= 0) std::printf("deleting hsolve element : re-enabling path\n");

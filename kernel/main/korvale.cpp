@@ -25,6 +25,7 @@
 #include "shell/script.h"
 #include "shell/shell_commands.h"
 #include "shell/terminal.h"
+#include "sys/leak_check.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ bool ReadOptions(int argc, char** argv, StartupOptions& opt) {
         std::fprintf(stderr, "-altsimrc option missing a filename\n");
     } else if (!std::strcmp(a, "-notty")) {
       SetTtyMode(0);
+      // No terminal: each line of output reaches a pipe or a log at once.
+      setvbuf(stdout, nullptr, _IOLBF, 0);
     } else if (!std::strcmp(a, "-nosig")) {
       opt.signals = false;
     } else if (!std::strcmp(a, "-execdir")) {
@@ -209,6 +212,7 @@ int main(int argc, char** argv, char** envp) {
       NoStartupFile();
       return 1;
     }
+    SetStartupFilePath(simrc_path.c_str());
   }
 
   if (IsSilent() <= 0) {
@@ -270,6 +274,8 @@ int main(int argc, char** argv, char** envp) {
   }
 
   if (!opt.batch) {
+    // Without a terminal the commands come from standard input, as they are.
+    if (!IsTtyMode()) SetNottyInput(1);
     SetScript(nullptr, stdin, 0, nullptr, 0);
     have_bottom = true;
     s.phase = Phase::interactive;
@@ -297,6 +303,17 @@ int main(int argc, char** argv, char** envp) {
     }
   }
 
+  // However the session ends (its script or standard input ran out), the
+  // elements get QUIT as under `quit`, so output files still buffered reach
+  // their files.
+  try {
+    processCommandCallbacks();
+  } catch (TopLevelReturn&) {
+    ClearScriptStack();
+  }
+  freeCommandCallbacks();
   FinalizePar();
+  std::fflush(stdout);
+  CheckLeaksNow();
   return s.failed ? 1 : 0;
 }

@@ -184,6 +184,7 @@ int run(int argc, char** argv) {
       for (size_t d = 0; d < 4; ++d)
         code << ", " << (d < f.dims.size() ? "static_cast<long>(" + f.dims[d] + ")" : "0L");
       code << ");\n";
+      if (!f.unit.empty()) code << "  FieldUnitPut(" << quote(S + "." + f.name) << ", " << quote(f.unit) << ");\n";
     }
     code << "  FieldHashPut(const_cast<char*>(" << quote(S)
          << "), const_cast<char*>(list.c_str()));\n}\n\n";

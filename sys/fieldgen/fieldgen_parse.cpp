@@ -10,7 +10,8 @@ namespace fieldgen {
 static bool ident_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 static bool ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-std::vector<Token> Tokenize(const std::string& s, std::vector<std::string>* includes) {
+std::vector<Token> Tokenize(const std::string& s, std::vector<std::string>* includes,
+                            std::map<int, std::string>* comments) {
   std::vector<Token> out;
   size_t i = 0, n = s.size();
   int line = 1;
@@ -20,7 +21,9 @@ std::vector<Token> Tokenize(const std::string& s, std::vector<std::string>* incl
     if (c == '\n') { ++line; ++i; line_start = true; continue; }
     if (std::isspace(static_cast<unsigned char>(c))) { ++i; continue; }
     if (c == '/' && i + 1 < n && s[i + 1] == '/') {
+      size_t b = i + 2;
       while (i < n && s[i] != '\n') ++i;
+      if (comments) (*comments)[line] = s.substr(b, i - b);
       continue;
     }
     if (c == '/' && i + 1 < n && s[i + 1] == '*') {
@@ -86,6 +89,40 @@ static size_t match(const std::vector<Token>& t, size_t i) {
   return t.size();
 }
 
+std::string UnitOfComment(const std::string& comment) {
+  static const std::set<std::string> words = {"V",  "mV", "A",   "nA", "pA", "uA", "S",  "nS", "uS", "mS",
+                                              "F",  "uF", "ohm", "m",  "um", "mm", "cm", "s",  "ms", "mol",
+                                              "mM", "uM", "M",   "Hz", "K",  "C",  "J",  "W",  "1"};
+  size_t end = comment.find_first_of(";,");
+  std::string text = comment.substr(0, end);
+  size_t b = text.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  size_t e = text.find_last_not_of(" \t");
+  text = text.substr(b, e - b + 1);
+  // Pieces between blanks, "/" and "*", each a unit word with an optional
+  // power ("m^2", "m^-3").
+  size_t i = 0;
+  int pieces = 0;
+  while (i < text.size()) {
+    size_t j = text.find_first_of(" /*", i);
+    if (j == std::string::npos) j = text.size();
+    std::string piece = text.substr(i, j - i);
+    if (!piece.empty()) {
+      size_t caret = piece.find('^');
+      std::string word = piece.substr(0, caret);
+      if (!words.count(word)) return "";
+      if (caret != std::string::npos) {
+        std::string power = piece.substr(caret + 1);
+        if (!power.empty() && power[0] == '-') power.erase(0, 1);
+        if (power.empty() || power.find_first_not_of("0123456789") != std::string::npos) return "";
+      }
+      ++pieces;
+    }
+    i = j + 1;
+  }
+  return pieces > 0 ? text : "";
+}
+
 bool Parser::fail(const std::string& file, int line, const std::string& what) {
   error_ = file + ":" + std::to_string(line) + ": " + what;
   return false;
@@ -113,7 +150,7 @@ bool Parser::read_file(const std::string& path, bool own) {
 bool Parser::read_text(const std::string& text, const std::string& file, bool own) {
   read_.insert(file);
   std::vector<std::string> includes;
-  std::vector<Token> toks = Tokenize(text, &includes);
+  std::vector<Token> toks = Tokenize(text, &includes, &comments_[file]);
   // Included headers first: they hold the bases and typedefs this one uses.
   std::string dir;
   size_t slash = file.rfind('/');
@@ -477,6 +514,12 @@ bool Parser::parse_member(const std::vector<Token>& stmt, StructDecl& s) {
     // Trim the blank left after each dimension's last token.
     for (auto& d : f.dims)
       while (!d.empty() && d.back() == ' ') d.pop_back();
+    // The comment on the line where the declaration ends.
+    auto file_comments = comments_.find(s.file);
+    if (file_comments != comments_.end() && !stmt.empty()) {
+      auto c = file_comments->second.find(stmt.back().line);
+      if (c != file_comments->second.end()) f.unit = UnitOfComment(c->second);
+    }
     s.fields.push_back(f);
   }
   return true;

@@ -19,6 +19,7 @@ struct FieldDecl {
   int indirection = 0;            // pointer levels
   bool function = false;          // holds a function pointer
   std::vector<std::string> dims;  // array sizes as declared (C++ expressions)
+  std::string unit;               // the unit its comment begins with ("V" of "// V; ..."), or ""
 };
 
 struct StructDecl {
@@ -36,7 +37,14 @@ struct Token {
   bool ident = false;
 };
 
-std::vector<Token> Tokenize(const std::string& text, std::vector<std::string>* includes);
+// `comments`, when given, receives the text of each "//" comment by its line.
+std::vector<Token> Tokenize(const std::string& text, std::vector<std::string>* includes,
+                            std::map<int, std::string>* comments = nullptr);
+
+// The unit a member's comment begins with: the text before the first ";"
+// or "," when it is made of unit words (V, A, S, F, ohm, m, s, mol, ...),
+// powers and "/" ("S/m^2", "ohm m", "1/s"); else "".
+std::string UnitOfComment(const std::string& comment);
 
 class Parser {
  public:
@@ -63,6 +71,7 @@ class Parser {
   std::vector<std::unique_ptr<StructDecl>> structs_;
   std::map<std::string, StructDecl*> by_name_;
   std::map<std::string, std::string> aliases_;  // typedef name -> struct name
+  std::map<std::string, std::map<int, std::string>> comments_;  // file -> line -> "//" comment
   std::set<std::string> function_types_;        // typedef names of function pointers
   std::set<std::string> read_;
   std::string error_;

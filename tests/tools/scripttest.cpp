@@ -7,16 +7,20 @@
 // Beside NAME.k, optional files:
 //   NAME.args    the program's words instead of "-nosimrc -batch -notty SCRIPT";
 //                the word SCRIPT stands for the script's absolute path,
-//                SCRIPTNAME for its file name, SRCDIR for its directory.
+//                SCRIPTNAME for its file name, SRCDIR for its directory
+//                (also as the start of a path, SRCDIR/...).
 //                Without it, default.args in the script's directory, when
 //                there is one, gives the words of every script there.
 //   NAME.stdin   fed to standard input (else /dev/null)
 //   NAME.status  the exit status expected (else 0)
 // The run happens in RUNDIR, emptied first, with TESTDIR set to the script's
-// directory. The first lines of NAME.expected may be directives:
+// directory and KORVALE to the binary. The first lines of NAME.expected may be directives:
 //   #!tolerance REL [ABS]  numbers compare within REL relative or ABS absolute
 //                          difference; without it they compare as text
 //   #!sort                 lines compare as sorted sets
+//   #!lines REGEX          only the output lines that REGEX matches (in part)
+//                          compare; an example model prints its key numbers
+//                          among the lines meant for its reader
 //   #!startup              keep the start-up announcements (see below)
 //   #!xserver [SCREEN]     run the program on a private virtual X server
 //                          (Xvfb, -screen 0 SCREEN, default 1024x768x24);
@@ -195,6 +199,7 @@ int main(int argc, char** argv) {
     if (w == "SCRIPT") w = script.string();
     else if (w == "SCRIPTNAME") w = script.filename().string();
     else if (w == "SRCDIR") w = srcdir.string();
+    else if (w.rfind("SRCDIR/", 0) == 0) w = srcdir.string() + w.substr(6);
   }
   int want_status = 0;
   if (read_file(srcdir / (base + ".status"), text)) want_status = std::atoi(text.c_str());
@@ -209,6 +214,7 @@ int main(int argc, char** argv) {
   Tolerance tol;
   bool sorted = false;
   bool keep_startup = false;
+  std::string line_filter;  // empty: every line
   std::string xscreen;  // empty: no X server
   std::vector<std::string> expected;
   for (auto& l : split_lines(expected_text)) {
@@ -221,6 +227,10 @@ int main(int argc, char** argv) {
     }
     if (expected.empty() && l == "#!sort") {
       sorted = true;
+      continue;
+    }
+    if (expected.empty() && l.rfind("#!lines ", 0) == 0) {
+      line_filter = l.substr(8);
       continue;
     }
     if (expected.empty() && l == "#!startup") {
@@ -256,6 +266,9 @@ int main(int argc, char** argv) {
     dup2(fileno(out), 1);
     dup2(fileno(out), 2);
     setenv("TESTDIR", srcdir.c_str(), 1);
+    // A script that must watch a whole session of its own runs the binary
+    // again under this name.
+    setenv("KORVALE", korvale.c_str(), 1);
     // The outcome must not depend on the display of whoever runs the tests.
     if (xscreen.empty())
       unsetenv("DISPLAY");
@@ -289,6 +302,13 @@ int main(int argc, char** argv) {
     after_notice = notice;
     if (skip) continue;
     actual.push_back(l);
+  }
+  if (!line_filter.empty()) {
+    std::regex keep(line_filter);
+    std::vector<std::string> kept;
+    for (auto& l : actual)
+      if (std::regex_search(l, keep)) kept.push_back(l);
+    actual.swap(kept);
   }
 
   bool ok = true;

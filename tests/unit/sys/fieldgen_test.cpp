@@ -136,3 +136,25 @@ TEST(FieldGen, FieldNamesPastTheLimitAreReportedAndLeftOut) {
   }
   EXPECT_EQ(out.find(name(27) + "\n**See"), std::string::npos);
 }
+
+TEST(FieldGen, UnitsNamedByTheDeclarationsComments) {
+  Start();
+  // The unit is the comment's text before ";" when it is made of unit words;
+  // a comment of other words, or none, names none; a derived struct keeps
+  // the units of the fields it inherits.
+  const struct {
+    const char* key;
+    const char* unit;  // nullptr: none
+  } table[] = {
+      {"fgtest_type.f", "V"},         {"fgtest_type.si", "S/m^2"},    {"fgtest_type.l", "ohm m"},
+      {"fgtest_type.ui", nullptr},    {"fgtest_type.d", nullptr},     {"fgtest_sub_type.f", "V"},
+      {"fgtest_sub_type.extra", "s"}, {"fgtest_type.nowhere", nullptr},
+  };
+  for (const auto& row : table) {
+    const char* unit = FieldUnit(row.key);
+    if (!row.unit)
+      EXPECT_EQ(unit, nullptr) << row.key << ": " << (unit ? unit : "");
+    else
+      EXPECT_STREQ(unit, row.unit) << row.key;
+  }
+}

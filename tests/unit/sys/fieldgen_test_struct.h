@@ -17,9 +17,9 @@ struct fgtest_type : element_type {
   double d;
   unsigned short us;
   unsigned char uc;
-  short int si;
-  long l;
-  unsigned ui;
+  short int si;             // S/m^2; a density
+  long l;                   // ohm m
+  unsigned ui;              // the count, no unit
   char* s, **ss;
   PFI handler;
   fg_rate_func rate;
