@@ -1060,6 +1060,11 @@ Element* ElementHashFind(const char* path) {
 // ---- Start-up ---------------------------------------------------------------------------------
 
 void StartupElements() {
+  // A kernel started anew over a live tree (deleteall frees it first) keeps
+  // the old one, as its registries keep their old entries: objects and
+  // messages made before may still point into it.
+  static std::vector<Element*> earlier_roots;
+  if (root_element) earlier_roots.push_back(root_element);
   root_element = Create("neutral", "Root", nullptr, nullptr, 0);
   Enable(root_element);
   working_element = root_element;

@@ -102,7 +102,7 @@ const ObjectRow kOlfObjects[] = {
      &DEBUG_TableFunc},
     {OBJECT_ROW("table2D", table2d_type, Table2DFunc),
      {"segment"},
-     {{"RESET"}, {"PROCESS"}, {"TABCREATE"}, {"TABFILL"}, {"SET"}},
+     {{"RESET"}, {"PROCESS"}, {"TABCREATE"}, {"TABFILL"}, {"SET"}, {"COPY"}, {"DELETE"}},
      {{"INPUT", 0, {"inputx", "inputy"}},
       {"SUM", 1, {"sum onto table"}},
       {"PRD", 2, {"multiply onto table"}},
