@@ -61,9 +61,13 @@ addmsg /cell/a10 /graphs/vm PLOT Vm *tip *blue
 
 // The cell, coloured by Vm from -80 mV (dark) to +30 mV (bright).
 create xform /view -xgeom 10 -ygeom 200 -wgeom 240 -hgeom 240 -title "Cell"
+// The view looks down the z axis at the x-y plane, in metres: the trunk runs
+// 200 um along x from the soma, the daughters fork 212 um up and down.
 create xdraw /view/draw -wgeom 240 -hgeom 240
+setfield /view/draw transform z xmin -60e-6 xmax 460e-6 ymin -260e-6 ymax 260e-6
 create xcell /view/draw/cell -path /cell/##[TYPE=compartment] -field Vm
-setfield /view/draw/cell colmin -0.08 colmax 0.03
+// Widths: 2 pixels per um of diameter (the 20 um soma 40 pixels across).
+setfield /view/draw/cell colmin -0.08 colmax 0.03 diamin 0 diamax 10e-6 diarange -20
 
 // The messages to the graph come before the solver's SETUP, which takes
 // them over.
