@@ -38,7 +38,7 @@ function(korvale_unit_tests subsystem)
     return()
   endif()
   set(target unit_${subsystem})
-  add_executable(${target} ${srcs})
+  add_executable(${target} ${srcs} ${CMAKE_SOURCE_DIR}/tests/tools/leak_check_env.cpp)
   target_link_libraries(${target} PRIVATE korvale_options korvale_all GTest::gtest GTest::gtest_main pthread)
   # Anything a test writes by a relative name lands in its own run directory.
   set(rundir ${CMAKE_BINARY_DIR}/tests/run/unit/${subsystem})

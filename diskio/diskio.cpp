@@ -14,6 +14,7 @@
 #include "diskio/diskio.h"
 #include "kernel/library.h"
 #include "kernel/msg.h"
+#include "shell/script_words.h"
 #include "kernel/schedule.h"
 #include "shell/builtins.h"
 #include "shell/shell.h"
@@ -573,6 +574,20 @@ int Flush(Kor_Diskio_Type* d, Action* action) {
   return d->adi->FlushFile(d->adi) == -1 ? 0 : 1;
 }
 
+// DUMP "pre": the element is made again with its file before its dump
+// line sets its fields, since a diskio cannot exist without its file (a
+// plain create would look for a file named after the element). The file is
+// opened as it was: a file written is written anew.
+void DumpCreate(Kor_Diskio_Type* d, Action* action) {
+  FILE* f = static_cast<FILE*>(action->data);
+  if (!f || action->argc < 1 || std::strcmp(action->argv[0], "pre") != 0 || !d->filename) return;
+  auto word = [](const char* text) { return ScriptLineWord(text, text + std::strlen(text)); };
+  const char mode[2] = {d->accessmode ? d->accessmode : 'r', '\0'};
+  std::fprintf(f, "create diskio %s -filename %s", word(Pathname(d)).c_str(), word(d->filename).c_str());
+  if (d->fileformat) std::fprintf(f, " -fileformat %s", word(d->fileformat).c_str());
+  std::fprintf(f, " -accessmode %s\n", mode);
+}
+
 void Delete(Kor_Diskio_Type* d) {
   if (d->adi && d->adi->is_writable) d->adi->FlushFile(d->adi);
   std::free(d->filename);
@@ -624,6 +639,11 @@ int Kor_Diskio(Element* element, Action* action) {
       return 0;
     case DELETE:
       Delete(d);
+      return 0;
+    case COPY:
+      return RefuseCopy(d);
+    case DUMP:
+      DumpCreate(d, action);
       return 0;
     case DISKIO_FLUSH:
     case DISKIO_UPDATE:

@@ -33,6 +33,11 @@ bool IsDiskioElement(Element* element);
 bool IsVariableElement(Element* element);
 bool IsMetadataElement(Element* element);
 
+// COPY of a diskio, variable or metadata element: refused, with the error
+// report, since the element's file records cannot be shared or duplicated
+// (two records would write one file). Answers 0.
+int RefuseCopy(Element* element);
+
 AbsffFile* ParentDiskio_Interface(Element* element);
 AbsffVar* ParentVariable_Interface(Element* element);
 AbsffVar* SelfVariable_Interface(Element* element);

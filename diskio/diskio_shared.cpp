@@ -36,6 +36,12 @@ bool IsDiskioElement(Element* element) { return BaseNamed(element, "diskio"); }
 bool IsVariableElement(Element* element) { return BaseNamed(element, "variable"); }
 bool IsMetadataElement(Element* element) { return BaseNamed(element, "metadata"); }
 
+int RefuseCopy(Element* element) {
+  ReportError("%s '%s' cannot be copied: it holds a record of an open data file; create a new one instead\n",
+              element->object ? element->object->name : "diskio", Pathname(element));
+  return 0;
+}
+
 Kor_Diskio_Type* OwningDiskio(Element* element) {
   if (!element || !element->parent) return nullptr;
   Element* parent = element->parent;

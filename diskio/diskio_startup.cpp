@@ -2,12 +2,16 @@
 // and the object types diskio, variable and metadata through which scripts
 // read and write the data files of the file-format layer. The library
 // registers no commands.
+#include <cstring>
+
 #include "diskio/diskio.h"
+#include "diskio/diskio_struct.h"
 #include "diskio_info.h"
 #include "kernel/fields.h"
 #include "kernel/library.h"
 #include "kernel/startup.h"
 #include "shell/script.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -19,6 +23,8 @@ const ObjectRow kDiskioObjects[] = {
       {"RESET"},
       {"PROCESS"},
       {"DELETE"},
+      {"COPY"},
+      {"DUMP"},
       {"UPDATE"},
       {"FLUSH"},
       {"ADDMSGIN"},
@@ -47,7 +53,7 @@ const ObjectRow kDiskioObjects[] = {
      "Portable binary file reading/writing Interface\n"},
     {OBJECT_ROW("variable", Kor_Variable_Type, Kor_Variable),
      {"output"},
-     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"DELETE"}, {"SET"}, {"SHOW"}, {"ADDMSGIN"}, {"UPDATE"}, {"FLUSH"}},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"DELETE"}, {"COPY"}, {"SET"}, {"SHOW"}, {"ADDMSGIN"}, {"UPDATE"}, {"FLUSH"}},
      {{"SAVE", DISKIO_SAVE, {"data"}}},
      {{"output", FIELD_READONLY, "The value of the variable for a particular input"},
       {"avi", FIELD_HIDDEN, "Hidden handle to the variable interface struct"},
@@ -56,15 +62,28 @@ const ObjectRow kDiskioObjects[] = {
      "Portable binary file data manipulator\n"},
     {OBJECT_ROW("metadata", Kor_Metadata_Type, Kor_Metadata),
      {"output"},
-     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"DELETE"}, {"SET"}, {"SHOW"}, {"ADDMSGIN"}, {"UPDATE"}, {"FLUSH"}},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"DELETE"}, {"COPY"}, {"SET"}, {"SHOW"}, {"ADDMSGIN"}, {"UPDATE"}, {"FLUSH"}},
      {{"SAVE", DISKIO_SAVE, {"data"}}},
      {{"amdi", FIELD_HIDDEN, "Hidden handle to the metadata interface struct "}},
      "Portable binary file metadata manipulator\n"},
 };
 
+// The frame a diskio element read last: nx rows of ny values. Messages
+// naming val[i][j] are checked against it and follow it when it is made anew.
+long DiskioExtent(const char* owner, const FieldInfo* info, const void* pointer) {
+  if (!info || !info->name || std::strcmp(info->name, "Kor_Diskio_Type.val") != 0) return -1;
+  const Kor_Diskio_Type* d = reinterpret_cast<const Kor_Diskio_Type*>(owner);
+  if (!d->val || !pointer) return -1;
+  if (d->val == pointer) return d->nx;
+  for (int i = 0; i < d->nx; ++i)
+    if (d->val[i] == pointer) return d->ny;
+  return -1;
+}
+
 }  // namespace
 
 void STARTUP_diskio() {
+  AddPointerExtentFunc(DiskioExtent);
   Absff_PrintNotices();
   EnsureClass("output");
   AddAction("FLUSH", DISKIO_FLUSH);

@@ -161,6 +161,8 @@ int Kor_Metadata(Element* element, Action* action) {
     case DISKIO_UPDATE:
       if (!m->amdi) return 0;
       return m->amdi->FlushAttr(m->amdi) == -1 ? 0 : 1;
+    case COPY:
+      return RefuseCopy(m);
     case DELETE:
       if (m->amdi) {
         m->amdi->DestructAttr(m->amdi);

@@ -183,6 +183,8 @@ int Set(Kor_Variable_Type* v, Action* action) {
   const char* value = action->argv[1] ? action->argv[1] : "";
   auto* d = IsDiskioElement(v->parent) ? static_cast<Kor_Diskio_Type*>(v->parent) : nullptr;
   if (std::strcmp(field, "datatype") == 0) {
+    // The type it has already is no change (a dump read back sets it so).
+    if (v->avi && v->avi->GetVarType(v->avi) == ffTypeCode(value)) return 0;
     if (v->avi && v->avi->SetVarType(v->avi, ffTypeCode(value)) == -1) {
       ffError("Format '%s' or file accessmode '%c' does not allow setting type for variable '%s'", FormatOf(d),
               ModeOf(d), v->name);
@@ -211,6 +213,7 @@ int Set(Kor_Variable_Type* v, Action* action) {
   if (std::strcmp(field, "size") == 0) {
     Absff_VariableShape* own = v->avi ? v->avi->GetVarShape(v->avi) : nullptr;
     if (!own) return 1;
+    if (own->ndims > 0 && own->dimsizes && own->dimsizes[0] == Absff_Atol(value)) return 0;
     AbsffVar scratch{};
     Absff_SetVariableShape(&scratch, own);  // a copy to change
     if (scratch.var_shape && scratch.var_shape->ndims > 0) scratch.var_shape->dimsizes[0] = Absff_Atol(value);
@@ -307,6 +310,8 @@ int Kor_Variable(Element* element, Action* action) {
       for (Element* c = v->child; c; c = c->next) CallActionFunc(c, action);
       return v->avi->FlushVar(v->avi) == -1 ? 0 : 1;
     }
+    case COPY:
+      return RefuseCopy(v);
     case DELETE: {
       if (v->avi) {
         v->avi->DestructVar(v->avi);

@@ -145,6 +145,10 @@ void zaCleanUp_SimplotDiskioInterfaces(Absff_Diskio_Interface* file, Absff_Varia
 Widget zaElementWidget(Element* element);
 // Whether the element is a window of its own (an xform that is not a nested form).
 int zaIsTopLevelForm(Element* element);
+// The kernel's move check: refuses (with the error report) a move that would
+// take a widget or gadget away from the form or draw whose window it is
+// drawn in; its window may be moved, and within one window anything may.
+int zaMoveCheck(Element* source, Element* newparent);
 
 // ---- commands ------------------------------------------------------------------------------------
 void xinit_defunct(int argc, char** argv);  // xinit "void"

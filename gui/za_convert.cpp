@@ -4,6 +4,7 @@
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "gui/za.h"
 #include "kernel/fields.h"
+#include "shell/errors.h"
 #include "shell/shell.h"
 #include "shell/symtab.h"
 #include "widgets/form.h"
@@ -103,16 +105,17 @@ bool ResourceText(Widget w, const char* resource, std::string* out) {
     *out = number;
     return true;
   }
-  // Any other type through the converters registered for it.
+  // Any other type through the converters registered for it. The widget
+  // set's converters to String deliver the characters themselves, so they
+  // are given room to write them into.
+  char text[256] = {};
   XrmValue from, to;
   from.size = size;
   from.addr = reinterpret_cast<XPointer>(raw);
-  to.size = 0;
-  to.addr = nullptr;
-  if (!XtConvertAndStore(w, type.c_str(), &from, XtRString, &to) || !to.addr) return false;
-  const char* text = *reinterpret_cast<char**>(to.addr);
-  if (!text) return false;
-  *out = text;
+  to.size = sizeof text;
+  to.addr = text;
+  if (!XtConvertAndStore(w, type.c_str(), &from, XtRString, &to) || to.size == 0) return false;
+  out->assign(text, strnlen(text, std::min<size_t>(to.size, sizeof text)));
   return true;
 }
 
@@ -147,6 +150,47 @@ int zaIsTopLevelForm(Element* element) {
   Widget w = zaElementWidget(element);
   if (!w || !XtIsSubclass(w, formWidgetClass)) return 0;
   return !(zaIsNestedForm(element) && zaIsNestedOptionSet(element));
+}
+
+namespace {
+
+// The nearest element at or above `e` that holds a widget or gadget.
+Element* WidgetHolder(Element* e) {
+  for (; e; e = e->parent)
+    if (zaElementWidget(e)) return e;
+  return nullptr;
+}
+
+// The first element of the subtree whose widget or gadget lives in a
+// window above the subtree: one with a widget that is not a window of its
+// own, reached without passing another element with a widget.
+Element* WidgetOfWindowAbove(Element* root) {
+  std::vector<Element*> pending{root};
+  while (!pending.empty()) {
+    Element* e = pending.back();
+    pending.pop_back();
+    if (zaElementWidget(e)) {
+      if (!zaIsTopLevelForm(e)) return e;
+      continue;  // a window of its own carries what lies in it
+    }
+    for (Element* c = e->child; c; c = c->next) pending.push_back(c);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int zaMoveCheck(Element* source, Element* newparent) {
+  if (!source || newparent == source->parent) return 1;
+  Element* window = WidgetHolder(source->parent);
+  if (!window || window == WidgetHolder(newparent)) return 1;
+  Element* widget = WidgetOfWindowAbove(source);
+  if (!widget) return 1;
+  std::string from = Pathname(source);
+  std::string owner = Pathname(window);
+  ReportError("can't move %s out of %s: %s is drawn inside it; move %s instead\n", from.c_str(), owner.c_str(),
+              Pathname(widget), owner.c_str());
+  return 0;
 }
 
 int parseTo(char terminator, char** cursor, char** out) {

@@ -270,6 +270,15 @@ void zaExecuteFunction(Element* element, Action* action, const char* script, con
   }
   const ScriptTag* tag = TagOf(action->type);
   if (!tag) return;
+  // What an event script prints shows at once, also when the output is a
+  // pipe or a file and the shell waits for no command (and when the script
+  // ends in an error).
+  struct FlushAfter {
+    ~FlushAfter() {
+      std::fflush(stdout);
+      std::fflush(stderr);
+    }
+  } flush_after;
   std::string path = Pathname(element);
   std::string s, S, d, D, k;
   std::vector<std::string> appended;

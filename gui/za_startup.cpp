@@ -2,6 +2,7 @@
 // widget events become, the classes widget and gadget, and the interface
 // commands. The library has no object types and no field tables.
 #include "gui/za.h"
+#include "kernel/copy.h"
 #include "kernel/library.h"
 #include "kernel/startup.h"
 #include "shell/script.h"
@@ -66,6 +67,7 @@ void STARTUP_za() {
   HashFunc("ZkEventLoop", ZkEventLoop, "void");
   HashFunc("ZkEventStep", ZkEventStep, "void");
   AddCommandRows(kInterfaceCommands);
+  AddMoveCheck(zaMoveCheck);
 }
 
 void LIBRARY_za() {

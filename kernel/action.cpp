@@ -50,6 +50,11 @@ void ActionHashInit() { action_hash_table.reset(1000); }
 
 void AddAction(const char* name, int number) {
   if (!name) return;
+  KRegistry::Slot* existing = action_hash_table.find(name);
+  Action* old = existing ? static_cast<Action*>(existing->value) : nullptr;
+  // Libraries that share an action register it each: the same number again
+  // changes nothing.
+  if (old && old->type == number) return;
   char* key = CopyString(name);
   Action* record = static_cast<Action*>(std::calloc(1, sizeof(Action)));
   if (!key || !record) {
@@ -60,7 +65,14 @@ void AddAction(const char* name, int number) {
   }
   record->name = CopyString(name);
   record->type = number;
-  // A replaced record is kept: action-list entries point at its name.
+  if (existing) {
+    // A replaced record is kept: action-list entries point at its name.
+    static std::vector<std::pair<char*, Action*>> replaced;
+    replaced.emplace_back(const_cast<char*>(existing->key), old);
+    existing->key = key;
+    existing->value = record;
+    return;
+  }
   if (!action_hash_table.enter(key, record)) {
     FreeString(record->name);
     std::free(record);
@@ -188,6 +200,7 @@ void ActionListMakePermanent(object_type* object) {
 
 int CallActionByActionList(ActionList* entry, Element* element, Action* action) {
   ActiveLevel saved;
+  ElementWalk walk;  // the caller may be walking elements the handler deletes
   return CallActionEntry(entry, element, action);
 }
 

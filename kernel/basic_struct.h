@@ -38,7 +38,7 @@ struct object_type {
   char* type;              // struct name behind the element header; key of the field tables
   int size;                // bytes of every element of the type
   PFI function;            // the handler; may be null
-  int flags;               // OBJECT_PRIVATE_COPY
+  int flags;               // OBJECT_PRIVATE_COPY, OBJECT_OWNS_DATA
   ClassList* classes;      // the type's classes ("class" in the documentation; a C++ keyword)
   ActionList* valid_actions;
   MsgList* valid_msgs;

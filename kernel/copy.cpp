@@ -18,6 +18,7 @@
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
+#include "kernel/owned_text.h"
 #include "kernel/pool.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
@@ -31,14 +32,6 @@ void DiscardUnusedCopy(Element* copy) {
   if (!copy) return;
   copy->next = nullptr;
   FreeTree(copy);
-}
-
-// Sends a detached copy that has messages or has run COPY down the full
-// delete path (messages removed, DELETE actions, freed by the reaper).
-void DeleteDetachedCopy(Element* copy) {
-  if (!copy) return;
-  copy->next = nullptr;
-  ReplaceSibling(copy);
 }
 
 // The child of `parent` whose subtree holds `element` (it may be the
@@ -123,6 +116,11 @@ Action MakeCopyAction(Element* copy) {
   return action;
 }
 
+std::vector<MoveCheck>& MoveChecks() {
+  static std::vector<MoveCheck> checks;
+  return checks;
+}
+
 constexpr const char* COPY_USAGE = "source-element dest-element -repeat # -autoindex";
 constexpr const char* MOVE_USAGE = "source-element dest-element";
 
@@ -156,6 +154,7 @@ Element* CopyElement(Element* element) {
     FreeElementRecord(copy);
     return nullptr;
   }
+  ShareOwnedTexts(element, copy, size);
   if (element->name) {
     copy->name = ShareName(element->name);
     if (!copy->name) {
@@ -185,7 +184,11 @@ Element* CopyElementTree(Element* element) {
   return copy;
 }
 
-int CopyAction(Element* source, Element* copy) {
+namespace {
+
+// CopyAction, noting in `owners` (when given) each copy whose COPY chain ran
+// to success in a type that answers COPY.
+int RunCopyActions(Element* source, Element* copy, std::unordered_set<Element*>* owners) {
   if (!source || !copy) return 0;
   // Both trees have the same shape, so one explicit stack of pairs walks
   // them in step in pre-order and child order, however deep they are.
@@ -197,6 +200,8 @@ int CopyAction(Element* source, Element* copy) {
     if (!s || !c) return 0;
     Action action = MakeCopyAction(c);
     if (CallActionsBaseToSub(s, s->object, &action) == 0) return 0;
+    // Only a type that answers COPY can have made private data for the copy.
+    if (owners && ObjectAnswersCopy(s->object)) owners->insert(c);
     // Within the root's subtree only: the root's siblings are not part of it.
     if (s != source && s->next) {
       if (!c->next) return 0;
@@ -210,6 +215,17 @@ int CopyAction(Element* source, Element* copy) {
   return 1;
 }
 
+}  // namespace
+
+int CopyAction(Element* source, Element* copy) { return RunCopyActions(source, copy, nullptr); }
+
+int CopyActionOrAbandon(Element* source, Element* copy) {
+  std::unordered_set<Element*> owners;
+  if (RunCopyActions(source, copy, &owners)) return 1;
+  AbandonCopy(copy, owners);
+  return 0;
+}
+
 void* CopyEvents(Element* element) {
   if (!element) return nullptr;
   auto* buffer = static_cast<Buffer*>(element);
@@ -220,6 +236,10 @@ void* CopyEvents(Element* element) {
   if (!events) return nullptr;
   std::memcpy(events, buffer->event, bytes);
   return events;
+}
+
+void AddMoveCheck(MoveCheck check) {
+  if (check) MoveChecks().push_back(check);
 }
 
 int ValidHierarchy(Element* element, Element* other) {
@@ -267,7 +287,8 @@ void do_copy(int argc, char** argv) {
   Element* last_copy = nullptr;
   // Copies made by this command, so that running out of memory part way
   // leaves none of them behind.
-  MemoryCushion cushion;
+  const size_t per_copy = static_cast<size_t>(CountChildren(TRAVERSE_COMPONENTS, source, 0)) + 1;
+  MemoryCushion cushion(repeat > 0 ? per_copy * static_cast<size_t>(repeat) : 0);
   std::vector<Element*> made;
   Element* unattached = nullptr;  // copied, not yet in the tree
   bool out_of_memory = false;
@@ -310,8 +331,7 @@ void do_copy(int argc, char** argv) {
 
       if (replaces_source) {
         CopyMsgs(source, copy);
-        if (!CopyAction(source, copy)) {
-          DeleteDetachedCopy(copy);
+        if (!CopyActionOrAbandon(source, copy)) {
           SetRecentElement(nullptr);
           FAILED();
           return;
@@ -325,8 +345,7 @@ void do_copy(int argc, char** argv) {
         unattached = nullptr;
         ElementHashPutTree(copy);
         CopyMsgs(source, copy);
-        if (!CopyAction(source, copy)) {
-          DeleteElement(copy);
+        if (!CopyActionOrAbandon(source, copy)) {
           SetRecentElement(nullptr);
           FAILED();
           return;
@@ -367,6 +386,8 @@ void do_move(int argc, char** argv) {
   Element* source = nullptr;
   Destination dst;
   if (!ResolveSourceAndDestination("move", srctext, dsttext, &source, &dst)) return;
+  for (MoveCheck check : MoveChecks())
+    if (!check(source, dst.parent)) return;
   std::string newname = dst.rename ? dst.name : std::string(source->name ? source->name : "");
   int newindex = dst.rename ? dst.index : source->index;
 

@@ -11,13 +11,16 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/copy.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/projection.h"
 #include "kernel/msg.h"
+#include "kernel/owned_text.h"
 #include "kernel/pool.h"
 #include "kernel/schedule.h"
 #include "shell/errors.h"
+#include "shell/jobs.h"
 #include "shell/shell.h"
 
 // Copying of subtrees lives with copy and move.
@@ -154,12 +157,13 @@ bool InDoomedSubtree(Element* e, const std::unordered_set<Element*>& doomed) {
 }
 
 // The kernel's own references that could outlive a freed subtree: the
-// element stack, the recent element and the recent connection.
+// element stack and the recent element. (The recent connection is a
+// connection record, not an element, with no tree links to follow: it is
+// forgotten when its record is freed.)
 void ForgetDoomed(const std::unordered_set<Element*>& doomed) {
   for (Element*& e : element_stk)
     if (InDoomedSubtree(e, doomed)) e = root_element;
   if (InDoomedSubtree(recent_element, doomed)) recent_element = nullptr;
-  if (InDoomedSubtree(recent_connection, doomed)) recent_connection = nullptr;
   if (InDoomedSubtree(working_element, doomed)) working_element = root_element;
 }
 
@@ -185,20 +189,27 @@ Element* RecentConnection() { return recent_connection; }
 // A parent with many children gets a side index of its last child and of its
 // children by name and index, so that appending or replacing a child costs
 // O(1) instead of a walk over all siblings (10^5 children under one parent
-// stay linear to build). It is a cache: every entry is checked against the
-// tree before use, any unlink or rename drops the parent's index, and it is
-// rebuilt by the next walk that finds the parent large.
+// stay linear to build). It also keeps each indexed child's predecessor, so
+// that unlinking a child (delete, move) needs no walk either. It is a cache:
+// every answer is checked against the tree before use, a rename drops the
+// parent's index, and it is rebuilt by the next walk that finds the parent
+// large.
 namespace {
 
 constexpr int CHILD_INDEX_THRESHOLD = 64;
 
 // The children by name and index, open-addressed with linear probing: a
-// slot holds only the child (8 bytes, at most three quarters full), whose
-// own name and index are the key. The first of equal children counts.
+// slot holds the child, whose own name and index are the key, and its
+// predecessor (16 bytes, at most three quarters full). The first of equal
+// children counts.
 struct ChildIndex {
   Element* tail = nullptr;
   std::vector<Element*> slots;
+  std::vector<Element*> prevs;  // the child before slots[i]; null for the first
   size_t count = 0;
+  // A child shares its name and index with an earlier one and so is not
+  // entered: taking the earlier one out would hide it.
+  bool shadowed = false;
 };
 std::unordered_map<Element*, ChildIndex> child_index;
 
@@ -215,34 +226,78 @@ bool ChildHasKey(const Element* c, const char* name, int index) {
 
 // The slot of the child named `name` with `index`, or the empty slot where
 // it would go.
-Element*& ChildSlot(ChildIndex& ci, const char* name, int index) {
+size_t ChildSlot(const ChildIndex& ci, const char* name, int index) {
   const size_t mask = ci.slots.size() - 1;
   size_t i = ChildHash(name, index) & mask;
   while (ci.slots[i] && !ChildHasKey(ci.slots[i], name, index)) i = (i + 1) & mask;
-  return ci.slots[i];
+  return i;
 }
 
-Element* ChildFind(ChildIndex& ci, const char* name, int index) {
-  return ci.slots.empty() ? nullptr : ChildSlot(ci, name, index);
+Element* ChildFind(const ChildIndex& ci, const char* name, int index) {
+  return ci.slots.empty() ? nullptr : ci.slots[ChildSlot(ci, name, index)];
 }
 
-// Enters `element` under its name and index; one already there stays,
-// unless `replace`.
-void ChildEnter(ChildIndex& ci, Element* element, bool replace) {
+// The slot that holds `child` itself, or none.
+bool ChildSlotOf(const ChildIndex& ci, const Element* child, size_t* at) {
+  if (ci.slots.empty() || !child) return false;
+  *at = ChildSlot(ci, child->name, child->index);
+  return ci.slots[*at] == child;
+}
+
+void SetChildPrev(ChildIndex& ci, const Element* child, Element* prev) {
+  size_t at;
+  if (ChildSlotOf(ci, child, &at)) ci.prevs[at] = prev;
+}
+
+// Enters `element`, whose predecessor is `prev`, under its name and index;
+// one already there stays, unless `replace`.
+void ChildEnter(ChildIndex& ci, Element* element, Element* prev, bool replace) {
   if ((ci.count + 1) * 4 > ci.slots.size() * 3) {
-    std::vector<Element*> old;
+    std::vector<Element*> old, oldprevs;
     old.swap(ci.slots);
+    oldprevs.swap(ci.prevs);
     ci.slots.assign(old.empty() ? 128 : old.size() * 2, nullptr);
-    for (Element* c : old)
-      if (c) ChildSlot(ci, c->name, c->index) = c;
+    ci.prevs.assign(ci.slots.size(), nullptr);
+    for (size_t i = 0; i < old.size(); ++i) {
+      if (!old[i]) continue;
+      const size_t at = ChildSlot(ci, old[i]->name, old[i]->index);
+      ci.slots[at] = old[i];
+      ci.prevs[at] = oldprevs[i];
+    }
   }
-  Element*& slot = ChildSlot(ci, element->name, element->index);
-  if (!slot) {
-    slot = element;
+  const size_t at = ChildSlot(ci, element->name, element->index);
+  if (!ci.slots[at]) {
     ++ci.count;
-  } else if (replace) {
-    slot = element;
+  } else if (!replace) {
+    if (ci.slots[at] != element) ci.shadowed = true;
+    return;
   }
+  ci.slots[at] = element;
+  ci.prevs[at] = prev;
+}
+
+// Takes an unlinked child out of the index, moving later entries of its
+// run back so that every entry stays reachable from its home slot; `prev`
+// and `next` were the children around it (`prev` is the new tail when it
+// was the last). False when the index cannot follow (the caller drops it).
+bool ChildRemove(ChildIndex& ci, Element* element, Element* prev, Element* next) {
+  size_t i;
+  if (ci.shadowed || !ChildSlotOf(ci, element, &i)) return false;
+  const size_t mask = ci.slots.size() - 1;
+  ci.slots[i] = nullptr;
+  --ci.count;
+  for (size_t j = (i + 1) & mask; ci.slots[j]; j = (j + 1) & mask) {
+    const size_t home = ChildHash(ci.slots[j]->name, ci.slots[j]->index) & mask;
+    const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (stays) continue;
+    ci.slots[i] = ci.slots[j];
+    ci.prevs[i] = ci.prevs[j];
+    ci.slots[j] = nullptr;
+    i = j;
+  }
+  if (ci.tail == element) ci.tail = prev;
+  SetChildPrev(ci, next, prev);
+  return true;
 }
 
 void DropChildIndex(Element* parent) {
@@ -253,9 +308,11 @@ void BuildChildIndex(Element* parent) {
   ChildIndex& ci = child_index[parent];
   ci.slots.clear();
   ci.count = 0;
+  ci.shadowed = false;
+  ci.prevs.clear();
   Element* last = nullptr;
   for (Element* c = parent->child; c; c = c->next) {
-    ChildEnter(ci, c, false);
+    ChildEnter(ci, c, last, false);
     last = c;
   }
   ci.tail = last;
@@ -275,14 +332,77 @@ ChildIndex* UsableChildIndex(Element* parent) {
   return &ci;
 }
 
+// After `element` (between `prev` and `next`) is unlinked from `parent`,
+// its place in the parent's index goes too; deleting many children one by
+// one then never makes the index be built again.
+void UnindexChild(Element* parent, Element* element, Element* prev, Element* next) {
+  ChildIndex* ci = UsableChildIndex(parent);
+  if (ci && !ChildRemove(*ci, element, prev, next)) DropChildIndex(parent);
+}
+
+// The child before `element` under `parent`, through the index when it
+// knows, checked against the tree; else by a walk. False when the element
+// is not among the parent's children.
+bool FindPrevChild(Element* parent, Element* element, Element** prev) {
+  if (ChildIndex* ci = UsableChildIndex(parent)) {
+    size_t at;
+    if (!ci->shadowed && ChildSlotOf(*ci, element, &at)) {
+      Element* p = ci->prevs[at];
+      if (p ? p->parent == parent && p->next == element : parent->child == element) {
+        *prev = p;
+        return true;
+      }
+    }
+  }
+  *prev = nullptr;
+  int walked = 0;
+  for (Element* c = parent->child; c; *prev = c, c = c->next, ++walked) {
+    if (c != element) continue;
+    // A long walk: the next unlink under this parent goes through an index.
+    if (walked > CHILD_INDEX_THRESHOLD) BuildChildIndex(parent);
+    return true;
+  }
+  return false;
+}
+
+// An element about to be freed must not stay in its parent's index.
+void ForgetIndexedChild(Element* parent, Element* element) {
+  if (child_index.empty()) return;
+  auto it = child_index.find(parent);
+  if (it == child_index.end()) return;
+  ChildIndex& ci = it->second;
+  if (ci.tail == element || ChildFind(ci, element->name, element->index) == element) child_index.erase(it);
+}
+
 }  // namespace
 
+bool LookupIndexedChild(Element* parent, const char* name, int index, Element** found) {
+  ChildIndex* ci = UsableChildIndex(parent);
+  if (!ci) {
+    // A parent that has grown large without an index (its children linked
+    // by AttachToEnd) gets one now, so that later look-ups are direct.
+    int count = 0;
+    for (Element* c = parent->child; c && count <= CHILD_INDEX_THRESHOLD; c = c->next) ++count;
+    if (count <= CHILD_INDEX_THRESHOLD) return false;
+    BuildChildIndex(parent);
+    ci = UsableChildIndex(parent);
+    if (!ci) return false;
+  }
+  Element* c = ChildFind(*ci, name, index);
+  *found = c && c->parent == parent ? c : nullptr;
+  return true;
+}
+
 namespace {
-void IndexAppended(Element* parent, Element* element) {
+// `element` was linked after `last` (null: first).
+void IndexAppended(Element* parent, Element* last, Element* element) {
   ChildIndex* ci = UsableChildIndex(parent);
   if (!ci) return;
-  ChildEnter(*ci, element, false);
-  if (!element->next) ci->tail = element;
+  ChildEnter(*ci, element, last, false);
+  if (element->next)
+    SetChildPrev(*ci, element->next, element);
+  else
+    ci->tail = element;
 }
 }  // namespace
 
@@ -297,11 +417,77 @@ int Name(Element* element, const char* text) {
   return 1;
 }
 
+namespace {
+
+// The child of `parent` named `name` with `index`, components included.
+Element* ChildWithKey(Element* parent, const char* name, int index) {
+  Element* found = nullptr;
+  if (LookupIndexedChild(parent, name, index, &found)) return found;
+  for (Element* c = parent->child; c; c = c->next)
+    if (ChildHasKey(c, name, index)) return c;
+  return nullptr;
+}
+
+// Takes every entry of `element` out of the path table; how many there were.
+int PathTableTakeAll(Element* element) {
+  PathTable& t = path_table;
+  if (t.elements.empty()) return 0;
+  const size_t mask = t.elements.size() - 1;
+  int taken = 0;
+  for (bool again = true; again;) {
+    again = false;
+    for (size_t i = ElementPathHash(element) & mask; t.elements[i]; i = (i + 1) & mask) {
+      if (t.elements[i] != element) continue;
+      PathTableErase(t, i);
+      ++taken;
+      again = true;
+      break;
+    }
+  }
+  return taken;
+}
+
+}  // namespace
+
+int RenameElement(Element* element, const char* name, int index, const char* who) {
+  if (!element || !name || !*name) return 0;
+  if (element->index == index && element->name && std::strcmp(element->name, name) == 0) return 1;
+  Element* parent = element->parent;
+  if (parent) {
+    if (Element* clash = ChildWithKey(parent, name, index)) {
+      std::string old = Pathname(element);
+      ReportError("%s: cannot rename '%s' to '%s': that element exists\n", who, old.c_str(), Pathname(clash));
+      return 0;
+    }
+  }
+  // Every path of the subtree changes: its entries leave the table under
+  // the old paths and come back, as many as each had, under the new ones.
+  std::vector<std::pair<Element*, int>> entries;
+  std::vector<Element*> pending{element};
+  while (!pending.empty()) {
+    Element* e = pending.back();
+    pending.pop_back();
+    entries.emplace_back(e, PathTableTakeAll(e));
+    for (Element* c = e->child; c; c = c->next) pending.push_back(c);
+  }
+  if (!Name(element, name)) {
+    for (auto& [e, n] : entries)
+      while (n-- > 0) ElementHashPut(e);
+    return 0;
+  }
+  element->index = index;
+  if (parent) DropChildIndex(parent);
+  for (auto& [e, n] : entries)
+    while (n-- > 0) ElementHashPut(e);
+  return 1;
+}
+
 void ReplaceSibling(Element* old) {
   // Its path still reads as before (parent kept) while messages go and
   // DELETE runs; the reaper frees it.
   old->next = nullptr;
   delete_list.push_back(old);
+  RequestCleanups();
   DeleteStage1(old);
 }
 
@@ -318,7 +504,8 @@ int ReplaceChild(Element* parent, Element* prev, Element* old, Element* element)
   element->parent = parent;
   ChildIndex* ci = UsableChildIndex(parent);
   if (ci) {
-    ChildEnter(*ci, element, true);
+    ChildEnter(*ci, element, prev, true);
+    SetChildPrev(*ci, element->next, element);
     if (ci->tail == old) ci->tail = element;
   }
   // A handler may already have unlinked old from the index's point of view.
@@ -344,20 +531,15 @@ int Attach(Element* parent, Element* element) {
       ci->tail->next = element;
       element->parent = parent;
       element->next = nullptr;
-      ChildEnter(*ci, element, false);
+      ChildEnter(*ci, element, ci->tail, false);
       ci->tail = element;
       return 1;
     }
     if (old == element) return 1;
     if (old->parent == parent && old->index == element->index && old->name && element->name &&
         std::strcmp(old->name, element->name) == 0) {
-      // The predecessor is needed to relink: found by a walk, as a replace
-      // is rare beside appends.
       Element* prev = nullptr;
-      Element* c = parent->child;
-      for (; c && c != old; prev = c, c = c->next) {
-      }
-      if (c) return ReplaceChild(parent, prev, old, element);
+      if (FindPrevChild(parent, old, &prev)) return ReplaceChild(parent, prev, old, element);
     }
     DropChildIndex(parent);  // disagrees with the tree: fall back to the walk
   }
@@ -390,7 +572,7 @@ int AttachToEnd(Element* parent, Element* last, Element* element) {
     parent->child = element;
   }
   element->parent = parent;
-  IndexAppended(parent, element);
+  IndexAppended(parent, last, element);
   return 1;
 }
 
@@ -398,18 +580,16 @@ int DetachElement(Element* element) {
   if (!element || !element->parent) return 0;
   Element* parent = element->parent;
   Element* prev = nullptr;
-  for (Element* c = parent->child; c; prev = c, c = c->next) {
-    if (c != element) continue;
-    if (prev)
-      prev->next = c->next;
-    else
-      parent->child = c->next;
-    element->parent = nullptr;
-    element->next = nullptr;
-    DropChildIndex(parent);
-    return 1;
-  }
-  return 0;
+  if (!FindPrevChild(parent, element, &prev)) return 0;
+  Element* next = element->next;
+  if (prev)
+    prev->next = next;
+  else
+    parent->child = next;
+  element->next = nullptr;
+  UnindexChild(parent, element, prev, next);
+  element->parent = nullptr;
+  return 1;
 }
 
 int FindFreeIndex(Element* parent, const char* name) {
@@ -558,10 +738,14 @@ Element* CreateObject(object_type* object, Action* action) {
 
 namespace {
 
-void DeleteStage1Walk(Element* node) {
+// `owners`, when given, are the only elements of the subtree whose handlers
+// hear of the deletion; the others are plain kernel records (a copy whose
+// COPY never ran, so that its fields still point at its source's data).
+void DeleteStage1Walk(Element* node, const std::unordered_set<Element*>* owners) {
   for (Element* e = node; e; e = e->next) {
+    const bool owner = !owners || owners->count(e);
     e->flags |= ELEMENT_DELETED;
-    HsolvedDeleteNotice(e);
+    if (owner) HsolvedDeleteNotice(e);
     // Nothing the user can reach may lead into the deleted subtree: a child
     // created there would be freed with it while still holding messages.
     if (e == working_element) working_element = root_element;
@@ -570,8 +754,19 @@ void DeleteStage1Walk(Element* node) {
     if (e == recent_element) recent_element = nullptr;
     if (e == recent_connection) recent_connection = nullptr;
     DeleteAllMsgs(e);
-    if (e->child) DeleteStage1Walk(e->child);
-    CallActionsSubToBase(e, e->object, &delete_action);
+    if (e->child) DeleteStage1Walk(e->child, owners);
+    if (owner) CallActionsSubToBase(e, e->object, &delete_action);
+  }
+}
+
+// Every element of the subtree below and including `node` that is not in `owners`.
+void CollectNonOwners(Element* node, const std::unordered_set<Element*>& owners, std::unordered_set<Element*>& out) {
+  std::vector<Element*> pending{node};
+  while (!pending.empty()) {
+    Element* e = pending.back();
+    pending.pop_back();
+    if (!owners.count(e)) out.insert(e);
+    for (Element* c = e->child; c; c = c->next) pending.push_back(c);
   }
 }
 
@@ -582,7 +777,7 @@ unsigned long element_deletions = 0;
 void DeleteStage1(Element* node) {
   element_deletions++;
   MarkScheduleStale();
-  DeleteStage1Walk(node);
+  DeleteStage1Walk(node, nullptr);
   // Connection records of projections that survive may point into the
   // subtree; they go now, while its elements still carry ELEMENT_DELETED and
   // before the reaper frees them.
@@ -593,29 +788,61 @@ int DeleteElement(Element* element) {
   if (!element || !element->parent) return 0;
   Element* parent = element->parent;
   Element* prev = nullptr;
-  Element* c = parent->child;
-  for (; c && c != element; prev = c, c = c->next) {
-  }
-  if (!c) return 0;
+  if (!FindPrevChild(parent, element, &prev)) return 0;
   ElementHashRemoveTree(element);
+  Element* next = element->next;
   if (prev)
-    prev->next = element->next;
+    prev->next = next;
   else
-    parent->child = element->next;
+    parent->child = next;
   element->next = nullptr;
-  DropChildIndex(parent);
+  UnindexChild(parent, element, prev, next);
   delete_list.push_back(element);
+  RequestCleanups();
   DeleteStage1(element);
   return 1;
+}
+
+void AbandonCopy(Element* copy, const std::unordered_set<Element*>& owners) {
+  if (!copy) return;
+  if (copy->parent) {
+    Element* parent = copy->parent;
+    Element* prev = nullptr;
+    Element* c = parent->child;
+    for (; c && c != copy; prev = c, c = c->next) {
+    }
+    if (c) {
+      ElementHashRemoveTree(copy);
+      if (prev)
+        prev->next = copy->next;
+      else
+        parent->child = copy->next;
+      DropChildIndex(parent);
+    }
+  }
+  copy->next = nullptr;
+  delete_list.push_back(copy);
+  element_deletions++;
+  MarkScheduleStale();
+  // The records that own nothing lose their messages first, unannounced to
+  // them, so that no handler of theirs runs on data that is not theirs;
+  // then the owners go down the ordinary path.
+  std::unordered_set<Element*> plain;
+  CollectNonOwners(copy, owners, plain);
+  for (Element* e : plain) DropAllMsgs(e, plain);
+  DeleteStage1Walk(copy, &owners);
+  DropDeadConnections();
 }
 
 int FreeElement(Element* element) {
   if (!element) return 0;
   DropChildIndex(element);
-  if (element->parent) DropChildIndex(element->parent);
+  if (element->parent) ForgetIndexedChild(element->parent, element);
   DelAllExtFields(element);
   ReleaseName(element->name);
   element->name = nullptr;
+  if (element->object && element->object->size > 0)
+    ReleaseOwnedTexts(element, static_cast<size_t>(element->object->size));
   FreeElementRecord(element);
   return 1;
 }
@@ -631,12 +858,18 @@ void FreeTree(Element* element) {
   }
 }
 
+int element_walks = 0;
+
 int ElementReaper() {
   if (delete_list.empty()) return 0;
-  Reschedule();
+  // A walk under way may still reach what was deleted: the first reap
+  // after it ends frees it.
+  if (ElementWalkInProgress()) return 0;
+  // The working schedule's lists may hold what is freed now; they are built
+  // again before they are next read, once however many reaps come first.
+  MarkScheduleForRebuild();
   std::unordered_set<Element*> doomed(delete_list.begin(), delete_list.end());
   ForgetDoomed(doomed);
-  // Handlers may delete more elements while the schedule is rebuilt.
   std::vector<Element*> reaped;
   reaped.swap(delete_list);
   for (Element* e : reaped) FreeTree(e);
@@ -665,7 +898,12 @@ void CleanTree() {
   recent_element = nullptr;
   recent_connection = nullptr;
   working_element = nullptr;
-  FreeTree(old);
+  // Called by a handler, the old tree may still be walked: it waits for the
+  // reaper like any deleted subtree.
+  if (ElementWalkInProgress())
+    delete_list.push_back(old);
+  else
+    FreeTree(old);
   root_element = nullptr;
   StartupElements();
   for (Element*& e : element_stk) e = root_element;

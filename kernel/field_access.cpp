@@ -19,8 +19,6 @@ namespace {
 
 // Bytes of one stored pointer: arrays of pointers and pointer tables step by it.
 constexpr long kPointerSize = static_cast<long>(sizeof(void*));
-// Longest char* value shown whole; longer ones are cut and marked "....".
-constexpr size_t kMaxShownString = 390;
 // The float format holds at most this many characters.
 constexpr size_t kMaxFloatFormat = 9;
 
@@ -28,6 +26,15 @@ std::string float_format = "%0.10g";
 std::string value_buffer;
 std::string proper_buffer;
 std::vector<PointerExtentFunc> extent_funcs;
+std::vector<std::pair<std::string, std::string>> type_aliases;
+
+// The type name the value conversions go by.
+const char* value_type(const FieldInfo* info) {
+  const char* t = info->type ? info->type : "";
+  for (const auto& [name, base] : type_aliases)
+    if (name == t) return base.c_str();
+  return t;
+}
 
 void invalid_indexing() {
   ReportError("invalid array indexing\n");
@@ -421,12 +428,16 @@ char* CalculateAddress(char* base, const char* type, const char* field, FieldInf
       if (!ptr) return nullptr;
       // Every level asks: a table of rows (double**) knows the extent of
       // its rows as well as of itself.
+      bool last_level = info.indirection - k <= 1;
       long extent = pointer_extent(base, info, ptr);
+      // A text whose buffer no library knows is indexed within its
+      // characters: the terminator and what lies past it are not the field's.
+      if (extent < 0 && last_level && info.type && !std::strcmp(info.type, "char"))
+        extent = static_cast<long>(std::strlen(ptr));
       if (extent >= 0 && idx[k] >= extent) {
         invalid_indexing();
         return nullptr;
       }
-      bool last_level = info.indirection - k <= 1;
       addr = ptr + static_cast<long>(idx[k]) * (last_level ? info.size : kPointerSize);
     }
     info.indirection = static_cast<short>(info.indirection - n);
@@ -503,6 +514,17 @@ char* GetFieldAdr(Element* element, const char* field, int* datatype) {
   return addr;
 }
 
+char* GetSlotFieldAdr(Element* element, const char* field, int* datatype) {
+  if (!element || !field || !element->object) return nullptr;
+  FieldInfo info{};
+  char* addr = CalculateAddress(reinterpret_cast<char*>(element), element->object->type, field, &info);
+  if (!addr) return nullptr;
+  // A single pointer stays typed: the plot widgets follow such a slot to the
+  // array it points to.
+  if (datatype) *datatype = info.indirection > 1 ? FIELD_TYPE_OTHER : GetDatatype(info.type);
+  return addr;
+}
+
 // ---- values -----------------------------------------------------------------
 
 int sim_set_float_format_checked(const char* format) {
@@ -534,10 +556,14 @@ static void format_pointer(const void* p) {
   value_buffer = buf;
 }
 
+void AddValueTypeAlias(const char* name, const char* base) {
+  if (name && base) type_aliases.emplace_back(name, base);
+}
+
 char* GetValue(char* address, FieldInfo* info) {
   value_buffer.clear();
   if (!address || !info) return value_buffer.data();
-  const char* t = info->type ? info->type : "";
+  const char* t = value_type(info);
   char buf[64];
   if (info->function) {
     PFI f = *reinterpret_cast<PFI*>(address);
@@ -547,7 +573,6 @@ char* GetValue(char* address, FieldInfo* info) {
   } else if (!std::strcmp(t, "char") && info->indirection == 1) {
     const char* s = *reinterpret_cast<char**>(address);
     if (!s) value_buffer = "nil";
-    else if (std::strlen(s) > kMaxShownString) value_buffer = std::string(s, kMaxShownString) + "....";
     else value_buffer = s;
   } else if (!std::strcmp(t, "char") && info->indirection == 0) {
     value_buffer = std::string(1, *address);
@@ -571,13 +596,16 @@ char* GetValue(char* address, FieldInfo* info) {
   } else if (!std::strcmp(t, "unsigned short")) {
     std::snprintf(buf, sizeof buf, "%d", *reinterpret_cast<unsigned short*>(address));
     value_buffer = buf;
+  } else if (!std::strcmp(t, "unsigned long") && info->size == static_cast<int>(sizeof(unsigned long))) {
+    std::snprintf(buf, sizeof buf, "%lu", *reinterpret_cast<unsigned long*>(address));
+    value_buffer = buf;
   }
   return value_buffer.data();
 }
 
 int PutValue(char* address, FieldInfo* info, const char* value) {
   if (!address || !info || !value) return 0;
-  const char* t = info->type ? info->type : "";
+  const char* t = value_type(info);
   if (info->function) {
     PFI f = GetFuncAddress(value);
     if (!f) {
@@ -605,6 +633,8 @@ int PutValue(char* address, FieldInfo* info, const char* value) {
   } else if (!std::strcmp(t, "unsigned short")) {
     *reinterpret_cast<unsigned short*>(address) =
         static_cast<unsigned short>(std::strtol(value, nullptr, 10));
+  } else if (!std::strcmp(t, "unsigned long") && info->size == static_cast<int>(sizeof(unsigned long))) {
+    *reinterpret_cast<unsigned long*>(address) = std::strtoul(value, nullptr, 10);
   } else if (is_char) {
     if (info->indirection == 0) *address = static_cast<char>(std::strtol(value, nullptr, 10));
     // The previous string may be shared with a prototype element, so it is not released.

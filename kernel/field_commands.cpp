@@ -9,6 +9,7 @@
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
+#include "kernel/owned_text.h"
 #include "kernel/schedule.h"
 #include "kernel/wildcard.h"
 #include "shell/errors.h"
@@ -41,18 +42,35 @@ SetLevel set_level(Element* e, const char* field) {
   return {e->object, prot};
 }
 
-// Puts `value` in the field at `addr` of the element's structure. The name
-// is the element's share of a common text and a key of the path table: it
-// changes only by renaming.
-void PutElementValue(Element* element, char* addr, FieldInfo* info, const char* value) {
-  if (addr != reinterpret_cast<char*>(&element->name)) {
-    PutValue(addr, info, value);
+// Puts `value` in the field at `addr` of the element's structure; `who`
+// names the caller in reports. Name and index are the element's key among
+// its siblings and in the path table: they change only by renaming. The name
+// is a text shared with other elements, so no part of it is written in place.
+void PutElementValue(const char* who, Element* element, char* addr, FieldInfo* info, const char* value) {
+  const bool is_name = addr == reinterpret_cast<char*>(&element->name);
+  const bool is_index = addr == reinterpret_cast<char*>(&element->index);
+  if (!is_name && !is_index) {
+    const char* name_text = element->name;
+    if (name_text && addr >= name_text && addr <= name_text + std::strlen(name_text)) {
+      ReportError("%s: the name of '%s' is changed only as a whole\n", who, Pathname(element));
+      return;
+    }
+    // A text lives as long as the element holds it (see owned_text.h).
+    const bool text = !info->function && info->indirection == 1 && info->type && !std::strcmp(info->type, "char");
+    if (text)
+      PutOwnedText(reinterpret_cast<char**>(addr), value);
+    else
+      PutValue(addr, info, value);
     return;
   }
-  const bool hashed = ElementHashFind(Pathname(element)) == element;
-  if (hashed) ElementHashRemoveTree(element);
-  Name(element, value);
-  if (hashed) ElementHashPutTree(element);
+  std::string name = element->name ? element->name : "";
+  int index = element->index;
+  if (is_name) {
+    name = value;
+  } else if (!PutValue(reinterpret_cast<char*>(&index), info, value)) {
+    return;
+  }
+  RenameElement(element, name.c_str(), index, who);
 }
 
 // Puts `value` into the field of the element's structure, bypassing actions
@@ -68,7 +86,7 @@ int PutStructField(const char* who, Element* element, const char* field, const c
     InvalidField(who, element, field);
     return 0;
   }
-  PutElementValue(element, addr, &info, value);
+  PutElementValue(who, element, addr, &info, value);
   return 1;
 }
 
@@ -220,7 +238,7 @@ void do_set(int argc, char** argv) {
         InvalidField(argv[0], e, field);
         continue;
       }
-      PutElementValue(e, addr, &info, value);
+      PutElementValue(argv[0], e, addr, &info, value);
     }
   }
   FreeElementList(list);

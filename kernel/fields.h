@@ -141,6 +141,10 @@ int CalculateOffset(const char* type, const char* field, FieldInfo* info);
 int StructSize(const char* type);
 int IndexOffset(int i, int* index, int* dims, int ndims);
 char* GetFieldAdr(Element* element, const char* field, int* datatype);
+// The same for a message slot: a field that holds a table of pointers
+// (float** and the like) has no value a slot can read, so its code is
+// FIELD_TYPE_OTHER.
+char* GetSlotFieldAdr(Element* element, const char* field, int* datatype);
 int GetDatatype(const char* type);
 // The identifier part of a field text, in a buffer reused by every call.
 char* FieldNameProper(const char* text);
@@ -189,6 +193,11 @@ const void* FollowValueRoute(const Element* element, const ValueRoute& route, lo
 
 // ---------------------------------------------------------------------------
 // Values
+
+// A library's own name for an integer type (a typedef in its struct header):
+// values of that type name read and write as those of `base` ("int",
+// "unsigned long" ...).
+void AddValueTypeAlias(const char* name, const char* base);
 
 char* GetValue(char* address, FieldInfo* info);
 int PutValue(char* address, FieldInfo* info, const char* value);

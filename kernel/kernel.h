@@ -73,6 +73,10 @@ constexpr short ELEMENT_DELETED = 0x400;  // deleted, waiting for the reaper
 
 // object_type::flags
 constexpr int OBJECT_PRIVATE_COPY = 0x1;
+// The type's records own something beside their fields (memory, a file, a
+// widget, solver arrays, a registration elsewhere) that their DELETE
+// releases; a copy of one must get its own in COPY, or COPY must refuse.
+constexpr int OBJECT_OWNS_DATA = 0x2;
 
 // Traversal flags.
 constexpr int TRAVERSE_SKIP_BLOCKED = 0x1;
@@ -151,6 +155,10 @@ void ObjectFree(object_type* object);
 // Every registered object type, in registry-slot order (for listings and dumps).
 int ObjectCount();
 object_type* ObjectAt(int i);   // i in [0, ObjectCount()); registry order
+// Whether the type's records own data (OBJECT_OWNS_DATA on it or a type it
+// varies, or a DELETE action to release it with), and whether it answers COPY.
+int ObjectOwnsData(object_type* object);
+int ObjectAnswersCopy(object_type* object);
 
 // ---- Actions ----------------------------------------------------------------------
 void ActionHashInit();
@@ -235,8 +243,9 @@ int IsEnabled(Element* element);
 void HsolveBlock(Element* element);
 void HsolveEnable(Element* element);
 int IsHsolved(Element* element);
-// Called for every element taken over by a solver (ELEMENT_HSOLVED) as its
-// deletion begins, so that the solver can let go of it.
+// Called for every element as its deletion begins, so that a solver that
+// reads it (taken over, ELEMENT_HSOLVED, or read in place) can let go of it;
+// the hook looks the element up, which is cheap for the others.
 void SetHsolvedDeleteHook(void (*hook)(Element* element));
 void HsolvedDeleteNotice(Element* element);
 
@@ -266,6 +275,17 @@ int Attach(Element* parent, Element* element);
 int AttachToEnd(Element* parent, Element* last, Element* element);
 int DetachElement(Element* element);
 int Name(Element* element, const char* text);
+// Gives an element a new name and index (setfield of name or index): its
+// subtree is entered in the path table under the new paths as often as it
+// was under the old. Refused with an error from `who` when a sibling
+// already has that name and index (no two siblings share a path), and for
+// an empty name; 1 done, 0 refused.
+int RenameElement(Element* element, const char* name, int index, const char* who);
+// The first child of `parent` with this name and index, found through the
+// parent's child index (null when there is none); false, with nothing
+// found, when the parent has too few children to keep an index, so that
+// the caller walks them.
+bool LookupIndexedChild(Element* parent, const char* name, int index, Element** found);
 int FindFreeIndex(Element* parent, const char* name);
 int DeleteElement(Element* element);
 void DeleteStage1(Element* element);
@@ -286,6 +306,20 @@ void ReplaceSibling(Element* old);
 // step is all the checking needed. kernel/element_watch.h does the rest.
 extern unsigned long element_deletions;
 inline unsigned long ElementDeletions() { return element_deletions; }
+
+// Walks under way that hold element pointers while handlers run: every
+// action dispatch and the simulation step's pass over its lists. A handler
+// may delete and ask for the deleted elements to be freed (reclaim,
+// deleteall -force); while a walk is under way the reaper frees nothing, and
+// what was deleted waits for the first reap after the outermost walk ends.
+extern int element_walks;
+struct ElementWalk {
+  ElementWalk() { ++element_walks; }
+  ~ElementWalk() { --element_walks; }
+  ElementWalk(const ElementWalk&) = delete;
+  ElementWalk& operator=(const ElementWalk&) = delete;
+};
+inline bool ElementWalkInProgress() { return element_walks > 0; }
 
 Element* RootElement();
 Element* WorkingElement();

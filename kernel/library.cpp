@@ -30,6 +30,11 @@ void RegisterOne(const ObjectRow& row) {
   record.type = CopyString(row.type);
   record.size = row.size;
   record.function = ToPFI(row.handler);
+  if (row.owns) record.flags |= OBJECT_OWNS_DATA;
+  for (const ActionRow& a : row.actions) {
+    if (!a.action) break;
+    if (std::string(a.action) == "DELETE") record.flags |= OBJECT_OWNS_DATA;
+  }
   HashFunc(row.handler_name, row.handler, "int");
 
   for (const char* cls : row.classes) {

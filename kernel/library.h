@@ -57,6 +57,10 @@ struct ObjectRow {
   // The handler's PROCESS as a routine of the element alone, for the
   // simulation loop to call straight (RegisterDirectStep); null: none.
   DirectStepFunc process = nullptr;
+  // The records own something that no DELETE action releases (a type with
+  // DELETE in its actions is taken to own what DELETE frees). Either way the
+  // type must answer COPY, with private copies for the copy or a refusal.
+  bool owns = false;
 };
 
 // The first five members of a row: object name, record struct, its size,
@@ -80,6 +84,9 @@ void EnsureClass(const char* name);
 // element's RESET: a library whose elements share a table rebuilt at RESET
 // restarts it here.
 void AddResetHook(void (*hook)());
+// Runs hook whenever a simulation run ends (its last step, stop or reset):
+// a library that holds back output during a run lets it out here.
+void AddRunEndHook(void (*hook)());
 // Runs hook at the end of every such reset, after every element's RESET: a
 // library that notes a fault of a model at each element's RESET reports it
 // here once.

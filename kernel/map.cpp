@@ -46,7 +46,8 @@ int CreateMap(Element* dest, Element* source, int as_object, int Nx, int Ny, flo
   // A map is made whole or not at all: when memory runs out part way, the
   // copies made so far go down the delete path and the elements the map
   // was to replace come back (at the end of dest's children).
-  MemoryCushion cushion;
+  const size_t per_copy = static_cast<size_t>(CountChildren(TRAVERSE_COMPONENTS, source, 0)) + 1;
+  MemoryCushion cushion(total > 0 ? per_copy * static_cast<size_t>(total) : 0);
   std::vector<Element*> replaced;
   std::vector<Element*> made;
   Element* unattached = nullptr;  // copied, not yet in the tree
@@ -88,10 +89,14 @@ int CreateMap(Element* dest, Element* source, int as_object, int Nx, int Ny, flo
         PositionElement(copy, static_cast<float>(j) * dx + ox, static_cast<float>(i) * dy + oy, source->z);
         ElementHashPutTree(copy);
         CopyMsgs(source, copy);
-        if (as_object)
+        if (as_object) {
           CreateAction(copy, source, nullptr);
-        else
-          CopyAction(source, copy);
+        } else if (!CopyActionOrAbandon(source, copy)) {
+          // Refused by a handler: the map is not made.
+          made.pop_back();
+          failed = true;
+          break;
+        }
       }
     }
   } catch (std::bad_alloc&) {

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "shell/builtins.h"
+#include "shell/shell.h"
 #include "shell/errors.h"
 
 namespace {
@@ -63,6 +65,35 @@ void own_extfield_record(Element* src, Slot* slot) {
   } else {
     slot->func = VoidMessageData;
   }
+}
+
+// The constants that addmsg gives slots (numbers and texts) belong to the
+// message that carries them; a copy of the message gets copies of its own.
+std::unordered_set<void*>& constant_data() {
+  static std::unordered_set<void*> data;
+  return data;
+}
+
+void own_constant(Slot* slot) {
+  auto& set = constant_data();
+  if (!slot->data || !set.count(slot->data)) return;
+  if (slot->func == StringMessageData)
+    slot->data = MsgConstantText(static_cast<const char*>(slot->data));
+  else
+    slot->data = MsgConstantNumber(*static_cast<const double*>(slot->data));
+}
+
+void free_constant(Slot* slot) {
+  auto& set = constant_data();
+  auto it = slot->data ? set.find(slot->data) : set.end();
+  if (it == set.end()) return;
+  set.erase(it);
+  if (slot->func == StringMessageData)
+    FreeString(static_cast<char*>(slot->data));
+  else
+    delete static_cast<double*>(slot->data);
+  slot->data = nullptr;
+  slot->func = VoidMessageData;
 }
 
 // Slots compare equal when they read the same value the same way: the same
@@ -306,6 +337,7 @@ int UnlinkMsgIn(Msg* msg) {
     if (d->nmsgin == 0) d->msgin = d->msgintail = nullptr;
     Slot* s = MSGSLOT(msg);
     for (int k = 0; k < msg->nslots; ++k) {
+      free_constant(&s[k]);
       FreeExtFieldAdr(s[k].data, s[k].func);
       if (s[k].func == ExtFieldMessageData || s[k].func == IndFieldMessageData) {
         s[k].data = nullptr;
@@ -349,10 +381,11 @@ Msg* AddMsg(element_type* src, element_type* dst, int type, int nslots, const Sl
   return msg;
 }
 
-int DeleteMsg(Msg* msg) {
-  if (!msg) return 0;
-  Element* dst = msg->dst;
-  Element* src = msg->src;
+namespace {
+// Unlinks and frees a message, announcing it to each end that is not silent.
+void delete_msg_announced(Msg* msg, bool tell_dst, bool tell_src) {
+  Element* dst = tell_dst ? msg->dst : nullptr;
+  Element* src = tell_src ? msg->src : nullptr;
   send_action(dst, "DELETEMSGIN", DELETEMSGIN, msg);
   send_action(src, "DELETEMSGOUT", DELETEMSGOUT, msg);
   UnlinkMsgOut(msg);
@@ -361,6 +394,22 @@ int DeleteMsg(Msg* msg) {
   FreeMsg(msg);
   send_action(dst, "MSGINDELETED", MSGINDELETED, nullptr);
   send_action(src, "MSGOUTDELETED", MSGOUTDELETED, nullptr);
+}
+
+// A forwarded message has no place in its source's outgoing chain.
+void delete_forw_msg_announced(Msg* msg, bool tell_dst) {
+  Element* dst = tell_dst ? msg->dst : nullptr;
+  send_action(dst, "DELETEMSGIN", DELETEMSGIN, msg);
+  UnlinkMsgIn(msg);
+  forget_forwarded(msg);
+  FreeMsg(msg);
+  send_action(dst, "MSGINDELETED", MSGINDELETED, nullptr);
+}
+}  // namespace
+
+int DeleteMsg(Msg* msg) {
+  if (!msg) return 0;
+  delete_msg_announced(msg, true, true);
   return 1;
 }
 
@@ -371,7 +420,10 @@ Msg* AddForwMsg(element_type* dst, element_type* src, int type, const Slot* slot
   // The original message frees its own extended-field records; this one
   // must not read them after that, so it gets records of its own.
   Slot* s = MSGSLOT(msg);
-  for (int i = 0; i < nslots; ++i) own_extfield_record(src, &s[i]);
+  for (int i = 0; i < nslots; ++i) {
+    own_extfield_record(src, &s[i]);
+    own_constant(&s[i]);
+  }
   forwarded_messages().push_back(msg);
   find_slot_routes(msg);
   LinkMsgIn(msg);
@@ -387,6 +439,26 @@ int DeleteForwMsg(element_type* dst, Msg* msg) {
   FreeMsg(msg);
   send_action(dst, "MSGINDELETED", MSGINDELETED, nullptr);
   return 1;
+}
+
+void DropAllMsgs(element_type* elm, const std::unordered_set<element_type*>& silent) {
+  if (!elm) return;
+  auto tell = [&](Element* e) { return e != elm && !silent.count(e); };
+  std::vector<Msg*> in, out, fwd;
+  for (Msg* m : MsgsIn(elm)) in.push_back(m);
+  // A message to itself is in both chains; it goes once, with the incoming.
+  for (Msg* m : MsgsOut(elm))
+    if (m->dst != elm) out.push_back(m);
+  for (Msg* m : forwarded_messages())
+    if (m->src == elm && m->dst != elm) fwd.push_back(m);
+  for (Msg* m : in) {
+    if (m->flags & MSG_FORWARDED)
+      delete_forw_msg_announced(m, false);
+    else
+      delete_msg_announced(m, false, tell(m->src));
+  }
+  for (Msg* m : out) delete_msg_announced(m, tell(m->dst), false);
+  for (Msg* m : fwd) delete_forw_msg_announced(m, tell(m->dst));
 }
 
 void DeleteAllMsgs(element_type* elm) {
@@ -520,6 +592,8 @@ int CopyMsgs(element_type* orig, element_type* copy) {
             // A record of another element: the copy needs its own.
             own_extfield_record(m->src, &s[i]);
           }
+        } else {
+          own_constant(&s[i]);
         }
       }
       find_slot_routes(n);
@@ -528,6 +602,18 @@ int CopyMsgs(element_type* orig, element_type* copy) {
     }
   }
   return 1;
+}
+
+void* MsgConstantNumber(double value) {
+  double* d = new double(value);
+  constant_data().insert(d);
+  return d;
+}
+
+char* MsgConstantText(const char* text) {
+  char* t = CopyString(text);
+  if (t) constant_data().insert(t);
+  return t;
 }
 
 int GetMsgInNumber(element_type* elm, Msg* msg) {

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 
 struct element_type;
 struct object_type;
@@ -54,6 +55,10 @@ struct Msg {
   short type;             // message type number of the destination's object type; < 0: event message
   unsigned char nslots;
   unsigned char flags;    // MSG_FORWARDED, MSG_POOLED
+  // Free for the destination's own use (a synapse channel keeps the index of
+  // the message's synapse record here); 0 when the message is made. A
+  // destination checks it before trusting it.
+  int dst_index;
   element_type* src;
   element_type* dst;
   Msg* next_in;           // next in dst's incoming chain
@@ -112,6 +117,10 @@ MsgChain MsgsOut(element_type* elm);  // outgoing chain, in creation order
 
 // ---- Messages ---------------------------------------------------------------
 Msg* AllocMsg(element_type* dst, element_type* src, int type, const Slot* slots, int nslots);
+// Constants for message slots (read by DoubleMessageData and
+// StringMessageData): the message they are given to frees them.
+void* MsgConstantNumber(double value);
+char* MsgConstantText(const char* text);
 int LinkMsgIn(Msg* msg);
 int LinkMsgOut(Msg* msg);
 int UnlinkMsgIn(Msg* msg);   // also frees extended-field slot records
@@ -124,6 +133,11 @@ int DeleteForwMsg(element_type* dst, Msg* msg);
 // Copies the messages internal to the tree `orig` onto its copy `copy`.
 int CopyMsgs(element_type* orig, element_type* copy);
 void DeleteAllMsgs(element_type* elm);
+// Removes every message of elm (incoming, outgoing and forwarded copies that
+// read it) without announcing any of them to elm itself or to an element in
+// `silent`; the other ends hear of it as usual. For records whose handler
+// must not see them go, as it would act on data they do not own.
+void DropAllMsgs(element_type* elm, const std::unordered_set<element_type*>& silent);
 int DeleteAllMsgsByType(element_type* elm, int type);
 void DeleteMsgReferringToData(element_type* elm, const void* base, size_t length);
 void RemapMsgData(element_type* elm, const void* oldbase, size_t length, void* newbase);

@@ -133,19 +133,19 @@ int do_add_msg(int argc, char** argv) {
       for (int i = 0; i < nslots; ++i) {
         const SlotSpec& sp = specs[i];
         if (sp.kind == SlotSpec::TEXT) {
-          slots[i].data = CopyString(sp.text.c_str());
+          slots[i].data = MsgConstantText(sp.text.c_str());
           slots[i].func = StringMessageData;
           continue;
         }
         if (sp.kind == SlotSpec::NUMBER) {
-          slots[i].data = new double(sp.number);
+          slots[i].data = MsgConstantNumber(sp.number);
           slots[i].func = DoubleMessageData;
           continue;
         }
         bool ok = false;
         if (GetFieldListProt(src->object, FieldNameProper(sp.text.c_str())) != FIELD_HIDDEN) {
           int code = 0;
-          if (char* adr = GetFieldAdr(src, sp.text.c_str(), &code)) {
+          if (char* adr = GetSlotFieldAdr(src, sp.text.c_str(), &code)) {
             slots[i].data = adr;
             AssignSlotFunc(&slots[i], code);
             ok = true;

@@ -80,6 +80,17 @@ object_type* ObjectAt(int i) {
   return nullptr;
 }
 
+int ObjectOwnsData(object_type* object) {
+  if (!object) return 0;
+  for (object_type* o = object; o; o = o->super)
+    if (o->flags & OBJECT_OWNS_DATA) return 1;
+  return GetActionFunc(object, DELETE, nullptr, nullptr) ? 1 : 0;
+}
+
+int ObjectAnswersCopy(object_type* object) {
+  return object && GetActionFunc(object, COPY, nullptr, nullptr) ? 1 : 0;
+}
+
 void ObjectAddClass(object_type* object, int id, int permanent) {
   if (!object) return;
   ClassList* entry = static_cast<ClassList*>(std::malloc(sizeof(ClassList)));
@@ -194,8 +205,11 @@ void (*hsolved_delete_hook)(Element*) = nullptr;
 
 void SetHsolvedDeleteHook(void (*hook)(Element*)) { hsolved_delete_hook = hook; }
 
+// Every element, not only those flagged as taken over: a solver also reads
+// elements it leaves to their own actions (the channels of its element-based
+// modes, their concentration sources).
 void HsolvedDeleteNotice(Element* element) {
-  if (hsolved_delete_hook && element && (element->flags & ELEMENT_HSOLVED)) hsolved_delete_hook(element);
+  if (hsolved_delete_hook && element) hsolved_delete_hook(element);
 }
 
 int IsHsolved(Element* element) { return element && (element->flags & ELEMENT_HSOLVED) ? 1 : 0; }

@@ -185,6 +185,13 @@ int ParseConnection(char* text, int* first, int* last, ElementList** list) {
 
 Element* GetChildElement(Element* parent, const char* name, int index) {
   if (!parent) return nullptr;
+  // Many siblings: the parent's child index answers at once, above all when
+  // there is no such child (the destination of a copy, looked up before it
+  // is made). Only a component hidden from the caller sends it to the walk,
+  // which may find an admitted child of the same name and index beyond it.
+  Element* indexed = nullptr;
+  if (name && LookupIndexedChild(parent, name, index, &indexed) && (!indexed || IsComponentAdmitted(indexed)))
+    return indexed;
   for (Element* c = parent->child; c; c = c->next) {
     if (!IsComponentAdmitted(c)) continue;
     if (c->index != index) continue;

@@ -10,6 +10,12 @@
 
 int do_srandom(int argc, char** argv) {
     if (!parse_plain(argc, argv, "[seed]")) return 0;
+    // "[seed]" takes any number of words: more than one is refused here.
+    if (optargc > 2) {
+        fprintf(stderr, "%s: Too many command arguments\n", argv[0]);
+        printoptusage(argc, argv);
+        return 0;
+    }
     long seed;
     if (optargc > 1)
         seed = static_cast<int>(strtol(optargv[1], nullptr, 10));  // kept to 32 bits

@@ -3,6 +3,10 @@
 
 #include <malloc.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the bytes its allocator has handed out.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +15,7 @@
 
 #include "kernel/kernel.h"
 #include "kernel/wildcard.h"
+#include "shell/errors.h"
 #include "shell/shell.h"
 #include "sys/getopt.h"
 
@@ -83,13 +88,9 @@ int CheckType2Header(const char* filename) {
 long memusage() {
 #if defined(__SANITIZE_ADDRESS__)
   // The address sanitizer replaces the allocator, whose own figures then
-  // stay still: take the process's data size instead.
-  long pages = 0, ignore = 0, data = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld %ld %ld %ld %ld", &pages, &ignore, &ignore, &ignore, &ignore, &data) != 6) data = 0;
-    std::fclose(f);
-  }
-  return data * sysconf(_SC_PAGESIZE);
+  // stay still, and holds freed blocks back for a while (so the process
+  // grows whatever is freed): ask it for the bytes in use instead.
+  return static_cast<long>(__sanitizer_get_current_allocated_bytes());
 #else
   struct mallinfo2 m = mallinfo2();
   return static_cast<long>(m.uordblks + m.hblkhd);
@@ -166,6 +167,13 @@ int do_restoreparms(int argc, char** argv) {
     }
     Action action{const_cast<char*>("RESTORE2"), RESTORE2, f, 0, nullptr, nullptr};
     int unread = CallActionFunc(e, &action);
+    // A negative count cannot come from a SAVE2 action: what follows it is
+    // not a record, and reading it as one would restore garbage.
+    if (unread < 0) {
+      ReportError("restore: the record of '%s' holds a negative count: the rest of '%s' is not read\n", Pathname(e),
+                  filename.c_str());
+      break;
+    }
     if (unread > 0 && !SkipValues(f, unread)) break;
   }
   return 1;

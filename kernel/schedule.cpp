@@ -64,14 +64,40 @@ void InitSchedule() {
   working_tasks = 0;
 }
 
+bool schedule_stale = false;
+bool schedule_rebuild_due = false;
+
+namespace {
+
+// Simulation passes under way (a handler may start another); the lists they
+// walk are not rebuilt under them.
+int passes_running = 0;
+struct PassRunning {
+  PassRunning() { ++passes_running; }
+  ~PassRunning() { --passes_running; }
+  PassRunning(const PassRunning&) = delete;
+  PassRunning& operator=(const PassRunning&) = delete;
+};
+
+void RescheduleIfDue() {
+  if (schedule_rebuild_due) Reschedule();
+}
+
+}  // namespace
+
 void ClearWorkingSchedule() {
   working_tasks = 0;
+  schedule_rebuild_due = false;
   ClearIntegrateCache();
 }
 
-int WorkingTasks() { return working_tasks; }
+int WorkingTasks() {
+  RescheduleIfDue();
+  return working_tasks;
+}
 
 Task* GetWorkingTask(int i) {
+  RescheduleIfDue();
   if (i < 0 || i >= working_tasks) return nullptr;
   return working_schedule[i];
 }
@@ -79,9 +105,12 @@ Task* GetWorkingTask(int i) {
 Task* GetSchedule() { return schedule; }
 int GetMaxTasks() { return max_tasks; }
 
-bool schedule_stale = false;
-
 void MarkScheduleStale() { schedule_stale = true; }
+
+void MarkScheduleForRebuild() {
+  // An empty working schedule has no lists that anything reads.
+  if (working_tasks > 0) schedule_rebuild_due = true;
+}
 
 void DropDeletedFromSchedule() {
   schedule_stale = false;
@@ -102,9 +131,14 @@ void DropDeletedFromSchedule() {
 }
 
 void Reschedule(int, char**) {
-  // The element reaper rebuilds the schedule just before it frees deleted
-  // elements, so nothing remembered here may point at them afterwards.
+  // Called by a handler during a step: the lists of that step stay as they
+  // are until it ends, and are built before the next.
+  if (passes_running > 0) {
+    schedule_rebuild_due = true;
+    return;
+  }
   schedule_stale = false;
+  schedule_rebuild_due = false;
   ClearIntegrateCache();
   working_tasks = 0;
   for (int i = 0; i < max_tasks; ++i) {
@@ -132,8 +166,14 @@ inline bool DirectStepsQuiet(const SimulateData* data) {
   Action* action = const_cast<Action*>(&data->action);
   const int n = data->list->count;
   for (; i < n; ++i) {
+    // An element whose type has no handler for the action is passed over
+    // without its record being read: the INIT pass over every element then
+    // touches only the records that take it.
+    ActionList* entry = entries[i];
+    if (!entry) continue;
     Element* e = elements[i];
-    if (clock_active[e->flags & ELEMENT_CLOCK_MASK] && entries[i]) CallActionEntry(entries[i], e, action);
+    const short flags = e->flags;
+    if (clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED)) CallActionEntry(entry, e, action);
   }
 }
 
@@ -149,16 +189,19 @@ inline bool DirectStepsQuiet(const SimulateData* data) {
   // the active level back as it found it, so it is set once.
   ActiveAction = action->type;
   for (int i = 0; i < n; ++i) {
-    Element* e = elements[i];
-    if (!clock_active[e->flags & ELEMENT_CLOCK_MASK]) continue;
     ActionList* entry = entries[i];
+    if (!entry) continue;  // nothing to call: the record is not read
+    Element* e = elements[i];
+    // An element deleted by a handler earlier in the step has had its
+    // DELETE: it is passed over until the lists are next built.
+    const short flags = e->flags;
+    if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
     if (const DirectStepFunc step = steps[i]) [[likely]] {  // only where there is an entry
       ActiveElement = e;
       ActiveObject = entry->object;
       step(e);
       continue;
     }
-    if (!entry) continue;
     CallActionEntry(entry, e, action);
     // The handler may have run script code that turned a trace on: the
     // rest of the pass goes through the handlers.
@@ -187,8 +230,13 @@ inline bool DirectStepsQuiet(const SimulateData* data) {
 }  // namespace
 
 int ExecuteTasks(int, char**) {
-  if (schedule_stale) DropDeletedFromSchedule();
+  if (schedule_rebuild_due)
+    Reschedule();
+  else if (schedule_stale)
+    DropDeletedFromSchedule();
   CheckClocks();
+  ElementWalk walk;
+  PassRunning pass;
   // Simulate tasks run here without a call each; the active level is saved
   // once for the step and put back before any other task function runs, as
   // every task saw it before.
@@ -207,6 +255,8 @@ int ExecuteTasks(int, char**) {
 
 int Simulate(Task* task) {
   ActiveLevel saved;  // each call sets it; restored once after the run
+  ElementWalk walk;
+  PassRunning pass;
   return SimulatePass(task);
 }
 
@@ -274,7 +324,8 @@ int RescheduleElementActions(Element* element, int action_type) {
       }
     FreeElementList(found);
   }
-  return waiting;
+  // Lists rebuilt before the next step take the element in there.
+  return schedule_rebuild_due ? 0 : waiting;
 }
 
 int BUILD_Simulate(int argc, char** argv, Task* task) {
@@ -318,6 +369,7 @@ int BUILD_Simulate(int argc, char** argv, Task* task) {
 }
 
 int CHECK_Simulate() {
+  RescheduleIfDue();
   std::vector<std::string> actions;
   for (int i = 0; i < working_tasks; ++i) {
     Task* task = working_schedule[i];
@@ -410,6 +462,7 @@ void do_clear_schedule(int, char**) {
 }
 
 void do_list_tasks(int, char**) {
+  RescheduleIfDue();
   std::printf("\nWORKING SIMULATION SCHEDULE\n\n");
   for (int i = 0; i < working_tasks; ++i) {
     std::printf("[%d] ", i + 1);

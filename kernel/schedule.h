@@ -65,6 +65,12 @@ int RescheduleElementActions(Element* element, int action_type);
 // Called by reset after its reschedule; adding a task ends what it notes.
 void NoteRescheduleAtReset();
 extern bool schedule_stale;
+// The reaper frees deleted elements without rebuilding the lists: it marks
+// them due, and they are built once before they are next read (a step,
+// reset, check, showsched, WorkingTasks), so deleting stays linear however
+// many statements it takes.
+void MarkScheduleForRebuild();
+extern bool schedule_rebuild_due;
 void ClearWorkingSchedule();
 void Reschedule(int argc = 0, char** argv = nullptr);  // resched "void"
 int ExecuteTasks(int argc = 0, char** argv = nullptr);

@@ -31,9 +31,15 @@ float run_duration = 0.0f;
 double start_user_cpu = 0.0;  // s
 double start_sys_cpu = 0.0;   // s
 
+std::vector<void (*)()>& RunEndHooks() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
+
 void EndRun() {
   RemoveJob(simulation_job);
   simulation_job = -1;
+  for (auto hook : RunEndHooks()) hook();
   if (IsSilent() <= 0) {
     StepStatus();
     double user = 0.0, sys = 0.0;
@@ -106,7 +112,10 @@ void SetCurrentStep(int step) { current_step = step; }
 int SimulationJob() { return simulation_job; }
 
 void RemoveSimulationJob() {
-  if (simulation_job >= 0) RemoveJob(simulation_job);
+  if (simulation_job >= 0) {
+    RemoveJob(simulation_job);
+    for (auto hook : RunEndHooks()) hook();
+  }
   simulation_job = -1;
 }
 
@@ -198,6 +207,10 @@ std::vector<void (*)()>& PostResetHooks() {
 }
 }  // namespace
 
+void AddRunEndHook(void (*hook)()) {
+  if (hook) RunEndHooks().push_back(hook);
+}
+
 void AddResetHook(void (*hook)()) {
   if (hook) ResetHooks().push_back(hook);
 }
@@ -212,14 +225,23 @@ void SimReset() {
   Action action{};
   action.name = const_cast<char*>("RESET");
   action.type = RESET;
-  ElementStack* stack = NewPutElementStack(RootElement());
-  if (!stack) return;
-  while (Element* e = NewFastNextElement(TRAVERSE_SKIP_BLOCKED | TRAVERSE_COMPONENTS, stack)) {
-    if (!e->object || (e->flags & ELEMENT_HSOLVED)) continue;
-    if (!GetActionFunc(e->object, RESET, nullptr, nullptr)) continue;
-    CallActionFunc(e, &action);
+  // Concentrations first: a channel gated by a concentration takes its
+  // reset state from the concentration's reset value, not from what the
+  // last run (or nothing) left there, whichever was created first.
+  const int concentration = ClassID("concentration");
+  for (int pass = 0; pass < 2; ++pass) {
+    ElementStack* stack = NewPutElementStack(RootElement());
+    if (!stack) return;
+    while (Element* e = NewFastNextElement(TRAVERSE_SKIP_BLOCKED | TRAVERSE_COMPONENTS, stack)) {
+      // An element a handler deleted earlier in the walk has had its DELETE.
+      if (!e->object || (e->flags & (ELEMENT_HSOLVED | ELEMENT_DELETED))) continue;
+      if (concentration != 0 && (CheckClass(e, concentration) != 0) != (pass == 0)) continue;
+      if (!GetActionFunc(e->object, RESET, nullptr, nullptr)) continue;
+      CallActionFunc(e, &action);
+    }
+    NewFreeElementStack(stack);
+    if (concentration == 0) break;
   }
-  NewFreeElementStack(stack);
   for (auto hook : PostResetHooks()) hook();
 }
 

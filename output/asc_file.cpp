@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "kernel/owned_text.h"
 #include "kernel/library.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
@@ -94,7 +95,7 @@ int AscAction(ascfile_type* file, Action* action, const char* handler, void (*wr
               bool with_open_write) {
   switch (action->type) {
     case CREATE:
-      file->float_format = CopyString("%g");
+      PutOwnedText(&file->float_format, "%g");
       return 1;
     case RESET:
       if (!file->append) file->initialize = 1;
@@ -123,8 +124,8 @@ int AscAction(ascfile_type* file, Action* action, const char* handler, void (*wr
     case COPY: {
       ascfile_type* copy = static_cast<ascfile_type*>(action->data);
       if (copy && copy != file) {
-        copy->filename = CopyString(file->filename);
-        copy->float_format = CopyString(file->float_format);
+        PutOwnedText(&copy->filename, file->filename);
+        PutOwnedText(&copy->float_format, file->float_format);
         copy->fp = nullptr;
         copy->is_open = 0;
         copy->write_error = 0;

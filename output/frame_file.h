@@ -2,6 +2,7 @@
 // xviewdata (records with write_error, header_written and header_count).
 #pragma once
 
+#include "kernel/owned_text.h"
 #include "kernel/kernel.h"
 #include "output/output.h"
 #include "shell/errors.h"
@@ -57,7 +58,7 @@ int FrameFileAction(F* file, Action* action, const char* handler, const char* in
     case COPY: {
       F* copy = static_cast<F*>(action->data);
       if (copy && copy != file) {
-        copy->filename = CopyString(file->filename);
+        PutOwnedText(&copy->filename, file->filename);
         copy->fp = nullptr;
         copy->is_open = 0;
         copy->write_error = 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/owned_text.h"
 #include "kernel/msg.h"
 #include "output/output.h"
 #include "shell/errors.h"
@@ -42,7 +43,10 @@ int TypeStrToInt(const char* name) {
 const char* OutputFileName(output_file_type* file) { return file->filename ? file->filename : file->name; }
 
 int OpenOutputFile(output_file_type* file, const char* mode) {
-  if (file->is_open) return 1;
+  if (file->is_open && file->fp) return 1;
+  // A flag without a stream (read back from a dump, or set by hand) says
+  // nothing: the file is opened now.
+  file->is_open = 0;
   const char* path = OutputFileName(file);
   FILE* fp = path ? std::fopen(path, mode) : nullptr;
   if (!fp) {
@@ -130,9 +134,7 @@ int SetFloatFormat(Element* element, char** float_format, Action* action, const 
                 handler, value ? value : "", Pathname(element), *float_format ? *float_format : "");
     return 1;
   }
-  char* old = *float_format;
-  *float_format = CopyString(value);
-  FreeString(old);
+  PutOwnedText(float_format, value);
   return 1;
 }
 

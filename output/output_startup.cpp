@@ -49,7 +49,7 @@ const ObjectRow kOutputObjects[] = {
      &DEBUG_XviewFileOutput},
     {OBJECT_ROW("script_out", script_output_type, ScriptOutput),
      {"output"},
-     {{"PROCESS"}, {"RESET"}, {"RECALC"}, {"SET"}, {"COPY"}},
+     {{"PROCESS"}, {"RESET"}, {"RECALC"}, {"SET"}, {"COPY"}, {"DELETE"}},
      {},
      {{"command", FIELD_READWRITE, "Command to execute when the object is scheduled"},
       {"argc", FIELD_READONLY, "Internal use only"},

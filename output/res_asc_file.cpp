@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/owned_text.h"
 #include "kernel/library.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
@@ -79,7 +80,7 @@ int ResAscFileOutput(Element* element, Action* action) {
   if (debug + DEBUG_ResAscFileOutput > 1) ActionHeader("ResAscFileOutput", element, action);
   switch (action->type) {
     case CREATE:
-      file->float_format = CopyString("%g");
+      PutOwnedText(&file->float_format, "%g");
       return 1;
     case RESET:
       if (!file->append) file->initialize = 1;
@@ -113,8 +114,8 @@ int ResAscFileOutput(Element* element, Action* action) {
     case COPY: {
       res_ascfile_type* copy = static_cast<res_ascfile_type*>(action->data);
       if (copy && copy != file) {
-        copy->filename = CopyString(file->filename);
-        copy->float_format = CopyString(file->float_format);
+        PutOwnedText(&copy->filename, file->filename);
+        PutOwnedText(&copy->float_format, file->float_format);
         copy->fp = nullptr;
         copy->is_open = 0;
         copy->write_error = 0;

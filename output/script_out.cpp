@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/owned_text.h"
 #include "kernel/library.h"
 #include "output/output.h"
 #include "shell/interp.h"
@@ -63,9 +64,7 @@ int ScriptOutput(Element* element, Action* action) {
     case SET: {
       if (action->argc < 2 || !action->argv || !action->argv[0] || std::strcmp(action->argv[0], "command") != 0)
         return 0;
-      char* old = s->command;
-      s->command = CopyString(action->argv[1]);
-      FreeString(old);
+      PutOwnedText(&s->command, action->argv[1]);
       SplitCommand(s);
       return 1;
     }
@@ -74,13 +73,18 @@ int ScriptOutput(Element* element, Action* action) {
       // either element's command does not free the other's.
       script_output_type* copy = static_cast<script_output_type*>(action->data);
       if (copy && copy != s) {
-        copy->command = CopyString(s->command);
+        PutOwnedText(&copy->command, s->command);
         copy->argc = 0;
         copy->argv = nullptr;
         if (copy->command) SplitCommand(copy);
       }
       return 1;
     }
+    case DELETE:
+      // The words go as a new command's would; the text goes with the element.
+      PutOwnedText(&s->command, nullptr);
+      SplitCommand(s);
+      return 1;
     default:
       std::printf("'%s' cannot handle action '%s'.\n", Pathname(element), action->name ? action->name : "");
       return 1;

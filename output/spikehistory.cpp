@@ -2,6 +2,7 @@
 // the sender (its message's number among the SPIKESAVE messages, or its
 // path) and the simulation time of delivery. RESET truncates the file
 // unless append is set.
+#include "kernel/owned_text.h"
 #include "kernel/library.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
@@ -65,8 +66,8 @@ int SpikeHistory(Element* element, Action* action) {
     case COPY: {
       spikehistory_type* copy = static_cast<spikehistory_type*>(action->data);
       if (copy && copy != h) {
-        copy->filename = CopyString(h->filename);
-        copy->float_format = CopyString(h->float_format);
+        PutOwnedText(&copy->filename, h->filename);
+        PutOwnedText(&copy->float_format, h->float_format);
         copy->fp = nullptr;
         copy->is_open = 0;
         copy->write_error = 0;

@@ -192,33 +192,53 @@ int compare(int op, const ScriptValue& a, const ScriptValue& b) {
 
 int as_int(ParseNode* t) {
   ScriptValue v = PTEval(t);
-  CastToInt(&v);
+  if (v.type != ScriptValue::INT) CastToInt(&v);
   return v.value.r_int;
 }
 
 // Statement lists nest to the left; they run from the innermost (first)
-// statement outward without recursing once per statement.
+// statement outward without recursing once per statement: first the leftmost
+// statement, then the list nodes above it, at(count - 1) down to at(0).
+template <class At>
+void run_statements(ParseNode* first, size_t count, At at) {
+  PTCall(first);
+  StatementDone();
+  for (size_t k = count; k-- > 0;) {
+    ParseNode* s = at(k);
+    SetLine(s->value.info);
+    PTCall(s->right);
+    StatementDone();
+  }
+}
+
+bool is_list(const ParseNode* n) { return n && n->type == tok::STMTLIST && n->name == nullptr; }
+
+// A long list (a whole script) is collected on one shared spine; the nested
+// lists its statements run push above it, so it is read by index.
 std::vector<ParseNode*> spine;
 
-void run_list(ParseNode* t) {
+void run_long_list(ParseNode* t) {
   size_t base = spine.size();
   struct Trim {
     size_t base;
     ~Trim() { spine.resize(base); }
   } trim{base};
   ParseNode* n = t;
-  while (n && n->type == tok::STMTLIST && n->name == nullptr) {
-    spine.push_back(n);
-    n = n->left;
+  for (; is_list(n); n = n->left) spine.push_back(n);
+  run_statements(n, spine.size() - base, [base](size_t k) { return spine[base + k]; });
+}
+
+// A short list (a loop body) is collected in a local array.
+void run_list(ParseNode* t) {
+  constexpr size_t kShort = 8;
+  ParseNode* local[kShort];
+  size_t depth = 0;
+  ParseNode* n = t;
+  for (; is_list(n); n = n->left) {
+    if (depth == kShort) return run_long_list(t);
+    local[depth++] = n;
   }
-  PTCall(n);
-  StatementDone();
-  for (size_t k = spine.size(); k-- > base;) {
-    ParseNode* s = spine[k];
-    SetLine(s->value.info);
-    PTCall(s->right);
-    StatementDone();
-  }
+  run_statements(n, depth, [&local](size_t k) { return local[k]; });
 }
 
 void run_loop(ParseNode* t, ParseNode* body) {
@@ -525,18 +545,68 @@ void do_assignment(ScriptValue* target, ScriptValue* value) {
 
 // ---- trees ------------------------------------------------------------------------
 
+namespace {
+
+ScriptValue eval_node(ParseNode* t);
+
+// The value of an operand: a constant or an int or float variable is read
+// right here, anything else is evaluated. Reading a variable has no side
+// effect, so the order of evaluation is the one the tree gives.
+[[gnu::always_inline]] inline ScriptValue operand(ParseNode* t) {
+  if (t) {
+    const ScriptValue* v = nullptr;
+    switch (t->type) {
+      case tok::INTCONST:
+        return MakeIntValue(t->value.ival);
+      case tok::FLOATCONST:
+        return MakeFloatValue(t->value.fval);
+      case tok::INT:
+      case tok::FLOAT:
+        v = t->value.var;
+        break;
+      case tok::LOCALVAR:
+        v = locref(t->value.ival >> 16);
+        break;
+      default:
+        break;
+    }
+    if (v) {
+      if (v->type == ScriptValue::INT || v->type == ScriptValue::FLOAT) return *v;
+      return eval_node(t);
+    }
+  }
+  return PTEval(t);
+}
+
+bool is_number(const ScriptValue& v) { return v.type == ScriptValue::INT || v.type == ScriptValue::FLOAT; }
+
+// Two numbers of one type, an int beside a float made a float (as promote
+// does); false when either is not a number.
+[[gnu::always_inline]] inline bool same_number_type(ScriptValue& a, ScriptValue& b) {
+  if (!is_number(a) || !is_number(b)) return false;
+  if (a.type != b.type) {
+    ScriptValue& low = a.type == ScriptValue::INT ? a : b;
+    low.type = ScriptValue::FLOAT;
+    low.value.r_float = low.value.r_int;
+  }
+  return true;
+}
+
+}  // namespace
+
+
 void PTCall(ParseNode* tree) {
   ScriptValue v = PTEval(tree);
   free_value(&v);
 }
 
-ScriptValue PTEval(ParseNode* t) {
+namespace {
+
+// Every node, the rare and the heavy kinds included; PTEval takes the
+// frequent ones itself and hands the rest here.
+[[gnu::noinline]] ScriptValue eval_node(ParseNode* t) {
   if (t == nullptr) return none();
   switch (t->type) {
-    case tok::INTCONST:
-      return MakeIntValue(t->value.ival);
-    case tok::FLOATCONST:
-      return MakeFloatValue(t->value.fval);
     case tok::STRCONST:
       return MakeStrValue(strsave(t->value.sval));
     case tok::INT:
@@ -560,18 +630,6 @@ ScriptValue PTEval(ParseNode* t) {
       return do_funcwithnode(name.v.value.r_str, t->left, t->right);
     }
 
-    case '+': case '-': case '*': case '/': case '%': {
-      Val a(PTEval(t->left));
-      Val b(PTEval(t->right));
-      if (a.v.type == ScriptValue::STR) CastToFloat(&a.v);
-      if (b.v.type == ScriptValue::STR) CastToFloat(&b.v);
-      promote(&a.v, &b.v);
-      if (a.v.type == ScriptValue::INT && b.v.type == ScriptValue::INT)
-        return intop(a.v.value.r_int, t->type, b.v.value.r_int);
-      if (a.v.type == ScriptValue::FLOAT && b.v.type == ScriptValue::FLOAT)
-        return floatop(t->type, a.v.value.r_float, b.v.value.r_float);
-      return none();
-    }
     case '&': case '|': case '^': case tok::AND: case tok::OR: {
       Val a(PTEval(t->left));
       Val b(PTEval(t->right));
@@ -606,13 +664,6 @@ ScriptValue PTEval(ParseNode* t) {
       CastToFloat(&b.v);
       return MakeFloatValue(pow(a.v.value.r_float, b.v.value.r_float));
     }
-    case tok::LT: case tok::LE: case tok::GT: case tok::GE: case tok::EQ: case tok::NE: {
-      Val a(PTEval(t->left));
-      Val b(PTEval(t->right));
-      promote(&a.v, &b.v);
-      if (a.v.type != b.v.type || a.v.type == 0) return none();
-      return MakeIntValue(compare(t->type, a.v, b.v));
-    }
     case '@': {
       Val a(PTEval(t->left));
       Val b(PTEval(t->right));
@@ -621,34 +672,6 @@ ScriptValue PTEval(ParseNode* t) {
       return strop(&a.v, '@', &b.v);
     }
 
-    case '=': {
-      Val v(PTEval(t->left));
-      ScriptValue* target = ResolveVar(t->value.var);
-      ScriptValue x = v.release();
-      try {
-        do_assignment(target, &x);
-      } catch (...) {
-        free_value(&x);
-        throw;
-      }
-      return none();
-    }
-    case tok::STMTLIST:
-      run_list(t);
-      return none();
-    case tok::WHILE:
-      run_loop(t, t->right);
-      return none();
-    case tok::FOR:
-      run_loop(t, t->right);
-      return none();
-    case tok::IF: {
-      SetLine(t->value.info);
-      int c = as_int(t->left);
-      ParseNode* b = t->right;
-      if (b) PTCall(c ? b->left : b->right);
-      return none();
-    }
     case tok::FOREACH: {
       ParseNode* list = t->left;
       if (list && list->type != tok::ARGUMENT && list->type != tok::ARGLIST)
@@ -681,6 +704,132 @@ ScriptValue PTEval(ParseNode* t) {
       return none();
     default:
       fatal(std::string("PTEval: unknown parse tree node ") + TokenStr(t->type));
+  }
+}
+
+// An arithmetic or comparison node whose left operand, already evaluated,
+// is a, is finished here when either operand is not a number.
+[[gnu::noinline]] ScriptValue eval_mixed(ParseNode* t, ScriptValue left, ScriptValue right, bool have_right) {
+  Val a(left);
+  Val b(have_right ? right : PTEval(t->right));
+  if (t->type == tok::LT || t->type == tok::LE || t->type == tok::GT || t->type == tok::GE || t->type == tok::EQ ||
+      t->type == tok::NE) {
+    promote(&a.v, &b.v);
+    if (a.v.type != b.v.type || a.v.type == 0) return none();
+    return MakeIntValue(compare(t->type, a.v, b.v));
+  }
+  if (a.v.type == ScriptValue::STR) CastToFloat(&a.v);
+  if (b.v.type == ScriptValue::STR) CastToFloat(&b.v);
+  promote(&a.v, &b.v);
+  if (a.v.type == ScriptValue::INT && b.v.type == ScriptValue::INT)
+    return intop(a.v.value.r_int, t->type, b.v.value.r_int);
+  if (a.v.type == ScriptValue::FLOAT && b.v.type == ScriptValue::FLOAT)
+    return floatop(t->type, a.v.value.r_float, b.v.value.r_float);
+  return none();
+}
+
+[[gnu::noinline]] ScriptValue eval_assignment(ParseNode* t, ScriptValue value) {
+  Val v(value);
+  ScriptValue* target = ResolveVar(t->value.var);
+  ScriptValue x = v.release();
+  try {
+    do_assignment(target, &x);
+  } catch (...) {
+    free_value(&x);
+    throw;
+  }
+  return none();
+}
+
+}  // namespace
+
+// The nodes a script loop spends its time in: constants, variables, the
+// arithmetic and comparisons of numbers, assignments of numbers, statement
+// lists, loops and conditionals. Kept small, so that each of the many calls
+// is cheap; everything else goes to eval_node.
+ScriptValue PTEval(ParseNode* t) {
+  if (t == nullptr) return none();
+  switch (t->type) {
+    case tok::INTCONST:
+    case tok::FLOATCONST:
+    case tok::INT:
+    case tok::FLOAT:
+      return operand(t);
+    case '+': case '-': case '*': case '/': case '%': {
+      ScriptValue a = operand(t->left);
+      if (!is_number(a)) return eval_mixed(t, a, none(), false);
+      ScriptValue b = operand(t->right);  // a holds nothing to free if this throws
+      if (!is_number(b)) return eval_mixed(t, a, b, true);
+      same_number_type(a, b);
+      if (a.type == ScriptValue::FLOAT) {
+        double x = a.value.r_float, y = b.value.r_float;
+        switch (t->type) {
+          case '+': return MakeFloatValue(x + y);
+          case '-': return MakeFloatValue(x - y);
+          case '*': return MakeFloatValue(x * y);
+          case '/': return MakeFloatValue(x / y);
+          default: return floatop(t->type, x, y);
+        }
+      }
+      unsigned x = static_cast<unsigned>(a.value.r_int), y = static_cast<unsigned>(b.value.r_int);
+      switch (t->type) {
+        case '+': return MakeIntValue(static_cast<int>(x + y));
+        case '-': return MakeIntValue(static_cast<int>(x - y));
+        case '*': return MakeIntValue(static_cast<int>(x * y));
+        default: return intop(a.value.r_int, t->type, b.value.r_int);
+      }
+    }
+    case tok::LT: case tok::LE: case tok::GT: case tok::GE: case tok::EQ: case tok::NE: {
+      ScriptValue a = operand(t->left);
+      if (!is_number(a)) return eval_mixed(t, a, none(), false);
+      ScriptValue b = operand(t->right);
+      if (!is_number(b)) return eval_mixed(t, a, b, true);
+      same_number_type(a, b);
+      if (a.type == ScriptValue::INT) {
+        int x = a.value.r_int, y = b.value.r_int;
+        switch (t->type) {
+          case tok::LT: return MakeIntValue(x < y);
+          case tok::LE: return MakeIntValue(x <= y);
+          case tok::GT: return MakeIntValue(x > y);
+          case tok::GE: return MakeIntValue(x >= y);
+          case tok::EQ: return MakeIntValue(x == y);
+          default: return MakeIntValue(x != y);
+        }
+      }
+      return MakeIntValue(compare(t->type, a, b));
+    }
+    case '=': {
+      ScriptValue v = operand(t->left);
+      ScriptValue* target = t->value.var;
+      if (target->type == ScriptValue::LOCALVAR) target = locref(target->value.r_int >> 16);
+      // A number into a variable of its own type, or an int into a float
+      // one, is stored as do_assignment would store it.
+      if (target->type == ScriptValue::INT && v.type == ScriptValue::INT) {
+        target->value.r_int = v.value.r_int;
+        return none();
+      }
+      if (target->type == ScriptValue::FLOAT && is_number(v)) {
+        target->value.r_float = v.type == ScriptValue::FLOAT ? v.value.r_float : v.value.r_int;
+        return none();
+      }
+      return eval_assignment(t, v);
+    }
+    case tok::STMTLIST:
+      run_list(t);
+      return none();
+    case tok::WHILE:
+    case tok::FOR:
+      run_loop(t, t->right);
+      return none();
+    case tok::IF: {
+      SetLine(t->value.info);
+      int c = as_int(t->left);
+      ParseNode* b = t->right;
+      if (b) PTCall(c ? b->left : b->right);
+      return none();
+    }
+    default:
+      return eval_node(t);
   }
 }
 

@@ -98,15 +98,17 @@ int SetJobPriority(int job_number, int priority) {
   return old;
 }
 
-namespace {
 int commands_running = 0;
-}  // namespace
+bool cleanups_requested = false;
+
+void RequestCleanups() { cleanups_requested = true; }
 
 CommandRunning::CommandRunning() { ++commands_running; }
 CommandRunning::~CommandRunning() { --commands_running; }
 
-void StatementDone() {
-  if (commands_running == 0) ExecuteCleanups();
+void RunRequestedCleanups() {
+  cleanups_requested = false;
+  ExecuteCleanups();
 }
 
 void ExecuteJobsPass() {
@@ -116,8 +118,13 @@ void ExecuteJobsPass() {
     JobEntry& j = job[i];
     if (j.function == nullptr) continue;
     long long seen = j.count++;
-    // Priority 0 (the simulation) runs on every pass: no division for it.
-    if (j.priority != 0 && seen % (static_cast<long long>(j.priority) + 1) != 0) continue;
+    // Priority 0 (the simulation) runs on every pass and priority 1 (the
+    // display and the keyboard) on every other: no division for either.
+    if (j.priority == 1) {
+      if (seen & 1) continue;
+    } else if (j.priority != 0 && seen % (static_cast<long long>(j.priority) + 1) != 0) {
+      continue;
+    }
     // A job (the simulation step above all) may hold element lists while
     // script code it runs ends statements: no clean-up may free them then.
     CommandRunning running;

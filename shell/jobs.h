@@ -65,7 +65,18 @@ int MaxCleanups();
 // running (no command's code further up the stack can still hold an element
 // pointer) the clean-ups run there too, so that a long batch script frees
 // the elements it deletes as it goes instead of only at the prompt.
-void StatementDone();
+// Most statements leave nothing to clean up: a script loop then pays one
+// test per statement, not a call of every clean-up function.
+extern int commands_running;
+extern bool cleanups_requested;
+void RunRequestedCleanups();
+inline void StatementDone() {
+  if (commands_running == 0 && cleanups_requested) [[unlikely]]
+    RunRequestedCleanups();
+}
+// Work for the clean-ups is waiting (an element was deleted): the next end
+// of a statement outside any command runs them.
+void RequestCleanups();
 // Brackets every command call and every job run, for StatementDone.
 struct CommandRunning {
   CommandRunning();

@@ -299,6 +299,57 @@ char* FindFileOnPath(const char* name) {
   return nullptr;
 }
 
+namespace {
+std::string startup_file_path;
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+}  // namespace
+
+void SetStartupFilePath(const char* path) { startup_file_path = path ? path : ""; }
+
+char* FindShippedFile(const char* name) {
+  static std::string found;
+  if (name == nullptr) return nullptr;
+  auto readable = [](const std::string& p) {
+    FILE* f = fopen(p.c_str(), "r");
+    if (!f) return false;
+    bool regular = IsFile(f);
+    fclose(f);
+    return regular;
+  };
+  // A name with a directory in it is taken as it stands.
+  if (strchr(name, '/')) {
+    if (!readable(name)) return nullptr;
+    found = name;
+    return found.data();
+  }
+  if (char* on_path = FindFileOnPath(name)) return on_path;
+  std::vector<std::string> dirs;
+  if (!startup_file_path.empty()) dirs.push_back(DirectoryOf(startup_file_path));
+  if (progname && *progname) {
+    std::string own = DirectoryOf(progname);
+    dirs.push_back(own);
+    dirs.push_back(own + "/startup");
+    dirs.push_back(own + "/../share/korvale");
+  }
+  for (const std::string& dir : dirs) {
+    std::string p = dir + "/" + name;
+    if (!readable(p)) continue;
+    found = p;
+    return found.data();
+  }
+  return nullptr;
+}
+
+FILE* SearchForShippedFile(const char* name, const char* mode) {
+  const char* path = FindShippedFile(name);
+  return path ? fopen(path, mode) : nullptr;
+}
+
 FILE* SearchForExecutable(const char* name, const char* mode, char** outpath) {
   if (name == nullptr) return nullptr;
   const char* path = getenv("PATH");

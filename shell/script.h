@@ -52,6 +52,14 @@ int IncludeScript(int argc, char** argv);
 int IsInclude(const char* name);
 FILE* SearchForNonScript(const char* name, const char* mode);
 char* FindFileOnPath(const char* name);
+// Files shipped with the program (colour scales, cursor bitmaps), wherever
+// it is run from: on SIMPATH first (the working directory without one),
+// then beside the start-up file that was read, then in the program's own
+// folder, its startup folder and its ../share/korvale. The path found is
+// kept until the next search; nullptr when there is none.
+void SetStartupFilePath(const char* path);
+char* FindShippedFile(const char* name);
+FILE* SearchForShippedFile(const char* name, const char* mode);
 FILE* SearchForExecutable(const char* name, const char* mode, char** outpath);
 int IsFile(FILE* file);
 void StripCR(char* text);

@@ -21,6 +21,7 @@
 #include "shell/jobs.h"
 #include "shell/terminal.h"
 #include "sys/getopt.h"
+#include "sys/leak_check.h"
 #include "sys/process.h"
 
 extern char** environ;
@@ -155,6 +156,7 @@ void do_exit(int argc, char** argv) {
   freeCommandCallbacks();
   if (!IsBatchMode()) restore_tty();
   fflush(stdout);
+  CheckLeaksNow();
   std::exit(0);
 }
 

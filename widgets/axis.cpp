@@ -233,8 +233,16 @@ void Project(Widget w) {
   const XSegment& end = ticks > 0 ? a.segs[ticks] : a.segs[0];
   int xs[] = {p.proj_x, a.title_x, a.units_x, end.x1, a.label_x[0], a.label_x[count]};
   int ys[] = {p.proj_y, a.title_y, a.units_y, end.y1, a.label_y[0], a.label_y[count]};
-  int xmin = *std::min_element(xs, xs + 6), xmax = *std::max_element(xs, xs + 6);
-  int ymin = *std::min_element(ys, ys + 6), ymax = *std::max_element(ys, ys + 6);
+  // A point that projects to no pixel (a direction of inf or nan) bounds
+  // nothing; the origin always projects.
+  int xmin = p.proj_x, xmax = p.proj_x, ymin = p.proj_y, ymax = p.proj_y;
+  for (int i = 0; i < 6; ++i) {
+    if (xs[i] == ZaPIXEL_GAP || ys[i] == ZaPIXEL_GAP) continue;
+    xmin = std::min(xmin, xs[i]);
+    xmax = std::max(xmax, xs[i]);
+    ymin = std::min(ymin, ys[i]);
+    ymax = std::max(ymax, ys[i]);
+  }
   int bx = xmin - labw / 2, by = ymin - labh;
   p.box_x = S16(bx);
   p.box_y = S16(by);

@@ -241,7 +241,7 @@ void ZaMakeCmap(const char* filename, int quiet) {
   if (dpy == nullptr) return;
   int screen = DefaultScreen(dpy);
   if (queries->cells(dpy, screen) <= 1) return;
-  FILE* f = SearchForNonScript(filename, "r");
+  FILE* f = SearchForShippedFile(filename, "r");
   if (f == nullptr) {
     if (!quiet) std::fprintf(stderr, "colormap file '%s' not found\n", filename ? filename : "(null)");
     return;

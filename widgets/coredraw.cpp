@@ -307,6 +307,15 @@ void InsertChild(Widget child) {
   Project(child);
 }
 
+// A gadget taken away leaves no trace: the window is drawn again without it
+// (unless the draw itself is going).
+void DeleteChild(Widget child) {
+  Widget draw = XtParent(child);
+  auto* super = reinterpret_cast<CompositeWidgetClass>(coredrawClassRec.core_class.superclass);
+  (*super->composite_class.delete_child)(child);
+  if (!draw->core.being_destroyed) ZaDrawForceExpose(draw);
+}
+
 void ActionSelect(Widget w, XEvent* event, String*, Cardinal*) { (*DrawClass(w)->coredraw_class.select_pix)(w, event); }
 void ActionUnselect(Widget w, XEvent* event, String*, Cardinal*) {
   (*DrawClass(w)->coredraw_class.unselect_pix)(w, event);
@@ -418,7 +427,7 @@ CoreDrawClassRec coredrawClassRec = {
         /* geometry_manager */ GeometryManager,
         /* change_managed */ ChangeManaged,
         /* insert_child */ InsertChild,
-        /* delete_child */ XtInheritDeleteChild,
+        /* delete_child */ DeleteChild,
         /* extension */ nullptr,
     },
     {nullptr},

@@ -1,4 +1,4 @@
-// Cursors made once at X start-up from bitmap files on SIMPATH, with the
+// Cursors made once at X start-up from the shipped bitmap files, with the
 // standard cursor font when a file is missing.
 #include "widgets/cursor.h"
 
@@ -40,7 +40,7 @@ Cursor CursorFromBitmap(Display* dpy, const std::string& path, XColor* black, XC
 void ZaInitCursor() {
   Display* dpy = ZkDisplay();
   if (dpy == nullptr) return;
-  const char* found = FindFileOnPath(ZaDefaultCursorFile);
+  const char* found = FindShippedFile(ZaDefaultCursorFile);
   if (found == nullptr) {
     DefaultCursor = XCreateFontCursor(dpy, 0);
     return;
@@ -63,7 +63,7 @@ void ZaInitCursor() {
     DefaultCursor = XCreateFontCursor(dpy, 0);
     return;
   }
-  const char* drag = FindFileOnPath(ZaDragCursorFile);
+  const char* drag = FindShippedFile(ZaDragCursorFile);
   if (drag) DragCursor = CursorFromBitmap(dpy, drag, &black, &white);
   if (DragCursor == None) DragCursor = XCreateFontCursor(dpy, 1);
 }

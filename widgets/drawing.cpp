@@ -48,10 +48,8 @@ void DrawText(Display* dpy, Drawable d, GC gc, XFontStruct* font, int x, int y, 
               bool image) {
   if (length <= 0 || text == nullptr) return;
   if (ZaOutputMode == 0) {
-    if (image)
-      XDrawImageString(dpy, d, gc, x, y, text, length);
-    else
-      XDrawString(dpy, d, gc, x, y, text, length);
+    // Window coordinates are 16-bit: what lies beyond them cannot show.
+    ZaDrawVisibleString(dpy, d, gc, font, x, y, text, length, -32768, 32768, image);
   } else if (ZaOutputMode == 1) {
     std::string part(text, static_cast<size_t>(length));
     if (image)
@@ -62,6 +60,33 @@ void DrawText(Display* dpy, Drawable d, GC gc, XFontStruct* font, int x, int y, 
 }
 
 }  // namespace
+
+int ZaVisibleChars(XFontStruct* font, int x, const char* text, int length, int left, int right, int* first,
+                   int* at) {
+  *first = 0;
+  *at = x;
+  if (!text || length <= 0 || left >= right) return 0;
+  auto width = [font](const char* c) { return font ? XTextWidth(font, c, 1) : 1; };
+  long column = x;
+  int i = 0;
+  while (i < length && column + width(text + i) <= left) column += width(text + i++);
+  *first = i;
+  *at = static_cast<int>(column);
+  int start = i;
+  while (i < length && column < right) column += width(text + i++);
+  return i - start;
+}
+
+void ZaDrawVisibleString(Display* dpy, Drawable d, GC gc, XFontStruct* font, int x, int y, const char* text,
+                         int length, int left, int right, bool image) {
+  int first = 0, at = 0;
+  int n = ZaVisibleChars(font, x, text, length, left, right, &first, &at);
+  if (n <= 0 || at < -32768 || at > 32767 || y < -32768 || y > 32767) return;
+  if (image)
+    XDrawImageString(dpy, d, gc, at, y, text + first, n);
+  else
+    XDrawString(dpy, d, gc, at, y, text + first, n);
+}
 
 int ZaSetPostscript(Display* dpy, Window win) {
   ZaOutputMode = 1;

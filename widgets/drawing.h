@@ -30,3 +30,14 @@ void ZaDrawLtAlignedString(Display* dpy, Drawable d, GC gc, XFontStruct* font, i
                            int length);
 void ZaDrawVertString(Display* dpy, Drawable d, GC gc, XFontStruct* font, int x, int y, const char* text,
                       int length);
+
+// The run of text[0..length) drawn from column x that falls within the
+// columns [left, right): its first character's index goes to *first and
+// that character's column to *at; the count is returned (0 when nothing
+// shows). Without a font every character counts one column.
+int ZaVisibleChars(XFontStruct* font, int x, const char* text, int length, int left, int right, int* first,
+                   int* at);
+// XDrawString (or XDrawImageString) of only the characters that show in the
+// columns [left, right), so that a very long line makes one short request.
+void ZaDrawVisibleString(Display* dpy, Drawable d, GC gc, XFontStruct* font, int x, int y, const char* text,
+                         int length, int left, int right, bool image = false);

@@ -25,6 +25,7 @@ GraphWidget G(Widget w) { return reinterpret_cast<GraphWidget>(w); }
 
 // Shared by every graph: one press is in progress at a time.
 XPoint band[5];
+bool band_shown = false;  // the band is on the screen, to be taken away by drawing it again
 const char* GraphRange = "gxmin gxmax gymin gymax";
 
 #define OFFSET(field) offsetof(GraphRec, graph.field)
@@ -127,9 +128,16 @@ void RangeChanged(Widget w) {
 void ResetGC(Widget w) {
   CoreDrawPart& d = G(w)->coredraw;
   if (d.draw_gc) XtReleaseGC(w, d.draw_gc);
+  // The rubber band is drawn by exclusive-or with foreground ^ background:
+  // on the background it shows in the foreground colour, on any visual, and
+  // a second drawing takes it away. Equal colours would change nothing, so
+  // they use black ^ white instead.
+  Display* dpy = XtDisplay(w);
+  int screen = DefaultScreen(dpy);
   XGCValues v{};
   v.function = GXxor;
-  v.foreground = G(w)->zacomposite.fg;
+  v.foreground = G(w)->zacomposite.fg ^ w->core.background_pixel;
+  if (v.foreground == 0) v.foreground = BlackPixel(dpy, screen) ^ WhitePixel(dpy, screen);
   d.draw_gc = XtGetGC(w, GCFunction | GCForeground, &v);
 }
 
@@ -173,6 +181,7 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
   GraphPart &cur = G(current)->graph, &nw = G(new_widget)->graph;
   bool fg = G(new_widget)->zacomposite.fg != G(current)->zacomposite.fg;
   bool bg = G(new_widget)->zacomposite.bg != G(current)->zacomposite.bg;
+  if (new_widget->core.background_pixel != current->core.background_pixel && !fg) ResetGC(new_widget);
   bool texts = nw.title != cur.title || nw.xlabel != cur.xlabel || nw.ylabel != cur.ylabel ||
                nw.xunits != cur.xunits || nw.yunits != cur.yunits;
   bool x_range = Differs(nw.gxmin, cur.gxmin) || Differs(nw.gxmax, cur.gxmax);
@@ -343,6 +352,7 @@ void ZaGraphSelectPix(Widget w, XEvent* event, String*, Cardinal*) {
     int x, y;
     EventPoint(event, &x, &y);
     for (XPoint& p : band) p = {static_cast<short>(x), static_cast<short>(y)};
+    band_shown = false;
   }
 }
 
@@ -365,9 +375,10 @@ void ZaGraphMotion(Widget w, XEvent* event, String*, Cardinal*) {
     (*PixClass(selected)->pix_class.motion)(selected, event);
     MoveCorner(x, y);
   } else if (selected == w) {
-    DrawBand(w);  // exclusive-or: erases the band drawn before
+    if (band_shown) DrawBand(w);  // exclusive-or: erases the band drawn before
     MoveCorner(x, y);
     DrawBand(w);
+    band_shown = true;
     XFlush(XtDisplay(w));
   } else {
     MoveCorner(x, y);
@@ -375,6 +386,7 @@ void ZaGraphMotion(Widget w, XEvent* event, String*, Cardinal*) {
 }
 
 void ZaGraphUnSelectPix(Widget w, XEvent* event, String*, Cardinal*) {
+  band_shown = false;  // the window is cleared below
   if (G(w)->coredraw.selected == w) {
     float x0, y0, x1, y1, z = 0;
     ZaBackTransform(w, band[0].x, band[0].y, &x0, &y0, &z);

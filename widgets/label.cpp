@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "widgets/drawing.h"
 #include "widgets/keywords.h"
 #include "widgets/resources.h"
 
@@ -162,14 +163,15 @@ void Redisplay(Widget w, XEvent*, Region region) {
     for (;;) {
       const char* nl = std::strchr(start, '\n');
       int n = nl ? static_cast<int>(nl - start) : static_cast<int>(std::strlen(start));
-      XDrawString(dpy, XtWindow(w), lw->label.normalGC, lw->label.labelX, baseline, start, n);
+      ZaDrawVisibleString(dpy, XtWindow(w), lw->label.normalGC, lw->label.font, lw->label.labelX, baseline, start,
+                          n, 0, w->core.width);
       if (!nl) break;
       start = nl + 1;
       baseline += line;
     }
   } else {
-    XDrawString(dpy, XtWindow(w), lw->label.normalGC, lw->label.labelX, baseline, lw->label.label,
-                lw->label.labelLength);
+    ZaDrawVisibleString(dpy, XtWindow(w), lw->label.normalGC, lw->label.font, lw->label.labelX, baseline,
+                        lw->label.label, lw->label.labelLength, 0, w->core.width);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "widgets/coredrawP.h"
 #include "widgets/drawing.h"
 #include "widgets/shape.h"
+#include "widgets/zanto.h"
 
 namespace {
 
@@ -336,8 +337,31 @@ void ZaAddPtsToPlot(Widget w, int n) {
   s.frompts = from;
   if (old > 0) {
     DrawTrace(w, p.gc, s.pts + old - 1, n - old + 1);
-    if (!(p.pixflags & ZaPIX_FLUSH_NOT) && XtIsRealized(Draw(w))) XFlush(XtDisplay(Draw(w)));
+    if (!(p.pixflags & ZaPIX_FLUSH_NOT) && XtIsRealized(Draw(w))) ZkFlushSoon(XtDisplay(Draw(w)));
   }
+}
+
+void ZaMovePlotArrays(Widget w, double* xpts, double* ypts, int npts, int unchanged) {
+  if (!w) return;
+  PixPart& p = PL(w)->pix;
+  PlotPart& s = PL(w)->plot;
+  unchanged = std::min({unchanged, npts, s.npts});
+  // A shown range that does not start at the first point is left to the
+  // resource path, as is a trace that changed throughout.
+  if (unchanged <= 0 || s.frompts != 0 || npts > s.topts || !xpts || !ypts) {
+    XtVaSetValues(w, XtNxpts, xpts, XtNypts, ypts, XtNnpts, npts, nullptr);
+    return;
+  }
+  s.xpts = xpts;
+  s.ypts = ypts;
+  Grow(s, npts);
+  s.npts = npts;
+  if (unchanged >= npts || (p.pixflags & (ZaPIX_VISIBLE_NOT | ZaPIX_RESIZABLE_NOT))) return;
+  s.incremental = 1;
+  s.frompts = unchanged;
+  Project(w);
+  s.incremental = 0;
+  s.frompts = 0;
 }
 
 void ZaUpdateWavePlot(Widget w) {
@@ -348,5 +372,5 @@ void ZaUpdateWavePlot(Widget w) {
   DrawTrace(w, s.erase_gc, s.pts, Shown(s));
   Project(w);
   DrawTrace(w, p.gc, s.pts, Shown(s));
-  if (!(p.pixflags & ZaPIX_FLUSH_NOT) && XtIsRealized(Draw(w))) XFlush(XtDisplay(Draw(w)));
+  if (!(p.pixflags & ZaPIX_FLUSH_NOT) && XtIsRealized(Draw(w))) ZkFlushSoon(XtDisplay(Draw(w)));
 }

@@ -33,6 +33,11 @@ extern WidgetClass plotObjectClass;
 // The caller has stored the values of points npts..n-1: project and draw
 // only those, joined to the last point drawn before.
 void ZaAddPtsToPlot(Widget plot, int n);
+// The caller's values now lie in xpts, ypts (a table grown by copying, or
+// compressed in place) and number npts; points below `unchanged` hold the
+// values the gadget projected last, so only the rest are projected anew.
+// With unchanged 0 this is setting the three resources.
+void ZaMovePlotArrays(Widget plot, double* xpts, double* ypts, int npts, int unchanged);
 // The caller has overwritten points 0..npts-1: erase the old trace and draw
 // the new one.
 void ZaUpdateWavePlot(Widget plot);

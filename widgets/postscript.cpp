@@ -2,6 +2,7 @@
 // figure operators, and the file or spooler the page goes to.
 #include "widgets/postscript.h"
 
+#include <X11/IntrinsicP.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+
+#include "widgets/zanto.h"
 
 namespace {
 
@@ -32,6 +36,24 @@ float page_scale = 1.0f;
 float pix_scale = 1.0f;
 long current_gray = -1;
 int current_line = -1;
+
+// The page's colours: the display and colormap its pixels are read in,
+// whether the window's background is dark, and the grays found so far.
+Display* page_display = nullptr;
+Colormap page_colormap = 0;
+unsigned long page_background = 0;
+bool have_background = false;
+bool dark_background = false;
+std::unordered_map<unsigned long, float> page_grays;
+
+// A pixel's luminance, 0 black to 1 white, from the colour the colormap
+// holds for it: the same on TrueColor and on colour-index visuals.
+float Luminance(unsigned long pixel) {
+  XColor c{};
+  c.pixel = pixel;
+  XQueryColor(page_display, page_colormap, &c);
+  return static_cast<float>((0.299 * c.red + 0.587 * c.green + 0.114 * c.blue) / 65535.0);
+}
 
 // The page's y axis points up; the window's points down.
 int Y(int y) { return global_window_height - y; }
@@ -201,6 +223,15 @@ int PreparePS(Display* dpy, Window win, float scale) {
       return 0;
     }
   }
+  page_display = dpy;
+  page_colormap = a.colormap ? a.colormap : DefaultColormap(dpy, DefaultScreen(dpy));
+  page_grays.clear();
+  // A widget's window has the widget's background; a bare window is taken
+  // to have the black one XCreateSimpleWindow gives by default.
+  Widget w = dpy == ZkDisplay() ? XtWindowToWidget(dpy, win) : nullptr;
+  page_background = w ? w->core.background_pixel : BlackPixel(dpy, DefaultScreen(dpy));
+  have_background = true;
+  dark_background = Luminance(page_background) < 0.5f;
   PSHeader(&a, scale);
   return 1;
 }
@@ -225,6 +256,9 @@ void PSHeader(XWindowAttributes* attributes, float scale) {
 void FinishPS() {
   current_line = -1;
   current_gray = -1;
+  page_display = nullptr;
+  have_background = false;
+  page_grays.clear();
   if (PSfp == nullptr) return;
   std::fputs("showpage ", PSfp);
   bool write_failed = std::ferror(PSfp) != 0;
@@ -244,22 +278,29 @@ void FinishPS() {
     std::fprintf(stderr, "printing to printer '%s' failed\n", printer_name.c_str());
 }
 
+// The gray of a pixel as the screen shows it: its luminance on the scale
+// 0..256, mapped so that min_gray prints black and max_gray white. In
+// inverse mode the page is the window on white paper: the background
+// prints white, and on a dark background every gray turns round so that
+// light ink prints dark. Outside a page the pixel value itself is the gray.
 float ComputeGray(unsigned long pixel) {
-  float g = static_cast<float>(static_cast<long>(pixel) - min_gray) / static_cast<float>(max_gray - min_gray);
-  return inverse ? 1.0f - g : g;
+  float level = page_display ? 256.0f * Luminance(pixel) : static_cast<float>(static_cast<long>(pixel));
+  float g = (level - static_cast<float>(min_gray)) / static_cast<float>(max_gray - min_gray);
+  if (!inverse) return g;
+  if (have_background && pixel == page_background) return 1.0f;
+  return dark_background ? 1.0f - g : g;
 }
 
-void PSSetPixel(Display* dpy, unsigned long pixel) {
+void PSSetPixel(Display*, unsigned long pixel) {
   if (static_cast<long>(pixel) == current_gray) return;
   current_gray = static_cast<long>(pixel);
   if (!PSfp) return;
-  int screen = DefaultScreen(dpy);
-  if (pixel == BlackPixel(dpy, screen))
-    std::fprintf(PSfp, "%d setgray\n", inverse);
-  else if (pixel == WhitePixel(dpy, screen))
-    std::fprintf(PSfp, "%d setgray\n", inverse == 0 ? 1 : 0);
+  auto found = page_grays.find(pixel);
+  float g = found != page_grays.end() ? found->second : (page_grays[pixel] = ComputeGray(pixel));
+  if (g == 0.0f || g == 1.0f)
+    std::fprintf(PSfp, "%d setgray\n", static_cast<int>(g));
   else
-    std::fprintf(PSfp, "%f setgray\n", ComputeGray(pixel));
+    std::fprintf(PSfp, "%f setgray\n", g);
 }
 
 void PSSetLineWidth(int width) {

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "widgets/drawing.h"
+
 namespace {
 
 constexpr Dimension kManyLines = 0x7fff;
@@ -412,17 +414,20 @@ const char default_translations[] =
 
 // One line, tabs expanded to 8 cells of the widest character when the text
 // is not editable.
+// Only what falls inside the window is sent.
 void DrawLine(TextWidget tw, Display* dpy, Window win, GC gc, int x, int baseline, const char* s, int n) {
+  XFontStruct* font = tw->label.font;
+  int right = tw->core.width;
   if (tw->text.editable) {
-    if (n > 0) XDrawString(dpy, win, gc, x, baseline, s, n);
+    ZaDrawVisibleString(dpy, win, gc, font, x, baseline, s, n, 0, right);
     return;
   }
-  int cell = tw->label.font->max_bounds.width;
+  int cell = font->max_bounds.width;
   for (;;) {
     const char* tab = static_cast<const char*>(std::memchr(s, '\t', static_cast<size_t>(n)));
     int k = tab ? static_cast<int>(tab - s) : n;
-    if (k > 0) XDrawString(dpy, win, gc, x, baseline, s, k);
-    if (!tab) return;
+    ZaDrawVisibleString(dpy, win, gc, font, x, baseline, s, k, 0, right);
+    if (!tab || x >= right) return;
     x += (k - k % 8 + 8) * cell;
     s += k + 1;
     n -= k + 1;
@@ -431,9 +436,12 @@ void DrawLine(TextWidget tw, Display* dpy, Window win, GC gc, int x, int baselin
 
 void Redisplay(Widget w, XEvent*, Region region) {
   TextWidget tw = T(w);
-  if (region && XRectInRegion(region, tw->label.labelX, tw->label.labelY,
-                              static_cast<unsigned>(tw->text.contentWidth + 6),
-                              static_cast<unsigned>(tw->text.contentHeight)) == RectangleOut)
+  // The text's box as far as the window holds it: a region's coordinates
+  // are 16-bit, and a box wider than that would seem to miss every region.
+  int box_w = std::min(tw->text.contentWidth + 6, static_cast<int>(w->core.width));
+  int box_h = std::min(tw->text.contentHeight, static_cast<int>(w->core.height));
+  if (region && XRectInRegion(region, tw->label.labelX, tw->label.labelY, static_cast<unsigned>(std::max(box_w, 0)),
+                              static_cast<unsigned>(std::max(box_h, 0))) == RectangleOut)
     return;
   if (!XtIsRealized(w) || !tw->label.font || !tw->text.textBuffer) return;
   Display* dpy = XtDisplay(w);
@@ -442,9 +450,11 @@ void Redisplay(Widget w, XEvent*, Region region) {
   int line = LineHeight(tw), m = Margin(tw);
   int first = tw->label.labelY + tw->label.font->max_bounds.ascent + tw->text.scrollOffset;
   const char* b = tw->text.textBuffer;
+  int ascent = tw->label.font->max_bounds.ascent, descent = tw->label.font->max_bounds.descent;
   ForLines(tw, [&](int k, int start, int end) {
     int baseline = first + k * line;
-    DrawLine(tw, dpy, win, gc, m, baseline, b + start, end - start);
+    if (baseline + descent >= 0 && baseline - ascent < static_cast<int>(w->core.height))
+      DrawLine(tw, dpy, win, gc, m, baseline, b + start, end - start);
     if (tw->text.editable && start <= tw->text.point && tw->text.point <= end) {
       int cx = m + Width(tw, b + start, tw->text.point - start), cy = baseline;
       XDrawLine(dpy, win, gc, cx, cy, cx - 3, cy + 3);

@@ -26,5 +26,10 @@ Widget ZkCreateTopLevelShell(const char* name);
 // Asks the window manager to honour (x, y) as a user-chosen position.
 void ZaWMPositionHack(Widget shell, int x, int y);
 
-// The job the start-up adds (the job table calls functions without result).
+// The job the start-up adds (the job table calls functions without result):
+// during a run it dispatches events only every few milliseconds of wall time.
 void ZkEventLoopJob();
+// Drawing done by clocked gadgets: flushed at once outside a run; during a
+// run at most once per frame of the screen, and the rest when the run ends.
+void ZkFlushSoon(Display* display);
+void ZkFlushPending();

@@ -4,11 +4,14 @@
 #include <X11/StringDefs.h>
 #include <X11/Xutil.h>
 
+#include <time.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "kernel/library.h"
 #include "shell/jobs.h"
 #include "widgets/colorscale.h"
 #include "widgets/cursor.h"
@@ -34,9 +37,71 @@ String fallback_resources[] = {
 
 bool job_added = false;
 
+// An X error is reported and the session goes on; Xlib's own handler would
+// end the program over one refused request.
+int ReportXError(Display* dpy, XErrorEvent* error) {
+  char text[256] = "";
+  XGetErrorText(dpy, error->error_code, text, sizeof text);
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", error->request_code);
+  char request[128] = "";
+  XGetErrorDatabaseText(dpy, "XRequest", number, number, request, sizeof request);
+  ZkError("X error: %s, request %s", text, request);
+  return 0;
+}
+
+// While a run keeps the job table busy its passes come a fraction of a
+// microsecond apart: the event job then looks at the X socket only once
+// kPollMs of wall time have gone by, and drawn output waits to be flushed
+// until a frame of the screen has gone by. The coarse monotonic clock costs
+// a few nanoseconds to read and ticks every few milliseconds, which is all
+// the precision either needs.
+constexpr long long kPollMs = 8;    // a key or click is seen well within 50 ms
+constexpr long long kFrameMs = 16;  // about the refresh period of a screen
+long long last_poll_ms = 0;
+long long last_flush_ms = 0;
+Display* flush_pending = nullptr;
+
+long long CoarseMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void FlushNow(Display* display, long long now) {
+  XFlush(display);
+  flush_pending = nullptr;
+  last_flush_ms = now;
+}
+
 }  // namespace
 
-void ZkEventLoopJob() { ZkEventLoop(); }
+void ZkEventLoopJob() {
+  long long now = CoarseMs();
+  if (GrabCpu()) {
+    if (now - last_poll_ms < kPollMs) return;
+    last_poll_ms = now;
+  }
+  ZkEventLoop();
+  if (flush_pending && now - last_flush_ms >= kFrameMs) FlushNow(flush_pending, now);
+}
+
+void ZkFlushSoon(Display* display) {
+  if (!display) return;
+  // Outside a run every drawing is shown at once, as a script expects.
+  if (!GrabCpu()) {
+    XFlush(display);
+    flush_pending = nullptr;
+    return;
+  }
+  flush_pending = display;
+  long long now = CoarseMs();
+  if (now - last_flush_ms >= kFrameMs) FlushNow(display, now);
+}
+
+void ZkFlushPending() {
+  if (flush_pending) FlushNow(flush_pending, CoarseMs());
+}
 
 void ZkInitialize() {
   if (application_data.initialised) return;
@@ -53,6 +118,7 @@ void ZkInitialize() {
     return;
   }
   application_data.initialised = True;
+  XSetErrorHandler(ReportXError);
   int argc = 0;
   XtDisplayInitialize(application_data.context, application_data.display, "korvale", "Korvale", nullptr,
                       0, &argc, nullptr);
@@ -61,6 +127,8 @@ void ZkInitialize() {
   if (!job_added) {
     RegisterJobFunction(ZkEventLoopJob);
     AddJob(ZkEventLoopJob, 1);
+    // The last points of a run are shown when it ends.
+    AddRunEndHook(ZkFlushPending);
     job_added = true;
   }
 }
@@ -125,7 +193,9 @@ Widget ZkCreateTopLevelShell(const char* /*name*/) {
   int depth = ZaGetUsedDepth();
   Visual* visual = ZaGetUsedVisual();
   Colormap cmap = ZaGetUsedColormap();
-  Widget shell = XtVaAppCreateShell("korvale", "Korvale", topLevelShellWidgetClass, dpy,
+  // An application shell, so that the window's class and the root of every
+  // resource lookup below it is the application's own "Korvale".
+  Widget shell = XtVaAppCreateShell("korvale", "Korvale", applicationShellWidgetClass, dpy,
                                     XtNmappedWhenManaged, False, XtNallowShellResize, True, XtNinput, True,
                                     XtNcolormap, cmap, XtNvisual, visual, XtNdepth, depth,
                                     XtNbackgroundPixmap, None, XtNx, 0, XtNy, 0, XtNwidth, 300, XtNheight,

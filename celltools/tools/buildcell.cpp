@@ -172,8 +172,7 @@ Element* CopyInto(Element* source, Element* parent, const std::string& name, int
   NoteChild(parent, copy);
   ElementHashPutTree(copy);
   CopyMsgs(source, copy);
-  if (!CopyAction(source, copy)) {
-    DeleteElement(copy);
+  if (!CopyActionOrAbandon(source, copy)) {
     SetRecentElement(nullptr);
     return nullptr;
   }
@@ -557,9 +556,12 @@ Element* add_compartment(int flags, const std::string& name, std::string parent,
 
 // ---- one data line ------------------------------------------------------------------------
 
+// The most compartments one data line is split into by -lambdasplit.
+constexpr int kMaxSplitPieces = 10000;
+
 void parse_compartment(int flags, const std::string& name, const std::string& parent,
                        const std::vector<CellPair>& pairs, float x, float y, float z, float x0, float y0,
-                       float z0, float dia) {
+                       float z0, float dia, int lineno) {
   CellReaderState& st = ReaderState();
   float sx, sy, sz;
   if (parent == "none") {
@@ -596,7 +598,16 @@ void parse_compartment(int flags, const std::string& name, const std::string& pa
       len = std::sqrt(dx * dx + dy * dy + dz * dz);
       float E = static_cast<float>(len / lambda);
       if (E > st.MLambda && std::isfinite(E)) {
-        t = static_cast<int>(E / st.MLambda) + 1;
+        // A line so long that it would make more pieces than any cell has
+        // compartments is a mistake in the file, not a cable to build.
+        const float q = E / st.MLambda;
+        if (!(q < kMaxSplitPieces)) {
+          ReportError(" during readcell: line %d: compartment '%s' would be split into %.0f pieces (at most %d): "
+                      "the line is skipped\n",
+                      lineno, name.c_str(), std::floor(static_cast<double>(q)) + 1, kMaxSplitPieces);
+          return;
+        }
+        t = static_cast<int>(q) + 1;
         if (t > st.MaxSplit) st.MaxSplit = t;
         len /= t, dx /= t, dy /= t, dz /= t;
         std::printf("Splitting %s (%f) into %d\n", name.c_str(), E, t);

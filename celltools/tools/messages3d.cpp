@@ -94,7 +94,7 @@ bool FillSlots(const char* who, const std::vector<SlotSpec>& specs, Element* src
     bool ok = false;
     if (GetFieldListProt(src->object, sp.text.c_str()) != FIELD_HIDDEN) {
       int code = 0;
-      if (char* adr = GetFieldAdr(src, sp.text.c_str(), &code)) {
+      if (char* adr = GetSlotFieldAdr(src, sp.text.c_str(), &code)) {
         s.data = adr;
         AssignSlotFunc(&s, code);
         ok = true;

@@ -491,8 +491,7 @@ void do_cell_sheet(int argc, char** argv) {
       Attach(dest, copy);
       ElementHashPutTree(copy);
       CopyMsgs(proto, copy);
-      if (!CopyAction(proto, copy)) {
-        DeleteElement(copy);
+      if (!CopyActionOrAbandon(proto, copy)) {
         ForgetCellIndex();
         return;
       }

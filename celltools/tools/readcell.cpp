@@ -609,7 +609,7 @@ int read_data(const std::string& line, int lineno, int flags) {
     ScanFloat(w[i + 1], &value);
     pairs.push_back({w[i], value});
   }
-  parse_compartment(flags, name, parent, pairs, x, y, z, x0, y0, z0, dia);
+  parse_compartment(flags, name, parent, pairs, x, y, z, x0, y0, z0, dia, lineno);
   state.lastname = name;
   return 1;
 }

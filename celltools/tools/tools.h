@@ -193,7 +193,7 @@ struct CellPair {
 
 void parse_compartment(int flags, const std::string& name, const std::string& parent,
                        const std::vector<CellPair>& pairs, float x, float y, float z, float x0, float y0,
-                       float z0, float dia);
+                       float z0, float dia, int lineno);
 Element* add_compartment(int flags, const std::string& name, std::string parent, float* surface,
                          float* volume, int split_piece, float len, float dia, float x0, float y0, float z0,
                          float x, float y, float z);

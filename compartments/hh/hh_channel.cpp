@@ -489,6 +489,9 @@ void TracedStep(hh_channel_type* h) {
       if (r == 0) {
         h->X = values[0];
         h->Y = values[1];
+        // The conductance the next step hands on follows from the gates:
+        // recomputed, the run goes on as it went on from the save.
+        Conductance(h);
       }
       return r;
     }

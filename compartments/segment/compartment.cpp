@@ -307,7 +307,9 @@ void NoteAxialTimeConstant(compartment_type* c, bool symmetric) {
   }
   if (r == 0.0) return;
   double dt = clock_value[c->flags & ELEMENT_CLOCK_MASK];
-  if (dt > 0 && r * c->Cm < dt) {
+  // Ra and Cm are single precision: a time constant typed equal to the step
+  // (1e7 ohm times 1e-11 F at 0.1 ms) is not below it.
+  if (dt > 0 && r * c->Cm < dt * (1.0 - 1e-6)) {
     ++fast_axial_count;
     fast_axial_dt = dt;
   }

@@ -1,5 +1,7 @@
 // The draw library's loader: its field tables, the action numbers it adds,
 // the pixflags commands and its object types.
+#include <cstring>
+
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
 #include "gui/za.h"
@@ -211,9 +213,37 @@ const ObjectRow kDrawObjects[] = {
 
 };
 
+// How many entries the arrays behind the pointer fields of cells and trees
+// hold, so that indices into them are checked.
+long DrawExtent(const char* owner, const FieldInfo* info, const void* pointer) {
+  if (!info || !info->name) return -1;
+  const char* name = info->name;
+  auto is = [name](const char* field) { return !std::strcmp(name, field); };
+  if (!std::strncmp(name, "xcell_type.", 11)) {
+    const xcell_type* c = reinterpret_cast<const xcell_type*>(owner);
+    if (is("xcell_type.fromlist") || is("xcell_type.tolist") || is("xcell_type.shapelist") ||
+        is("xcell_type.fieldref"))
+      return pointer ? c->allocated_pts : 0;
+    if (is("xcell_type.names")) return pointer == c->names ? c->allocated_pts : -1;
+    return -1;
+  }
+  if (!std::strncmp(name, "xtree_type.", 11)) {
+    const xtree_type* t = reinterpret_cast<const xtree_type*>(owner);
+    if (is("xtree_type.ptlist")) return pointer ? t->ncoords : 0;
+    if (is("xtree_type.fromlist") || is("xtree_type.tolist") || is("xtree_type.arrowflags"))
+      return pointer ? t->max_nlist : 0;
+    if (is("xtree_type.msgarrows")) return pointer ? t->max_nmsgtypes : 0;
+    if (is("xtree_type.shapes") || is("xtree_type.shapevals"))
+      return pointer == t->shapes || pointer == t->shapevals ? t->nshapes : -1;
+    return -1;
+  }
+  return -1;
+}
+
 }  // namespace
 
 void STARTUP_draw() {
+  AddPointerExtentFunc(DrawExtent);
   for (const ActionNumber& a : kDrawActions) AddAction(a.name, a.number);
   AddFunc("xpixflags", do_pixflags, "char*");
   HashFunc("do_pixflags", do_pixflags, "char*");

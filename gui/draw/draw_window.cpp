@@ -13,6 +13,7 @@
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
 #include "gui/za.h"
+#include "kernel/owned_text.h"
 #include "kernel/kernel.h"
 #include "shell/debug.h"
 #include "shell/shell.h"
@@ -98,8 +99,7 @@ void DeleteDraw(Element* element) {
 }
 
 void SetText(char** field, const char* text) {
-  FreeString(*field);
-  *field = CopyString(text);
+  PutOwnedText(field, text);
 }
 
 void DrawDefaults(Element* element) {

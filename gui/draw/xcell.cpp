@@ -20,6 +20,7 @@
 #include "gui/draw/draw_struct.h"
 #include "gui/slot_read.h"
 #include "gui/za.h"
+#include "kernel/owned_text.h"
 #include "kernel/element_watch.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
@@ -238,8 +239,7 @@ bool IsAncestorOrSelf(Element* ancestor, Element* e) {
 }
 
 void StoreText(char** field, const char* text) {
-  FreeString(*field);
-  *field = CopyString(text);
+  PutOwnedText(field, text);
 }
 
 // Per element, the elements its points and its colour messages were made
@@ -463,7 +463,7 @@ int CreateCell(xcell_type* c, Action* action) {
   c->soma = -1;
   c->autodia = 1;
   c->diarange = -20;
-  c->cellmode = CopyString("endcoords");
+  PutOwnedText(&c->cellmode, "endcoords");
   if (!ok) {
     ReportError("xcell %s: out of memory\n", Pathname(c));
     FreeCell(c);

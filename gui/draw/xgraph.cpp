@@ -363,10 +363,7 @@ int zaCopyToOverlay(Element* overlay, Element* plot) {
   }
   Attach(overlay, copy);
   zaHashNewChild(copy);
-  if (!CopyAction(plot, copy)) {
-    DeleteElement(copy);
-    return 0;
-  }
+  if (!CopyActionOrAbandon(plot, copy)) return 0;
   return 1;
 }
 

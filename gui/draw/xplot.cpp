@@ -16,6 +16,7 @@
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
 #include "gui/za.h"
+#include "kernel/owned_text.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/library.h"
@@ -187,24 +188,33 @@ void Squish(xplot_type* p) {
   p->npts = p->compressed_pts = w;
 }
 
-void GrowWhenTight(xplot_type* p) {
+void ExpandTables(xplot_type* p, int unchanged);
+
+// Points below `unchanged` are where and as the gadget last saw them.
+void ShowMoved(xplot_type* p, int unchanged) {
+  if (Widget w = W(p)) ZaMovePlotArrays(w, p->xpts->table, p->ypts->table, p->npts, unchanged);
+}
+
+void GrowWhenTight(xplot_type* p, int unchanged) {
   if (p->allocated_pts - p->npts < kRoom)
-    zaExpandPlot(p);
+    ExpandTables(p, unchanged);
   else
-    SetGadgetNpts(p, p->npts);
+    ShowMoved(p, unchanged);
 }
 
 }  // namespace
 
-void zaExpandPlot(Element* element) {
-  xplot_type* p = P(element);
+namespace {
+
+// unchanged < 0: the gadget takes the tables as new resources.
+void ExpandTables(xplot_type* p, int unchanged) {
   int divisions = p->npts + kRoom;
   interpol_struct* x = TableLike(p->xpts, divisions, 0, 1);
   interpol_struct* y = TableLike(p->ypts, divisions, 0, 1);
   if (!x || !y) {
     AssignTable(&x, nullptr);
     AssignTable(&y, nullptr);
-    ReportError("xplot %s: no memory to grow the plot to %d points\n", Pathname(element), divisions);
+    ReportError("xplot %s: no memory to grow the plot to %d points\n", Pathname(p), divisions);
     return;
   }
   // Entries past the old capacity start at 0 (a fresh table is zeroed).
@@ -213,8 +223,17 @@ void zaExpandPlot(Element* element) {
   AssignTable(&p->xpts, x);
   AssignTable(&p->ypts, y);
   p->allocated_pts = divisions;
-  PushArrays(p);
+  // Points that moved without changing keep their projection, so a long
+  // run is not projected anew every thousand points.
+  if (unchanged < 0)
+    PushArrays(p);
+  else
+    ShowMoved(p, unchanged);
 }
+
+}  // namespace
+
+void zaExpandPlot(Element* element) { ExpandTables(P(element), -1); }
 
 void zaHandleMemory(Element* element) {
   xplot_type* p = P(element);
@@ -227,10 +246,13 @@ void zaHandleMemory(Element* element) {
   // screen; the next exposure draws it anew.)
   if ((mode == 'r' || mode == 'o') && W(p)) zaUpdateParentDraw(p);
   switch (mode) {
-    case 's':
+    case 's': {
+      // Points below compressed_pts are left where they are.
+      int unchanged = p->compressed_pts;
       Squish(p);
-      GrowWhenTight(p);
+      GrowWhenTight(p, unchanged);
       break;
+    }
     case 'h': {
       int kept = 0;
       for (int i = 0; i < p->npts; i += 2, kept++) {
@@ -239,7 +261,7 @@ void zaHandleMemory(Element* element) {
       }
       p->npts = kept;
       p->compressed_pts = std::min(p->compressed_pts, kept);
-      GrowWhenTight(p);
+      GrowWhenTight(p, 0);
       break;
     }
     case 'r': {
@@ -262,7 +284,7 @@ void zaHandleMemory(Element* element) {
       p->npts = std::max(0, p->npts - 1);
       break;
     default:
-      zaExpandPlot(p);
+      ExpandTables(p, p->npts);
       break;
   }
 }
@@ -444,8 +466,8 @@ int Create(xplot_type* p, Action* action) {
     return 0;
   }
   p->labelpix = nullptr;
-  p->memory_mode = CopyString("squish");
-  p->linestyle = CopyString("LineSolid");
+  PutOwnedText(&p->memory_mode, "squish");
+  PutOwnedText(&p->linestyle, "LineSolid");
   p->allocated_pts = kRoom;
   p->auto_mode = kAutoSquish;
   Widget gadget = XtVaCreateManagedWidget(p->name ? p->name : "plot", plotObjectClass, draw, XtNxpts,

@@ -18,6 +18,7 @@
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
 #include "gui/za.h"
+#include "kernel/owned_text.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/library.h"
@@ -166,8 +167,7 @@ void DestroyGadget(Widget w) {
 Widget GadgetOf(const void* element) { return reinterpret_cast<Widget>(static_cast<const xpix_type*>(element)->widget); }
 
 void SetText(char** field, const char* text) {
-  FreeString(*field);
-  *field = CopyString(text);
+  PutOwnedText(field, text);
 }
 
 // Pushes one field through its rows, as a setting of it would.

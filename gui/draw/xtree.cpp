@@ -19,6 +19,7 @@
 #include "gui/draw/draw_struct.h"
 #include "gui/za.h"
 #include "kernel/dump.h"
+#include "kernel/owned_text.h"
 #include "kernel/element_watch.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
@@ -59,9 +60,8 @@ Widget Gadget(const xtree_type* t) { return reinterpret_cast<Widget>(t->widget);
 bool Is(const char* text, const char* word) { return text && std::strcmp(text, word) == 0; }
 bool Empty(const char* text) { return !text || !text[0]; }
 
-// Field texts follow the kernel's rule: a new text is a fresh copy and the
-// old one is not freed (an element copy may still refer to it).
-void SetText(char** field, const char* text) { *field = CopyString(text); }
+// Field texts follow the kernel's rule (kernel/owned_text.h).
+void SetText(char** field, const char* text) { PutOwnedText(field, text); }
 
 bool ObjMode(const xtree_type* t) { return Is(t->treemode, "obj_grid") || Is(t->treemode, "obj_custom"); }
 
@@ -437,7 +437,10 @@ bool ScaleShapes(Element* element, const char* value) {
       if (at) ScaleTable(*reinterpret_cast<interpol_struct**>(at), sy);
     }
   }
-  return !children.empty();
+  if (children.empty()) return false;
+  // Smaller shapes would leave the larger ones they replace on screen.
+  zaUpdateParentDraw(element);
+  return true;
 }
 
 // ---- the gadget ---------------------------------------------------------------------------------
@@ -526,6 +529,12 @@ int CreateTree(Element* element, Action* action) {
     static char create_name[] = "CREATE";
     Action create{create_name, CREATE, element, 12, words, nullptr};
     Create("xshape", "shape", element, &create, 0);
+    // A -sizescale option came before the shape it scales.
+    if (t->sizescale != 1.0) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.17g", t->sizescale);
+      if (ScaleShapes(element, text)) ZaProjectTree(Gadget(t));
+    }
   }
   return 1;
 }

@@ -16,6 +16,7 @@
 #include "gui/draw/draw_struct.h"
 #include "gui/slot_read.h"
 #include "gui/za.h"
+#include "kernel/owned_text.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/library.h"
@@ -147,6 +148,8 @@ bool ScaleTemplates(Element* parent, const char* value) {
   for (int i = 0; scale && i < children.count; i++)
     for (interpol_struct* t : {children.child[i]->xpts, children.child[i]->ypts, children.child[i]->zpts})
       if (t) scale(t, "sy", value);
+  // Smaller templates would leave the larger ones they replace on screen.
+  zaUpdateParentDraw(parent);
   return true;
 }
 
@@ -326,7 +329,7 @@ int Create(xvar_type* v, Action* action) {
   Widget draw = zaFindParentDraw(v);
   if (!draw) return 0;
   v->autolimits = 1;
-  v->varmode = CopyString("colorboxview");
+  PutOwnedText(&v->varmode, "colorboxview");
   v->color_val = 1;
   v->morph_val = 1;
   v->sizescale = 1.0;

@@ -23,6 +23,7 @@
 #include "gui/draw/draw_struct.h"
 #include "gui/slot_read.h"
 #include "gui/za.h"
+#include "kernel/owned_text.h"
 #include "kernel/fields.h"
 #include "kernel/element_watch.h"
 #include "kernel/kernel.h"
@@ -630,7 +631,7 @@ int Create(xview_type* v, Action* action) {
   Widget draw = zaFindParentDraw(v);
   if (!draw) return 0;
   v->value = static_cast<char*>(std::calloc(kValueBytes, 1));
-  v->valuemode = CopyString("path");
+  PutOwnedText(&v->valuemode, "path");
   interpol_struct** fields[3] = {&v->xpts, &v->ypts, &v->zpts};
   for (interpol_struct** f : fields) {
     *f = nullptr;
@@ -641,7 +642,7 @@ int Create(xview_type* v, Action* action) {
   v->ncoords = 0;
   v->autolimits = 1;
   v->sizescale = 1;
-  v->viewmode = CopyString("colorboxview");
+  PutOwnedText(&v->viewmode, "colorboxview");
   v->color_val = 1;
   v->morph_val = 1;
   for (int k = 0; k < 5; k++) {

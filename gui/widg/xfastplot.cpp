@@ -17,6 +17,7 @@
 
 #include "gui/widg/widg.h"
 #include "gui/za.h"
+#include "kernel/owned_text.h"
 #include "kernel/fields.h"
 #include "kernel/library.h"
 #include "shell/builtins.h"
@@ -660,7 +661,7 @@ int Create(xfastplot_type* fp, Action* action) {
   fp->rborder = 0;
   fp->tborder = 0;
   fp->bborder = 20;
-  for (int i = 0; i < kTexts; i++) *Texts(fp, i) = CopyString("");
+  for (int i = 0; i < kTexts; i++) PutOwnedText(Texts(fp, i), "");
   fp->shortptr_flag = 0;
   fp->plotmode = 0;
   fp->wid = fp->ht = 0;

@@ -87,6 +87,7 @@ struct HinesStep {
   std::vector<int> parent;      // by solver position: results index of the parent's x
   size_t backward = 0;          // first backward constant in ravals
   unsigned long generation = 0; // of the elimination constants the kept values belong to; 0: none
+  int stepped = -1;             // current_step at the solver's last PROCESS; -1: none since RESET
 };
 
 int HinesSolver(Element* element, Action* action);
@@ -170,6 +171,9 @@ int h_check_msgs(Hsolve* hsolve, Element* element, int kind, int childtype, int 
 int h_has_output(Element* element);
 void h_store_out(Hsolve* hsolve, int kind, int position, int child);
 void h_in_msgs(Hsolve* hsolve);
+// Adds the fluxes that neutral children send to concentrations, after the
+// channels' own (which chanmodes 4 and 5 start from 0 each step).
+void h_in_flux(Hsolve* hsolve);
 void h_out_msgs(Hsolve* hsolve);
 void h_free_msgs(Hsolve* hsolve);
 // The position and child of a solved element; -1 when it is not one.
@@ -186,6 +190,8 @@ int do_chip_hh4_update(Hsolve* hsolve);
 int do_chip_hh4ni_update(Hsolve* hsolve);
 // A spike of the solver's spike generator.
 void h_dospike_event(Hsolve* hsolve);
+// True while a solved spike generator's events are being delivered.
+bool h_solved_spike_sending();
 // Delivers the due events of the solved synaptic channel `m` of synapse
 // type offset s; returns its new X.
 double h_dosynchan(Hsolve* hsolve, int s, int m);

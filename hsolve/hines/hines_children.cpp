@@ -100,6 +100,17 @@ class Collector {
   void ValueLayout();
   int Slots();
   int Reread();
+  // An element below a solved compartment that the compiled modes cannot take.
+  int Unknown(Element* e) {
+    if (std::strcmp(BaseName(e), "hh_channel") == 0)
+      SetupError(h_,
+                 "%s is an hh_channel, which chanmodes 2 to 5 cannot compile: use tabchannels for its gates, or "
+                 "chanmode 0 or 1.\n",
+                 Pathname(e));
+    else
+      SetupError(h_, "unknown element type %s.\n", BaseName(e));
+    return -1;
+  }
   int ShellBug() {
     SetupError(h_, "bug #6 in do_hget_children.\n");
     return -1;
@@ -276,10 +287,7 @@ int Collector::Collect() {
     for (Element* e : walks_[i]) {
       bool known = false;
       short code = CodeOf(e, &known);
-      if (!known) {
-        SetupError(h_, "unknown element type %s.\n", BaseName(e));
-        return -1;
-      }
+      if (!known) return Unknown(e);
       h_->children[k] = e;
       if (!h_->no_elminfo) {
         int index = StoreName(e, nullptr);
@@ -520,10 +528,15 @@ int Collector::CheckPass() {
           if (VoltageCheck(i, k, GHK_VOLTAGE, "%s is wrong src VOLTAGE msg to %s.\n") != 0) return -1;
           break;
         case CH_TAUPUMP: {
+          // Only a pump with a VOLTAGE message has a time constant that
+          // follows the potential; T_B divides it.
           taupump_type* p = static_cast<taupump_type*>(e);
-          if ((p->T_A != 0.0f || p->T_B != 0.0f) &&
-              VoltageCheck(i, k, PUMP_VOLTAGE, "%s is wrong src VOLTAGE msg to %s.\n") != 0)
-            return -1;
+          if (!hines_layout::TaupumpGetsVoltage(p)) break;
+          if (VoltageCheck(i, k, PUMP_VOLTAGE, "%s is wrong src VOLTAGE msg to %s.\n") != 0) return -1;
+          if (p->T_B == 0.0f)
+            SetupWarning(h_, "%s gets a VOLTAGE message but its T_B is 0: its time constant is taken as fixed, "
+                             "%g s.\n",
+                         Pathname(e), hines_layout::FixedTaupumpTau(p));
           break;
         }
         case CH_HILLPUMP: {
@@ -1279,10 +1292,7 @@ int Collector::Reread() {
     for (Element* e : walks_[i]) {
       bool known = false;
       const short code = CodeOf(e, &known);
-      if (!known) {
-        SetupError(h_, "unknown element type %s.\n", BaseName(e));
-        return -1;
-      }
+      if (!known) return Unknown(e);
       int index = -1;
       for (int m = 0; m < o->nelm_names && e->name; ++m)
         if (std::strcmp(o->elm_names[m], e->name) == 0) {

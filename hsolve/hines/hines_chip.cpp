@@ -371,6 +371,22 @@ class Emitter {
  public:
   Emitter(Hsolve* h, bool counting) : h_(h), counting_(counting) {}
   int Run();
+  // The reversal potential of child m (a nernst or ghk) is computed in the
+  // stream of the channel that uses it, which the set-up placed right after
+  // it; one that no solved channel uses cannot be stepped alone.
+  bool FeedsNextChannel(int m, int end) const {
+    if (m + 1 >= end) return false;
+    const short t = h_->childtypes[m + 1];
+    return ((t >= CH_TAB && t <= CH_SYNCHAN) || t == CH_TABCURRENT_GBAR) && std::abs(h_->childmsg[m + 1]) == m;
+  }
+  int ReversalAlone(int m) {
+    SetupError(h_,
+               "%s reads a solved concentration but gives its potential to no solved channel, and the solver "
+               "cannot step it alone: send it to a channel of the cell (EK, or PERMEABILITY for a ghk), or take "
+               "it out of the cell.\n",
+               Pathname(h_->children[m]));
+    return -1;
+  }
   int ops() const { return M_; }
   int chips() const { return j_; }
 
@@ -636,12 +652,14 @@ int Emitter::Run() {
           j_ += 3;
           break;
         case CH_NERNST:
+          if (counting_ && !FeedsNextChannel(m, end)) return ReversalAlone(m);
           if (!counting_) h_check_msgs(h_, h_->children[m], 2000, t, i, M_, j_);
           Op(2000);
           j_ += 2;
           w_ = 1e30;
           break;
         case CH_GHK:
+          if (counting_ && !FeedsNextChannel(m, end)) return ReversalAlone(m);
           if (!counting_) h_check_msgs(h_, h_->children[m], 2010, t, i, M_, j_);
           Op(2010);
           j_ += 3;
@@ -826,7 +844,10 @@ void PutChild(Hsolve* h, int k) {
     case CH_SPIKEGEN: {
       const Spikegen_type* g = static_cast<const Spikegen_type*>(e);
       ops[o + 1] = 0;
-      ops[o + 2] = static_cast<int>(g->abs_refract / dt + 1.9);
+      // The steps from one spike to the next at the earliest: as the element
+      // counts them, a step ready when no more than half a step short of
+      // abs_refract.
+      ops[o + 2] = static_cast<int>(std::ceil(g->abs_refract / dt - 0.5));
       chip[c] = g->thresh;
       break;
     }
@@ -967,12 +988,13 @@ void PutChild(Hsolve* h, int k) {
           v[2] = p->T_V;
           v[3] = 1.0 / p->T_B;
           v[4] = p->Ceq;
+          v[5] = PumpStep(h, k) / dt;
         } else {
-          const double step = PumpStep(h, k);
-          v[0] = p->Ceq * step / p->T_C;
-          v[1] = step / p->T_C;
-          // Its kP (1/T_C) for HGET, which no op writes.
-          if (h->givals && h->childgiv[k]) h->givals[h->childgiv[k]] = dt / p->T_C;
+          const double step = PumpStep(h, k), tau = hines_layout::FixedTaupumpTau(p);
+          v[0] = p->Ceq * step / tau;
+          v[1] = step / tau;
+          // Its kP dt for HGET, which no op writes.
+          if (h->givals && h->childgiv[k]) h->givals[h->childgiv[k]] = dt / tau;
         }
       }
       break;

@@ -103,7 +103,7 @@ void ConcCompiler::Run() {
           if (hines_layout::VoltageDependentTaupump(p)) {
             Op(11000);
             Op(i);
-            v_ += 5;
+            v_ += 6;
           } else {
             Op(11001);
             v_ += 2;
@@ -375,8 +375,9 @@ int h_setup_conc_solve(Hsolve* h) {
         const short t = h->childtypes[x];
         // Thickness (m) of the element of this kind in shell q.
         auto delta = [&](int q) { return static_cast<double>(h->childdata[k[static_cast<size_t>(q * E + j)]]); };
-        // Between shells 0 and 1 both sides take 2 delta_0 + delta_1.
-        auto gap = [&](int a, int b) { return a == 0 ? 2 * delta(0) + delta(1) : delta(a) + delta(b); };
+        // Neighbours exchange across the sum of their thicknesses, as the
+        // shell elements do.
+        auto gap = [&](int a, int b) { return delta(a) + delta(b); };
         if (t == CH_FIXBUF || (t >= 61 && t <= 63)) {
           const fixbuffer_type* b = static_cast<const fixbuffer_type*>(e);
           const double total = dt * b->kBb * b->Btot;  // mM
@@ -486,12 +487,14 @@ int RunConc(Hsolve* h) {
         break;
       }
       case 11000: {
+        // r is kP dt (kept for HGET); c[5] the part of dt that the
+        // concentration's own solve steps (1/2 in a Crank-Nicolson system).
         const double r = dt / (c[1] * std::exp((h->vm[o[1]] - c[2]) * c[3]) + c[0]);
-        codiag[cur] += r;
-        sum += c[4] * r;
+        codiag[cur] += r * c[5];
+        sum += c[4] * r * c[5];
         if (kKept && ovals) *ovals++ = r;
         o += 2;
-        c += 5;
+        c += 6;
         break;
       }
       case 11001:

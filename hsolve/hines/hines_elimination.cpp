@@ -135,6 +135,15 @@ int Compiler::Run() {
     funcs_ = h_->funcs;
     ravals_ = h_->ravals;
   }
+  // The symcompartment elimination joins at most two children to a row.
+  for (int i = 0; h_->symflag && counting_ && i < n_; ++i)
+    if (kids_[i].size() > 2) {
+      SetupError(h_,
+                 "symcompartment %s has %d child compartments in the path; the solver takes at most 2 per "
+                 "symcompartment: use compartments for a cell whose soma has more branches.\n",
+                 Pathname(At(i)), static_cast<int>(kids_[i].size()));
+      return -1;
+    }
   d0_.assign(static_cast<size_t>(n_), 0.0);
   for (int i = 0; i < n_; ++i) d0_[i] = 1.0 + dt_ / (static_cast<double>(At(i)->Rm) * Cm(i));
   int status = h_->symflag ? SymRows() : CompartmentRows();

@@ -164,7 +164,7 @@ int Interpret(Hsolve* h) {
         case 200: {
           int* countdown = const_cast<int*>(o) + 1;
           *countdown -= 1;
-          if (V > c[0] && *countdown <= 0) {
+          if (V >= c[0] && *countdown <= 0) {
             h_dospike_event(h);
             *countdown = o[2];
           }
@@ -379,9 +379,19 @@ int do_chip_hh2noi_update(Hsolve* h) { return Interpret<false, false>(h); }
 int do_chip_hh4_update(Hsolve* h) { return Interpret<true, true>(h); }
 int do_chip_hh4ni_update(Hsolve* h) { return Interpret<true, false>(h); }
 
+namespace {
+int solved_spikes_sending = 0;
+}  // namespace
+
+bool h_solved_spike_sending() { return solved_spikes_sending > 0; }
+
 void h_dospike_event(Hsolve* h) {
   Element* s = h->spikegen;
   if (!s) return;
+  struct Sending {
+    Sending() { ++solved_spikes_sending; }
+    ~Sending() { --solved_spikes_sending; }
+  } sending;
   for (Msg* m : MsgsOut(s))
     if (m->type < 0) CallEventAction(s, m);
   static_cast<Spikegen_type*>(s)->lastevent = static_cast<float>(simulation_time);

@@ -7,6 +7,7 @@
 #include "calcium/concen/concen_struct.h"
 #include "compartments/hh/hh_struct.h"
 #include "compartments/segment/segment_struct.h"
+#include "kernel/msg.h"
 #include "sources/devices/devices_struct.h"
 #include "synapses/newconn/newconn_struct.h"
 #include "tables/olf/olf_struct.h"
@@ -284,9 +285,21 @@ HINES_PIN(mmpump_type, MMPump, val);
 HINES_PIN(mmpump_type, MMPump, Kd);
 #undef HINES_PIN
 
-// A taupump whose time constant follows the membrane potential: the
-// concentration stream advances it by its own op, which also reports its rate.
-inline bool VoltageDependentTaupump(const taupump_type* p) { return p->T_A > 0 || p->T_B != 0; }
+// A taupump whose time constant follows the membrane potential, as the
+// element computes it only when it gets a VOLTAGE message (type 0): the
+// concentration stream advances it by its own op, which also reports its
+// rate. Otherwise its time constant is fixed (FixedTaupumpTau).
+inline bool TaupumpGetsVoltage(const taupump_type* p) {
+  for (Msg* m : MsgsIn(const_cast<taupump_type*>(p)))
+    if (m->type == 0) return true;
+  return false;
+}
+// T_B divides the potential: 0 leaves a fixed time constant (SETUP says so).
+inline bool VoltageDependentTaupump(const taupump_type* p) { return p->T_B != 0 && TaupumpGetsVoltage(p); }
+
+// The fixed time constant (s) of a taupump without a VOLTAGE message: T_C,
+// or T_A when T_C is (next to) 0.
+inline double FixedTaupumpTau(const taupump_type* p) { return p->T_C < 1e-20 ? p->T_A : p->T_C; }
 
 }  // namespace hines_layout
 

@@ -109,6 +109,17 @@ Verdict Judge(int kind, int t) {
       if (t == 0 || t == 1) return FROM_CHILD;
       if (t == 4) return RECORDED;
       return UNSUPPORTED;
+    case 10100:
+      // difshell and concpool: the fluxes of channels (type 0 from a
+      // neutral child is read every step), diffusion, buffers and pumps;
+      // the stores' fluxes and EQTAUPUMP are not solved.
+      if (t == 0) return RECORDED;
+      if ((t >= 1 && t <= 3) || t == 6 || t == 7 || t == 10 || t == 11 || t == 13 || t == 14) return FROM_CHILD;
+      return UNSUPPORTED;
+    case 11000:
+      return t == 0 ? FROM_CHILD : UNSUPPORTED;
+    case 12000:
+      return t >= 0 && t <= 2 ? FROM_CHILD : UNSUPPORTED;
     default:
       return ACCEPTED;
   }
@@ -116,19 +127,48 @@ Verdict Judge(int kind, int t) {
 
 }  // namespace
 
+// The solver's child number of `e` among the children of `position`, 0 for none.
+int ChildOf(const Hsolve* h, int position, const Element* e) {
+  if (h->nchildren == 0 || !h->childstart) return 0;
+  for (int k = h->childstart[position]; k < h->childstart[position + 1]; ++k)
+    if (h->children[k] == e) return k;
+  return 0;
+}
+
 int h_check_msgs(Hsolve* h, Element* e, int kind, int childtype, int position, int op, int slot) {
+  bool neutral_flux = false;
   for (Msg* m : MsgsIn(e)) {
     const int t = m->type;
     Element* s = m->src;
     // Spike events of a synaptic channel arrive as event messages.
     const int type = kind == 4100 && t < 0 ? -1 : t;
-    switch (Judge(kind, type)) {
+    const bool neutral = ChildCode(h, position, s) == CH_NEUTRAL;
+    Verdict verdict = Judge(kind, type);
+    // A concentration's fluxes from a neutral child are values of the
+    // script: only an INFLUX of one is read, every step.
+    // A pool's CONCEN is the shell concentration its hill pump reads, which
+    // a neutral cannot give.
+    if (kind == 10100 && type == 0 && !neutral) verdict = FROM_CHILD;
+    if (kind == 10100 && type == 0 && neutral && std::strcmp(BaseName(e), "concpool") == 0) verdict = UNSUPPORTED;
+    // A voltage-dependent pump reads its own compartment's potential.
+    if (kind == 11000 && type == 0 && s == h->compts[h->elmnum[position]]) verdict = ACCEPTED;
+    switch (verdict) {
       case ACCEPTED:
         break;
       case FROM_CHILD:
-        if (!SolvedSource(h, position, s)) W1(h, t, e, s);
+        if (!SolvedSource(h, position, s) || (kind == 10100 && neutral)) W1(h, t, e, s);
         break;
       case RECORDED:
+        if (kind == 10100) {
+          if (neutral_flux) {
+            SetupWarning(h, "only one INFLUX msg from %s per shell processed.\n", Pathname(s));
+            break;
+          }
+          neutral_flux = true;
+          const int k = ChildOf(h, position, e);
+          if (k > 0) h_add_iinfo(h, m, e, 3300, childtype, op, h->childmsg[k]);
+          break;
+        }
         if (kind == 100) {
           if (ChildCode(h, position, s) == CH_EMMPUMP) break;
           if (!SolvedSource(h, position, s))
@@ -185,7 +225,7 @@ void h_in_msgs(Hsolve* h) {
         if (h->concchip) h->concchip[r->slot] = v;
         break;
       case 3300:
-        if (h->flux) h->flux[r->slot] = v;
+        // Added after the channels' fluxes (h_in_flux).
         break;
       case 4100:
         if (v > 1e-10) {
@@ -197,6 +237,17 @@ void h_in_msgs(Hsolve* h) {
       default:
         break;
     }
+  }
+}
+
+void h_in_flux(Hsolve* h) {
+  if (!h->flux) return;
+  for (const Iinfo* r = h->ininfo; r; r = r->next) {
+    if (r->kind != 3300) continue;
+    Msg* m = r->dst->msgin;
+    for (unsigned int left = r->dst->nmsgin; left && m && m != r->msg; --left) m = m->next_in;
+    if (m != r->msg || !m || m->nslots < 1) continue;
+    h->flux[r->slot] += SlotValue(m, 0);
   }
 }
 

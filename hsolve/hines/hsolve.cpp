@@ -9,9 +9,11 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "compartments/segment/segment_struct.h"
+#include "kernel/owned_text.h"
 #include "hsolve/hines/hines.h"
 #include "hsolve/hines/hines_layout.h"
 #include "kernel/copy.h"
@@ -147,9 +149,35 @@ bool HandOverShared(Hsolve* h) {
   return true;
 }
 
+// Solvers that have said why they do not step: once until SETUP or RESET
+// mends it.
+std::unordered_set<const Hsolve*>& Told() {
+  static std::unordered_set<const Hsolve*> told;
+  return told;
+}
+
+int NotStepped(Hsolve* h) {
+  if (Told().insert(h).second) {
+    if (h->ncompts == 0)
+      ErrorMessage("Solver PROCESS",
+                   "SETUP missing: the solver steps nothing until SETUP and reset (said once)", h);
+    else
+      ErrorMessage("Solver PROCESS", "reset required", h);
+  }
+  return -1;
+}
+
 int Failed(Hsolve* h) {
   ErrorMessage("Solver", "SETUP failed.", h);
   h_release(h);
+  // A solver that holds its cell (the root of a cell read with -hsolve)
+  // stays: deleting it would delete the cell.
+  if (h->child) {
+    std::printf("The cell below %s is left as it was, not solved: mend what is reported above and call SETUP "
+                "again.\n",
+                Pathname(h));
+    return 0;
+  }
   DeleteElement(h);
   return 0;
 }
@@ -174,7 +202,6 @@ int Setup(Hsolve* h) {
   h->nfuncs = 0;
   if (h->readflag >= 0 && h_funcs_init(h) != 0) return Failed(h);
   if (h2_init(h) != 0) return Failed(h);
-  h_watch(h);
   if (ElementMode(h)) {
     if (h_hh_init(h) != 0) return Failed(h);
   } else {
@@ -189,6 +216,8 @@ int Setup(Hsolve* h) {
       h->outclock = own;
     }
   }
+  h_watch(h);
+  Told().erase(h);
   return 1;
 }
 
@@ -247,6 +276,7 @@ int Reset(Hsolve* h) {
     return 0;
   }
   h_step_init(h);
+  Told().erase(h);
   return 1;
 }
 
@@ -254,10 +284,7 @@ int Process(Hsolve* h) {
   switch (h->chanmode) {
     case 0:
     case 1:
-      if (h->nfuncs == 0 || !h->funcs || SetUpCompiled(h)) {
-        ErrorMessage("Solver PROCESS", "reset required", h);
-        return -1;
-      }
+      if (h->nfuncs == 0 || !h->funcs || SetUpCompiled(h)) return NotStepped(h);
       if (h->chanmode == 1) do_hh_update(h);
       do_hcalc(h);
       do_fast_hsolve(h);
@@ -269,11 +296,9 @@ int Process(Hsolve* h) {
     case 5: {
       // The compiled modes step their op-code stream, which only a SETUP
       // and RESET in such a mode make.
-      if (!SetUpCompiled(h) || !h->funcs || !h->stepdata) {
-        ErrorMessage("Solver PROCESS", "reset required", h);
-        return -1;
-      }
+      if (!SetUpCompiled(h) || !h->funcs || !h->stepdata) return NotStepped(h);
       const bool kept = h->chanmode > 3 && h->givals;
+      h->stepdata->stepped = current_step;
       if (h->ininfo) h_in_msgs(h);
       int status;
       if (kept)
@@ -282,8 +307,10 @@ int Process(Hsolve* h) {
         status = h->calcmode ? do_chip_hh2_update(h) : do_chip_hh2noi_update(h);
       // A stream the interpreter cannot read leaves the step undone: the
       // potentials keep their values.
-      if (status == 0 && h->nconcchips)
+      if (status == 0 && h->nconcchips) {
+        if (h->ininfo) h_in_flux(h);
         status = kept ? do_h4_conc_chip_update(h) : do_h2_conc_chip_update(h);
+      }
       if (status != 0) {
         ErrorMessage("Solver PROCESS", "step abandoned", h);
         return -1;
@@ -348,7 +375,8 @@ int Copy(Hsolve* h, Action* action) {
   if (!copy) return 1;
   char* begin = reinterpret_cast<char*>(&copy->symflag);
   std::memset(begin, 0, sizeof(Hsolve) - static_cast<size_t>(begin - reinterpret_cast<char*>(copy)));
-  copy->path = CopyString(h->path);
+  copy->path = nullptr;
+  if (h->path) PutOwnedText(&copy->path, h->path);
   return 1;
 }
 
@@ -660,7 +688,14 @@ int TakeEvent(Hsolve* h, Action* action) {
     ErrorMessage("Solver HSEVENT", "no solved synaptic channel of that index", h);
     return 1;
   }
-  *slot = *reinterpret_cast<const int*>(action->argv);
+  int steps = *reinterpret_cast<const int*>(action->argv);
+  // Element by element a synaptic channel steps before the spike
+  // generators (its task comes first), so a spike counts from the next
+  // step. A solved generator may be stepped, within one task, before this
+  // solver: its spikes then wait one step more, whichever solver was
+  // created first.
+  if (h_solved_spike_sending() && h->stepdata && h->stepdata->stepped != current_step && steps >= 0) ++steps;
+  *slot = steps;
   return 1;
 }
 
@@ -782,22 +817,47 @@ int h_init(Hsolve* h) {
 
 namespace {
 
-// The solvers that are set up, for the kernel's notice that an element they
-// took over is being deleted.
-std::vector<Hsolve*>& Watched() {
-  static std::vector<Hsolve*> solvers;
-  return solvers;
+// Every element a set-up solver reads in place (its compartments, the
+// children it took over, the channels and the nernst and concentration
+// sources of its channel lists), for the kernel's notice that an element is
+// being deleted; and per solver what it entered.
+struct Readers {
+  std::unordered_map<const Element*, std::vector<Hsolve*>> by_element;
+  std::unordered_map<Hsolve*, std::vector<const Element*>> by_solver;
+};
+Readers& Watched() {
+  static Readers r;
+  return r;
 }
 
-bool Owns(const Hsolve* h, const Element* e) {
-  for (int c = 0; c < h->ncompts && h->compts; ++c)
-    if (h->compts[c] == e) return true;
-  for (int k = 1; k <= h->nchildren && h->children; ++k)
-    if (h->children[k] == e) return true;
+void Unwatch(Hsolve* h) {
+  Readers& r = Watched();
+  auto it = r.by_solver.find(h);
+  if (it == r.by_solver.end()) return;
+  for (const Element* e : it->second) {
+    auto at = r.by_element.find(e);
+    if (at == r.by_element.end()) continue;
+    std::vector<Hsolve*>& v = at->second;
+    v.erase(std::remove(v.begin(), v.end(), h), v.end());
+    if (v.empty()) r.by_element.erase(at);
+  }
+  r.by_solver.erase(it);
+}
+
+std::vector<const Element*> ReadElements(const Hsolve* h) {
+  std::vector<const Element*> read;
+  for (int c = 0; c < h->ncompts && h->compts; ++c) read.push_back(h->compts[c]);
+  for (int k = 1; k <= h->nchildren && h->children; ++k) read.push_back(h->children[k]);
   for (int i = 0; i < h->ncompts && h->hh; ++i)
-    for (const Tcinfo* t = h->hh[i]; t; t = t->next)
-      if (t->chan == e) return true;
-  return false;
+    for (const Tcinfo* t = h->hh[i]; t; t = t->next) {
+      read.push_back(t->chan);
+      if (t->nernst) read.push_back(t->nernst);
+      if (t->concmsg && t->concmsg->src) read.push_back(t->concmsg->src);
+    }
+  for (int i = 0; i < h->ncompts && h->chan; ++i)
+    for (const Cinfo* c = h->chan[i]; c; c = c->next) read.push_back(c->chan);
+  if (h->spikegen) read.push_back(h->spikegen);
+  return read;
 }
 
 bool BeingDeleted(const Element* e) {
@@ -806,19 +866,22 @@ bool BeingDeleted(const Element* e) {
   return false;
 }
 
-// An element a solver computes is going: the solver lets go of the whole
-// cell rather than keep pointers into it.
+// An element a solver reads is going: each solver that reads it lets go of
+// its whole cell rather than keep pointers into it, and says once what to
+// do.
 void SolvedElementDeleted(Element* e) {
-  std::vector<Hsolve*>& w = Watched();
-  for (size_t n = 0; n < w.size(); ++n) {
-    Hsolve* h = w[n];
-    if (!Owns(h, e)) continue;
-    if (!BeingDeleted(h))
-      ReportWarning("%s is deleted while the solver %s computes it: the solver gives its cell back to the elements "
-                    "and must be set up again\n",
+  Readers& r = Watched();
+  auto it = r.by_element.find(e);
+  if (it == r.by_element.end()) return;
+  const std::vector<Hsolve*> solvers = it->second;
+  for (Hsolve* h : solvers) {
+    if (!BeingDeleted(h)) {
+      ReportWarning("%s is deleted while the solver %s computes it: the solver gives its cell back to the elements, "
+                    "which step it from now on; call SETUP and reset on the solver to solve the cell again\n",
                     Pathname(e), Pathname(h));
+      Told().insert(h);
+    }
     h_release(h);
-    return;
   }
 }
 
@@ -925,14 +988,20 @@ void h_watch(Hsolve* h) {
     hooked = true;
     SetHsolvedDeleteHook(SolvedElementDeleted);
   }
-  std::vector<Hsolve*>& w = Watched();
-  if (std::find(w.begin(), w.end(), h) == w.end()) w.push_back(h);
+  Unwatch(h);
+  Readers& r = Watched();
+  std::vector<const Element*>& mine = r.by_solver[h];
+  for (const Element* e : ReadElements(h)) {
+    std::vector<Hsolve*>& v = r.by_element[e];
+    if (std::find(v.begin(), v.end(), h) != v.end()) continue;
+    v.push_back(h);
+    mine.push_back(e);
+  }
 }
 
 void h_release(Hsolve* h) {
   const bool duplicate = h->readflag == 2;
-  std::vector<Hsolve*>& w = Watched();
-  w.erase(std::remove(w.begin(), w.end(), h), w.end());
+  Unwatch(h);
   if (h->readflag != 1) {
     for (int c = 0; c < h->ncompts && h->compts; ++c) HsolveEnable(h->compts[c]);
     for (int i = 1; i <= h->nchildren && h->children; ++i) HsolveEnable(h->children[i]);
@@ -1000,11 +1069,12 @@ int HinesSolver(Element* element, Action* action) {
       if (IsSilent() < 0) std::printf("creating hsolve element %s\n", Pathname(h));
       h->calcmode = 1;
       h->comptmode = 1;
-      if (!h->path) h->path = CopyString("../##[][TYPE=compartment]");
+      if (!h->path) PutOwnedText(&h->path, "../##[][TYPE=compartment]");
       return 1;
     case DELETE:
       if (IsSilent() <= 0) std::printf("deleting hsolve element : re-enabling path\n");
       h_release(h);
+      Told().erase(h);
       return 1;
     case COPY:
       return Copy(h, action);
@@ -1021,7 +1091,8 @@ int HinesSolver(Element* element, Action* action) {
       } catch (TopLevelReturn&) {
         if (h->ncompts != 0 || h->compts) {
           h_release(h);
-          DeleteElement(h);
+          // A solver holding its cell stays, not set up (see Failed).
+          if (!h->child) DeleteElement(h);
         }
         throw;
       }

@@ -25,6 +25,7 @@
 #include "shell/script.h"
 #include "shell/shell_commands.h"
 #include "shell/terminal.h"
+#include "sys/leak_check.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ int main(int argc, char** argv, char** envp) {
       NoStartupFile();
       return 1;
     }
+    SetStartupFilePath(simrc_path.c_str());
   }
 
   if (IsSilent() <= 0) {
@@ -301,6 +303,17 @@ int main(int argc, char** argv, char** envp) {
     }
   }
 
+  // However the session ends (its script or standard input ran out), the
+  // elements get QUIT as under `quit`, so output files still buffered reach
+  // their files.
+  try {
+    processCommandCallbacks();
+  } catch (TopLevelReturn&) {
+    ClearScriptStack();
+  }
+  freeCommandCallbacks();
   FinalizePar();
+  std::fflush(stdout);
+  CheckLeaksNow();
   return s.failed ? 1 : 0;
 }

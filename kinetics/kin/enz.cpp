@@ -256,11 +256,11 @@ void Reset(enz_type* z) {
       if (m->nslots < 1) continue;
       if (type == ENZ_ENZYME && !SlotIsDouble(m, 0)) RevertToOldMessaging(z);
       if (type == ENZ_ENZYME || type == ENZ_SUBSTRATE) {
-        Element* src = m->src;
+        Element* src = KinEntryIsDouble(m, 0) ? m->src : nullptr;
         if (!add_se(src, IsPool(src) ? &static_cast<pool_type*>(src)->slave_enable : nullptr)) continue;
       }
       if (type == ENZ_VOL) z->vol = MSGVALUE(m, 0);
-      run.push_back(static_cast<double*>(MSGSLOT(m)[0].data));
+      run.push_back(KinRunEntry(m, 0));
       ++z->msgcount[type];
     }
   }
@@ -348,6 +348,10 @@ int EnzFunc(Element* element, Action* action) {
       return 0;
     case SET:
       return Set(z, action);
+    case COPY:
+      // What DELETE releases is the original's place in a solver's lists;
+      // the copy has none, and its record owns nothing else.
+      return 1;
     case DELETE:
       // A solver that holds the element must not use it any more.
       if (element->flags & ELEMENT_BLOCKED) GsolveElementDeleted(element);

@@ -88,6 +88,22 @@ void copyleft_kin(int, char**) {
   std::printf("kinetics library: free software, distributed with KORVALE under its licence.\n\n");
 }
 
+namespace {
+double kin_non_double_zero = 0;
+}
+
+bool KinEntryIsDouble(Msg* m, int slot) {
+  return m && slot >= 0 && m->nslots > slot && MSGSLOT(m)[slot].func == DoubleMessageData;
+}
+
+double* KinRunEntry(Msg* m, int slot) {
+  if (!KinEntryIsDouble(m, slot)) {
+    kin_non_double_zero = 0;
+    return &kin_non_double_zero;
+  }
+  return static_cast<double*>(MSGSLOT(m)[slot].data);
+}
+
 double KinStochRound(double x) {
   double f = std::floor(x);
   return Q_RNG() < x - f ? f + 1 : f;

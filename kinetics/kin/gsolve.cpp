@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/element_watch.h"
 #include "kernel/random.h"
 #include "kernel/wildcard.h"
 #include "kinetics/kin/kin.h"
@@ -51,6 +52,7 @@ struct Tables {
 };
 
 inline Tables* TablesOf(gsolve_type* g) { return static_cast<Tables*>(g->tables); }
+inline ElementListWatch* SourcesOf(gsolve_type* g) { return static_cast<ElementListWatch*>(g->sources); }
 
 // A uniform draw in (0, 1): a draw of exactly 0 would give an endless wait.
 double DrawPositive() {
@@ -79,10 +81,13 @@ double FallingProduct(double** e, int first, int count) {
   return p;
 }
 
+// A rate below 0 (or not a number) makes no events: its propensity is 0.
+inline double Rate(float k) { return k > 0 ? static_cast<double>(k) : 0.0; }
+
 double ReacPropensity(reac_type* r, bool forward) {
   const int ns = r->msgcount[0], np = r->msgcount[1];
-  return forward ? static_cast<double>(r->kf) * FallingProduct(r->msgdata, 0, ns)
-                 : static_cast<double>(r->kb) * FallingProduct(r->msgdata, ns, np);
+  return forward ? Rate(r->kf) * FallingProduct(r->msgdata, 0, ns)
+                 : Rate(r->kb) * FallingProduct(r->msgdata, ns, np);
 }
 
 // Run layout of an enzyme: ENZYME, SUBSTRATE, VOL, INTRAMOL, products.
@@ -102,10 +107,10 @@ double EnzPropensity(enz_type* z, int kind) {
     double E = EnzymeCount(z);
     if (z->usecomplex) E -= z->nComplex;
     if (E < 1) E = 0;
-    return z->k1 * E * FallingProduct(z->msgdata, EnzStart(z, 1), z->msgcount[1]);
+    return Rate(z->k1) * E * FallingProduct(z->msgdata, EnzStart(z, 1), z->msgcount[1]);
   }
   if (z->nComplex < 1) return 0;
-  return (kind == 1 ? z->k2 : z->k3) * z->nComplex;
+  return Rate(kind == 1 ? z->k2 : z->k3) * z->nComplex;
 }
 
 double TransitionPropensity(gsolve_type* g, int t) {
@@ -273,7 +278,38 @@ void GsolveCalculateTotalPropensity(gsolve_type* g) {
   g->propensity_total = total;
 }
 
-void GsolveMethod1(gsolve_type* g) {
+namespace {
+
+// The time of the next event under methods 1 and 2, given the time `drawn`
+// for it now. A time kept from an earlier step replaces it: the wait left
+// of an exponential wait is exponential at the same rate, and when the total
+// propensity has changed since, scaling that wait by old / new total makes
+// it one at the new rate.
+double NextEventTime(gsolve_type* g, double drawn) {
+  if (!g->has_next) return drawn;
+  g->has_next = 0;
+  double left = g->next_time - g->internal_time;
+  if (g->next_total != g->propensity_total) left *= g->next_total / g->propensity_total;
+  return g->internal_time + left;
+}
+
+// An event due after the step's end waits for the step it falls in.
+bool Postponed(gsolve_type* g, double when, double step_end) {
+  if (when <= step_end) return false;
+  g->has_next = 1;
+  g->next_time = when;
+  g->next_total = g->propensity_total;
+  g->internal_time = step_end;
+  return true;
+}
+
+}  // namespace
+
+void GsolveMethod1(gsolve_type* g, double step_end) {
+  const double when =
+      NextEventTime(g, g->internal_time - std::log(DrawPositive()) / g->propensity_total);
+  if (Postponed(g, when, step_end)) return;
+  // Which transition fires does not depend on when: it is chosen now.
   const double r = DrawPositive() * g->propensity_total;
   double sum = 0;
   int chosen = kNone;
@@ -282,11 +318,11 @@ void GsolveMethod1(gsolve_type* g) {
     sum += a;
     if (sum >= r && a > 0) chosen = t;
   });
-  g->internal_time += -std::log(DrawPositive()) / g->propensity_total;
+  g->internal_time = when;
   if (chosen != kNone) Fire(g, chosen);
 }
 
-void GsolveMethod2(gsolve_type* g) {
+void GsolveMethod2(gsolve_type* g, double step_end) {
   double best = kNever;
   int chosen = kNone;
   ForEachTransition(g, [&](int t, double a) {
@@ -298,7 +334,11 @@ void GsolveMethod2(gsolve_type* g) {
     }
   });
   if (chosen == kNone) return;
-  g->internal_time += best;
+  // The first of the draws names the transition with probability a / total
+  // whatever its time, so a kept time goes with the transition drawn now.
+  const double when = NextEventTime(g, g->internal_time + best);
+  if (Postponed(g, when, step_end)) return;
+  g->internal_time = when;
   Fire(g, chosen);
 }
 
@@ -306,7 +346,10 @@ void GsolveMethod3(gsolve_type* g, double step_end) {
   for (int i = 0; i < Count(g->enz_list); ++i) Enz(g, i)->pA = 0;
   Tables* t = TablesOf(g);
   // Without a heap of this method's reset, or with nothing due, nothing fires.
-  if (g->propensity_total <= 0 || !t || !t->built || t->pq_nodes[0].time >= kNever) {
+  // An event due after the step's end keeps its time for the step it
+  // falls in.
+  if (g->propensity_total <= 0 || !t || !t->built || t->pq_nodes[0].time >= kNever ||
+      t->pq_nodes[0].time > step_end) {
     g->internal_time = step_end;
     return;
   }
@@ -456,18 +499,57 @@ void ReleaseElements(gsolve_type* g) {
   }
 }
 
+// The elements whose values the taken elements' runs point at: the taken
+// elements themselves and the sources of their messages. A source that is
+// no kinetic element (a neutral's field, a table's output) is deleted
+// without telling the solver; the watch sees it.
+void WatchSources(gsolve_type* g) {
+  if (!g->sources) g->sources = new ElementListWatch();
+  ElementList* all = CreateElementList(16);
+  for (ElementList* l : {g->reac_list, g->enz_list, g->pool_list}) {
+    for (int i = 0; l && i < l->count; ++i) {
+      Element* e = l->elements[i];
+      AddElementToList(e, all);
+      for (Msg* m : MsgsIn(e))
+        if (m->src) AddElementToList(m->src, all);
+    }
+  }
+  SourcesOf(g)->Watch(all);
+  FreeElementList(all);
+}
+
+// Plain pool, reac and enz elements are not what the solver takes: said
+// once per solver, when it finds none of its own kinds but some of those.
+void WarnPlainElements(gsolve_type* g) {
+  if (g->warned_plain || Count(g->reac_list) || Count(g->enz_list) || Count(g->pool_list)) return;
+  int plain = 0;
+  for (const char* path : {"##[TYPE=reac]", "##[TYPE=enz]", "##[TYPE=pool]"}) {
+    ElementList* l = WildcardGetElement(path, 0);
+    plain += Count(l);
+    if (l) FreeElementList(l);
+  }
+  if (!plain) return;
+  g->warned_plain = 1;
+  ReportWarning("gsolve %s takes kpool, kreac and kenz elements only: the %d pool, reac and enz elements under %s "
+                "are not solved\n",
+                Pathname(g), plain, Pathname(WorkingElement()));
+}
+
 }  // namespace
 
 void gsolve_do_reset(gsolve_type* g) {
   g->propensity_total = 0;
   g->internal_time = 0;
   g->stale = 0;
+  g->has_next = 0;
   ReleaseElements(g);
   FreeLists(g);
+  if (g->sources) SourcesOf(g)->Clear();
   g->reac_list = Take("##[TYPE=kreac]", g->reac_list_populated);
   g->enz_list = Take("##[TYPE=kenz]", g->enz_list_populated);
   g->pool_list = Take("##[TYPE=kpool]", g->pool_list_populated);
   g->sumtotal_list = CreateElementList(4);
+  WarnPlainElements(g);
   // The propensity arrays hold 500 reactions and 300 enzymes.
   if (Count(g->reac_list) > kMaxReacs || Count(g->enz_list) > kMaxEnzs) {
     ErrorMessage("gsolve", "the network has more than 500 reactions or 300 enzymes: it is not taken", g);
@@ -505,6 +587,7 @@ void gsolve_do_reset(gsolve_type* g) {
     z->dep_graph_index = kEnzBase + 3 * i;
     z->B = z->eA = z->sA = 0;
   }
+  WatchSources(g);
   // The step lists were built before these elements were blocked: rebuild
   // them, or the first run would step the elements as well as the solver.
   Reschedule();
@@ -543,6 +626,23 @@ void gsolve_do_reset(gsolve_type* g) {
   t->built = true;
 }
 
+namespace {
+
+// The solver lies in a subtree being deleted: it goes with its elements.
+bool BeingDeleted(const Element* g) {
+  for (const Element* a = g; a; a = a->parent)
+    if (a->flags & ELEMENT_DELETED) return true;
+  return false;
+}
+
+void GoStale(gsolve_type* g, const char* why) {
+  if (g->stale) return;
+  g->stale = 1;
+  if (!BeingDeleted(g)) ErrorMessage("gsolve", why, g);
+}
+
+}  // namespace
+
 void GsolveElementDeleted(Element* e) {
   for (gsolve_type* g : Solvers()) {
     for (ElementList* l : {g->reac_list, g->enz_list, g->pool_list, g->sumtotal_list}) {
@@ -550,10 +650,7 @@ void GsolveElementDeleted(Element* e) {
       for (int i = 0; i < l->count; ++i) {
         if (l->elements[i] != e) continue;
         l->elements[i] = nullptr;
-        if (!g->stale) {
-          g->stale = 1;
-          ErrorMessage("gsolve", "an element it solves was deleted: the solver waits for the next reset", g);
-        }
+        GoStale(g, "an element it solves was deleted: the solver waits for the next reset");
       }
     }
   }
@@ -567,6 +664,7 @@ int GsolveFunc(Element* element, Action* action) {
       g->sumtotal_list = nullptr;
       g->reac_list = g->enz_list = g->pool_list = nullptr;
       g->tables = nullptr;
+      g->sources = nullptr;
       Solvers().push_back(g);
       return 1;
     case COPY: {
@@ -576,7 +674,10 @@ int GsolveFunc(Element* element, Action* action) {
       c->reac_list = c->enz_list = c->pool_list = c->sumtotal_list = nullptr;
       c->reac_list_populated = c->enz_list_populated = c->pool_list_populated = 0;
       c->tables = nullptr;
+      c->sources = nullptr;
+      c->warned_plain = 0;
       c->stale = 0;
+      c->has_next = 0;
       Solvers().push_back(c);
       return 1;
     }
@@ -585,6 +686,10 @@ int GsolveFunc(Element* element, Action* action) {
       return 0;
     case PROCESS: {
       if (g->stale) return 0;
+      if (ElementListWatch* w = SourcesOf(g); w && !w->Holds()) {
+        GoStale(g, "an element whose value it reads was deleted: the solver waits for the next reset");
+        return 0;
+      }
       if (g->reac_list_populated != 1 && g->enz_list_populated != 1) return 0;
       const double T = simulation_time + KinDt(g);
       while (T > g->internal_time) {
@@ -592,10 +697,11 @@ int GsolveFunc(Element* element, Action* action) {
           GsolveCalculateTotalPropensity(g);
           if (g->propensity_total == 0) {
             g->internal_time = T;
+            g->has_next = 0;
             break;
           }
-          if (g->method == 1) GsolveMethod1(g);
-          else GsolveMethod2(g);
+          if (g->method == 1) GsolveMethod1(g, T);
+          else GsolveMethod2(g, T);
         } else {
           GsolveMethod3(g, T);
         }
@@ -613,6 +719,8 @@ int GsolveFunc(Element* element, Action* action) {
       FreeLists(g);
       delete TablesOf(g);
       g->tables = nullptr;
+      delete SourcesOf(g);
+      g->sources = nullptr;
       auto& s = Solvers();
       s.erase(std::remove(s.begin(), s.end(), g), s.end());
       return 0;

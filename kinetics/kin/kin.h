@@ -63,6 +63,15 @@ void copyleft_kin(int argc, char** argv);  // copyleft_kin "void"
 extern int kin_non_pool_zero;
 inline bool KinWritable(const int* se) { return se != &kin_non_pool_zero && *se == 0; }
 
+// The reference a run entry holds for slot `slot` of message m: the
+// source's own double, or, for a source that is not a double (such an
+// element reads it through old messaging instead), a zero that nothing
+// writes, so that no reader of the run takes other bytes for a double.
+// KinEntryIsDouble tells which.
+struct Msg;
+double* KinRunEntry(Msg* m, int slot);
+bool KinEntryIsDouble(Msg* m, int slot);
+
 // Stochastic rounding: floor(x) + 1 with probability x - floor(x).
 double KinStochRound(double x);
 
@@ -94,8 +103,8 @@ double EnzOldMsgmode(enz_type* enz, double& S);
 // The stochastic solver's steps.
 void gsolve_do_reset(gsolve_type* solver);
 void GsolveCalculateTotalPropensity(gsolve_type* solver);
-void GsolveMethod1(gsolve_type* solver);
-void GsolveMethod2(gsolve_type* solver);
+void GsolveMethod1(gsolve_type* solver, double step_end);
+void GsolveMethod2(gsolve_type* solver, double step_end);
 void GsolveMethod3(gsolve_type* solver, double step_end);
 void GsolveUpdateReacMolecules(gsolve_type* solver, reac_type* reac, int direction);
 void GsolveUpdateEnzMolecules(gsolve_type* solver, enz_type* enz, int kind);

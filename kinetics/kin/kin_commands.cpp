@@ -178,6 +178,7 @@ int do_max_file_version(int argc, char** argv) {
 int do_srandom2(int argc, char** argv) {
   if (!Words(argc, argv, "[seed]")) return 0;
   if (optargc > 2) {
+    std::fprintf(stderr, "%s: Too many command arguments\n", argv[0]);
     printoptusage(argc, argv);
     return 0;
   }

@@ -157,6 +157,11 @@ struct gsolve_type : element_type {
   int method;          // 1 direct, 2 first reaction, 3 next reaction
   void* tables;        // the next-reaction tables of this solver (hidden)
   int stale;           // an element it solves was deleted since RESET (hidden)
+  int has_next;        // methods 1 and 2: an event time drawn past a step's end is kept (hidden)
+  double next_time;    // that time (hidden)
+  double next_total;   // the total propensity it was drawn with (hidden)
+  void* sources;       // a watch over the elements its entries read, taken at RESET (hidden)
+  int warned_plain;    // it has said once that it takes no plain pool, reac or enz (hidden)
 };
 
 struct handle_msgouts {

@@ -21,7 +21,6 @@ inline bool TakesSlaveEntries(const pool_type* p) {
   return !IsBuffered(p) && (p->slave_enable == 1 || p->slave_enable == 2);
 }
 
-inline double* SlotData(Msg* m, int i) { return static_cast<double*>(MSGSLOT(m)[i].data); }
 inline bool SlotIsDouble(Msg* m, int i) { return m->nslots > i && MSGSLOT(m)[i].func == DoubleMessageData; }
 
 void RevertToOldMessaging(pool_type* p) {
@@ -113,8 +112,8 @@ void do_reset(pool_type* p) {
     if (m->type == POOL_REAC) {
       if (m->nslots < 2) continue;
       if (!SlotIsDouble(m, 0) || !SlotIsDouble(m, 1)) RevertToOldMessaging(p);
-      run.push_back(SlotData(m, 0));
-      run.push_back(SlotData(m, 1));
+      run.push_back(KinRunEntry(m, 0));
+      run.push_back(KinRunEntry(m, 1));
       p->msgcount[POOL_REAC] += 2;
     } else if (m->nslots > 0 && !SlotIsDouble(m, 0)) {
       RevertToOldMessaging(p);
@@ -123,7 +122,7 @@ void do_reset(pool_type* p) {
   auto one_slot_group = [&](int type) {
     for (Msg* m : MsgsIn(p)) {
       if (m->type != type || m->nslots < 1) continue;
-      run.push_back(SlotData(m, 0));
+      run.push_back(KinRunEntry(m, 0));
       ++p->msgcount[type];
       if (type == POOL_SLAVE) p->was_slaved = 1;
       if ((type == POOL_CONSERVE || type == POOL_SUMTOTAL) && m->nslots >= 2) {
@@ -344,6 +343,10 @@ int PoolFunc(Element* element, Action* action) {
       return 0;
     case SET:
       return PoolSet(p, action);
+    case COPY:
+      // What DELETE releases is the original's place in a solver's lists;
+      // the copy has none, and its record owns nothing else.
+      return 1;
     case DELETE:
       // A solver that holds the element must not use it any more.
       if (element->flags & ELEMENT_BLOCKED) GsolveElementDeleted(element);

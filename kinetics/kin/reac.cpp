@@ -127,8 +127,9 @@ void Reset(reac_type* r) {
         continue;
       }
       int k = static_cast<int>(run.size());
-      run.push_back(static_cast<double*>(MSGSLOT(m)[0].data));
-      r->se[k] = IsPool(m->src) ? &static_cast<pool_type*>(m->src)->slave_enable : &kin_non_pool_zero;
+      run.push_back(KinRunEntry(m, 0));
+      r->se[k] = IsPool(m->src) && KinEntryIsDouble(m, 0) ? &static_cast<pool_type*>(m->src)->slave_enable
+                                                         : &kin_non_pool_zero;
       ++r->msgcount[side];
     }
   }
@@ -236,6 +237,10 @@ int ReacFunc(Element* element, Action* action) {
       return Set(action);
     case SHOW:
       return Show(action);
+    case COPY:
+      // What DELETE releases is the original's place in a solver's lists;
+      // the copy has none, and its record owns nothing else.
+      return 1;
     case DELETE:
       // A solver that holds the element must not use it any more.
       if (element->flags & ELEMENT_BLOCKED) GsolveElementDeleted(element);

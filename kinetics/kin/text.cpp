@@ -1,6 +1,7 @@
 // The text object: one arbitrarily long multi-line text kept in an element,
 // loaded from action words (so that a dump can rebuild it) and written into
 // dump and save files as a call of its LOAD action.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,8 +104,12 @@ int TextFunc(Element* element, Action* action) {
       // The copy owns a buffer of its own; 1 lets the copy go ahead.
       text_type* c = static_cast<text_type*>(action->data);
       if (!c) return 1;
-      c->str = static_cast<char*>(std::calloc(static_cast<size_t>(t->len > 0 ? t->len : 1), 1));
-      c->len = c->str ? (t->len > 0 ? t->len : 1) : 0;
+      // Room for the whole text even when the source's buffer size was set
+      // below it by other means than SET.
+      size_t size = t->len > 0 ? static_cast<size_t>(t->len) : 1;
+      if (t->str) size = std::max(size, std::strlen(t->str) + 1);
+      c->str = static_cast<char*>(std::calloc(size, 1));
+      c->len = c->str ? static_cast<int>(size) : 0;
       if (c->str && t->str) std::memcpy(c->str, t->str, std::strlen(t->str) + 1);
       return 1;
     }

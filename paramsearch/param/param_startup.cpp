@@ -454,6 +454,10 @@ void STARTUP_param() {
   EnsureClass("param");
   for (const ActionName& a : kActions) AddAction(a.name, a.number);
   AddPointerExtentFunc(ParamExtent);
+  // The encoded parameters are unsigned 64-bit words.
+  static_assert(sizeof(Param) == sizeof(unsigned long) && sizeof(Param_long) == sizeof(unsigned long));
+  AddValueTypeAlias("Param", "unsigned long");
+  AddValueTypeAlias("Param_long", "unsigned long");
   RegisterObjectTable(kBFObjects);
   AddCommandRows(kBFCommands);
   RegisterObjectTable(kCGObjects);

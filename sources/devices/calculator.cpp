@@ -58,7 +58,6 @@ int CalculatorFunc(Element* element, Action* action) {
       return 0;
     }
     case CREATE:
-    case DELETE:
       return 1;
   }
   return 0;

@@ -117,7 +117,7 @@ const ObjectRow kDevicesSecond[] = {
     // SET refuses a resetclock that names no clock.
     {OBJECT_ROW("calculator", calc_type, CalculatorFunc),
      {"device"},
-     {{"CREATE"}, {"DELETE"}, {"PROCESS"}, {"RESET"}, {"SET"}},
+     {{"CREATE"}, {"PROCESS"}, {"RESET"}, {"SET"}},
      {{"SUM", 0, {"number"}}, {"SUBTRACT", 1, {"number"}}, {"MULTIPLY", 2, {"number"}}, {"DIVIDE", 3, {"number"}}},
      {{"output", FIELD_READONLY, "computed value"},
       {"resetclock", FIELD_READWRITE, "clock # used to reset output value"},

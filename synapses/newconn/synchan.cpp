@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "kernel/fields.h"
@@ -33,31 +32,23 @@ constexpr double kDueOffset = 0.9;      // steps; rounds a delay just short of a
 
 inline double ClockDt(const Element* e) { return clock_value[e->flags & ELEMENT_CLOCK_MASK]; }
 
-// Where each SPIKE message's synapse record is, so that a spike finds its
-// synapse without a scan of the array. Every entry is checked against the
-// record before use; the scan remains the fallback.
-std::unordered_map<const Msg*, int>& SpikeIndex() {
-  static std::unordered_map<const Msg*, int> index;
-  return index;
-}
-
-// Calls f(i) for every synapse whose message is m, in index order.
+// Calls f(i) for every synapse whose message is m, in index order. A SPIKE
+// message carries the index of its record (Msg::dst_index, set when the
+// record is made or renumbered), so a spike finds its synapse without a
+// scan of the array or a look-up in a table of all messages; the index is
+// checked against the record, and the scan remains the fallback.
 template <class F>
 void ForEachSynapseOf(Synchan_type* c, const Msg* m, F f) {
-  auto& index = SpikeIndex();
-  auto it = index.find(m);
-  if (it != index.end()) {
-    int i = it->second;
-    if (i >= 0 && i < c->nsynapses && SynapseAt(c, i)->mi == m) {
-      // Records are made one per message; a second record naming the same
-      // message can only come from an assignment to mi, which keeps the
-      // record's index out of the map.
-      f(i);
-      return;
-    }
+  int i = m->dst_index;
+  if (i >= 0 && i < c->nsynapses && SynapseAt(c, i)->mi == m) {
+    // Records are made one per message; a second record naming the same
+    // message can only come from an assignment to mi, which leaves the
+    // message's index naming the first.
+    f(i);
+    return;
   }
-  for (int i = 0; i < c->nsynapses; ++i)
-    if (SynapseAt(c, i)->mi == m) f(i);
+  for (int k = 0; k < c->nsynapses; ++k)
+    if (SynapseAt(c, k)->mi == m) f(k);
 }
 
 // ---- RECALC ---------------------------------------------------------------------------
@@ -244,7 +235,7 @@ int SynapseAdd(Synchan_type* c, Msg* m, const char* where) {
   s->weight = 1.0f;
   s->delay = 0.0f;
   c->nsynapses = static_cast<short>(n);
-  SpikeIndex()[m] = n - 1;
+  m->dst_index = n - 1;
   return 1;
 }
 
@@ -257,11 +248,8 @@ int SynapseFind(Synchan_type* c, const Msg* m) {
 }
 
 int SynapseRemove(Synchan_type* c, Msg* m) {
-  auto& index = SpikeIndex();
   size_t size = c->synapse_size;
   if (c->nsynapses == 1) {
-    index.erase(SynapseAt(c, 0)->mi);
-    index.erase(m);
     c->nsynapses = 0;
     DeleteMsgReferringToData(c, c->synapse, size);
     FreeSynapticEventLists(c);
@@ -271,7 +259,6 @@ int SynapseRemove(Synchan_type* c, Msg* m) {
   if (r < 0) return 0;
   int n = c->nsynapses;
   char* removed = reinterpret_cast<char*>(SynapseAt(c, r));
-  index.erase(m);
   DeleteMsgReferringToData(c, removed, size);
   size_t later = static_cast<size_t>(n - r - 1);
   if (later > 0) {
@@ -279,38 +266,29 @@ int SynapseRemove(Synchan_type* c, Msg* m) {
     std::memmove(removed, removed + size, later * size);
   }
   c->nsynapses = static_cast<short>(n - 1);
+  // The later records moved down by one; their messages (alive: each is
+  // still in the incoming chain) follow.
   for (int i = r; i < n - 1; ++i) {
-    auto it = index.find(SynapseAt(c, i)->mi);
-    if (it != index.end() && it->second == i + 1) it->second = i;
+    Msg* later_msg = SynapseAt(c, i)->mi;
+    if (later_msg && later_msg->dst_index == i + 1) later_msg->dst_index = i;
   }
   DropSynapseEvents(c, r);
   return 1;
 }
 
 void SynapseReindex(Synchan_type* c) {
-  auto& index = SpikeIndex();
   int i = 0;
   for (Msg* m : MsgsIn(c)) {
     if (m->type != SPIKE) continue;
     if (i >= c->nsynapses) break;
-    Synapse_type* s = SynapseAt(c, i);
-    if (s->mi != m) {
-      auto it = index.find(s->mi);
-      if (it != index.end() && it->second == i) index.erase(it);
-      s->mi = m;
-    }
-    index[m] = i;
+    SynapseAt(c, i)->mi = m;
+    m->dst_index = i;
     ++i;
   }
 }
 
 void SynapsesRelease(Synchan_type* c) {
   FreeSynapticEventLists(c);
-  auto& index = SpikeIndex();
-  for (int i = 0; i < c->nsynapses; ++i) {
-    auto it = index.find(SynapseAt(c, i)->mi);
-    if (it != index.end() && it->second == i) index.erase(it);
-  }
   std::free(c->synapse);
   c->synapse = nullptr;
   c->nsynapses = 0;

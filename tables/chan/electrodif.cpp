@@ -60,7 +60,8 @@ int electrodif(Element* element, Action* action) {
       g->open = 1.0f;
       break;
     case RESET: {
-      float zF = static_cast<float>(g->charge * kFaraday) * g->Vunits;
+      // In double: a charge times the Faraday constant does not fit an int.
+      float zF = static_cast<float>(static_cast<double>(g->charge) * kFaraday) * g->Vunits;
       g->chi = static_cast<float>(zF / (g->T * kGas));
       Compute(g);
       break;

@@ -2,10 +2,29 @@
 // their voltage and ligand messages.
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "kernel/kernel.h"
 #include "shell/debug.h"
 #include "tables/chan/chan.h"
+
+namespace {
+
+// A record without a slope or a power says so once, not at every
+// evaluation of every step. Records are told by where they keep their rate;
+// after any deletion that place may hold a new record, so all are told
+// again.
+bool FirstNotice(const float* rate) {
+  static std::unordered_set<const float*> told;
+  static unsigned long stamp = 0;
+  if (stamp != ElementDeletions()) {
+    told.clear();
+    stamp = ElementDeletions();
+  }
+  return told.insert(rate).second;
+}
+
+}  // namespace
 
 int vdep_rate_const(float* rate, double v, double min, double max, double v0, double slope, double in_exp_power,
                     double out_exp_power, double in_exp_offset, double out_exp_offset) {
@@ -16,9 +35,9 @@ int vdep_rate_const(float* rate, double v, double min, double max, double v0, do
   // taken as 0, the exponential then being exp(in_exp_offset).
   float x = 0.0f;
   if (slope == 0.0) {
-    std::puts(" vdep_rate_const: slope = 0");
+    if (FirstNotice(rate)) std::puts(" vdep_rate_const: slope = 0");
   } else if (in_exp_power == 0.0) {
-    std::puts(" vdep_rate_const: in_exp = 0");
+    if (FirstNotice(rate)) std::puts(" vdep_rate_const: in_exp = 0");
   } else {
     double u = (v - v0) / slope;
     x = static_cast<float>(in_exp_power == 1.0 ? u : std::pow(u, in_exp_power));

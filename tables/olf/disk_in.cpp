@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/msg.h"
+#include "kernel/owned_text.h"
 #include "kernel/library.h"
 #include "kernel/schedule.h"
 #include "shell/debug.h"
@@ -40,12 +42,26 @@ long long FileSize(FILE* fp) {
   return static_cast<long long>(st.st_size);
 }
 
-void FreeVal(disk_in_type* d) {
-  if (d->val) {
-    for (int i = 0; i < d->nx; ++i) std::free(d->val[i]);
-    std::free(d->val);
+// Lets go of the rows `old` (nx by ny values) that d->val no longer holds.
+// Messages reading a value the present rows still have (the same row and
+// column) read it there from now on; the others are removed, so that no
+// message reads a freed row.
+void ReleaseRows(disk_in_type* d, float** old, int nx, int ny, bool dying = false) {
+  if (!old) return;
+  for (int i = 0; i < nx && !dying; ++i) {
+    const size_t bytes = sizeof(float) * static_cast<size_t>(ny > 0 ? ny : 0);
+    if (d->val && i < d->nx && d->ny > 0 && old[i] && d->val[i])
+      RemapMsgData(d, old[i], sizeof(float) * static_cast<size_t>(ny < d->ny ? ny : d->ny), d->val[i]);
+    if (old[i]) DeleteMsgReferringToData(d, old[i], bytes);
   }
+  for (int i = 0; i < nx; ++i) std::free(old[i]);
+  std::free(old);
+}
+
+void FreeVal(disk_in_type* d, bool dying = false) {
+  float** old = d->val;
   d->val = nullptr;
+  ReleaseRows(d, old, d->nx, d->ny, dying);
   std::free(d->tempdata);
   d->tempdata = nullptr;
   d->allocated = 0;
@@ -281,9 +297,15 @@ int Set(disk_in_type* d, Action* action) {
   }
   int& target = is_nx ? d->nx : d->ny;
   if (v == target) return 1;
-  FreeVal(d);
+  float** old = d->val;
+  const int old_nx = d->nx, old_ny = d->ny;
+  d->val = nullptr;
+  std::free(d->tempdata);
+  d->tempdata = nullptr;
+  d->allocated = 0;
   target = static_cast<int>(v);
   if (d->nx > 0 && d->ny > 0) AllocVal(d);
+  ReleaseRows(d, old, old_nx, old_ny);
   return 1;
 }
 
@@ -291,7 +313,7 @@ void CopyOwned(disk_in_type* from, disk_in_type* to) {
   // The copy starts with its file closed and arrays of its own.
   to->fp = nullptr;
   to->is_open = 0;
-  to->filename = from->filename ? CopyString(from->filename) : nullptr;
+  PutOwnedText(&to->filename, from->filename);
   to->val = nullptr;
   to->tempdata = nullptr;
   to->allocated = 0;
@@ -329,7 +351,7 @@ int DiskIn(Element* element, Action* action) {
       return 1;
     case DELETE:
       Close(d);
-      FreeVal(d);
+      FreeVal(d, true);
       for (interpol_struct** t : {&d->xpts, &d->ypts, &d->zpts}) InterpolAssign(t, nullptr);
       return 0;
     default:

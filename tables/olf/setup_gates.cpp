@@ -102,7 +102,8 @@ void SetupGeneric(int argc, char** argv, Form form) {
   static const char* kUsage = "channel-element gate AA AB AC AD AF BA BB BC BD BF -size n -range min max";
   int size = 3000;
   double xmin = -0.1, xmax = 0.05;
-  if (!Parse(argc, argv, kUsage, &size, &xmin, &xmax, nullptr, nullptr)) return;
+  std::string size_text = "3000";
+  if (!Parse(argc, argv, kUsage, &size, &xmin, &xmax, nullptr, &size_text)) return;
   const char* cmd = argv[0];
   std::string path = optargv[1], gate = optargv[2];
   double P[10];
@@ -123,7 +124,8 @@ void SetupGeneric(int argc, char** argv, Form form) {
   if (!ta || !tb) {
     InterpolFreeIfUnused(ta);
     InterpolFreeIfUnused(tb);
-    std::printf("%s: %d divisions for a table is invalid\n", cmd, size);
+    // The size as typed: one out of range is no number of divisions.
+    std::printf("%s: %s divisions for a table is invalid\n", cmd, size_text.c_str());
     return;
   }
   const bool channel = pair.kind == Kind::CHANNEL;

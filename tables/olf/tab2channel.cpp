@@ -196,6 +196,13 @@ int Tab2DChannel(Element* element, Action* action) {
       c->X = values[0];
       c->Y = values[1];
       c->Z = values[2];
+      // What the next step reads from this one follows from the gates.
+      TableInputs in = ReadTableInputs(c, c->Gbar, c->surface, 0.0, nullptr);
+      double g = in.g;
+      GateRef gates[3];
+      for (int k = 0, n = Gates(c, gates); k < n; ++k) g *= GatePower(*gates[k].state, gates[k].power);
+      c->Gk = g;
+      c->Ik = (c->Ek - in.V) * c->Gk;
       return 0;
     }
     default:

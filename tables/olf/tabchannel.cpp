@@ -277,6 +277,15 @@ int TabChannel(Element* element, Action* action) {
         c->X = values[0];
         c->Y = values[1];
         c->Z = values[2];
+        // What the next step reads from this one follows from the gates.
+        Inputs in = ReadMessages(c, 0.0, false);
+        double g = in.g;
+        if (c->Xpower != 0.0f) g *= GatePower(c->X, c->Xpower);
+        if (c->Ypower != 0.0f) g *= GatePower(c->Y, c->Ypower);
+        if (c->Zpower > 0.0f) g *= GatePower(c->Z, c->Zpower);
+        else if (c->Zpower < 0.0f) g *= GatePower(c->Z, -c->Zpower);
+        c->Gk = g;
+        c->Ik = (c->Ek - in.V) * c->Gk;
       }
       return r;
     }

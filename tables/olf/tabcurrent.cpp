@@ -196,7 +196,7 @@ void SetupGHK(int argc, char** argv) {
   float celsius = static_cast<float>(Number(3));
   double cin = static_cast<float>(Number(4)), cout = static_cast<float>(Number(5));
   if ((cin == 0 && cout == 0) || (c->I_tab->xdivs > 0 && cin > 0 && cout > 0)) {
-    ReportError(" either Cin or Cout should be a constant larger than zero.");
+    ReportError(" either Cin or Cout should be a constant larger than zero.\n");
     return;
   }
   const float T = celsius + 273.15f;
@@ -231,15 +231,15 @@ void SetupNaCa(int argc, char** argv) {
   double cain = static_cast<float>(Number(4)), caout = static_cast<float>(Number(5));
   float nain = static_cast<float>(Number(6)), naout = static_cast<float>(Number(7));
   if (gamma < 0) {
-    ReportError(" gamma should be a positive value.");
+    ReportError(" gamma should be a positive value.\n");
     return;
   }
   if ((cain == 0 && caout == 0) || (c->I_tab->xdivs > 0 && cain > 0 && caout > 0)) {
-    ReportError(" either Cin or Cout should be a constant larger than zero.");
+    ReportError(" either Cin or Cout should be a constant larger than zero.\n");
     return;
   }
   if (nain < 0 || naout < 0) {
-    ReportError(" Nain and Naout should be positive values.");
+    ReportError(" Nain and Naout should be positive values.\n");
     return;
   }
   const float T = celsius + 273.15f;

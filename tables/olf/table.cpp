@@ -228,7 +228,8 @@ void TabOp(table_type* t, Action* action) {
         mn = std::fmin(mn, a[i]);
         mx = std::fmax(mx, a[i]);
       }
-      t->output = op == 'm' ? mn : (op == 'M' ? mx : mx - mn);
+      // The range is taken as minimum minus maximum: 0 or less.
+      t->output = op == 'm' ? mn : (op == 'M' ? mx : mn - mx);
       break;
     }
     case 'S': {

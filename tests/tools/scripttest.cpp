@@ -14,7 +14,7 @@
 //   NAME.stdin   fed to standard input (else /dev/null)
 //   NAME.status  the exit status expected (else 0)
 // The run happens in RUNDIR, emptied first, with TESTDIR set to the script's
-// directory. The first lines of NAME.expected may be directives:
+// directory and KORVALE to the binary. The first lines of NAME.expected may be directives:
 //   #!tolerance REL [ABS]  numbers compare within REL relative or ABS absolute
 //                          difference; without it they compare as text
 //   #!sort                 lines compare as sorted sets
@@ -266,6 +266,9 @@ int main(int argc, char** argv) {
     dup2(fileno(out), 1);
     dup2(fileno(out), 2);
     setenv("TESTDIR", srcdir.c_str(), 1);
+    // A script that must watch a whole session of its own runs the binary
+    // again under this name.
+    setenv("KORVALE", korvale.c_str(), 1);
     // The outcome must not depend on the display of whoever runs the tests.
     if (xscreen.empty())
       unsetenv("DISPLAY");

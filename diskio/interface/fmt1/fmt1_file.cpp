@@ -274,6 +274,35 @@ void FMT1_Funcinit_Diskio(AbsffFile* file) {
   (void)FileSlotOne;
 }
 
+namespace {
+
+// A header read for the first time: its count of variables and their
+// positions must fit in the file and its values must have a known type,
+// else nothing later computed from them (sizes, offsets, frame counts) can
+// be trusted.
+bool HeaderFits(FILE* s, const char* path) {
+  int32_t fields[2] = {0, 0};  // count at 88, value type at 92
+  long long size = -1;
+  if (fseeko(s, 88, SEEK_SET) == 0 && std::fread(fields, 4, 2, s) == 2 && fseeko(s, 0, SEEK_END) == 0)
+    size = static_cast<long long>(ftello(s));
+  std::clearerr(s);
+  const long long n = fields[0];
+  if (size < 96 || n < 0 || 96 + 12 * n > size) {
+    std::fprintf(stderr, "File '%s' has a damaged FMT1 header: %lld variables do not fit in its %lld bytes\n", path,
+                 n, size < 0 ? 0 : size);
+    return false;
+  }
+  if (fields[1] < 1 || fields[1] > 5) {
+    std::fprintf(stderr, "File '%s' has a damaged FMT1 header: unknown value type %d\n", path,
+                 static_cast<int>(fields[1]));
+    return false;
+  }
+  fseeko(s, 80, SEEK_SET);
+  return true;
+}
+
+}  // namespace
+
 AbsffFile* FMT1_ConstructFile(const char* path, char mode) {
   auto* f = static_cast<FMT1_Diskio_Interface*>(std::calloc(1, sizeof(FMT1_Diskio_Interface)));
   if (!f) return nullptr;
@@ -292,12 +321,14 @@ int FMT1_IsA(const char* path) {
   FILE* s = path ? std::fopen(path, "rb") : nullptr;
   if (!s) return 0;
   int ok = FMT1_CheckHeader(s);
-  std::fclose(s);
   if (!ok) {
+    std::fclose(s);
     std::fprintf(stderr, "File '%s' does not seem to be a FMT1 file \n", path);
     return 0;
   }
-  return 1;
+  ok = HeaderFits(s, path);
+  std::fclose(s);
+  return ok ? 1 : 0;
 }
 
 int FMT1_OpenFile(AbsffFile* file, const char* path, char mode) {
@@ -315,6 +346,10 @@ int FMT1_OpenFile(AbsffFile* file, const char* path, char mode) {
       }
       if (!FMT1_CheckHeader(s)) {
         std::fprintf(stderr, "File '%s' does not seem to be a FMT1 file \n", path);
+        std::fclose(s);
+        return -1;
+      }
+      if (!HeaderFits(s, path)) {
         std::fclose(s);
         return -1;
       }

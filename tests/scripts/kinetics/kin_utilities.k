@@ -1,6 +1,7 @@
 // korvale
 // The kinetics library's utility commands and the text object.
-// - randseed2 returns its seed; with two words it prints its usage and gives 0.
+// - randseed2 returns its seed; with two words it says there are too many,
+//   prints its usage and gives 0.
 // - dirlist of an empty directory gives "." and ".."; maxfileversion over
 //   run1.dat, run12.dat, run3.dat and other.dat gives 12; fileexists of a
 //   missing file gives 0.

@@ -51,3 +51,6 @@ setupgate /t any 0 1 0 0 1e30 -range 1 0
 setupgate /c X 0 1 0 0 1e30
 setupgate /g x 0 1 0 0 1e30
 setupgate /n x 0 1 0 0 1e30
+// a size no table can take is reported as typed
+setupalpha /c X 1 0 0 0 1e30 1 0 0 0 1e30 -size 2000000000
+setuptau /c X 1 0 0 0 1e30 1 0 0 0 1e30 -size -5

@@ -54,3 +54,11 @@ naca 0.38
 naca 0.8
 create tabcurrent /z
 setupghk /z 2 35 0 0 -xsize 0
+// each refusal ends its line: the next output starts a line of its own
+echo after ghk
+setupNaCa /z -1 35 1e-4 2 10 145 -xsize 0
+echo after gamma
+setupNaCa /z 0.38 35 0 0 10 145 -xsize 0
+echo after concentrations
+setupNaCa /z 0.38 35 1e-4 2 -10 145 -xsize 0
+echo after sodium

@@ -3,7 +3,7 @@
 // a delay line of 3 entries gives each input 3 steps later; a recorder of
 // 5 entries keeps the first five inputs; a spike recorder with threshold 0
 // records the times of upward crossings; TABOP on entries 1 2 3 4 9 (xdivs
-// 4, the last entry not used): mean 2.5, min 1, max 4, range 3, slope
+// 4, the last entry not used): mean 2.5, min 1, max 4, range (min - max) -3, slope
 // (9 - 1)/(1 - 0) = 8, root of the sum of squares of 3 and 4 = 5.
 setclock 0 1
 create table /src
@@ -56,6 +56,9 @@ call /s TABOP M
 echo max {getfield /s output}
 call /s TABOP r
 echo range {getfield /s output}
+// entries 2 and 3 only (x from 0.5 to 1 maps onto 2 .. 4): 3 - 4 = -1
+call /s TABOP r 0.5 1
+echo part range {getfield /s output}
 call /s TABOP s
 echo slope {getfield /s output}
 setfield /s table->table[0] 3 table->table[1] 4

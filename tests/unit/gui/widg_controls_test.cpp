@@ -9,9 +9,12 @@
 #include <X11/StringDefs.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "gui/widg/widg_struct.h"
+#include "tests/unit/widgets/xinput.h"
 #include "widgets/buttonP.h"
 #include "widgets/dialogP.h"
 #include "widgets/frame.h"
@@ -158,6 +161,28 @@ TEST_F(Controls, DialogTypingAndReturn) {
     Do({"delete", "/f/d2"});
     ElementReaper();
     XCHECK_EQ(std::string(ZaGetTextValue(text)), "x1");
+  });
+}
+
+// Standard output going to a file is not a terminal: what a button's
+// script prints is in the file as soon as the press has been handled, with
+// no command read after it. The file is read through its own descriptor,
+// past the stream's buffer.
+TEST_F(Controls, EventScriptOutputIsWrittenAtOnce) {
+  InChild(server.display(), [] {
+    zatest::StartChild("flushed", 0);
+    Do({"create", "xform", "/f", "[0,0,200,100]"});
+    Do({"create", "xbutton", "/f/b", "-script", "echo pressed <w>"});
+    Do({"xshow", "/f"});
+    xinput::Pump();
+    Widget w = WidgetOf("/f/b");
+    XCHECK(w != nullptr);
+    if (!w) return;
+    std::fflush(stdout);
+    std::string before = xtest::ReadFile("flushed.out");
+    xinput::Click(XtWindow(w), 10, 10, 1);
+    std::string after = xtest::ReadFile("flushed.out");
+    XCHECK_EQ(after.substr(std::min(before.size(), after.size())), std::string("pressed /f/b\n"));
   });
 }
 

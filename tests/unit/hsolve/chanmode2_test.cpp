@@ -249,11 +249,14 @@ std::vector<double> SynapseTrace(const std::string& tag, bool solved) {
     Hsolve* h = Solver(b, "compartment", 2);
     EXPECT_NE(h, nullptr);
   } else {
+    // The shipped schedule's order: channels, then membranes, then the
+    // spike generators (the solvers, in their own task, step both cells
+    // alike whichever was created first).
     Cmd(do_add_schedule, {"addtask", "Simulate", syn, "-action", "INIT"});
-    Cmd(do_add_schedule, {"addtask", "Simulate", a + "/##[TYPE=compartment]", "-action", "PROCESS"});
-    Cmd(do_add_schedule, {"addtask", "Simulate", a + "/##[TYPE=spikegen]", "-action", "PROCESS"});
     Cmd(do_add_schedule, {"addtask", "Simulate", syn, "-action", "PROCESS"});
+    Cmd(do_add_schedule, {"addtask", "Simulate", a + "/##[TYPE=compartment]", "-action", "PROCESS"});
     Cmd(do_add_schedule, {"addtask", "Simulate", b + "/##[TYPE=compartment]", "-action", "PROCESS"});
+    Cmd(do_add_schedule, {"addtask", "Simulate", a + "/##[TYPE=spikegen]", "-action", "PROCESS"});
   }
   Cmd(do_reset, {"reset"});
   Hsolve* h = solved ? static_cast<Hsolve*>(GetElement((b + "/solve").c_str())) : nullptr;
@@ -290,8 +293,10 @@ TEST(ChanMode2, SpikeBetweenSolvedCellsGivesTheUnsolvedConductance) {
 // ---- refractory steps and the Mg block --------------------------------------------------
 
 TEST(ChanMode2, SpikegenWaitsItsRefractorySteps) {
-  // Held above threshold, the generator fires at the first step and then
-  // every (int)(abs_refract/dt + 1.9) = (int)(10 + 1.9) = 11 steps.
+  // Held above threshold, the generator fires at the first step and then,
+  // as the element does, at the first step no more than half a step short
+  // of abs_refract after the last: every ceil(abs_refract/dt - 1/2) =
+  // ceil(10 - 0.5) = 10 steps.
   Fresh(1e-4);
   Cmd(do_create, {"create", "neutral", "/ref"});
   Compartment("/ref/c", "compartment", Params{1e8, 1e-10, 1e7, 0.0, 0.0});
@@ -302,7 +307,7 @@ TEST(ChanMode2, SpikegenWaitsItsRefractorySteps) {
   Hsolve* h = Solver("/ref", "compartment", 2);
   ASSERT_NE(h, nullptr);
   Cmd(do_reset, {"reset"});
-  EXPECT_EQ(h->ops[h->childops[1] + 2], 11);
+  EXPECT_EQ(h->ops[h->childops[1] + 2], 10);
   Spikegen_type* g = static_cast<Spikegen_type*>(GetElement("/ref/c/spike"));
   std::vector<int> fired;
   float last = g->lastevent = -1.0f;
@@ -311,7 +316,7 @@ TEST(ChanMode2, SpikegenWaitsItsRefractorySteps) {
     if (g->lastevent != last) fired.push_back(step);
     last = g->lastevent;
   }
-  EXPECT_EQ(fired, (std::vector<int>{1, 12, 23, 34}));
+  EXPECT_EQ(fired, (std::vector<int>{1, 11, 21, 31}));
   Cmd(do_delete_element, {"delete", "/ref"});
 }
 
@@ -874,7 +879,9 @@ struct StackModel {
       r[3 * s + 2] += rd;
     }
     for (int s = 0; s + 1 < n; ++s) {
-      const double dist = s == 0 ? thick[0] + thick[1] / 2 : (thick[s] + thick[s + 1]) / 2;
+      // Neighbours exchange across the mean of their thicknesses, as the
+      // shell and buffer elements do.
+      const double dist = (thick[s] + thick[s + 1]) / 2;
       for (int q : {0, 2}) {
         const double Dx = q == 0 ? Dc[s] : Dd[s];
         const double flow = Dx * sup[s] * (y[3 * (s + 1) + q] - y[3 * s + q]) / dist;  // mM m^3/s

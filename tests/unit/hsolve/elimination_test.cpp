@@ -110,17 +110,20 @@ TEST(Elimination, SymcompartmentRootWithTwoLeaves) {
   EXPECT_DOUBLE_EQ(h->ravals[9], -kDt / (RaR * CmB * v0));  // backward A(0,2)
 }
 
-TEST(Elimination, SymcompartmentWithThreeChildrenFailsAtReset) {
+TEST(Elimination, SymcompartmentWithThreeChildrenFailsAtSetup) {
   Start();
   testing::internal::CaptureStdout();
   Hsolve* h = Cell("/y3", {-1, 0, 0, 0}, true, {P(1, 1, 1), P(1, 1, 1), P(1, 1, 1), P(1, 1, 1)});
   std::string out = testing::internal::GetCapturedStdout();
-  // The leaves sit at 2, 1, 0; row 1 eliminates row 0 and finds no coupling
-  // of row 0 to the third child 2: its sibling entry e+1+2 = 6 (e = 3) is
-  // still 0. SETUP itself went through.
-  EXPECT_NE(out.find("Error in solve: Bug #8 in hines_init 1 0 2: 6 0.\n"), std::string::npos) << out;
+  // The symcompartment elimination joins at most two children to a row:
+  // SETUP says so, naming the compartment and its count, and fails.
+  EXPECT_EQ(h, nullptr);
+  EXPECT_NE(out.find("during SETUP of /y3/solve: symcompartment /y3/c0 has 3 child compartments in the path; the "
+                     "solver takes at most 2 per symcompartment"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Bug #"), std::string::npos) << out;
   EXPECT_NE(out.find("Solver : SETUP failed. '/y3/solve'"), std::string::npos) << out;
-  EXPECT_EQ(h->ncompts, 0);
   EXPECT_EQ(GetElement("/y3/solve"), nullptr);
   EXPECT_EQ(IsHsolved(GetElement("/y3/c1")), 0);
 }

@@ -48,6 +48,8 @@ class Copying : public ::testing::Test {
       registered = true;
       RegisterProbe("copyprobe", CopyProbe);
       AddActionToObject(GetObject("copyprobe"), "COPY", reinterpret_cast<void*>(CopyProbe), 0);
+      AddActionToObject(GetObject("copyprobe"), "DELETEMSGIN", reinterpret_cast<void*>(CopyProbe), 0);
+      AddActionToObject(GetObject("copyprobe"), "DELETEMSGOUT", reinterpret_cast<void*>(CopyProbe), 0);
     }
     ClearTree();
   }
@@ -290,16 +292,29 @@ TEST_F(Copying, FailedCopyActionDeletesThatCopyOnly) {
   EXPECT_EQ(RecentElement(), nullptr);
   ElementReaper();
 
-  // A failing descendant: the copy holding it is deleted with DELETE run.
+  // A failing descendant: the copy holding it is deleted. DELETE runs on the
+  // copy whose COPY succeeded, not on the one that refused (it still shares
+  // its source's data) nor on any that COPY never reached; of the copied
+  // messages only the owner's end hears that they go.
   Element* a = Make("copyprobe", "a", root);
-  Make("copyprobe", "bad", a);
+  Element* abad = Make("copyprobe", "bad", a);
+  Element* after = Make("copyprobe", "after", a);
+  ASSERT_NE(AddMsg(a, abad, 0, 0, nullptr), nullptr);
+  ASSERT_NE(AddMsg(abad, after, 0, 0, nullptr), nullptr);
   ProbeLog().clear();
   Command(do_copy, {"copy", "/a", "/b"});
   EXPECT_TRUE(ChildNames(b).empty());
-  std::vector<std::string> expected = {"COPY /a -> a[0]", "COPY /a/bad -> bad[0]", "DELETE /b/a/bad",
+  std::vector<std::string> expected = {"COPY /a -> a[0]", "COPY /a/bad -> bad[0]", "DELETEMSGOUT /b/a",
                                        "DELETE /b/a"};
   EXPECT_EQ(ProbeLog(), expected);
   EXPECT_EQ(bad->parent, root);
+  // The source keeps its messages.
+  EXPECT_EQ(a->nmsgout, 1u);
+  EXPECT_EQ(abad->nmsgin, 1u);
+  EXPECT_EQ(abad->nmsgout, 1u);
+  EXPECT_EQ(after->nmsgin, 1u);
+  ElementReaper();
+  EXPECT_EQ(a->msgout->dst, abad);
 }
 
 TEST_F(Copying, MoveRelinksRenamesAndKeepsMessages) {

@@ -2,6 +2,11 @@
 // QUIT order and the region test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
 #include "tests/unit/kernel/kernel_fixture.h"
@@ -206,6 +211,140 @@ TEST_F(ElementTree, MarkersAreCountedAndClearedOverTheSubtree) {
   EXPECT_EQ(CountMarkers(m), 2);
   ClearMarkers(m);
   EXPECT_EQ(CountMarkers(m), 0);
+}
+
+// Renaming re-enters a subtree in the path table exactly as it was entered
+// (an element Create alone made stays out of it, yet is found by the walk),
+// and refuses a name and index that a sibling has, also among siblings
+// many enough to be looked up through the parent's child index.
+TEST_F(ElementTree, RenameKeepsPathTableAndSiblingsApart) {
+  Element* p = Make("neutral", "p", RootElement());
+  Element* hashed = Make("neutral", "h", p);
+  Element* below = Make("neutral", "k", hashed);
+  Element* bare = Create("neutral", "b", p, nullptr, 0);  // not in the table
+  ASSERT_EQ(GetElement("/p/b"), bare);
+  EXPECT_EQ(ElementHashFind("/p/b"), nullptr);
+  ASSERT_EQ(RenameElement(hashed, "g", 2, "test"), 1);
+  ASSERT_EQ(RenameElement(bare, "c", 0, "test"), 1);
+  const std::pair<const char*, Element*> entered[] = {
+      {"/p/g[2]", hashed}, {"/p/g[2]/k", below}, {"/p/h", nullptr}, {"/p/h/k", nullptr}, {"/p/c", nullptr}};
+  for (const auto& [path, element] : entered) EXPECT_EQ(ElementHashFind(path), element) << path;
+  EXPECT_EQ(GetElement("/p/c"), bare);
+  const long entries = ElementHashCount();
+
+  for (int i = 0; i < 100; ++i) Make("neutral", "m", p, i);
+  struct Case {
+    Element* element;
+    const char* name;
+    int index;
+    int result;
+  };
+  Element* m5 = GetElement("/p/m[5]");
+  const Case cases[] = {
+      {m5, "m", 6, 0},      // a sibling's name and index
+      {m5, "g", 2, 0},      // another sibling's
+      {m5, "m", 5, 1},      // its own: nothing changes
+      {m5, "", 7, 0},       // no name
+      {hashed, "m", 99, 0}, // among the indexed siblings
+      {m5, "m", 100, 1},    // free
+  };
+  for (const Case& c : cases) {
+    std::string before = Pathname(c.element);
+    EXPECT_EQ(RenameElement(c.element, c.name, c.index, "test"), c.result) << before << " to " << c.name;
+  }
+  EXPECT_EQ(GetElement("/p/m[100]"), m5);
+  EXPECT_EQ(GetElement("/p/m[5]"), nullptr);
+  EXPECT_EQ(GetElement("/p/m[6]")->index, 6);
+  EXPECT_EQ(ElementHashCount(), entries + 100);
+  ResetErrors();
+}
+
+// Children deleted or detached one by one from a large parent leave its
+// child index right: what is gone is not found, what is left is, a new
+// child goes after the real last one, and a child hidden behind an earlier
+// one of the same name and index comes to light when that one goes.
+TEST_F(ElementTree, LargeParentsKeepTheirIndexThroughDeletes) {
+  Element* p = Make("neutral", "big", RootElement());
+  const int n = 200;
+  for (int i = 0; i < n; ++i) Make("neutral", "x", p, i);
+  auto last_child = [&] {
+    Element* c = p->child;
+    while (c && c->next) c = c->next;
+    return c;
+  };
+  for (int i : {0, 100, n - 1}) ASSERT_EQ(DeleteElement(GetChildElement(p, "x", i)), 1);
+  Element* x50 = GetChildElement(p, "x", 50);
+  ElementHashRemoveTree(x50);
+  ASSERT_EQ(DetachElement(x50), 1);
+  for (int i : {0, 50, 100, n - 1}) EXPECT_EQ(GetChildElement(p, "x", i), nullptr) << i;
+  for (int i : {1, 49, 51, 99, 101, n - 2}) EXPECT_EQ(GetChildElement(p, "x", i)->index, i) << i;
+  Element* fresh = Make("neutral", "x", p, n - 1);
+  EXPECT_EQ(last_child(), fresh);
+  EXPECT_EQ(GetChildElement(p, "x", n - 1), fresh);
+  Attach(p, x50);
+  EXPECT_EQ(last_child(), x50);
+  EXPECT_EQ(GetChildElement(p, "x", 50), x50);
+
+  // A second x[7], linked without the name check, is hidden by the first.
+  Element* twin = Create("neutral", "x", nullptr, nullptr, 7);
+  AttachToEnd(p, last_child(), twin);
+  Element* first7 = GetChildElement(p, "x", 7);
+  ASSERT_NE(first7, twin);
+  ASSERT_EQ(DeleteElement(first7), 1);
+  EXPECT_EQ(GetChildElement(p, "x", 7), twin);
+  ElementReaper();
+  EXPECT_EQ(GetChildElement(p, "x", 7), twin);
+  EXPECT_EQ(GetChildElement(p, "x", 8)->index, 8);
+}
+
+// Random unlinks and links under a large parent (deletes, detaches and
+// re-attaches, insertions after any child, appends) against a plain list of
+// what the children should be: the child list stays that list, and each
+// child is found by its name and index, with the index keeping each child's
+// predecessor for the unlinks.
+TEST_F(ElementTree, LargeParentsFollowRandomRelinks) {
+  Element* p = Make("neutral", "big", RootElement());
+  std::vector<Element*> model;
+  int next_index = 0;
+  for (; next_index < 150; ++next_index) model.push_back(Make("neutral", "x", p, next_index));
+  std::srand(7);
+  auto pick = [&] { return static_cast<size_t>(std::rand()) % model.size(); };
+  for (int round = 0; round < 600; ++round) {
+    switch (std::rand() % 4) {
+      case 0: {
+        size_t i = pick();
+        ASSERT_EQ(DeleteElement(model[i]), 1);
+        model.erase(model.begin() + static_cast<long>(i));
+        break;
+      }
+      case 1: {
+        size_t i = pick();
+        Element* e = model[i];
+        ElementHashRemoveTree(e);
+        ASSERT_EQ(DetachElement(e), 1);
+        model.erase(model.begin() + static_cast<long>(i));
+        Attach(p, e);
+        ElementHashPutTree(e);
+        model.push_back(e);
+        break;
+      }
+      case 2: {
+        size_t i = pick();
+        Element* e = Create("neutral", "x", nullptr, nullptr, next_index++);
+        AttachToEnd(p, i == 0 ? nullptr : model[i - 1], e);
+        model.insert(model.begin() + static_cast<long>(i), e);
+        break;
+      }
+      default:
+        model.push_back(Make("neutral", "x", p, next_index++));
+    }
+    if (round % 100 == 99) ElementReaper();
+  }
+  std::vector<Element*> linked;
+  for (Element* c = p->child; c; c = c->next) linked.push_back(c);
+  EXPECT_EQ(linked, model);
+  for (Element* e : model) EXPECT_EQ(GetChildElement(p, "x", e->index), e) << e->index;
+  ElementReaper();
 }
 
 }  // namespace

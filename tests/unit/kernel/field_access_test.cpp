@@ -213,6 +213,33 @@ TEST_F(Fields, BadAndOutOfRangeIndicesAreRefusedWithoutWriting) {
   EXPECT_NE(r.out.find("could not get the value for field 'm[1]'"), std::string::npos);
 }
 
+// A text field reached through its pointer is indexed within its
+// characters only: past them lies memory the field does not own (a buffer's
+// unused tail, or the next heap block).
+TEST_F(Fields, TextFieldIndicesStayWithinTheText) {
+  char text[] = "abc";
+  a->str = text;
+  struct Case {
+    const char* line;
+    bool refused;
+  } cases[] = {
+      {"setfield /a str[0] 90", false},   {"setfield /a str[2] 88", false},
+      {"setfield /a str[3] 65", true},    {"setfield /a str[4] 65", true},
+      {"setfield /a str[99999] 1e308", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Result r = run(c.line);
+    EXPECT_EQ(r.out.find("invalid array indexing") != std::string::npos, c.refused) << r.out;
+  }
+  EXPECT_STREQ(text, "ZbX");
+  EXPECT_EQ(get("/a", "str[1]"), "b");
+  Result r = run("getfield /a str[3]");
+  EXPECT_NE(r.out.find("invalid array indexing"), std::string::npos) << r.out;
+  FreeScriptValue(&r.value);
+  a->str = nullptr;
+}
+
 TEST_F(Fields, ValuesRoundTripThroughText) {
   std::string long_text(500, 'q');
   struct Case {
@@ -228,7 +255,7 @@ TEST_F(Fields, ValuesRoundTripThroughText) {
       {"us", "70000", "4464"},
       {"c", "65", "A"},
       {"str", "hello", "hello"},
-      {"str", long_text, std::string(390, 'q') + "...."},
+      {"str", long_text, long_text},
       {"m[1][2]", "6", "6"},
       {"inner.arr[1]", "9", "9"},
       {"ptr->a", "2.5", "2.5"},

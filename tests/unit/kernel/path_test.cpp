@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/kernel.h"
 #include "tests/unit/kernel/kernel_fixture.h"
@@ -130,6 +131,58 @@ TEST_F(Paths, ElementListGrowsAndKeepsOrder) {
   EXPECT_EQ(IsElementInList(root, list), 1);
   FreeElementList(list);
   FreeElementList(nullptr);
+}
+
+
+// Lookups among many siblings go through the parent's child index, also for
+// a parent whose children were linked without it (AttachToEnd, as copies and
+// maps are built) and for paths the hash does not hold (Create alone does
+// not enter elements). Every answer must be the walk's: the first child of
+// that name and index that the caller may see.
+TEST_F(Paths, ChildLookupAmongManySiblings) {
+  Element* p = Make("neutral", "many", RootElement());
+  const int n = 200;
+  Element* last = nullptr;
+  std::vector<Element*> kids;
+  for (int i = 0; i < n; ++i) {
+    Element* c = Create("neutral", i % 2 ? "odd" : "even", nullptr, nullptr, i);
+    ASSERT_NE(c, nullptr);
+    AttachToEnd(p, last, c);
+    last = c;
+    kids.push_back(c);
+  }
+  // A component hidden from everyone but its composite element.
+  Element* part = Create("neutral", "part", nullptr, nullptr, 0);
+  AttachToEnd(p, last, part);
+  part->componentof = p;
+
+  struct Case {
+    const char* path;
+    Element* expected;
+  };
+  const Case cases[] = {
+      {"/many/even", kids[0]},          {"/many/odd[1]", kids[1]},     {"/many/even[100]", kids[100]},
+      {"/many/odd[199]", kids[199]},    {"/many/odd[100]", nullptr},   {"/many/even[200]", nullptr},
+      {"/many/none[3]", nullptr},       {"/many/part", nullptr},       {"/many/even[-2]", nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetElement(c.path), c.expected) << c.path;
+
+  Element* saved = ActiveElement;
+  ActiveElement = p;
+  EXPECT_EQ(GetChildElement(p, "part", 0), part);
+  ActiveElement = saved;
+
+  // Renamed, detached and freshly attached children are answered as they are now.
+  Name(kids[10], "ten");
+  EXPECT_EQ(GetElement("/many/even[10]"), nullptr);
+  EXPECT_EQ(GetElement("/many/ten[10]"), kids[10]);
+  ASSERT_EQ(DetachElement(kids[20]), 1);
+  EXPECT_EQ(GetElement("/many/even[20]"), nullptr);
+  Attach(p, kids[20]);
+  EXPECT_EQ(GetElement("/many/even[20]"), kids[20]);
+  Element* fresh = Create("neutral", "odd", p, nullptr, 1);  // takes the place of odd[1]
+  EXPECT_EQ(GetElement("/many/odd[1]"), fresh);
+  ElementReaper();
 }
 
 }  // namespace

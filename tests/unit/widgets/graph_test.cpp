@@ -213,6 +213,48 @@ TEST_F(GraphTest, RubberBandZooms) {
   });
 }
 
+// While the button is held the band shows along its four sides in the
+// graph's foreground colour, on 24-bit and on 8-bit screens, and the zoom
+// on release leaves none of it.
+TEST(GraphBand, TheRubberBandShowsWhileDragging) {
+  if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  for (const char* screen : {"800x600x24", "800x600x8"}) {
+    XServer server;
+    ASSERT_TRUE(server.Start(screen));
+    InChild(server.display(), [screen] {
+      ZkInitialize();
+      Widget g = MakeGraph();
+      Show(g);
+      Window win = XtWindow(g);
+      Pixel fg = reinterpret_cast<GraphWidget>(g)->zacomposite.fg;
+      Pixel bg = g->core.background_pixel;
+      auto pixel = [&](int x, int y) {
+        XImage* im = XGetImage(ZkDisplay(), win, x, y, 1, 1, AllPlanes, ZPixmap);
+        unsigned long v = XGetPixel(im, 0, 0);
+        XDestroyImage(im);
+        return v;
+      };
+      // Sides: rows 200 and 100 from column 150 to 400, columns 150 and 400.
+      auto sides = [&](Pixel want) {
+        int wrong = 0;
+        for (int x = 160; x <= 390; x += 10) wrong += (pixel(x, 200) != want) + (pixel(x, 100) != want);
+        for (int y = 110; y <= 190; y += 10) wrong += (pixel(150, y) != want) + (pixel(400, y) != want);
+        return wrong;
+      };
+      std::string tag = std::string(screen) + ": ";
+      XCHECK_EQ(tag + std::to_string(sides(bg)), tag + "0");
+      xinput::MoveTo(win, 150, 200);
+      xinput::Button(1, true);
+      xinput::MoveTo(win, 300, 150);
+      xinput::MoveTo(win, 400, 100);
+      XCHECK_EQ(tag + std::to_string(sides(fg)), tag + "0");
+      xinput::Button(1, false);
+      xinput::Pump();
+      XCHECK_EQ(tag + std::to_string(sides(bg)), tag + "0");
+    });
+  }
+}
+
 TEST_F(GraphTest, DraggingTheFirstLabelRescales) {
   InChild(server.display(), [] {
     ZkInitialize();

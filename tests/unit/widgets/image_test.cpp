@@ -159,6 +159,12 @@ TEST_F(ImageTest, SizeAndPixelsOnTrueColor) {
     XCHECK_EQ(Mismatches(image, picture), 0);
     XCHECK_EQ(Captured("image24", ".err"), std::string("xgifload: File not found\nxgifload: ") +
                                                GifErrorString(D_GIF_ERR_NO_SCRN_DSCR) + "\n");
+    // A damaged file after a picture: giflib's text, and the window is left
+    // blank instead of showing the old picture or ending the program.
+    SetString(image, XtNfilename, "broken.gif");
+    Settle(dpy);
+    XCHECK(iw->image.image == nullptr);
+    XCHECK_EQ(Mismatches(image, [](int, int) { return kBackground; }), 0);
     XtDestroyWidget(shell);
     Settle(dpy);
   });

@@ -1,7 +1,9 @@
 // The drawing primitives and their PostScript pages. Expected texts are
 // worked by hand from the page fit (c = min(8.5/W, 11/H), scale 72c,
 // offsets (8.5/W - c) 36 W and (11/H - c) 36 H, line width w / (100 c)),
-// the gray rule 1 - p/256 and the window-to-page turn y -> H - y; the X
+// the gray rule (the pixel's luminance 0.299 R + 0.587 G + 0.114 B, turned
+// round to 1 - luminance on the black background of a bare window) and the
+// window-to-page turn y -> H - y; the X
 // pictures are compared with ones drawn by plain Xlib calls at positions
 // derived from the font metrics.
 #include "tests/unit/widgets/xserver.h"  // gtest before the X headers: X defines None
@@ -88,6 +90,8 @@ TEST_F(PSTest, PageOfOneWindow) {
     xtest::CaptureOutput("page");
     Parms({"xps", "-filename", "page.ps"});
     Page p = OpenWindow(400, 300);
+    // Pixel 64 on 24-bit TrueColor is blue 64 of 255: luminance
+    // 0.114 * 64/255 = 0.0286118, printed 1 - 0.0286118.
     XSetForeground(p.dpy, p.gc, 64);
     XCHECK_EQ(ZaSetPostscript(p.dpy, p.win), 1);
     XCHECK_EQ(ZaOutputMode, 1);
@@ -104,7 +108,7 @@ TEST_F(PSTest, PageOfOneWindow) {
     XCHECK_EQ(ZaOutputMode, 0);
     XCHECK_EQ(ReadFile("page.ps"),
               std::string("%!\ninitgraphics\n1.530000 1.530000 scale\n0.000000 166.499985 translate\n"
-                          "0.750000 setgray\n0.470588 setlinewidth\nnewpath\n10 290 moveto\n20 280 lineto\nstroke\n"
+                          "0.971388 setgray\n0.470588 setlinewidth\nnewpath\n10 290 moveto\n20 280 lineto\nstroke\n"
                           "newpath\n0 0 moveto\n400 300 lineto\nstroke\n"
                           "0 setgray\nnewpath\n5 294 moveto\n15 294 lineto\n15 274 lineto\n5 274 lineto\n"
                           "closepath fill\n"
@@ -233,6 +237,8 @@ TEST_F(PSTest, SpoolerArgumentsAndFailures) {
     std::string path = std::string(getcwd(nullptr, 0)) + "/fakebin:/usr/bin:/bin";
     setenv("PATH", path.c_str(), 1);
     Page p = OpenWindow(400, 300);
+    // Pixel 64 on 24-bit TrueColor is blue 64 of 255: luminance
+    // 0.114 * 64/255 = 0.0286118, printed 1 - 0.0286118.
     XSetForeground(p.dpy, p.gc, 64);
     struct Case {
       const char* printer;

@@ -158,6 +158,14 @@ TEST_F(ServerTest, StartUpOnceEventStepAndShells) {
     XCHECK_EQ(ZaColorscale()[0], 0x000000ul);
     XCHECK_EQ(ZaColorscale()[63], 0xfffffful);
 
+    // The window carries the application's name and class.
+    XClassHint hint{};
+    XCHECK(XGetClassHint(dpy, XtWindow(shell), &hint));
+    XCHECK_EQ(std::string(hint.res_name ? hint.res_name : ""), "korvale");
+    XCHECK_EQ(std::string(hint.res_class ? hint.res_class : ""), "Korvale");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+
     ZaWMPositionHack(shell, 70000, 25);  // x is cut to 16 bits: 70000 - 65536
     XSizeHints hints{};
     long supplied = 0;
@@ -165,6 +173,56 @@ TEST_F(ServerTest, StartUpOnceEventStepAndShells) {
     XCHECK_EQ(hints.flags, static_cast<long>(USPosition));
     XCHECK_EQ(hints.x, 4464);
     XCHECK_EQ(hints.y, 25);
+  });
+}
+
+// A user's resource line under the application's class reaches the shells
+// and the widgets in them: "Korvale*background: green" gives the 24-bit
+// pixel 0x00ff00 (green is 0 255 0 in the server's colour names), where
+// without it the fallback LightSteelBlue holds.
+TEST_F(ServerTest, ResourcesUnderTheApplicationClassReachTheShells) {
+  StartOrSkip("640x480x24");
+  InChild(server.display(), [] {
+    xtest::CaptureOutput("resources");
+    setenv("SIMPATH", (xtest::SourceDir() + "/startup").c_str(), 1);
+    xtest::WriteFile("class.resources", "Korvale*background: green\n");
+    setenv("XENVIRONMENT", "class.resources", 1);
+    InitJobs();
+    ZkInitialize();
+    XCHECK(ZkDisplay() != nullptr);
+    if (!ZkDisplay()) return;
+    Widget shell = ZkCreateTopLevelShell("f");
+    Pixel background = 0;
+    XtVaGetValues(shell, XtNbackground, &background, nullptr);
+    XCHECK_EQ(background, 0x00ff00ul);
+    Widget inside = XtVaCreateWidget("inside", widgetClass, shell, XtNwidth, 10, XtNheight, 10, nullptr);
+    background = 0;
+    XtVaGetValues(inside, XtNbackground, &background, nullptr);
+    XCHECK_EQ(background, 0x00ff00ul);
+  });
+}
+
+// An X error is reported under the toolkit's prefix and the process goes
+// on: freeing a pixmap that was never made is refused by the server.
+TEST_F(ServerTest, XErrorsAreReportedAndTheSessionGoesOn) {
+  StartOrSkip("640x480x24");
+  InChild(server.display(), [] {
+    xtest::CaptureOutput("xerror");
+    setenv("SIMPATH", (xtest::SourceDir() + "/startup").c_str(), 1);
+    InitJobs();
+    ZkInitialize();
+    Display* dpy = ZkDisplay();
+    XCHECK(dpy != nullptr);
+    if (!dpy) return;
+    XFreePixmap(dpy, 0x1fffffff);
+    XSync(dpy, False);
+    XCHECK_EQ(Captured("xerror", ".err"),
+              std::string("Zanto: X error: BadPixmap (invalid Pixmap parameter), request X_FreePixmap\n"));
+    // The connection still serves requests.
+    Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+    XWindowAttributes a;
+    XCHECK(XGetWindowAttributes(dpy, win, &a));
+    XCHECK_EQ(a.width, 10);
   });
 }
 

@@ -1,0 +1,75 @@
+// The 4000-cell HH network of net3.k (2% connectivity, dual-exponential
+// synapses, dt 0.1 ms) against its twins in NEURON (nrn_net3.py) and Brian2
+// (b2_net3.py, cython target), run in turn, several rounds, each for the
+// same model time. Figures: the CPU seconds of the run alone, as each
+// program prints them (korvale's "completed ... cpu seconds", the twins'
+// run=). Goals: at most 0.5x NEURON's time and at most Brian2's. The spike
+// counts are printed beside them.
+#include "bench/side_by_side.h"
+
+int main() {
+  const std::string dir = side::PeersDir();
+  const std::string model = dir + "/net3.k";
+  if (!side::fs::exists(model)) {
+    std::printf("network: %s not found, skipped\n", model.c_str());
+    return 0;
+  }
+  const char* env = std::getenv("KORVALE_NET3_TSTOP");
+  const std::string tstop_s = env && *env ? env : "0.2";  // s of model time
+  const std::string tstop_ms = std::to_string(std::atof(tstop_s.c_str()) * 1000.0);
+  const bool python = side::Installed("/usr/bin/python3");
+  auto has = [&](const char* module) {
+    return python && std::system(("/usr/bin/python3 -c 'import " + std::string(module) + "' >/dev/null 2>&1").c_str()) == 0;
+  };
+  struct Twin {
+    const char* what;
+    bool present;
+    std::vector<std::string> argv;
+    double goal;  // korvale's time over the twin's
+    std::vector<double> cpu;
+    std::string spikes;
+  } twins[] = {
+      {"NEURON", has("neuron"), {"/usr/bin/python3", dir + "/nrn_net3.py", tstop_ms}, 0.5, {}, ""},
+      {"Brian2 (cython)", has("brian2"), {"/usr/bin/python3", dir + "/b2_net3.py", tstop_ms, "cython"}, 1.0, {}, ""},
+  };
+  for (const Twin& t : twins)
+    if (!t.present) std::printf("network: %s is not installed, its twin is skipped\n", t.what);
+  side::Scratch scratch;
+  std::vector<double> k_cpu;
+  std::string k_spikes;
+  side::PrintLoad("before");
+  const int rounds = 3;
+  for (int r = 0; r < rounds; r++) {
+    side::Result k = side::RunProgram(side::KorvaleArgs({model, tstop_s}), scratch.dir);
+    double s = side::Figure(k.out, side::kStepSeconds);
+    if (!k.ok || s < 0) {
+      std::printf("network: the korvale run failed:\n%s\n", k.out.c_str());
+      return 1;
+    }
+    k_cpu.push_back(s);
+    std::ifstream spikes(scratch.dir / "net3_spikes.txt");
+    k_spikes = std::to_string(std::count(std::istreambuf_iterator<char>(spikes), {}, '\n'));
+    for (Twin& t : twins) {
+      if (!t.present) continue;
+      side::Result res = side::RunProgram(t.argv, scratch.dir);
+      double c = side::Figure(res.out, "run=([0-9.eE+-]+)s");
+      if (res.ok && c > 0) t.cpu.push_back(c);
+      std::smatch m;
+      if (std::regex_search(res.out, m, std::regex("spikes=([0-9]+)"))) t.spikes = m[1];
+    }
+  }
+  side::PrintLoad("after");
+  double k = side::Median(k_cpu);
+  std::printf("net3, %s s of model time, medians of %d rounds (CPU s of the run):\n", tstop_s.c_str(), rounds);
+  std::printf("  %-16s %8.3f s   %s spikes\n", "korvale", k, k_spikes.c_str());
+  for (const Twin& t : twins) {
+    if (t.cpu.empty()) continue;
+    std::printf("  %-16s %8.3f s   %s spikes\n", t.what, side::Median(t.cpu), t.spikes.c_str());
+  }
+  for (const Twin& t : twins) {
+    if (t.cpu.empty()) continue;
+    std::string what = std::string("korvale / ") + t.what;
+    side::Report(what.c_str(), k / side::Median(t.cpu), t.goal);
+  }
+  return 0;
+}
