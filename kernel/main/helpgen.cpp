@@ -56,7 +56,7 @@ void ReportUsage(const char* usage) {
 // The usage text a command declares to the option parser, learnt by calling
 // it with "-usage" in a child process that ends as soon as the parser is
 // set up. A command that parses no options gives "".
-std::string ProbeUsage(const FuncEntry& entry) {
+std::string ProbeUsage(const FuncEntry& entry, const std::string& scratch) {
   int fds[2];
   if (pipe(fds) != 0) return "";
   std::fflush(stdout);
@@ -72,17 +72,15 @@ std::string ProbeUsage(const FuncEntry& entry) {
       dup2(devnull, STDOUT_FILENO);
       dup2(devnull, STDERR_FILENO);
     }
-    // Anything a command without option parsing might write stays in a
+    // Anything a command without option parsing might write stays in the
     // scratch directory, and nothing waits for ever.
-    char dir[] = "/tmp/korvale_helpgen_XXXXXX";
-    if (mkdtemp(dir) && chdir(dir) == 0) {
-      alarm(5);
+    if (chdir(scratch.c_str()) == 0) {
+      alarm(2);
       char* words[] = {entry.name, const_cast<char*>("-usage"), nullptr};
       try {
         entry.function(2, words);
       } catch (...) {
       }
-      if (chdir("/") == 0) fs::remove_all(dir);
     }
     _exit(1);
   }
@@ -142,11 +140,11 @@ std::string FieldType(const object_type* object, const FieldList* f) {
   return t;
 }
 
-std::string CommandSection(const FuncEntry& entry) {
-  std::string usage = ProbeUsage(entry);
+std::string CommandSection(const FuncEntry& entry, const std::string& scratch) {
+  std::string usage = ProbeUsage(entry, scratch);
   std::string s = "Command\n";
   if (usage.empty())
-    s += "  usage:   " + std::string(entry.name) + " (arguments as described above)\n";
+    s += "  usage:   " + std::string(entry.name) + " (its words are read by the command itself, not declared)\n";
   else if (usage == "(no arguments)")
     s += "  usage:   " + std::string(entry.name) + "\n";
   else
@@ -264,10 +262,16 @@ int main(int argc, char** argv) {
   // topic -> generated sections
   std::map<std::string, std::string> sections;
   std::map<std::string, std::string> kinds;
+  char scratch_template[] = "/tmp/korvale_helpgen_XXXXXX";
+  const char* scratch = mkdtemp(scratch_template);
+  if (!scratch) {
+    std::fprintf(stderr, "%s: cannot make a scratch directory\n", argv[0]);
+    return 1;
+  }
   for (int i = 0; i < NumFuncs(); ++i) {
     const FuncEntry* e = FuncTableEntry(i);
     if (!e || !e->name) continue;
-    sections[e->name] += CommandSection(*e);
+    sections[e->name] += CommandSection(*e, scratch);
     kinds[e->name] += kinds[e->name].empty() ? "command" : ", command";
   }
   for (int i = 0; i < ObjectCount(); ++i) {
@@ -280,6 +284,7 @@ int main(int argc, char** argv) {
   }
 
   std::error_code ec;
+  fs::remove_all(scratch, ec);
   fs::create_directories(out, ec);
   if (ec) {
     std::fprintf(stderr, "%s: cannot make %s\n", argv[0], out.c_str());
