@@ -7,7 +7,8 @@
 // (classes, actions, messages with their slots, fields with their types and
 // protections) OUT_DIR/<topic>.txt holds the hand-written text of
 // SOURCE_HELP_DIR/<topic>.txt followed by what the tables say. A source page
-// of a topic the program does not register (a guide) is copied as it is.
+// of a topic the program does not register at start-up (an object type made
+// by the start-up file, a guide) is copied as it is.
 // OUT_DIR/README is SOURCE_HELP_DIR/README followed by an index of every page.
 // A topic without a hand-written page still gets its page, marked as such;
 // the help tests name every topic that lacks one.
@@ -315,7 +316,9 @@ int main(int argc, char** argv) {
   }
   for (const auto& [topic, text] : guides) {
     std::ofstream(out / (topic + ".txt")) << text;
-    summaries[topic] = Summary(text);
+    // A title line of the page's own ("kpool  (...)") is not its summary.
+    bool titled = text.rfind(topic + "  (", 0) == 0;
+    summaries[topic] = Summary(titled ? text.substr(text.find('\n') + 1) : text);
   }
 
   std::ostringstream readme;
@@ -330,7 +333,7 @@ int main(int argc, char** argv) {
     }
   };
   if (!guides.empty()) {
-    readme << "\nGuides\n";
+    readme << "\nOther pages\n";
     for (const auto& [topic, text] : guides) {
       char line[200];
       std::snprintf(line, sizeof line, "  %-20s %s", topic.c_str(), summaries[topic].c_str());
