@@ -109,13 +109,18 @@ std::string ReadText(const fs::path& p) {
 // The first sentence (or line) of a hand-written page, for the index.
 std::string Summary(const std::string& text) {
   std::string s;
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
     if (c == '\n') {
-      if (!s.empty()) break;
+      // A paragraph ends at an empty line; a line end inside it is a blank.
+      if (i + 1 < text.size() && text[i + 1] == '\n') break;
+      if (!s.empty()) s += ' ';
       continue;
     }
     s += c;
-    if (c == '.' && s.size() > 3) break;
+    // A sentence ends at a full stop before a blank or a line end.
+    bool end = i + 1 >= text.size() || text[i + 1] == ' ' || text[i + 1] == '\n';
+    if (c == '.' && end && s.size() > 3) break;
   }
   if (s.size() > 70) s = s.substr(0, 67) + "...";
   return s;
