@@ -13,9 +13,6 @@
 // compartments keep their own Vm and inject fields up to date, so that the
 // graph, the view and the dialog can use them directly.
 
-// The colour scales are in ../startup.
-setenv SIMPATH ". ../startup"
-
 float dt = 50e-6          // s
 setclock 0 {dt}
 float RUNTIME = 0.05      // s, one press of RUN
