@@ -1,9 +1,9 @@
 // Building a model one element at a time: N copies of a neutral element into
 // one parent (copy /src /flat/e[i], the destination looked up before it
 // exists) against N creates of the same elements, each a script loop run by
-// the program with the shipped start-up file, start-up subtracted. Both
-// should grow linearly with N. Goal: 100,000 copies within 2x the time of
-// 100,000 creates.
+// the program with the shipped start-up file, in CPU seconds with start-up
+// subtracted. Both should grow linearly with N. Goal: 100,000 copies within
+// 2x the time of 100,000 creates.
 #include <cstdio>
 #include <string>
 
@@ -20,14 +20,14 @@ std::string Loop(int n, const std::string& body) {
 
 int main() {
   constexpr double kGoal = 2.0;  // copy time over create time
-  const double start = sbench::MedianSeconds(3, "bench_copy_start.k", Loop(0, ""), "made 0");
+  const double start = sbench::MedianSeconds(5, "bench_copy_start.k", Loop(0, ""), "made 0");
   if (start < 0) return 1;
-  std::printf("%10s %12s %12s %8s\n", "elements", "create s", "copy s", "ratio");
+  std::printf("%10s %12s %12s %8s\n", "elements", "create CPU s", "copy CPU s", "ratio");
   double ratio = 0.0;
   for (int n : {10000, 100000}) {
     const std::string made = "made " + std::to_string(n);
-    const double create = sbench::MedianSeconds(3, "bench_create.k", Loop(n, "create neutral /flat/e[{i}]"), made);
-    const double copy = sbench::MedianSeconds(3, "bench_copy.k", Loop(n, "copy /src /flat/e[{i}]"), made);
+    const double create = sbench::MedianSeconds(5, "bench_create.k", Loop(n, "create neutral /flat/e[{i}]"), made);
+    const double copy = sbench::MedianSeconds(5, "bench_copy.k", Loop(n, "copy /src /flat/e[{i}]"), made);
     if (create < 0 || copy < 0) return 1;
     ratio = (copy - start) / (create - start);
     std::printf("%10d %12.3f %12.3f %8.2f\n", n, create - start, copy - start, ratio);

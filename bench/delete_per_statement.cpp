@@ -19,12 +19,12 @@ int main() {
   std::string deletes;
   for (int i = 0; i < kElements; ++i) deletes += "delete /flat/compartment[" + std::to_string(i) + "]\n";
 
-  const double kept = sbench::MedianSeconds(3, "bench_delete_kept.k", setup + end, "left 10000");
-  const double deleted = sbench::MedianSeconds(3, "bench_delete_each.k", setup + deletes + end, "left 0");
+  const double kept = sbench::MedianSeconds(5, "bench_delete_kept.k", setup + end, "left 10000");
+  const double deleted = sbench::MedianSeconds(5, "bench_delete_each.k", setup + deletes + end, "left 0");
   if (kept < 0 || deleted < 0) return 1;
   const double s = deleted - kept;
-  std::printf("%d deletes, one per statement, shipped start-up file: %.3f s (goal: under %.1f s) %s\n", kElements, s,
-              kGoal, s < kGoal ? "met" : "NOT MET");
+  std::printf("%d deletes, one per statement, shipped start-up file: %.3f CPU s (goal: under %.1f s) %s\n",
+              kElements, s, kGoal, s < kGoal ? "met" : "NOT MET");
 
   std::string creates, both;
   for (int i = 0; i < kElements; ++i) {
@@ -32,10 +32,10 @@ int main() {
     creates += create;
     both += "delete /flat/compartment[" + std::to_string(i) + "]\n" + create;
   }
-  const double created = sbench::MedianSeconds(3, "bench_delete_creates.k", setup + creates + end, "left 20000");
-  const double swapped = sbench::MedianSeconds(3, "bench_delete_swap.k", setup + both + end, "left 10000");
+  const double created = sbench::MedianSeconds(5, "bench_delete_creates.k", setup + creates + end, "left 20000");
+  const double swapped = sbench::MedianSeconds(5, "bench_delete_swap.k", setup + both + end, "left 10000");
   if (created < 0 || swapped < 0) return 1;
-  std::printf("%d deletes each followed by a create: %.3f s (deletes %.3f s and creates %.3f s apart)\n", kElements,
+  std::printf("%d deletes each followed by a create: %.3f CPU s (deletes %.3f s and creates %.3f s apart)\n", kElements,
               swapped - kept, s, created - kept);
   return 0;
 }

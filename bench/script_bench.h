@@ -1,15 +1,17 @@
 // Shared set-up of the benchmarks that time the real program on a script
 // they write: the korvale binary of this build, the shipped start-up file,
-// and the wall-clock seconds of a run (the median of a few, start-up
-// subtracted by the caller with a run of a script that only starts).
+// and the CPU seconds of a run, user and system (the median of a few,
+// start-up subtracted by the caller with a run of a script that only
+// starts). CPU time rather than wall clock, so that a busy machine does not
+// count.
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +29,7 @@ inline std::filesystem::path Korvale() {
 inline std::string ShippedStartup() { return std::string(KORVALE_SOURCE_DIR) + "/startup/.simrc"; }
 
 struct Run {
-  double seconds = -1.0;  // wall clock, start-up included
+  double seconds = -1.0;  // CPU, user and system, start-up included
   std::string out;        // standard output and standard error
   bool ok = false;        // the program ended with status 0
 };
@@ -39,7 +41,6 @@ inline Run RunScript(const std::string& name, const std::string& text) {
   const std::string out = name + ".out";
   const std::string prog = Korvale().string();
   const std::string startup = ShippedStartup();
-  auto t0 = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
     int in = open("/dev/null", O_RDONLY);
@@ -54,9 +55,11 @@ inline Run RunScript(const std::string& name, const std::string& text) {
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage use{};
+  wait4(pid, &status, 0, &use);
   Run r;
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  r.seconds = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+              1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
   r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   std::ifstream f(out);
   std::stringstream ss;
@@ -67,7 +70,7 @@ inline Run RunScript(const std::string& name, const std::string& text) {
   return r;
 }
 
-// The median wall-clock seconds of `runs` runs; -1 when a run failed or its
+// The median CPU seconds of `runs` runs; -1 when a run failed or its
 // output lacks `expect` (the script's own check of what it built).
 inline double MedianSeconds(int runs, const std::string& name, const std::string& text, const std::string& expect) {
   std::vector<double> t;

@@ -16,7 +16,7 @@
 // much is not there.
 class MemoryCushion {
  public:
-  static constexpr std::size_t kBaseBytes = 64u << 10;
+  static constexpr std::size_t kBaseBytes = 16u << 10;
   static constexpr std::size_t kBytesPerElement = 64;
   static constexpr std::size_t kMaxBytes = 64u << 20;
   static constexpr std::size_t BytesFor(std::size_t elements) {

@@ -576,11 +576,10 @@ int AttachToEnd(Element* parent, Element* last, Element* element) {
   return 1;
 }
 
-int DetachElement(Element* element) {
-  if (!element || !element->parent) return 0;
-  Element* parent = element->parent;
-  Element* prev = nullptr;
-  if (!FindPrevChild(parent, element, &prev)) return 0;
+namespace {
+// Takes `element` (after `prev`) out of its parent's child list and index;
+// its `parent` stays set and its `next` is cleared.
+void UnlinkChild(Element* parent, Element* element, Element* prev) {
   Element* next = element->next;
   if (prev)
     prev->next = next;
@@ -588,6 +587,14 @@ int DetachElement(Element* element) {
     parent->child = next;
   element->next = nullptr;
   UnindexChild(parent, element, prev, next);
+}
+}  // namespace
+
+int DetachElement(Element* element) {
+  if (!element || !element->parent) return 0;
+  Element* prev = nullptr;
+  if (!FindPrevChild(element->parent, element, &prev)) return 0;
+  UnlinkChild(element->parent, element, prev);
   element->parent = nullptr;
   return 1;
 }
@@ -745,7 +752,7 @@ void DeleteStage1Walk(Element* node, const std::unordered_set<Element*>* owners)
   for (Element* e = node; e; e = e->next) {
     const bool owner = !owners || owners->count(e);
     e->flags |= ELEMENT_DELETED;
-    if (owner) HsolvedDeleteNotice(e);
+    if (owner) DeleteNotice(e);
     // Nothing the user can reach may lead into the deleted subtree: a child
     // created there would be freed with it while still holding messages.
     if (e == working_element) working_element = root_element;
@@ -786,17 +793,10 @@ void DeleteStage1(Element* node) {
 
 int DeleteElement(Element* element) {
   if (!element || !element->parent) return 0;
-  Element* parent = element->parent;
   Element* prev = nullptr;
-  if (!FindPrevChild(parent, element, &prev)) return 0;
+  if (!FindPrevChild(element->parent, element, &prev)) return 0;
   ElementHashRemoveTree(element);
-  Element* next = element->next;
-  if (prev)
-    prev->next = next;
-  else
-    parent->child = next;
-  element->next = nullptr;
-  UnindexChild(parent, element, prev, next);
+  UnlinkChild(element->parent, element, prev);
   delete_list.push_back(element);
   RequestCleanups();
   DeleteStage1(element);
@@ -864,7 +864,10 @@ int ElementReaper() {
   if (delete_list.empty()) return 0;
   // A walk under way may still reach what was deleted: the first reap
   // after it ends frees it.
-  if (ElementWalkInProgress()) return 0;
+  if (ElementWalkInProgress()) {
+    RequestCleanups();
+    return 0;
+  }
   // The working schedule's lists may hold what is freed now; they are built
   // again before they are next read, once however many reaps come first.
   MarkScheduleForRebuild();
@@ -900,10 +903,12 @@ void CleanTree() {
   working_element = nullptr;
   // Called by a handler, the old tree may still be walked: it waits for the
   // reaper like any deleted subtree.
-  if (ElementWalkInProgress())
+  if (ElementWalkInProgress()) {
     delete_list.push_back(old);
-  else
+    RequestCleanups();
+  } else {
     FreeTree(old);
+  }
   root_element = nullptr;
   StartupElements();
   for (Element*& e : element_stk) e = root_element;

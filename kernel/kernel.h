@@ -248,6 +248,16 @@ int IsHsolved(Element* element);
 // the hook looks the element up, which is cheap for the others.
 void SetHsolvedDeleteHook(void (*hook)(Element* element));
 void HsolvedDeleteNotice(Element* element);
+// Runs `hook` for every element that goes down the delete path, as its
+// deletion begins: its fields, messages and path still read as before, and
+// no DELETE action has run. A library that keeps elements in lists of its
+// own (a solver, a view, a table of sources) drops the element from them
+// here, so that nothing reads it after it is freed. Hooks run in the order
+// added, after the solver's notice above; an element of a copy that is
+// abandoned without owning anything (AbandonCopy) is in no such list and
+// reaches no hook.
+void AddDeleteHook(void (*hook)(Element* element));
+void DeleteNotice(Element* element);
 
 // ---- Classes ----------------------------------------------------------------------
 void ClassHashInit();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
@@ -210,6 +211,23 @@ void SetHsolvedDeleteHook(void (*hook)(Element*)) { hsolved_delete_hook = hook; 
 // modes, their concentration sources).
 void HsolvedDeleteNotice(Element* element) {
   if (hsolved_delete_hook && element) hsolved_delete_hook(element);
+}
+
+namespace {
+std::vector<void (*)(Element*)>& DeleteHooks() {
+  static std::vector<void (*)(Element*)> hooks;
+  return hooks;
+}
+}  // namespace
+
+void AddDeleteHook(void (*hook)(Element*)) {
+  if (hook) DeleteHooks().push_back(hook);
+}
+
+void DeleteNotice(Element* element) {
+  if (!element) return;
+  HsolvedDeleteNotice(element);
+  for (auto hook : DeleteHooks()) hook(element);
 }
 
 int IsHsolved(Element* element) { return element && (element->flags & ELEMENT_HSOLVED) ? 1 : 0; }

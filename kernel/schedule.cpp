@@ -2,7 +2,6 @@
 // that actually run each step. The standard task Simulate calls one action on
 // a list of elements captured at Reschedule, so a step does no path
 // expansion, action lookup or handler lookup.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,10 +107,7 @@ int GetMaxTasks() { return max_tasks; }
 
 void MarkScheduleStale() { schedule_stale = true; }
 
-void MarkScheduleForRebuild() {
-  // An empty working schedule has no lists that anything reads.
-  if (working_tasks > 0) schedule_rebuild_due = true;
-}
+void MarkScheduleForRebuild() { schedule_rebuild_due = true; }
 
 void DropDeletedFromSchedule() {
   schedule_stale = false;
@@ -294,37 +290,37 @@ bool schedule_from_reset = false;
 void NoteRescheduleAtReset() { schedule_from_reset = true; }
 
 int RescheduleElementActions(Element* element, int action_type) {
-  // Lists due for a rebuild before the next step take the element in there;
-  // until then they may still name freed elements, so they are not read.
-  if (schedule_rebuild_due && passes_running == 0) return 0;
-  // Only the working schedule's lists are current: a task outside it keeps
-  // the list of an earlier build, which names nothing now.
-  std::vector<const Task*> holding;
-  for (int t = 0; t < working_tasks; ++t) {
-    Task* task = working_schedule[t];
-    if (task->build_kind != SIMULATE_KIND || !HoldsSimulateData(task)) continue;
-    SimulateData* data = static_cast<SimulateData*>(task->build_data);
-    for (int i = 0; i < data->list->count; ++i) {
-      if (data->list->elements[i] != element) continue;
-      CaptureEntry(data, i);
-      if (holding.empty() || holding.back() != task) holding.push_back(task);
-    }
-  }
-  if (!schedule_from_reset || schedule_rebuild_due) return 0;
-  if (!element->object || (element->flags & (ELEMENT_HSOLVED | ELEMENT_BLOCKED))) return 0;
-  if (!GetActionFunc(element->object, action_type, nullptr, nullptr)) return 0;
-  // Newly answering a pass's action: the pass takes it in at the next
-  // reschedule when its path names it.
+  // Lists due to be built again take the element in before the next step;
+  // until then they may hold freed elements, whose place a new element
+  // (this one) may have taken.
+  if (schedule_rebuild_due) return 0;
   int waiting = 0;
   for (int t = 0; t < max_tasks; ++t) {
     Task* task = &schedule[t];
-    if (!task->argv || !task->argv[0] || task->function != Simulate || task->argc < 2) continue;
-    if (std::find(holding.begin(), holding.end(), task) != holding.end()) continue;
+    if (!task->argv || !task->argv[0] || task->function != Simulate) continue;
+    // A pass not built since its task was added waits for a reset anyway.
+    if (task->build_kind != SIMULATE_KIND || !HoldsSimulateData(task)) continue;
+    SimulateData* data = static_cast<SimulateData*>(task->build_data);
+    // Only the passes that run keep their lists true to the tree (deleteall
+    // empties the working schedule and leaves the others' lists behind).
+    bool working = false;
+    for (int w = 0; w < working_tasks && !working; ++w) working = working_schedule[w] == task;
+    bool held = false;
+    for (int i = 0; working && i < data->list->count; ++i) {
+      if (data->list->elements[i] != element) continue;
+      CaptureEntry(data, i);
+      held = true;
+    }
+    if (held || !schedule_from_reset || task->argc < 2) continue;
     const char* action_name = nullptr;
     for (int i = 2; i < task->argc; ++i)
       if (std::strcmp(task->argv[i], "-action") == 0) action_name = i + 1 < task->argc ? task->argv[i + 1] : nullptr;
     Action* action = action_name ? GetAction(action_name) : nullptr;
     if (!action || action->type != action_type) continue;
+    if (!element->object || (element->flags & (ELEMENT_HSOLVED | ELEMENT_BLOCKED))) continue;
+    if (!GetActionFunc(element->object, action_type, nullptr, nullptr)) continue;
+    // Newly answering the pass's action: the pass takes it in at the next
+    // reschedule when its path names it.
     ElementList* found = WildcardGetElement(task->argv[1], TRAVERSE_SKIP_BLOCKED | TRAVERSE_COMPONENTS);
     for (int i = 0; found && i < found->count; ++i)
       if (found->elements[i] == element) {

@@ -2,6 +2,8 @@
 // tokens with one token of look-ahead that is scanned only when needed, so
 // that the lexer-state switches of the grammar apply to the very next token
 // and a top-level statement runs as soon as its terminator has been read.
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -805,7 +807,25 @@ int yyparse() {
   return 0;
 }
 
-int Interpreter() { return yyparse(); }
+// A statement may nest 10000 levels deep, and evaluating it recurses once
+// or twice a level: more than the usual 8 MB of stack holds where frames are
+// large (unoptimised or checked builds). The main stack grows up to the soft
+// limit in force when it grows, so raising that limit once is enough.
+static void ReserveEvaluationStack() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  constexpr rlim_t kWanted = rlim_t{256} << 20;  // bytes
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kWanted) return;
+  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= kWanted ? kWanted : limit.rlim_max;
+  setrlimit(RLIMIT_STACK, &limit);
+}
+
+int Interpreter() {
+  ReserveEvaluationStack();
+  return yyparse();
+}
 
 void ParseInit() {
   InFunctionDefinition = 0;

@@ -13,6 +13,10 @@
 // - deleteall -force in a PROCESS, a RESET and a DELETE: each time the tree
 //   is the start-up tree afterwards (/a gone, /proto there) and new elements
 //   step as usual (2 steps of /d: 2 calls).
+// - after deleteall -force typed at the top level the working schedule is
+//   empty until the next reset, which addaction says for each of /a, /b, /c
+//   (after one run by a handler, the freeing of the old tree marks the
+//   lists to be built again before the next step, and nothing waits).
 // - resched in a PROCESS: the step's lists stay until it ends, so /c runs
 //   in all 3 steps; reset in a PROCESS sets the break flag, so step 3 ends
 //   after its first step and /c runs once.

@@ -357,3 +357,40 @@ TEST_F(Copying, MoveRelinksRenamesAndKeepsMessages) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<std::string>* delete_notices = nullptr;
+void NoteDeletion(Element* e) {
+  if (delete_notices) delete_notices->push_back(std::string("NOTICE ") + Pathname(e));
+}
+}  // namespace
+
+// A library's delete hook hears of every element that goes down the delete
+// path, parent before children and before any DELETE runs, with its path as
+// it was; of an abandoned copy only the copies that own their data.
+TEST_F(Copying, DeleteHooksHearOwnersBeforeTheirDelete) {
+  static bool added = false;
+  if (!added) {
+    added = true;
+    AddDeleteHook(NoteDeletion);
+  }
+  std::vector<std::string> notices;
+  delete_notices = &notices;
+  Element* root = RootElement();
+  Element* a = Make("copyprobe", "a", root);
+  Make("copyprobe", "x", a);
+  ProbeLog().clear();
+  DeleteElement(a);
+  std::vector<std::string> expected = {"NOTICE /a", "NOTICE /a/x"};
+  EXPECT_EQ(notices, expected);
+  EXPECT_EQ(ProbeLog(), (std::vector<std::string>{"DELETE /a/x", "DELETE /a"}));
+  ElementReaper();
+
+  notices.clear();
+  Element* s = Make("copyprobe", "s", root);
+  Make("copyprobe", "bad", s);
+  Make("neutral", "b", root);
+  Command(do_copy, {"copy", "/s", "/b"});
+  EXPECT_EQ(notices, (std::vector<std::string>{"NOTICE /b/s"}));
+  delete_notices = nullptr;
+}

@@ -198,3 +198,39 @@ TEST_F(Objects, ClassRegistry) {
 }
 
 }  // namespace
+
+// Whether a type's records own data: said by its row, or implied by a
+// DELETE action (which releases what they own); a private copy made for an
+// element-specific change keeps the answer of the type it varies.
+TEST_F(Objects, OwnershipComesFromTheRowOrADeleteAction) {
+  struct Case {
+    const char* name;
+    bool owns;
+    bool with_delete;
+    bool with_copy;
+    bool expect_owns;
+  };
+  const Case cases[] = {
+      {"own_plain", false, false, false, false},
+      {"own_declared", true, false, true, true},
+      {"own_by_delete", false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    ObjectRow row{c.name, "probe_type", static_cast<int>(sizeof(probe_type)), ProbeHandler, c.name, {"segment"}, {}, {}};
+    int n = 0;
+    row.actions[n++] = {"CREATE"};
+    if (c.with_delete) row.actions[n++] = {"DELETE"};
+    if (c.with_copy) row.actions[n++] = {"COPY"};
+    row.owns = c.owns;
+    RegisterObjectTable(&row, 1);
+    object_type* o = GetObject(c.name);
+    ASSERT_NE(o, nullptr) << c.name;
+    EXPECT_EQ(ObjectOwnsData(o) != 0, c.expect_owns) << c.name;
+    EXPECT_EQ(ObjectAnswersCopy(o) != 0, c.with_copy) << c.name;
+    object_type* variant = ObjectModify(o);
+    EXPECT_EQ(ObjectOwnsData(variant) != 0, c.expect_owns) << c.name << " (private copy)";
+    ObjectFree(variant);
+  }
+  EXPECT_FALSE(ObjectOwnsData(nullptr));
+  EXPECT_FALSE(ObjectAnswersCopy(nullptr));
+}

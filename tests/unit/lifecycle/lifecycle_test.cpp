@@ -95,14 +95,23 @@ std::string Prologue(object_type* o) {
     }
   }
   s << "end\n";
+  // Messages of every type the element takes, and from the element one of
+  // each type the compartment takes and a spike to a synaptic channel, all
+  // their slots reading x, y and z of the sending element.
+  auto messages = [&s](object_type* to, const char* src, const char* dst) {
+    static const char* const coords[] = {"x", "y", "z"};
+    for (MsgList* m = to ? to->valid_msgs : nullptr; m; m = m->next) {
+      if (!m->name) continue;
+      s << "  addmsg " << src << ' ' << dst << ' ' << m->name;
+      for (int i = 0; i < m->nslots; ++i) s << ' ' << coords[i % 3];
+      s << '\n';
+    }
+  };
   s << "function connect_inputs\n";
-  static const char* const coords[] = {"x", "y", "z"};
-  for (MsgList* m = o->valid_msgs; m; m = m->next) {
-    if (!m->name) continue;
-    s << "  addmsg /lc/src {E} " << m->name;
-    for (int i = 0; i < m->nslots; ++i) s << ' ' << coords[i % 3];
-    s << '\n';
-  }
+  messages(o, "/lc/src", "{E}");
+  messages(GetObject("compartment"), "{E}", "/lc/soma");
+  s << "  create synchan /lc/syn\n  setfield /lc/syn tau1 1e-3 tau2 2e-3 gmax 1e-9\n";
+  s << "  addmsg {E} /lc/syn SPIKE\n";
   s << "end\n";
   auto skip = kExpectedFailures.find(name);
   for (const char* step : kSteps) {
