@@ -5,7 +5,7 @@ BUILD_SAN  ?= build-sanitize
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build test test-sanitize run bench clean
+.PHONY: all deps build test test-sanitize run demo-gui bench clean
 
 all: build
 
@@ -31,6 +31,11 @@ test-sanitize: deps
 
 run: build
 	cd demo && ../$(BUILD)/korvale -altsimrc ../startup/.simrc -batch -notty demo.k
+
+# The graphical example: a control panel, a graph of Vm and a view of a
+# branched cell (needs a display; the prompt stays open beside the windows).
+demo-gui: build
+	cd demo && ../$(BUILD)/korvale -altsimrc ../startup/.simrc gui.k
 
 bench: build
 	cmake --build $(BUILD) --target bench
