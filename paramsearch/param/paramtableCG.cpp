@@ -22,17 +22,18 @@ namespace {
 
 // ---- arrays ----
 
+// The arrays of num_params items, and the two of the bracketing triple.
+constexpr auto kArrays = std::tuple{
+    &CG::search, &CG::type,    &CG::center,       &CG::realcenter,       &CG::range,       &CG::realrange,
+    &CG::min,    &CG::realmin, &CG::max,          &CG::realmax,          &CG::current,     &CG::realcurrent,
+    &CG::best,   &CG::deriv,   &CG::deriv_h_init, &CG::deriv_h_decrease, &CG::deriv_h_min, &CG::g,
+    &CG::dir,    &CG::linemin_origin};
+constexpr auto kBrackets = std::tuple{&CG::linemin_bracket, &CG::linemin_mbracket};
+
 void NullArrays(CG* t) {
-  t->search = t->type = nullptr;
-  t->center = t->realcenter = t->range = t->realrange = nullptr;
-  t->min = t->realmin = t->max = t->realmax = nullptr;
-  t->label = nullptr;
-  t->current = t->realcurrent = t->best = nullptr;
-  t->deriv_h_init = t->deriv_h_decrease = t->deriv_h_min = nullptr;
+  ParamNullArrays(t, kArrays);
+  ParamNullEach(t, kBrackets);
   t->deriv_matrix = nullptr;
-  t->deriv = t->g = t->dir = nullptr;
-  t->linemin_bracket = t->linemin_mbracket = t->linemin_origin = nullptr;
-  t->alloced = 0;
 }
 
 void FreeTableau(double** rows) {
@@ -43,54 +44,21 @@ void FreeTableau(double** rows) {
 
 void ParamtableCG_TABDELETE(CG* t) {
   if (!t->alloced) return;
-  double* arrays[] = {t->center, t->realcenter, t->range, t->realrange, t->min, t->realmin,
-                      t->max, t->realmax, t->current, t->realcurrent, t->best, t->deriv_h_init,
-                      t->deriv_h_decrease, t->deriv_h_min, t->deriv, t->g, t->dir, t->linemin_bracket,
-                      t->linemin_mbracket, t->linemin_origin};
-  for (double* a : arrays) paramFree(a);
-  paramFree(t->search);
-  paramFree(t->type);
-  ParamFreeLabels(t->label, t->num_params);
   FreeTableau(t->deriv_matrix);
-  NullArrays(t);
+  t->deriv_matrix = nullptr;
+  ParamFreeEach(t, kBrackets);
+  ParamFreeArrays(t, kArrays);
 }
 
 bool Allocate(CG* t, int n) {
   bool ok = true;
-  t->num_params = n;
-  t->deriv_h_init = ParamAlloc<double>(n, &ok);
-  t->deriv_h_decrease = ParamAlloc<double>(n, &ok);
-  t->deriv_h_min = ParamAlloc<double>(n, &ok);
+  ParamAllocArrays(t, kArrays, n, &ok);
+  ParamAllocEach(t, kBrackets, 3, &ok);
   t->deriv_matrix = ParamAlloc<double*>(kTableau, &ok);
   if (t->deriv_matrix)
     for (int i = 0; i < kTableau; ++i) t->deriv_matrix[i] = ParamAlloc<double>(kTableau, &ok);
-  t->deriv = ParamAlloc<double>(n, &ok);
-  t->g = ParamAlloc<double>(n, &ok);
-  t->dir = ParamAlloc<double>(n, &ok);
-  t->linemin_bracket = ParamAlloc<double>(3, &ok);
-  t->linemin_mbracket = ParamAlloc<double>(3, &ok);
-  t->linemin_origin = ParamAlloc<double>(n, &ok);
-  t->search = ParamAlloc<short>(n, &ok);
-  t->type = ParamAlloc<short>(n, &ok);
-  t->center = ParamAlloc<double>(n, &ok);
-  t->range = ParamAlloc<double>(n, &ok);
-  t->min = ParamAlloc<double>(n, &ok);
-  t->max = ParamAlloc<double>(n, &ok);
-  t->current = ParamAlloc<double>(n, &ok);
-  t->realcenter = ParamAlloc<double>(n, &ok);
-  t->realrange = ParamAlloc<double>(n, &ok);
-  t->realmin = ParamAlloc<double>(n, &ok);
-  t->realmax = ParamAlloc<double>(n, &ok);
-  t->realcurrent = ParamAlloc<double>(n, &ok);
-  t->best = ParamAlloc<double>(n, &ok);
-  t->label = ParamAllocLabels(n, &ok);
-  t->alloced = 1;
-  if (!ok) {
-    ParamtableCG_TABDELETE(t);
-    ParamError("paramtableCG: TABCREATE: no memory for %d parameters!\n", n);
-    return false;
-  }
-  return true;
+  if (!ok) ParamtableCG_TABDELETE(t);
+  return ParamAllocationOK(kTable, n, ok);
 }
 
 bool CountOK(long n) { return ParamCountOK(kTable, n, 10000000L); }
@@ -337,22 +305,10 @@ int ParamtableCG_RESTOREBEST(CG* t, const char* file) {
 int CopyTable(const CG* from, CG* to) {
   NullArrays(to);
   if (!from->alloced) return 1;
-  int n = from->num_params;
-  if (!Allocate(to, n)) return 0;
-  ParamCopy(to->search, from->search, n);
-  ParamCopy(to->type, from->type, n);
-  const double* src[] = {from->center, from->realcenter, from->range, from->realrange, from->min,
-                         from->realmin, from->max, from->realmax, from->current, from->realcurrent,
-                         from->best, from->deriv_h_init, from->deriv_h_decrease, from->deriv_h_min,
-                         from->deriv, from->g, from->dir, from->linemin_origin};
-  double* dst[] = {to->center, to->realcenter, to->range, to->realrange, to->min, to->realmin,
-                   to->max, to->realmax, to->current, to->realcurrent, to->best, to->deriv_h_init,
-                   to->deriv_h_decrease, to->deriv_h_min, to->deriv, to->g, to->dir, to->linemin_origin};
-  for (size_t k = 0; k < sizeof src / sizeof src[0]; ++k) ParamCopy(dst[k], src[k], n);
+  if (!Allocate(to, from->num_params)) return 0;
+  ParamCopyArrays(to, from, kArrays);
+  ParamCopyEach(to, from, kBrackets, 3);
   for (int r = 0; r < kTableau; ++r) ParamCopy(to->deriv_matrix[r], from->deriv_matrix[r], kTableau);
-  ParamCopy(to->linemin_bracket, from->linemin_bracket, 3);
-  ParamCopy(to->linemin_mbracket, from->linemin_mbracket, 3);
-  ParamCopyLabels(to->label, from->label, n);
   auto it = stages.find(from);
   if (it != stages.end()) stages[to] = it->second;
   return 1;
