@@ -90,6 +90,8 @@ void STARTUP_diskio() {
   AddAction("FLUSH", DISKIO_FLUSH);
   AddAction("UPDATE", DISKIO_UPDATE);
   RegisterObjectTable(kDiskioObjects);
+  HashFunc("Absff_ReadColumn", Absff_ReadColumn, "int");
+  HashFunc("Absff_ReleaseColumn", Absff_ReleaseColumn, "void");
 }
 
 void LIBRARY_diskio() {
