@@ -224,6 +224,24 @@ class StateWriter {
   void raw(const void* data, size_t size, size_t count) {
     if (paramFwrite(data, size, count, f_) != count) ok_ = false;
   }
+  // The words a table's state-file layout is written in, the same as the
+  // reader's, so that one routine of the table lists its fields for SAVE
+  // and RESTORE; each is true (a failure shows at close).
+  template <class T>
+  bool field(const T& v) {
+    put(v);
+    return true;
+  }
+  template <class T>
+  bool items(const T* data, long n) {
+    array(data, n);
+    return true;
+  }
+  bool labels(char* const* labels, int n, size_t bytes);
+  bool bytes(const void* data, size_t count) {
+    raw(data, 1, count);
+    return true;
+  }
   // Flushes and closes; false when any write failed.
   bool close();
   bool ok() const { return ok_ && !std::ferror(f_); }
@@ -249,6 +267,17 @@ class StateReader {
     return raw(data, sizeof(T) * static_cast<size_t>(n));
   }
   bool raw(void* out, size_t bytes);
+  // The writer's words (see there); false once the file ends early.
+  template <class T>
+  bool field(T& v) {
+    return get(&v);
+  }
+  template <class T>
+  bool items(T* data, long n) {
+    return array(data, n);
+  }
+  bool labels(char** labels, int n, size_t bytes);
+  bool bytes(void* data, size_t count) { return raw(data, count); }
 
  private:
   std::vector<unsigned char> data_;
