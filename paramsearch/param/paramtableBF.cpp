@@ -274,15 +274,11 @@ int ParamtableBF(Element* element, Action* action) {
 }
 
 int do_initparamBF(int argc, char** argv) {
-  if (!ParamPlainWords(argc, argv, "path param type range center label")) return 0;
-  BF* t = FindParamTable<BF>("initparamBF", "paramtableBF", "element", optargv[1]);
-  if (!t) return 0;
-  long param = std::strtol(optargv[2], nullptr, 10);
-  short type = static_cast<short>(std::strtol(optargv[3], nullptr, 10));
-  double range = Atod(optargv[4]), center = Atod(optargv[5]);
-  if (!CheckInitParam("initparamBF", param, t->num_params, type, range)) return 0;
-  StoreInitParam(t, param, type, range, center, optargv[6]);
-  t->orig[param] = center;
+  InitParamWords<BF> w;
+  if (!ReadInitParam("initparamBF", "paramtableBF", "element", argc, argv, "path param type range center label", &w))
+    return 0;
+  StoreInitParam(w.t, w.param, w.type, w.range, w.center, optargv[6]);
+  w.t->orig[w.param] = w.center;
   return 1;
 }
 

@@ -377,13 +377,13 @@ int ParamtableCG(Element* element, Action* action) {
 }
 
 int do_initparamCG(int argc, char** argv) {
-  if (!ParamPlainWords(argc, argv, "path param type range center label")) return 0;
-  CG* t = FindParamTable<CG>("initparamCG", "paramtableCG", "element", optargv[1]);
-  if (!t) return 0;
-  long p = std::strtol(optargv[2], nullptr, 10);
-  short type = static_cast<short>(std::strtol(optargv[3], nullptr, 10));
-  double r = Atod(optargv[4]), c = Atod(optargv[5]);
-  if (!CheckInitParam("initparamCG", p, t->num_params, type, r)) return 0;
+  InitParamWords<CG> w;
+  if (!ReadInitParam("initparamCG", "paramtableCG", "element", argc, argv, "path param type range center label", &w))
+    return 0;
+  CG* t = w.t;
+  const long p = w.param;
+  const short type = w.type;
+  const double r = w.range, c = w.center;
   StoreInitParam(t, p, type, r, c, optargv[6]);
   t->center[p] = c;
   if (type == 0) {

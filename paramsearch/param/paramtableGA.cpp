@@ -876,13 +876,13 @@ int ParamtableGA(Element* element, Action* action) {
 }
 
 int do_initparamGA(int argc, char** argv) {
-  if (!ParamPlainWords(argc, argv, "path param type range center label")) return 0;
-  GA* t = FindParamTable<GA>("initparamGA", "paramtableGA", "Element", optargv[1]);
-  if (!t) return 0;
-  long param = ToLong(optargv[2]);
-  short type = static_cast<short>(ToLong(optargv[3]));
-  double range = Atod(optargv[4]), center = Atod(optargv[5]);
-  if (!CheckInitParam("initparamGA", param, t->num_params, type, range)) return 0;
+  InitParamWords<GA> w;
+  if (!ReadInitParam("initparamGA", "paramtableGA", "Element", argc, argv, "path param type range center label", &w))
+    return 0;
+  GA* t = w.t;
+  const long param = w.param;
+  const short type = w.type;
+  const double range = w.range, center = w.center;
   t->type[param] = type;
   t->center[param] = center;
   t->range[param] = range;

@@ -718,13 +718,14 @@ int ParamtableSA(Element* element, Action* action) {
 }
 
 int do_initparamSA(int argc, char** argv) {
-  if (!ParamPlainWords(argc, argv, "path param type range center scalemod label")) return 0;
-  SA* t = FindParamTable<SA>("initparamSA", "paramtableSA", "Element", optargv[1]);
-  if (!t) return 0;
-  long p = std::strtol(optargv[2], nullptr, 10);
-  short type = static_cast<short>(std::strtol(optargv[3], nullptr, 10));
-  double r = Atod(optargv[4]), c = Atod(optargv[5]), s = Atod(optargv[6]);
-  if (!CheckInitParam("initparamSA", p, t->num_params, type, r, true)) return 0;
+  InitParamWords<SA> w;
+  if (!ReadInitParam("initparamSA", "paramtableSA", "Element", argc, argv,
+                     "path param type range center scalemod label", &w, true))
+    return 0;
+  SA* t = w.t;
+  const long p = w.param;
+  const short type = w.type;
+  const double r = w.range, c = w.center, s = Atod(optargv[6]);
   if (s < 0.0) {
     ParamError("initparamSA: scalemod must be >= 0!");
     return 0;

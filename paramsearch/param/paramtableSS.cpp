@@ -283,15 +283,11 @@ int ParamtableSS(Element* element, Action* action) {
 }
 
 int do_initparamSS(int argc, char** argv) {
-  if (!ParamPlainWords(argc, argv, "path param type range center label")) return 0;
-  SS* t = FindParamTable<SS>("initparamSS", "paramtableSS", "Element", optargv[1]);
-  if (!t) return 0;
-  long param = std::strtol(optargv[2], nullptr, 10);
-  short type = static_cast<short>(std::strtol(optargv[3], nullptr, 10));
-  double range = Atod(optargv[4]), center = Atod(optargv[5]);
-  if (!CheckInitParam("initparamSS", param, t->num_params, type, range)) return 0;
-  StoreInitParam(t, param, type, range, center, optargv[6]);
-  t->best[param] = t->current[param] = center;
+  InitParamWords<SS> w;
+  if (!ReadInitParam("initparamSS", "paramtableSS", "Element", argc, argv, "path param type range center label", &w))
+    return 0;
+  StoreInitParam(w.t, w.param, w.type, w.range, w.center, optargv[6]);
+  w.t->best[w.param] = w.t->current[w.param] = w.center;
   return 1;
 }
 
