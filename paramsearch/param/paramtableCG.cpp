@@ -380,10 +380,7 @@ int do_initparamCG(int argc, char** argv) {
   InitParamWords<CG> w;
   if (!ReadInitParam("initparamCG", "paramtableCG", "element", argc, argv, "path param type range center label", &w))
     return 0;
-  CG* t = w.t;
-  const long p = w.param;
-  const short type = w.type;
-  const double r = w.range, c = w.center;
+  const auto [t, p, type, r, c] = w;
   StoreInitParam(t, p, type, r, c, optargv[6]);
   t->center[p] = c;
   if (type == 0) {

@@ -879,10 +879,7 @@ int do_initparamGA(int argc, char** argv) {
   InitParamWords<GA> w;
   if (!ReadInitParam("initparamGA", "paramtableGA", "Element", argc, argv, "path param type range center label", &w))
     return 0;
-  GA* t = w.t;
-  const long param = w.param;
-  const short type = w.type;
-  const double range = w.range, center = w.center;
+  const auto [t, param, type, range, center] = w;
   t->type[param] = type;
   t->center[param] = center;
   t->range[param] = range;

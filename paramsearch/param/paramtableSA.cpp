@@ -722,10 +722,8 @@ int do_initparamSA(int argc, char** argv) {
   if (!ReadInitParam("initparamSA", "paramtableSA", "Element", argc, argv,
                      "path param type range center scalemod label", &w, true))
     return 0;
-  SA* t = w.t;
-  const long p = w.param;
-  const short type = w.type;
-  const double r = w.range, c = w.center, s = Atod(optargv[6]);
+  const auto [t, p, type, r, c] = w;
+  const double s = Atod(optargv[6]);
   if (s < 0.0) {
     ParamError("initparamSA: scalemod must be >= 0!");
     return 0;
