@@ -239,6 +239,7 @@ void do_set(int argc, char** argv) {
         continue;
       }
       PutElementValue(argv[0], e, addr, &info, value);
+      HsolvedChangeNotice(e, nullptr, field);
     }
   }
   FreeElementList(list);

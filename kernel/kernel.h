@@ -248,6 +248,15 @@ int IsHsolved(Element* element);
 // the hook looks the element up, which is cheap for the others.
 void SetHsolvedDeleteHook(void (*hook)(Element* element));
 void HsolvedDeleteNotice(Element* element);
+// Called when a message is added to or from an element taken over by a
+// solver (msg set), or a field of one is set by setfield (field set), so
+// that the solver can say whether it sees the change.
+void SetHsolvedChangeHook(void (*hook)(Element* element, Msg* msg, const char* field));
+void HsolvedChangeNotice(Element* element, Msg* msg, const char* field);
+// Called as a message to or from an element taken over by a solver is
+// deleted (before it goes), so that a solver holding it can let go of it.
+void SetHsolvedMsgDeleteHook(void (*hook)(Msg* msg));
+void HsolvedMsgDeleteNotice(Msg* msg);
 // Runs `hook` for every element that goes down the delete path, as its
 // deletion begins: its fields, messages and path still read as before, and
 // no DELETE action has run. A library that keeps elements in lists of its

@@ -378,6 +378,8 @@ Msg* AddMsg(element_type* src, element_type* dst, int type, int nslots, const Sl
   LinkMsgOut(msg);
   send_action(dst, "ADDMSGIN", ADDMSGIN, msg);
   send_action(src, "ADDMSGOUT", ADDMSGOUT, msg);
+  HsolvedChangeNotice(dst, msg, nullptr);
+  if (src != dst) HsolvedChangeNotice(src, msg, nullptr);
   return msg;
 }
 
@@ -386,6 +388,8 @@ namespace {
 void delete_msg_announced(Msg* msg, bool tell_dst, bool tell_src) {
   Element* dst = tell_dst ? msg->dst : nullptr;
   Element* src = tell_src ? msg->src : nullptr;
+  // A solver holding the message lets go of it first.
+  HsolvedMsgDeleteNotice(msg);
   send_action(dst, "DELETEMSGIN", DELETEMSGIN, msg);
   send_action(src, "DELETEMSGOUT", DELETEMSGOUT, msg);
   UnlinkMsgOut(msg);

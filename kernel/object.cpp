@@ -230,4 +230,26 @@ void DeleteNotice(Element* element) {
   for (auto hook : DeleteHooks()) hook(element);
 }
 
+namespace {
+void (*hsolved_change_hook)(Element*, Msg*, const char*) = nullptr;
+}  // namespace
+
+void SetHsolvedChangeHook(void (*hook)(Element* element, Msg* msg, const char* field)) { hsolved_change_hook = hook; }
+
+void HsolvedChangeNotice(Element* element, Msg* msg, const char* field) {
+  if (hsolved_change_hook && element && (element->flags & ELEMENT_HSOLVED)) hsolved_change_hook(element, msg, field);
+}
+
+namespace {
+void (*hsolved_msg_delete_hook)(Msg*) = nullptr;
+}  // namespace
+
+void SetHsolvedMsgDeleteHook(void (*hook)(Msg* msg)) { hsolved_msg_delete_hook = hook; }
+
+void HsolvedMsgDeleteNotice(Msg* msg) {
+  if (!hsolved_msg_delete_hook || !msg) return;
+  const bool solved = (msg->dst && (msg->dst->flags & ELEMENT_HSOLVED)) || (msg->src && (msg->src->flags & ELEMENT_HSOLVED));
+  if (solved) hsolved_msg_delete_hook(msg);
+}
+
 int IsHsolved(Element* element) { return element && (element->flags & ELEMENT_HSOLVED) ? 1 : 0; }

@@ -103,6 +103,12 @@ void h_release(Hsolve* hsolve);
 // Puts a set-up solver on the list of those the kernel tells when an element
 // they took over is deleted (h_release takes it off).
 void h_watch(Hsolve* hsolve);
+// Fields set in solved elements after SETUP (compiled modes): whether any
+// wait to be seen, that HPUT (or, in chanmodes 0 and 1, HPUT's no-op) took
+// element e's in, and the warning for those the solver steps on without.
+bool h_changes_pending();
+void h_change_seen(Hsolve* hsolve, Element* e);
+void h_unseen_changes(Hsolve* hsolve);
 
 // Numbering and elimination (hines_elimination.cpp).
 // Numbers the compartments from the root (path index `root`) down; returns

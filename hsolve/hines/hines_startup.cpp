@@ -33,6 +33,7 @@ const ObjectRow kHinesObjects[] = {
       {"HSEVENT"},
       {"SAVE2"},
       {"RESTORE2"},
+      {"SET"},
       // A copy of a solver starts not set up: it must not share the arrays.
       {"COPY"}},
      {},

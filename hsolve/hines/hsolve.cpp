@@ -17,6 +17,7 @@
 #include "hsolve/hines/hines.h"
 #include "hsolve/hines/hines_layout.h"
 #include "kernel/copy.h"
+#include "kernel/fields.h"
 #include "kernel/library.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
@@ -167,6 +168,49 @@ int NotStepped(Hsolve* h) {
   return -1;
 }
 
+bool WritesBack(const Hsolve* h, const Element* e);
+
+// Whether a message of e to an element no solver owns reads one of e's
+// fields in `fields` (all of them when null).
+bool ReadFromOutside(Element* e, const char* const* fields) {
+  for (Msg* m : MsgsOut(e)) {
+    if (m->type < 0 || IsHsolved(m->dst)) continue;
+    if (!fields) return true;
+    for (const char* const* f = fields; *f; ++f) {
+      int type = 0;
+      const char* at = GetFieldAdr(e, *f, &type);
+      for (int i = 0; at && i < m->nslots; ++i)
+        if (MSGSLOT(m)[i].data == at) return true;
+    }
+  }
+  return false;
+}
+
+// The solved elements that messages from outside read but that this
+// chanmode does not write back: those messages read stale values.
+void WarnUnwritten(Hsolve* h) {
+  static const char* const kCurrents[] = {"Gk", "Ik", nullptr};
+  auto warn = [h](Element* e, const char* what, const char* modes) {
+    SetupWarning(h, "%s is read by messages from outside the solver, but chanmode %d does not write %s back (chanmodes "
+                    "%s do): those messages read the values of SETUP.\n",
+                 Pathname(e), h->chanmode, what, modes);
+  };
+  for (int c = 0; c < h->ncompts; ++c)
+    if (h->chanmode == 3 && ReadFromOutside(h->compts[c], nullptr) && !WritesBack(h, h->compts[c]))
+      warn(h->compts[c], "its values", "2, 4 and 5");
+  for (int k = 1; k <= h->nchildren && h->children; ++k) {
+    Element* e = h->children[k];
+    const short t = h->childtypes[k];
+    if (!ReadFromOutside(e, nullptr)) continue;
+    const bool channel = t == CH_TAB || t == CH_TAB2D || t == CH_TABCURRENT || t == CH_C2 || t == CH_C3 ||
+                         t == CH_SYNCHAN;
+    if (!WritesBack(h, e))
+      warn(e, "its values", h->chanmode == 2 ? "3 to 5" : "4 and 5");
+    else if (channel && h->chanmode == 3 && ReadFromOutside(e, kCurrents))
+      warn(e, "its Gk and Ik", "4 and 5");
+  }
+}
+
 int Failed(Hsolve* h) {
   ErrorMessage("Solver", "SETUP failed.", h);
   h_release(h);
@@ -218,6 +262,7 @@ int Setup(Hsolve* h) {
   }
   h_watch(h);
   Told().erase(h);
+  if (!ElementMode(h)) WarnUnwritten(h);
   return 1;
 }
 
@@ -299,6 +344,7 @@ int Process(Hsolve* h) {
       if (!SetUpCompiled(h) || !h->funcs || !h->stepdata) return NotStepped(h);
       const bool kept = h->chanmode > 3 && h->givals;
       h->stepdata->stepped = current_step;
+      if (h_changes_pending()) h_unseen_changes(h);
       if (h->ininfo) h_in_msgs(h);
       int status;
       if (kept)
@@ -605,6 +651,13 @@ int PutGet(Hsolve* h, Action* action) {
     return 0;
   }
   const char* refusal = nullptr;
+  // In chanmodes 0 and 1 the elements keep their own state: what is set in
+  // them is what the solver reads, and HPUT and HGET have nothing to do, so
+  // that one script serves every chanmode.
+  if (ElementMode(h) && !h->no_elminfo && h->readflag != 1) {
+    if (Element* e = GetElement(action->argv[0])) h_change_seen(h, e);
+    return 1;
+  }
   if (h->no_elminfo)
     refusal = "HPUT/HGET calls do not work if the no_elminfo field is set.";
   else if (h->chanmode < 2)
@@ -624,10 +677,12 @@ int PutGet(Hsolve* h, Action* action) {
       if (!SetUpCompiled(h) || hfind_elm(h, e, &position, &child) != 0) {
         refusal = "HPUT/HGET cannot find element.";
       } else {
-        if (put)
+        if (put) {
           hput_elm(h, position, child);
-        else
+          h_change_seen(h, e);
+        } else {
           hget_elm(h, position, child);
+        }
         return 1;
       }
     }
@@ -830,10 +885,13 @@ Readers& Watched() {
   return r;
 }
 
+void ForgetChanges(Hsolve* h, const std::vector<const Element*>& elements);
+
 void Unwatch(Hsolve* h) {
   Readers& r = Watched();
   auto it = r.by_solver.find(h);
   if (it == r.by_solver.end()) return;
+  ForgetChanges(h, it->second);
   for (const Element* e : it->second) {
     auto at = r.by_element.find(e);
     if (at == r.by_element.end()) continue;
@@ -883,6 +941,98 @@ void SolvedElementDeleted(Element* e) {
     }
     h_release(h);
   }
+}
+
+// Changes made to solved elements after SETUP that the solver does not see:
+// each element is warned about once per kind of change. Fields set in the
+// compiled modes are warned about at the solver's next step unless HPUT
+// took them in first.
+struct Unseen {
+  std::unordered_set<const Element*> warned_msg, warned_field;
+  std::vector<std::pair<Hsolve*, Element*>> pending;  // set, not yet put
+};
+Unseen& Changes() {
+  static Unseen u;
+  return u;
+}
+
+bool WritesBack(const Hsolve* h, const Element* e) {
+  if (ElementMode(h)) return true;
+  bool compartment = false;
+  for (int c = 0; c < h->ncompts && !compartment; ++c) compartment = h->compts[c] == e;
+  if (h->chanmode == 2) return compartment;
+  for (const Oinfo* r = h->outinfo; r; r = r->next) {
+    const Element* o = r->child > 0 ? h->children[r->child] : h->compts[h->elmnum[r->position]];
+    if (o == e) return true;
+  }
+  return false;
+}
+
+// A message is going that a solver of the element-based modes holds (the
+// CONCEN message of a tabchannel it computes): the solver lets go of the
+// cell, as for a deleted element.
+void SolvedMsgDeleted(Msg* m) {
+  Readers& r = Watched();
+  auto it = r.by_element.find(m->dst);
+  if (it == r.by_element.end()) return;
+  const std::vector<Hsolve*> solvers = it->second;
+  for (Hsolve* h : solvers) {
+    bool held = false;
+    for (int i = 0; i < h->ncompts && h->hh && !held; ++i)
+      for (const Tcinfo* t = h->hh[i]; t && !held; t = t->next) held = t->concmsg == m;
+    if (!held) continue;
+    if (!BeingDeleted(h) && !BeingDeleted(m->dst)) {
+      ReportWarning("the CONCEN message into %s is deleted while the solver %s reads it: the solver gives its cell "
+                    "back to the elements, which step it from now on; call SETUP and reset on the solver to solve "
+                    "the cell again\n",
+                    Pathname(m->dst), Pathname(h));
+      Told().insert(h);
+    }
+    h_release(h);
+  }
+}
+
+void SolvedElementChanged(Element* e, Msg* m, const char* field) {
+  Readers& r = Watched();
+  auto it = r.by_element.find(e);
+  if (it == r.by_element.end() || it->second.empty()) return;
+  Hsolve* h = it->second.front();
+  Unseen& u = Changes();
+  if (m) {
+    // Spike events travel through the elements' own event handling.
+    if (m->type < 0) return;
+    if (m->dst != e && WritesBack(h, e)) return;
+    if (!u.warned_msg.insert(e).second) return;
+    if (m->dst == e)
+      ReportWarning("a message added to %s after SETUP is not seen by the solver %s: delete the solver and set up "
+                    "a new one to take it in\n",
+                    Pathname(e), Pathname(h));
+    else if (h->chanmode == 2)
+      ReportWarning("a message added from %s after SETUP reads values the solver %s does not write back to it in "
+                    "chanmode 2 (chanmodes 3 to 5 do, for messages there at SETUP): set up a new solver\n",
+                    Pathname(e), Pathname(h));
+    else
+      ReportWarning("a message added from %s after SETUP reads values the solver %s writes back only for messages "
+                    "there at SETUP: set up a new solver\n",
+                    Pathname(e), Pathname(h));
+    return;
+  }
+  if (!field) return;
+  const std::string name = FieldNameProper(field);
+  const bool matrix = name == "Rm" || name == "Cm" || name == "Ra";
+  if (ElementMode(h)) {
+    // The elements are the state, except what the matrix holds.
+    bool compartment = false;
+    for (int c = 0; c < h->ncompts && !compartment; ++c) compartment = h->compts[c] == e;
+    if (!matrix || !compartment || !u.warned_field.insert(e).second) return;
+    ReportWarning("%s of %s is set after SETUP, but the solver %s computed its matrix from it at SETUP: set up a "
+                  "new solver\n",
+                  name.c_str(), Pathname(e), Pathname(h));
+    return;
+  }
+  for (const auto& p : u.pending)
+    if (p.first == h && p.second == e) return;
+  u.pending.emplace_back(h, e);
 }
 
 void FreeNames(Hsolve* h) {
@@ -982,11 +1132,50 @@ void ReleaseCompiled(Hsolve* h, bool shared) {
 
 }  // namespace
 
+namespace {
+void ForgetChanges(Hsolve* h, const std::vector<const Element*>& elements) {
+  Unseen& u = Changes();
+  for (const Element* e : elements) {
+    u.warned_msg.erase(e);
+    u.warned_field.erase(e);
+  }
+  u.pending.erase(std::remove_if(u.pending.begin(), u.pending.end(), [h](const auto& p) { return p.first == h; }),
+                  u.pending.end());
+}
+}  // namespace
+
+bool h_changes_pending() { return !Changes().pending.empty(); }
+
+void h_change_seen(Hsolve* h, Element* e) {
+  Unseen& u = Changes();
+  u.pending.erase(std::remove_if(u.pending.begin(), u.pending.end(),
+                                 [h, e](const auto& p) { return p.first == h && p.second == e; }),
+                  u.pending.end());
+}
+
+void h_unseen_changes(Hsolve* h) {
+  Unseen& u = Changes();
+  for (size_t n = 0; n < u.pending.size();) {
+    if (u.pending[n].first != h) {
+      ++n;
+      continue;
+    }
+    Element* e = u.pending[n].second;
+    u.pending.erase(u.pending.begin() + static_cast<long>(n));
+    if (!u.warned_field.insert(e).second) continue;
+    ReportWarning("a field of %s was set after SETUP and the solver %s steps on without it in chanmode %d: call "
+                  "HPUT %s after setting it (the same script serves chanmodes 0 and 1)\n",
+                  Pathname(e), Pathname(h), h->chanmode, Pathname(e));
+  }
+}
+
 void h_watch(Hsolve* h) {
   static bool hooked = false;
   if (!hooked) {
     hooked = true;
     SetHsolvedDeleteHook(SolvedElementDeleted);
+    SetHsolvedChangeHook(SolvedElementChanged);
+    SetHsolvedMsgDeleteHook(SolvedMsgDeleted);
   }
   Unwatch(h);
   Readers& r = Watched();
@@ -1057,6 +1246,15 @@ void h_release(Hsolve* h) {
   h->ncompts = 0;
 }
 
+namespace {
+// Frees the path text unless the object's defaults element holds the same.
+void ReleasePath(Hsolve* h) {
+  const Hsolve* proto = h->object ? static_cast<const Hsolve*>(h->object->defaults) : nullptr;
+  if (proto != h && (!proto || proto->path != h->path)) FreeString(h->path);
+  h->path = nullptr;
+}
+}  // namespace
+
 int HinesSolver(Element* element, Action* action) {
   Hsolve* h = static_cast<Hsolve*>(element);
   if (debug + DEBUG_HinesSolver > 1) ActionHeader("HinesSolver", element, action);
@@ -1075,6 +1273,14 @@ int HinesSolver(Element* element, Action* action) {
       if (IsSilent() <= 0) std::printf("deleting hsolve element : re-enabling path\n");
       h_release(h);
       Told().erase(h);
+      ReleasePath(h);
+      return 1;
+    case SET:
+      // The solver owns its path text: a new one replaces it.
+      if (action->argc < 2 || !action->argv || !action->argv[0] || std::strcmp(action->argv[0], "path") != 0)
+        return 0;
+      ReleasePath(h);
+      h->path = CopyString(action->argv[1]);
       return 1;
     case COPY:
       return Copy(h, action);

@@ -38,10 +38,10 @@ function spikes(mode, refract)
     call /r/solve SETUP
   end
   reset
-  // A time no spike has: the first spike shows even with abs_refract 0.
-  setfield /r/c/spike lastevent -1
   str fired = ""
-  float last = {getfield /r/c/spike lastevent}
+  // A time no spike has: the first spike (at the first step, time 0)
+  // shows even with abs_refract 0.
+  float last = -1
   int s
   for (s = 1; s <= 25; s = s + 1)
     step 1

@@ -88,3 +88,26 @@ step 10
 delete /c/dend
 step 10
 echo two solvers: set up {getfield /c/solve ncompts} {getfield /c/solve2 ncompts}, soma rises {{getfield /c/soma Vm} > -0.0795}
+// Chanmode 1 computes a calcium-gated tabchannel itself and reads its
+// CONCEN message: deleting that message lets the cell go, and the
+// channel, an element again, steps on its own.
+create neutral /g
+create compartment /g/soma
+setfield /g/soma Rm 1e9 Cm 1e-11 Em -0.07 initVm -0.07
+create Ca_concen /g/soma/Ca
+setfield /g/soma/Ca B 1e6 tau 0.02 Ca_base 5e-4
+create tabchannel /g/soma/KCa
+setfield /g/soma/KCa Ek -0.09 Gbar 1e-9 Zpower 1 Z_conc 1
+call /g/soma/KCa TABCREATE Z 10 0 0.001
+setfield /g/soma/KCa Z_A->table[5] 500 Z_B->table[5] 1000
+addmsg /g/soma /g/soma/KCa VOLTAGE Vm
+addmsg /g/soma/KCa /g/soma CHANNEL Gk Ek
+addmsg /g/soma/Ca /g/soma/KCa CONCEN Ca
+create hsolve /g/solve
+setfield /g/solve path /g/##[][TYPE=compartment] chanmode 1
+call /g/solve SETUP
+reset
+step 5
+deletemsg /g/soma/KCa 1 -incoming
+step 5
+echo CONCEN deleted: set up {getfield /g/solve ncompts}
