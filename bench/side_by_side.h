@@ -49,6 +49,7 @@ struct Result {
   bool ok = false;
   double wall = 0;  // s, the whole process
   double cpu = 0;   // s, user and system time of the whole process
+  long peak_kb = 0; // the process's peak resident memory (KB)
   std::string out;  // standard output and error
 };
 
@@ -89,6 +90,7 @@ inline Result RunProgram(const std::vector<std::string>& argv, const std::string
   wait4(pid, &status, 0, &usage);
   r.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
           1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  r.peak_kb = usage.ru_maxrss;
   r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   r.ok = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;
