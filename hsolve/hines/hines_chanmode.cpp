@@ -332,17 +332,21 @@ void do_hcalc(Hsolve* h) {
 }
 
 void do_compt_update(Hsolve* h) {
+  // From the last solver position down to the first, the way the backward
+  // part of the elimination went, so that the next step's assembly, which
+  // walks up from the first, finds the records written last still cached in
+  // a cell too large for the caches.
   const int n = h->ncompts;
   const int* elmnum = h->elmnum;
   Element** compts = h->compts;
   const double* res = h->results;
   if (h->object && h->object->method == HINES_CRANK_NICOLSON) {
-    for (int i = 0; i < n; ++i) {
+    for (int i = n - 1; i >= 0; --i) {
       Compartment* c = static_cast<Compartment*>(compts[elmnum[i]]);
       c->Vm = 2.0 * res[2 * i] - c->Vm;
     }
   } else {
-    for (int i = 0; i < n; ++i) static_cast<Compartment*>(compts[elmnum[i]])->Vm = res[2 * i];
+    for (int i = n - 1; i >= 0; --i) static_cast<Compartment*>(compts[elmnum[i]])->Vm = res[2 * i];
   }
 }
 
