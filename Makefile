@@ -5,7 +5,7 @@ BUILD_SAN  ?= build-sanitize
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build test test-sanitize run bench clean
+.PHONY: all deps build test test-sanitize run demo-gui bench clean
 
 all: build
 
@@ -24,11 +24,18 @@ test: build
 test-sanitize: deps
 	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DKORVALE_SANITIZE=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD_SAN) -j $(JOBS)
-	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
 
 run: build
 	cd demo && ../$(BUILD)/korvale -altsimrc ../startup/.simrc -batch -notty demo.k
+
+# The graphical example: a control panel, a graph of Vm and a view of a
+# branched cell (needs a display; the prompt stays open beside the windows).
+demo-gui: build
+	cd demo && ../$(BUILD)/korvale -altsimrc ../startup/.simrc gui.k
 
 bench: build
 	cmake --build $(BUILD) --target bench

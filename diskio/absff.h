@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // ---- value types --------------------------------------------------------------------------
 enum : int {
@@ -171,6 +172,19 @@ int Absff_IsA(const char* path);
 AbsffFile* Absff_ConstructDiskio(const char* path, char mode);
 // The notices of the format libraries, printed once at start-up.
 void Absff_PrintNotices();
+
+// One column of a data file as plot points, every skip-th value: add gets
+// the time ("%g", from the file's SimulationTime coordinate, else its start
+// time and step) and the value plus offset ("%g"). A file with a time
+// coordinate holds it first, so its cell 0 is the variable after it. 1 when
+// read, -1 when the file has no such cell, 0 when the file or the column
+// cannot be read (a step below 1 is refused before the file is opened).
+// Registered in the function registry under these names.
+using AbsffPointSink = std::function<void(const char* x, const char* y)>;
+int Absff_ReadColumn(const char* path, int cell, int skip, float offset, const AbsffPointSink& add);
+// Releases what Absff_ReadColumn opened: the time variable, the data
+// variable (handed back to the file), then the file's children and the file.
+void Absff_ReleaseColumn(AbsffFile* file, AbsffVar* time, AbsffVar* data);
 
 // Format tables by index.
 using AbsffIsA = int (*)(const char* path);

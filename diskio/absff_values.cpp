@@ -401,6 +401,24 @@ int64_t FirstLength(AbsffVar* v) {
   return v->var_shape->dimsizes[0];
 }
 
+// The first index in [lo, L) whose value is not below the target (L when
+// there is none), found by halving: the axis is taken to be in ascending
+// order, as a time axis is written, so a lookup costs log2(L) reads however
+// many records the file claims. *c is the comparison at that index.
+int64_t FirstNotBelow(AbsffVar* v, int64_t lo, int64_t L, double t64, float t32, int* c) {
+  int64_t hi = L;
+  while (lo < hi) {
+    int64_t mid = lo + (hi - lo) / 2;
+    int r = CompareValue(v, mid, t64, t32);
+    if (r == 0 || r == 1)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  *c = lo < L ? CompareValue(v, lo, t64, t32) : -1;
+  return lo;
+}
+
 }  // namespace
 
 long Absff_GetVariableIndexForInput(AbsffVar* v, const char* text) {
@@ -412,11 +430,10 @@ long Absff_GetVariableIndexForInput(AbsffVar* v, const char* text) {
   if (v->value_type == ABSFF_FLOAT32) Absff_ConvertVariableValueFromString(v, text, &t32);
   if (v->value_type == ABSFF_FLOAT64) Absff_ConvertVariableValueFromString(v, text, &t64);
   if (L <= 0) return 0;
-  for (int64_t i = 0; i < L; ++i) {
-    int c = CompareValue(v, i, t64, t32);
-    if (c == 1) return static_cast<long>(i - 1);
-    if (c == 0) return static_cast<long>(i);
-  }
+  int c = -1;
+  int64_t i = FirstNotBelow(v, 0, L, t64, t32, &c);
+  if (i < L && c == 1) return static_cast<long>(i - 1);
+  if (i < L && c == 0) return static_cast<long>(i);
   return -999;
 }
 
@@ -431,16 +448,14 @@ long Absff_FastGetVariableIndexForInput(AbsffVar* v, const char* text) {
   int64_t i = v->fast_index;
   if (i == -999) v->fast_index = i = 0;
   if (i >= L) return static_cast<long>(i);
-  for (; i < L; ++i) {
-    int c = CompareValue(v, i, t64, t32);
+  int c = -1;
+  i = FirstNotBelow(v, i, L, t64, t32, &c);
+  if (i < L && c == 1)
+    v->fast_index = i - 1;
+  else if (i < L && c == 0)
     v->fast_index = i;
-    if (c == 1) {
-      v->fast_index = i - 1;
-      return static_cast<long>(i - 1);
-    }
-    if (c == 0) return static_cast<long>(i);
-    if (i == L - 1) v->fast_index = -999;
-  }
+  else
+    v->fast_index = -999;  // past the last value
   return static_cast<long>(v->fast_index);
 }
 

@@ -491,6 +491,7 @@ int SetField(Kor_Diskio_Type* d, Action* action) {
     d->coordi = fresh->ConstructCoordVar(fresh, TIME_DIMNAME);
     if (d->accessmode == 'r' || d->accessmode == 'R' || d->accessmode == 'a' || d->accessmode == 'A')
       ffRecreateHierarchy(d);
+    if (d->accessmode == 'r') ffAllocateFrame(d);
     return 1;
   }
   if (std::strcmp(field, "fileformat") == 0) {
@@ -563,6 +564,9 @@ int Create(Kor_Diskio_Type* d, Action* action) {
   d->accessmode = mode;
   if (mode == 'r' || mode == 'R' || mode == 'a' || mode == 'A') ffRecreateHierarchy(d);
   d->coordi = file->ConstructCoordVar(file, TIME_DIMNAME);
+  // The frame exists from the start, so that messages can read val[0][j]
+  // before the first RESET (which keeps a frame of the same width in place).
+  if (mode == 'r') ffAllocateFrame(d);
   return 1;
 }
 

@@ -69,7 +69,8 @@ const ObjectRow kDiskioObjects[] = {
 };
 
 // The frame a diskio element read last: nx rows of ny values. Messages
-// naming val[i][j] are checked against it and follow it when it is made anew.
+// naming val[i][j] are checked against it (those reading a frame that is
+// freed are removed with it).
 long DiskioExtent(const char* owner, const FieldInfo* info, const void* pointer) {
   if (!info || !info->name || std::strcmp(info->name, "Kor_Diskio_Type.val") != 0) return -1;
   const Kor_Diskio_Type* d = reinterpret_cast<const Kor_Diskio_Type*>(owner);
@@ -89,6 +90,8 @@ void STARTUP_diskio() {
   AddAction("FLUSH", DISKIO_FLUSH);
   AddAction("UPDATE", DISKIO_UPDATE);
   RegisterObjectTable(kDiskioObjects);
+  HashFunc("Absff_ReadColumn", Absff_ReadColumn, "int");
+  HashFunc("Absff_ReleaseColumn", Absff_ReleaseColumn, "void");
 }
 
 void LIBRARY_diskio() {

@@ -170,3 +170,9 @@ void zasimplot(int argc, char** argv);      // xsimplot "void"
 //   void zaAddPtsToPlot(Element* plot, char* x, char* y);
 using ZaAcquireOverlayFunc = Element* (*)(Element*);
 using ZaAddPtsToPlotFunc = void (*)(Element*, char*, char*);
+// The file layer's routines, entered by the diskio library (their
+// declarations beside its file layer say what they do):
+//   int Absff_ReadColumn(const char* path, int cell, int skip, float offset, add);
+//   void Absff_ReleaseColumn(file, time, data);
+using AbsffReadColumnFunc = int (*)(const char*, int, int, float, const std::function<void(const char*, const char*)>&);
+using AbsffReleaseColumnFunc = void (*)(Absff_Diskio_Interface*, Absff_Variable_Interface*, Absff_Variable_Interface*);

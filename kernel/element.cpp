@@ -39,6 +39,13 @@ std::vector<Element*> element_stk;
 // Deleted subtrees waiting for the reaper, in deletion order.
 std::vector<Element*> delete_list;
 
+// Every subtree goes to the reaper through here, so that the end of the
+// statement runs it.
+void AwaitReaper(Element* e) {
+  delete_list.push_back(e);
+  RequestCleanups();
+}
+
 // ---- The path hash ----------------------------------------------------------------
 //
 // Keys are not stored: an entry holds the full 32-bit hash of the element's
@@ -486,8 +493,7 @@ void ReplaceSibling(Element* old) {
   // Its path still reads as before (parent kept) while messages go and
   // DELETE runs; the reaper frees it.
   old->next = nullptr;
-  delete_list.push_back(old);
-  RequestCleanups();
+  AwaitReaper(old);
   DeleteStage1(old);
 }
 
@@ -797,8 +803,7 @@ int DeleteElement(Element* element) {
   if (!FindPrevChild(element->parent, element, &prev)) return 0;
   ElementHashRemoveTree(element);
   UnlinkChild(element->parent, element, prev);
-  delete_list.push_back(element);
-  RequestCleanups();
+  AwaitReaper(element);
   DeleteStage1(element);
   return 1;
 }
@@ -821,7 +826,7 @@ void AbandonCopy(Element* copy, const std::unordered_set<Element*>& owners) {
     }
   }
   copy->next = nullptr;
-  delete_list.push_back(copy);
+  AwaitReaper(copy);
   element_deletions++;
   MarkScheduleStale();
   // The records that own nothing lose their messages first, unannounced to
@@ -904,8 +909,7 @@ void CleanTree() {
   // Called by a handler, the old tree may still be walked: it waits for the
   // reaper like any deleted subtree.
   if (ElementWalkInProgress()) {
-    delete_list.push_back(old);
-    RequestCleanups();
+    AwaitReaper(old);
   } else {
     FreeTree(old);
   }
@@ -1056,6 +1060,11 @@ Element* ElementHashFind(const char* path) {
 // ---- Start-up ---------------------------------------------------------------------------------
 
 void StartupElements() {
+  // A kernel started anew over a live tree (deleteall frees it first) keeps
+  // the old one, as its registries keep their old entries: objects and
+  // messages made before may still point into it.
+  static std::vector<Element*> earlier_roots;
+  if (root_element) earlier_roots.push_back(root_element);
   root_element = Create("neutral", "Root", nullptr, nullptr, 0);
   Enable(root_element);
   working_element = root_element;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/fields.h"
@@ -22,6 +24,40 @@ struct CacheEntry {
   CacheEntry* next;
 };
 CacheEntry* CacheList = nullptr;
+
+// The type each private copy not yet through the cache was made from: the
+// entries a copy's lists hold that its original's do not are its own.
+std::unordered_map<object_type*, object_type*>& ModifiedFrom() {
+  static std::unordered_map<object_type*, object_type*> from;
+  return from;
+}
+
+template <class Entry, class Free>
+void FreeOwnEntries(Entry* chain, Entry* original, Free free_entry) {
+  std::unordered_set<Entry*> shared;
+  for (Entry* e = original; e; e = e->next) shared.insert(e);
+  while (chain && !shared.count(chain)) {
+    Entry* next = chain->next;
+    free_entry(chain);
+    chain = next;
+  }
+}
+
+// Frees what a private copy about to be discarded added to the lists it
+// shares with the type it was made from.
+void FreeOwnListEntries(object_type* copy, object_type* original) {
+  FreeOwnEntries(copy->valid_actions, original->valid_actions, [](ActionList* a) {
+    if (a->script) FreeString(static_cast<char*>(a->function));
+    std::free(a);
+  });
+  FreeOwnEntries(copy->classes, original->classes, [](ClassList* c) { std::free(c); });
+  FreeOwnEntries(copy->valid_msgs, original->valid_msgs, [](MsgList* m) {
+    for (int i = 0; m->slotnames && i < m->nslots; ++i) std::free(m->slotnames[i]);
+    std::free(m->slotnames);
+    std::free(m->name);
+    std::free(m);
+  });
+}
 
 bool SameText(const char* a, const char* b) {
   if (a == b) return true;
@@ -137,6 +173,7 @@ object_type* ObjectModify(object_type* object) {
   copy->flags |= OBJECT_PRIVATE_COPY;
   // Every private copy's super is the type it varies, not another copy.
   if (!(object->flags & OBJECT_PRIVATE_COPY)) copy->super = object;
+  ModifiedFrom()[copy] = object;
   return copy;
 }
 
@@ -145,10 +182,13 @@ object_type* ObjectCacheCheck(object_type* copy) {
   for (CacheEntry* c = CacheList; c; c = c->next) {
     if (c->object == copy) return copy;
     if (ObjectsEqual(c->object, copy)) {
+      auto from = ModifiedFrom().find(copy);
+      if (from != ModifiedFrom().end()) FreeOwnListEntries(copy, from->second);
       ObjectFree(copy);
       return c->object;
     }
   }
+  ModifiedFrom().erase(copy);
   CacheEntry* entry = static_cast<CacheEntry*>(std::malloc(sizeof(CacheEntry)));
   if (!entry) {
     std::fprintf(stderr, "ObjectCacheEnter: out of memory\n");
@@ -162,6 +202,7 @@ object_type* ObjectCacheCheck(object_type* copy) {
 
 void ObjectFree(object_type* object) {
   if (!object) return;
+  ModifiedFrom().erase(object);
   FieldListFree(object);
   std::free(object);
 }

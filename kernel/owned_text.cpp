@@ -25,12 +25,11 @@ std::map<char**, char*>::iterator Release(OwnedTexts& o, std::map<char**, char*>
   char** slot = it->first;
   char* text = it->second;
   auto h = o.holders.find(text);
-  if (h != o.holders.end() && --h->second <= 0) {
-    o.holders.erase(h);
-    if (*slot == text) {
-      std::free(text);
-      *slot = nullptr;
-    }
+  bool last = h != o.holders.end() && --h->second <= 0;
+  if (last) o.holders.erase(h);
+  if (*slot == text) {
+    if (last) std::free(text);
+    *slot = nullptr;
   }
   return o.by_slot.erase(it);
 }
@@ -63,8 +62,14 @@ void ShareOwnedTexts(const void* src, void* dst, size_t size) {
     shared[copy] = it->second;
   }
   for (auto& [slot, text] : shared) {
+    // An entry left at this address by a record freed without release:
+    // forget it without touching the field, which holds the shared text.
     auto old = o.by_slot.find(slot);
-    if (old != o.by_slot.end()) Release(o, old);
+    if (old != o.by_slot.end()) {
+      auto h = o.holders.find(old->second);
+      if (h != o.holders.end() && --h->second <= 0) o.holders.erase(h);
+      o.by_slot.erase(old);
+    }
     o.by_slot[slot] = text;
     o.holders[text] += 1;
   }

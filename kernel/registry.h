@@ -23,8 +23,16 @@ struct KRegistry {
   explicit KRegistry(long n = 0) { reset(n); }
 
   void reset(long n) {
+    // A registry made anew keeps what the old one held: records made from
+    // it may still point at its names and values.
+    if (!slots.empty()) retired().push_back(std::move(slots));
     size = n;
     slots.assign(static_cast<size_t>(n + 1), Slot{});
+  }
+
+  static std::vector<std::vector<Slot>>& retired() {
+    static std::vector<std::vector<Slot>> old;
+    return old;
   }
 
   // Home slot: the shell's string hash.

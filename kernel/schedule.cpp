@@ -57,6 +57,9 @@ void PrintTaskWords(const Task* task) {
 
 void InitSchedule() {
   for (int i = 0; i < MAXTASKS; ++i) {
+    // A schedule made anew lets go of what its entries held.
+    ReleaseBuildData(&schedule[i]);
+    if (schedule[i].argv) FreeArgv(schedule[i].argc, schedule[i].argv);
     schedule[i] = Task{};
     working_schedule[i] = nullptr;
   }

@@ -198,13 +198,13 @@ int do_add_action(int argc, char** argv) {
   }
   AddActionToObject(copy, name.c_str(), CopyString(function.c_str()), 1);
   ActionList* added = copy->valid_actions;
+  // An equal copy in use already takes the place of this one, whose new
+  // entry is freed with it.
   object_type* shared = ObjectCacheCheck(copy);
-  if (shared != copy) {
-    // An equal copy is in use already: the new entry went with the discarded one.
-    FreeString(static_cast<char*>(added->function));
-    std::free(added);
-  } else if (!UpdateActionObjects(copy)) {
-    return 0;
+  if (shared == copy) {
+    if (!UpdateActionObjects(copy)) return 0;
+    // The entry now has a fresh copy of its own (sharing its function text).
+    if (copy->valid_actions != added) std::free(added);
   }
   e->object = shared;
   NoteActionChange(argv[0], e, name.c_str());
@@ -255,10 +255,13 @@ void do_add_extobject(int argc, char** argv) {
     ReportError("%s: element %s not found\n", argv[0], path.c_str());
     return;
   }
+  // A private copy made here only to be copied into the new type is freed
+  // once that is done.
+  object_type* scratch = nullptr;
   if (!(e->object->flags & OBJECT_PRIVATE_COPY)) {
-    object_type* copy = ObjectModify(e->object);
-    if (!copy) return;
-    e->object = copy;
+    scratch = ObjectModify(e->object);
+    if (!scratch) return;
+    e->object = scratch;
   }
   std::string description, author;
   int status;
@@ -287,6 +290,7 @@ void do_add_extobject(int argc, char** argv) {
   object_type* object = GetObject(name.c_str());
   object->defaults = e;
   e->object = object;
+  ObjectFree(scratch);
   if (!description.empty()) object->description = CopyString(description.c_str());
   object->author = CopyString(author.c_str());
   object->flags &= ~OBJECT_PRIVATE_COPY;

@@ -328,16 +328,19 @@ char** do_readfile(int argc, char** argv) {
 
 // ---- help, version, notes --------------------------------------------------------------------
 
-// The help folder built beside the program ("help" in the executable's
-// directory), or "" when there is none.
+// The help folder shipped with the program: "help" beside the executable
+// (where the build makes it), else share/korvale/help beside its bin
+// (where it is installed); "" when there is none.
 static std::string ShippedHelpDirectory() {
   if (!progname) return "";
-  std::string dir = progname;
-  size_t slash = dir.rfind('/');
-  dir = slash == std::string::npos ? "help" : dir.substr(0, slash) + "/help";
-  struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
-  return dir;
+  std::string own = progname;
+  size_t slash = own.rfind('/');
+  own = slash == std::string::npos ? "." : own.substr(0, slash);
+  for (const std::string& dir : {own + "/help", own + "/../share/korvale/help"}) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dir;
+  }
+  return "";
 }
 
 void do_help(int argc, char** argv) {

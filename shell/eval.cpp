@@ -205,7 +205,7 @@ void run_statements(ParseNode* first, size_t count, At at) {
   StatementDone();
   for (size_t k = count; k-- > 0;) {
     ParseNode* s = at(k);
-    SetLine(s->value.info);
+    NoteLine(s->value.info);
     PTCall(s->right);
     StatementDone();
   }
@@ -242,7 +242,7 @@ void run_list(ParseNode* t) {
 }
 
 void run_loop(ParseNode* t, ParseNode* body) {
-  SetLine(t->value.info);
+  NoteLine(t->value.info);
   int c = as_int(t->left);
   InLoopGuard guard;
   InLoop++;
@@ -250,7 +250,7 @@ void run_loop(ParseNode* t, ParseNode* body) {
     while (c) {
       CheckInterrupt();
       PTCall(body);
-      SetLine(t->value.info);
+      NoteLine(t->value.info);
       c = as_int(t->left);
     }
   } catch (BreakSignal&) {
@@ -630,48 +630,6 @@ namespace {
       return do_funcwithnode(name.v.value.r_str, t->left, t->right);
     }
 
-    case '&': case '|': case '^': case tok::AND: case tok::OR: {
-      Val a(PTEval(t->left));
-      Val b(PTEval(t->right));
-      CastToInt(&a.v);
-      CastToInt(&b.v);
-      int x = a.v.value.r_int, y = b.v.value.r_int;
-      switch (t->type) {
-        case '&': return MakeIntValue(x & y);
-        case '|': return MakeIntValue(x | y);
-        case '^': return MakeIntValue(x ^ y);
-        case tok::AND: return MakeIntValue(x && y);
-        default: return MakeIntValue(x || y);
-      }
-    }
-    case '!': case '~': {
-      Val a(PTEval(t->left));
-      CastToInt(&a.v);
-      return MakeIntValue(t->type == '!' ? !a.v.value.r_int : ~a.v.value.r_int);
-    }
-    case tok::UMINUS: {
-      Val a(PTEval(t->left));
-      if (a.v.type == ScriptValue::STR) CastToFloat(&a.v);
-      if (a.v.type == ScriptValue::INT)
-        return MakeIntValue(static_cast<int>(0u - static_cast<unsigned>(a.v.value.r_int)));
-      if (a.v.type == ScriptValue::FLOAT) return MakeFloatValue(-a.v.value.r_float);
-      return none();
-    }
-    case tok::POW: {
-      Val a(PTEval(t->left));
-      Val b(PTEval(t->right));
-      CastToFloat(&a.v);
-      CastToFloat(&b.v);
-      return MakeFloatValue(pow(a.v.value.r_float, b.v.value.r_float));
-    }
-    case '@': {
-      Val a(PTEval(t->left));
-      Val b(PTEval(t->right));
-      CastToStr(&a.v);
-      CastToStr(&b.v);
-      return strop(&a.v, '@', &b.v);
-    }
-
     case tok::FOREACH: {
       ParseNode* list = t->left;
       if (list && list->type != tok::ARGUMENT && list->type != tok::ARGLIST)
@@ -707,16 +665,41 @@ namespace {
   }
 }
 
-// An arithmetic or comparison node whose left operand, already evaluated,
-// is a, is finished here when either operand is not a number.
+// A binary operator node whose left operand, already evaluated, is
+// `left` (owned here): the right one is evaluated unless `have_right`, and
+// the operation done with the general conversions. PTEval evaluates the
+// operands itself and comes here for anything but two numbers under + - *
+// / % or a comparison, so a deep expression costs one PTEval frame a level.
 [[gnu::noinline]] ScriptValue eval_mixed(ParseNode* t, ScriptValue left, ScriptValue right, bool have_right) {
   Val a(left);
   Val b(have_right ? right : PTEval(t->right));
-  if (t->type == tok::LT || t->type == tok::LE || t->type == tok::GT || t->type == tok::GE || t->type == tok::EQ ||
-      t->type == tok::NE) {
-    promote(&a.v, &b.v);
-    if (a.v.type != b.v.type || a.v.type == 0) return none();
-    return MakeIntValue(compare(t->type, a.v, b.v));
+  switch (t->type) {
+    case tok::LT: case tok::LE: case tok::GT: case tok::GE: case tok::EQ: case tok::NE:
+      promote(&a.v, &b.v);
+      if (a.v.type != b.v.type || a.v.type == 0) return none();
+      return MakeIntValue(compare(t->type, a.v, b.v));
+    case '&': case '|': case '^': case tok::AND: case tok::OR: {
+      CastToInt(&a.v);
+      CastToInt(&b.v);
+      int x = a.v.value.r_int, y = b.v.value.r_int;
+      switch (t->type) {
+        case '&': return MakeIntValue(x & y);
+        case '|': return MakeIntValue(x | y);
+        case '^': return MakeIntValue(x ^ y);
+        case tok::AND: return MakeIntValue(x && y);
+        default: return MakeIntValue(x || y);
+      }
+    }
+    case tok::POW:
+      CastToFloat(&a.v);
+      CastToFloat(&b.v);
+      return MakeFloatValue(pow(a.v.value.r_float, b.v.value.r_float));
+    case '@':
+      CastToStr(&a.v);
+      CastToStr(&b.v);
+      return strop(&a.v, '@', &b.v);
+    default:  // + - * / %
+      break;
   }
   if (a.v.type == ScriptValue::STR) CastToFloat(&a.v);
   if (b.v.type == ScriptValue::STR) CastToFloat(&b.v);
@@ -726,6 +709,20 @@ namespace {
   if (a.v.type == ScriptValue::FLOAT && b.v.type == ScriptValue::FLOAT)
     return floatop(t->type, a.v.value.r_float, b.v.value.r_float);
   return none();
+}
+
+// A unary operator node whose operand, already evaluated, is `operand_value`.
+[[gnu::noinline]] ScriptValue eval_unary(ParseNode* t, ScriptValue operand_value) {
+  Val a(operand_value);
+  if (t->type == tok::UMINUS) {
+    if (a.v.type == ScriptValue::STR) CastToFloat(&a.v);
+    if (a.v.type == ScriptValue::INT)
+      return MakeIntValue(static_cast<int>(0u - static_cast<unsigned>(a.v.value.r_int)));
+    if (a.v.type == ScriptValue::FLOAT) return MakeFloatValue(-a.v.value.r_float);
+    return none();
+  }
+  CastToInt(&a.v);
+  return MakeIntValue(t->type == '!' ? !a.v.value.r_int : ~a.v.value.r_int);
 }
 
 [[gnu::noinline]] ScriptValue eval_assignment(ParseNode* t, ScriptValue value) {
@@ -798,6 +795,13 @@ ScriptValue PTEval(ParseNode* t) {
       }
       return MakeIntValue(compare(t->type, a, b));
     }
+    case '&': case '|': case '^': case tok::AND: case tok::OR: case tok::POW: case '@': {
+      ScriptValue a = operand(t->left);
+      if (!is_number(a)) return eval_mixed(t, a, none(), false);
+      return eval_mixed(t, a, operand(t->right), true);  // a holds nothing to free if this throws
+    }
+    case '!': case '~': case tok::UMINUS:
+      return eval_unary(t, operand(t->left));
     case '=': {
       ScriptValue v = operand(t->left);
       ScriptValue* target = t->value.var;
@@ -822,7 +826,7 @@ ScriptValue PTEval(ParseNode* t) {
       run_loop(t, t->right);
       return none();
     case tok::IF: {
-      SetLine(t->value.info);
+      NoteLine(t->value.info);
       int c = as_int(t->left);
       ParseNode* b = t->right;
       if (b) PTCall(c ? b->left : b->right);

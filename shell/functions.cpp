@@ -16,20 +16,10 @@
 #include "shell/shell.h"
 #include "shell/symtab.h"
 
-struct LocalFrame {
-  int argcount;        // argument slots, $0 included
-  int slotcount;       // argcount + local slots
-  ScriptValue* values;
-  LocalFrame* next;
-  ScriptInfo* location;
-  bool owns_args;      // an include frame frees its argument words
-  bool call;           // pushed by a running script function call
-  unsigned long id;
-};
+LocalFrame* CurLocals = nullptr;
 
 namespace {
 
-LocalFrame* CurLocals = nullptr;
 unsigned long next_frame_id = 1;
 int trace_indent = 2;
 
@@ -272,13 +262,7 @@ void FreeScriptInfo(ScriptInfo* info) {
   }
 }
 
-void SetLine(ScriptInfo* info) {
-  LocalFrame* f = CurLocals;
-  if (f == nullptr || f->location == info) return;
-  RefScriptInfo(info);
-  FreeScriptInfo(f->location);
-  f->location = info;
-}
+void SetLine(ScriptInfo* info) { NoteLine(info); }
 
 void TraceScript() {
   bool printed = false;

@@ -34,6 +34,33 @@ struct ScriptInfo {
   int refs;
 };
 
+// One frame of script locals: a function call, an include or a script.
+struct LocalFrame {
+  int argcount;        // argument slots, $0 included
+  int slotcount;       // argcount + local slots
+  ScriptValue* values;
+  LocalFrame* next;
+  ScriptInfo* location;  // the statement running in it, counted
+  bool owns_args;      // an include frame frees its argument words
+  bool call;           // pushed by a running script function call
+  unsigned long id;
+};
+extern LocalFrame* CurLocals;
+
+// SetLine as the evaluator calls it for every statement: in line, the
+// counted release out of line only when the last user goes.
+inline void NoteLine(ScriptInfo* info) {
+  LocalFrame* f = CurLocals;
+  if (f == nullptr || f->location == info) return;
+  if (info) info->refs++;
+  ScriptInfo* old = f->location;
+  f->location = info;
+  if (old && old->refs <= 1)
+    FreeScriptInfo(old);
+  else if (old)
+    old->refs--;
+}
+
 ParseNode* PTNew(int type, NodeValue value, ParseNode* left, ParseNode* right);
 inline ParseNode* PTNew(int type, ParseNode* left = nullptr, ParseNode* right = nullptr) {
   NodeValue v;

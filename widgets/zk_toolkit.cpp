@@ -6,6 +6,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -74,16 +75,40 @@ void FlushNow(Display* display, long long now) {
   last_flush_ms = now;
 }
 
+// Even the coarse clock is not read on every call while the passes are
+// much faster than its tick: after each reading that finds the clock where
+// it was, twice as many calls (plus one, at most kMaxSkip) go by before the
+// next; a reading that finds it moved on reads it again at the next call.
+// The calls skipped thus never span much more than a tick.
+constexpr int kMaxSkip = 63;
+int skip = 0;        // calls to let go by after a reading
+int skip_left = 0;   // of those, still to go
+long long last_clock_ms = -1;
+
+void ZkEventLoopJobBody(long long now) {
+  ZkEventLoop();
+  if (flush_pending && now - last_flush_ms >= kFrameMs) FlushNow(flush_pending, now);
+}
+
 }  // namespace
 
 void ZkEventLoopJob() {
-  long long now = CoarseMs();
-  if (GrabCpu()) {
-    if (now - last_poll_ms < kPollMs) return;
-    last_poll_ms = now;
+  if (!GrabCpu()) {
+    skip = skip_left = 0;
+    ZkEventLoopJobBody(CoarseMs());
+    return;
   }
-  ZkEventLoop();
-  if (flush_pending && now - last_flush_ms >= kFrameMs) FlushNow(flush_pending, now);
+  if (skip_left > 0) {
+    --skip_left;
+    return;
+  }
+  long long now = CoarseMs();
+  skip = now == last_clock_ms ? std::min(2 * skip + 1, kMaxSkip) : 0;
+  skip_left = skip;
+  last_clock_ms = now;
+  if (now - last_poll_ms < kPollMs) return;
+  last_poll_ms = now;
+  ZkEventLoopJobBody(now);
 }
 
 void ZkFlushSoon(Display* display) {

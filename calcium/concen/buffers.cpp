@@ -50,6 +50,32 @@ void CheckMobile(Buf* b, const char* who) {
   CheckGeometry(b, BUF_DIFF_DOWN, BUF_DIFF_UP, who);
 }
 
+// INIT: the state at the start of the step, for the neighbours' messages.
+template <class Buf>
+void KeepPrevious(Buf* b) {
+  b->prev_free = b->Bfree;
+  b->prev_bound = b->Bbound;
+}
+
+// PROCESS of the mobile buffers reads the messages in one pass: CONCEN
+// gives the activation, and each diffusion message, whose last of nslots
+// slots is the neighbour's thickness (m), gives add(m, k) with its coupling
+// k = 2 D face / (thickness + own thickness) / vol (1/s for D in m^2/s); the
+// face is down_face for a message from below, up_face from above.
+template <class Buf, class Add>
+void ReadNeighbours(Buf* b, int nslots, double D, double down_face, double up_face, Add&& add) {
+  Msg* m = b->msgin;
+  for (unsigned n = b->nmsgin; n && m; --n, m = m->next_in) {
+    if (m->type == BUF_CONCEN) {
+      if (HasSlots(m, 1)) b->activation = static_cast<float>(SlotValue(m, 0));
+    } else if (m->type == BUF_DIFF_DOWN || m->type == BUF_DIFF_UP) {
+      if (!HasSlots(m, nslots)) continue;
+      double face = m->type == BUF_DIFF_DOWN ? down_face : up_face;
+      add(m, 2 * D * face / (SlotValue(m, nslots - 1) + b->thick) / b->vol);
+    }
+  }
+}
+
 // SAVE2/RESTORE2 of the one-constant buffers: Bfree and prev_free; the bound
 // form follows from Btot.
 template <class Buf>
@@ -81,10 +107,7 @@ int FixBuffer(Element* element, Action* action) {
                                  b->kBf * b->activation, ConcenDt(b));
       b->Bbound = b->Btot - b->Bfree;
       break;
-    case INIT:
-      b->prev_free = b->Bfree;
-      b->prev_bound = b->Bbound;
-      break;
+    case INIT: KeepPrevious(b); break;
     case RESET: ResetState(b); break;
     case CHECK:
       CheckConstants(b, "fixbuffer");
@@ -103,27 +126,17 @@ int DifBuffer(Element* element, Action* action) {
   switch (action->type) {
     case PROCESS: {
       double Sa = 0, Sb = 0;
-      Msg* m = b->msgin;
-      for (unsigned n = b->nmsgin; n && m; --n, m = m->next_in) {
-        if (m->type == BUF_CONCEN) {
-          if (HasSlots(m, 1)) b->activation = static_cast<float>(SlotValue(m, 0));
-        } else if (m->type == BUF_DIFF_DOWN || m->type == BUF_DIFF_UP) {
-          if (!HasSlots(m, 2)) continue;
-          double face = m->type == BUF_DIFF_DOWN ? b->surf_up : b->surf_down;
-          double k = 2 * b->D * face / (SlotValue(m, 1) + b->thick) / b->vol;
-          Sa += k * SlotValue(m, 0);
-          Sb += k;
-        }
-      }
+      // (free concentration, thickness)
+      ReadNeighbours(b, 2, b->D, b->surf_up, b->surf_down, [&](Msg* m, double k) {
+        Sa += k * SlotValue(m, 0);
+        Sb += k;
+      });
       b->Bfree = IntegrateMethod(b->object->method, b, "Bfree", b->Bfree, b->kBb * b->Bbound + Sa,
                                  b->kBf * b->activation + Sb, ConcenDt(b));
       b->Bbound = b->Btot - b->Bfree;
       break;
     }
-    case INIT:
-      b->prev_free = b->Bfree;
-      b->prev_bound = b->Bbound;
-      break;
+    case INIT: KeepPrevious(b); break;
     case RESET:
       ResetState(b);
       RecalcGeometry(b, "difbuffer_type", BUF_DIFF_DOWN, BUF_DIFF_UP, false, "difbuffer");
@@ -148,20 +161,15 @@ int Dif2Buffer(Element* element, Action* action) {
   switch (action->type) {
     case PROCESS: {
       double Sfa = 0, Sfb = 0, Sba = 0, Sbb = 0;
-      Msg* m = b->msgin;
-      for (unsigned n = b->nmsgin; n && m; --n, m = m->next_in) {
-        if (m->type == BUF_CONCEN) {
-          if (HasSlots(m, 1)) b->activation = static_cast<float>(SlotValue(m, 0));
-        } else if (m->type == BUF_DIFF_DOWN || m->type == BUF_DIFF_UP) {
-          if (!HasSlots(m, 3)) continue;
-          double face = m->type == BUF_DIFF_DOWN ? b->surf_down : b->surf_up;
-          double h = 2 * face / (SlotValue(m, 2) + b->thick) / b->vol;
-          Sfa += b->Dfree * h * SlotValue(m, 0);
-          Sfb += b->Dfree * h;
-          Sba += b->Dbound * h * SlotValue(m, 1);
-          Sbb += b->Dbound * h;
-        }
-      }
+      // (free concentration, bound concentration, thickness); h is the
+      // coupling per unit diffusion constant, the faces the other way round
+      // from difbuffer's.
+      ReadNeighbours(b, 3, 1.0, b->surf_down, b->surf_up, [&](Msg* m, double h) {
+        Sfa += b->Dfree * h * SlotValue(m, 0);
+        Sfb += b->Dfree * h;
+        Sba += b->Dbound * h * SlotValue(m, 1);
+        Sbb += b->Dbound * h;
+      });
       const double dt = ConcenDt(b);
       b->Bbound = IntegrateMethod(b->object->method, b, "Bbound", b->Bbound, b->kBf * b->activation * b->Bfree + Sba,
                                   b->kBb + Sbb, dt);
@@ -169,10 +177,7 @@ int Dif2Buffer(Element* element, Action* action) {
                                  b->kBf * b->activation + Sfb, dt);
       break;
     }
-    case INIT:
-      b->prev_free = b->Bfree;
-      b->prev_bound = b->Bbound;
-      break;
+    case INIT: KeepPrevious(b); break;
     case RESET:
       ResetState(b);
       RecalcGeometry(b, "dif2buffer_type", BUF_DIFF_DOWN, BUF_DIFF_UP, false, "difbuffer");

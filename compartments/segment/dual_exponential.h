@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "compartments/segment/segment_step.h"
+#include "kernel/random.h"
 
 namespace dual_exponential {
 
@@ -77,6 +78,67 @@ int Restore(Rec* c, Action* action, const char* handler) {
     c->Y = values[2];
   }
   return r;
+}
+
+// The message types a channel reads; kNone for an input it does not have.
+inline constexpr int kNone = 1 << 16;  // beyond every message type number
+struct Inputs {
+  int voltage;            // (V)
+  int activation;         // (amplitude)
+  int random_activation;  // (probability 1/s, amplitude)
+};
+
+// The handler the three channels share. A record with a current (Ik, Ek)
+// gets Ik = (Ek - V) Gk (A) each step; one with a frequency (1/s) gets
+// spontaneous unit events at that rate.
+template <class Rec>
+int Handle(Rec* c, Action* action, const char* handler, Inputs in) {
+  switch (action->type) {
+    case PROCESS: {
+      const double dt = ElementDt(c);
+      [[maybe_unused]] double V = 0.0;
+      Msg* m = c->msgin;
+      for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
+        if (m->type == in.voltage) {
+          if (HasSlots(m, 1)) V = SlotValue(m, 0);
+        } else if (m->type == in.activation) {
+          if (HasSlots(m, 1)) c->activation += static_cast<float>(SlotValue(m, 0));
+        } else if (m->type == in.random_activation && HasSlots(m, 2)) {
+          double probability = SlotValue(m, 0);
+          float r = Q_RNG();
+          if (probability * dt >= r) c->activation += static_cast<float>(SlotValue(m, 1));
+        }
+      }
+      if constexpr (requires { c->frequency; }) {
+        // One draw every step, whatever the frequency, so that the random
+        // sequence other users see does not depend on it.
+        float r = Q_RNG();
+        if (c->frequency * dt >= r) c->activation += 1.0f;
+      }
+      Advance(c);
+      if constexpr (requires { c->Ik; }) c->Ik = (c->Ek - V) * c->Gk;
+      return 0;
+    }
+    case INIT:
+      c->activation = 0;
+      return 0;
+    case RESET:
+      Reset(c);
+      return 0;
+    case RECALC:
+      Recalc(c, ElementDt(c));
+      return 0;
+    case CHECK:
+      if (in.voltage != kNone && !HasMsgIn(c, in.voltage)) ErrorMessage(handler, "No membrane potential.", c);
+      CheckTaus(c, handler);
+      return 0;
+    case SAVE2:
+      return Save(c, action);
+    case RESTORE2:
+      return Restore(c, action, handler);
+    default:
+      return 0;
+  }
 }
 
 }  // namespace dual_exponential

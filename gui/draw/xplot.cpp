@@ -195,6 +195,14 @@ void ShowMoved(xplot_type* p, int unchanged) {
   if (Widget w = W(p)) ZaMovePlotArrays(w, p->xpts->table, p->ypts->table, p->npts, unchanged);
 }
 
+// unchanged < 0: the gadget takes the tables as new resources.
+void ShowGrown(xplot_type* p, int unchanged) {
+  if (unchanged < 0)
+    PushArrays(p);
+  else
+    ShowMoved(p, unchanged);
+}
+
 void GrowWhenTight(xplot_type* p, int unchanged) {
   if (p->allocated_pts - p->npts < kRoom)
     ExpandTables(p, unchanged);
@@ -207,8 +215,24 @@ void GrowWhenTight(xplot_type* p, int unchanged) {
 namespace {
 
 // unchanged < 0: the gadget takes the tables as new resources.
+int GrowInPlace(interpol_struct* t, int divisions) {
+  static auto f = TableRoutine<int (*)(interpol_struct*, int)>("InterpolGrowInPlace");
+  return f ? f(t, divisions) : 0;
+}
+
 void ExpandTables(xplot_type* p, int unchanged) {
   int divisions = p->npts + kRoom;
+  // Both tables grown where they lie, or else both made anew.
+  if (p->xpts && p->ypts && p->xpts != p->ypts && p->xpts->xdivs == p->allocated_pts &&
+      p->ypts->xdivs == p->allocated_pts && divisions >= p->allocated_pts && GrowInPlace(p->xpts, divisions)) {
+    if (GrowInPlace(p->ypts, divisions)) {
+      p->allocated_pts = divisions;
+      ShowGrown(p, unchanged);
+      return;
+    }
+    // The y table could not grow: x keeps its larger room, and both are
+    // made anew below from their present entries.
+  }
   interpol_struct* x = TableLike(p->xpts, divisions, 0, 1);
   interpol_struct* y = TableLike(p->ypts, divisions, 0, 1);
   if (!x || !y) {
@@ -225,10 +249,7 @@ void ExpandTables(xplot_type* p, int unchanged) {
   p->allocated_pts = divisions;
   // Points that moved without changing keep their projection, so a long
   // run is not projected anew every thousand points.
-  if (unchanged < 0)
-    PushArrays(p);
-  else
-    ShowMoved(p, unchanged);
+  ShowGrown(p, unchanged);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // (classes, actions, messages with their slots, fields with their types and
 // protections) OUT_DIR/<topic>.txt holds the hand-written text of
 // SOURCE_HELP_DIR/<topic>.txt followed by what the tables say. A source page
-// of a topic the program does not register (a guide) is copied as it is.
+// of a topic the program does not register at start-up (an object type made
+// by the start-up file, a guide) is copied as it is.
 // OUT_DIR/README is SOURCE_HELP_DIR/README followed by an index of every page.
 // A topic without a hand-written page still gets its page, marked as such;
 // the help tests name every topic that lacks one.
@@ -56,7 +57,7 @@ void ReportUsage(const char* usage) {
 // The usage text a command declares to the option parser, learnt by calling
 // it with "-usage" in a child process that ends as soon as the parser is
 // set up. A command that parses no options gives "".
-std::string ProbeUsage(const FuncEntry& entry) {
+std::string ProbeUsage(const FuncEntry& entry, const std::string& scratch) {
   int fds[2];
   if (pipe(fds) != 0) return "";
   std::fflush(stdout);
@@ -72,17 +73,15 @@ std::string ProbeUsage(const FuncEntry& entry) {
       dup2(devnull, STDOUT_FILENO);
       dup2(devnull, STDERR_FILENO);
     }
-    // Anything a command without option parsing might write stays in a
+    // Anything a command without option parsing might write stays in the
     // scratch directory, and nothing waits for ever.
-    char dir[] = "/tmp/korvale_helpgen_XXXXXX";
-    if (mkdtemp(dir) && chdir(dir) == 0) {
-      alarm(5);
+    if (chdir(scratch.c_str()) == 0) {
+      alarm(2);
       char* words[] = {entry.name, const_cast<char*>("-usage"), nullptr};
       try {
         entry.function(2, words);
       } catch (...) {
       }
-      if (chdir("/") == 0) fs::remove_all(dir);
     }
     _exit(1);
   }
@@ -110,13 +109,18 @@ std::string ReadText(const fs::path& p) {
 // The first sentence (or line) of a hand-written page, for the index.
 std::string Summary(const std::string& text) {
   std::string s;
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
     if (c == '\n') {
-      if (!s.empty()) break;
+      // A paragraph ends at an empty line; a line end inside it is a blank.
+      if (i + 1 < text.size() && text[i + 1] == '\n') break;
+      if (!s.empty()) s += ' ';
       continue;
     }
     s += c;
-    if (c == '.' && s.size() > 3) break;
+    // A sentence ends at a full stop before a blank or a line end.
+    bool end = i + 1 >= text.size() || text[i + 1] == ' ' || text[i + 1] == '\n';
+    if (c == '.' && end && s.size() > 3) break;
   }
   if (s.size() > 70) s = s.substr(0, 67) + "...";
   return s;
@@ -142,11 +146,11 @@ std::string FieldType(const object_type* object, const FieldList* f) {
   return t;
 }
 
-std::string CommandSection(const FuncEntry& entry) {
-  std::string usage = ProbeUsage(entry);
+std::string CommandSection(const FuncEntry& entry, const std::string& scratch) {
+  std::string usage = ProbeUsage(entry, scratch);
   std::string s = "Command\n";
   if (usage.empty())
-    s += "  usage:   " + std::string(entry.name) + " (arguments as described above)\n";
+    s += "  usage:   " + std::string(entry.name) + " (its words are read by the command itself, not declared)\n";
   else if (usage == "(no arguments)")
     s += "  usage:   " + std::string(entry.name) + "\n";
   else
@@ -264,10 +268,16 @@ int main(int argc, char** argv) {
   // topic -> generated sections
   std::map<std::string, std::string> sections;
   std::map<std::string, std::string> kinds;
+  char scratch_template[] = "/tmp/korvale_helpgen_XXXXXX";
+  const char* scratch = mkdtemp(scratch_template);
+  if (!scratch) {
+    std::fprintf(stderr, "%s: cannot make a scratch directory\n", argv[0]);
+    return 1;
+  }
   for (int i = 0; i < NumFuncs(); ++i) {
     const FuncEntry* e = FuncTableEntry(i);
     if (!e || !e->name) continue;
-    sections[e->name] += CommandSection(*e);
+    sections[e->name] += CommandSection(*e, scratch);
     kinds[e->name] += kinds[e->name].empty() ? "command" : ", command";
   }
   for (int i = 0; i < ObjectCount(); ++i) {
@@ -280,6 +290,7 @@ int main(int argc, char** argv) {
   }
 
   std::error_code ec;
+  fs::remove_all(scratch, ec);
   fs::create_directories(out, ec);
   if (ec) {
     std::fprintf(stderr, "%s: cannot make %s\n", argv[0], out.c_str());
@@ -310,7 +321,9 @@ int main(int argc, char** argv) {
   }
   for (const auto& [topic, text] : guides) {
     std::ofstream(out / (topic + ".txt")) << text;
-    summaries[topic] = Summary(text);
+    // A title line of the page's own ("kpool  (...)") is not its summary.
+    bool titled = text.rfind(topic + "  (", 0) == 0;
+    summaries[topic] = Summary(titled ? text.substr(text.find('\n') + 1) : text);
   }
 
   std::ostringstream readme;
@@ -325,7 +338,7 @@ int main(int argc, char** argv) {
     }
   };
   if (!guides.empty()) {
-    readme << "\nGuides\n";
+    readme << "\nOther pages\n";
     for (const auto& [topic, text] : guides) {
       char line[200];
       std::snprintf(line, sizeof line, "  %-20s %s", topic.c_str(), summaries[topic].c_str());

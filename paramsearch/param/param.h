@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "kernel/kernel.h"
@@ -338,6 +340,65 @@ void ParamCopy(T* dst, const T* src, long n) {
   if (n > 0) std::memcpy(dst, src, sizeof(T) * static_cast<size_t>(n));
 }
 void ParamCopyLabels(char** dst, char* const* src, int n);
+
+// ---- a table's arrays ----
+// A table names its arrays of one length once, as a tuple of member
+// pointers (std::tuple{&BF::search, &BF::type, ...}); these null, free,
+// allocate and copy every one of them.
+template <class T, class Arrays>
+void ParamNullEach(T* t, const Arrays& arrays) {
+  std::apply([t](auto... a) { ((t->*a = nullptr), ...); }, arrays);
+}
+template <class T, class Arrays>
+void ParamFreeEach(T* t, const Arrays& arrays) {
+  std::apply([t](auto... a) { (paramFree(t->*a), ...); }, arrays);
+  ParamNullEach(t, arrays);
+}
+// n items each; ok is cleared when any allocation fails.
+template <class T, class Arrays>
+void ParamAllocEach(T* t, const Arrays& arrays, long n, bool* ok) {
+  std::apply([&](auto... a) { ((t->*a = ParamAlloc<std::remove_pointer_t<std::remove_reference_t<decltype(t->*a)>>>(n, ok)), ...); },
+             arrays);
+}
+template <class T, class Arrays>
+void ParamCopyEach(T* to, const T* from, const Arrays& arrays, long n) {
+  std::apply([&](auto... a) { (ParamCopy(to->*a, from->*a, n), ...); }, arrays);
+}
+
+// The same for the arrays of num_params items together with the labels:
+// none allocated,
+template <class T, class Arrays>
+void ParamNullArrays(T* t, const Arrays& arrays) {
+  ParamNullEach(t, arrays);
+  t->label = nullptr;
+  t->alloced = 0;
+}
+// freed (and nulled),
+template <class T, class Arrays>
+void ParamFreeArrays(T* t, const Arrays& arrays) {
+  ParamFreeEach(t, arrays);
+  ParamFreeLabels(t->label, t->num_params);
+  t->label = nullptr;
+  t->alloced = 0;
+}
+// allocated for n parameters (num_params becomes n; ok is cleared when any
+// allocation fails),
+template <class T, class Arrays>
+void ParamAllocArrays(T* t, const Arrays& arrays, int n, bool* ok) {
+  t->num_params = n;
+  ParamAllocEach(t, arrays, n, ok);
+  t->label = ParamAllocLabels(n, ok);
+  t->alloced = 1;
+}
+// and copied into a record allocated alike.
+template <class T, class Arrays>
+void ParamCopyArrays(T* to, const T* from, const Arrays& arrays) {
+  ParamCopyEach(to, from, arrays, from->num_params);
+  ParamCopyLabels(to->label, from->label, from->num_params);
+}
+// The end of a TABCREATE's allocation: ok, after the table's message
+// when an allocation failed.
+bool ParamAllocationOK(const char* table, int n, bool ok);
 
 // Reads one whole line (any length) without its newline; false at the end.
 bool ReadWholeLine(FILE* f, std::string* line);

@@ -42,6 +42,11 @@ int ParamRefuseRecount(const char* table, const Action* action, bool alloced) {
   return 0;
 }
 
+bool ParamAllocationOK(const char* table, int n, bool ok) {
+  if (!ok) ParamError("%s: TABCREATE: no memory for %d parameters!\n", table, n);
+  return ok;
+}
+
 char** ParamAllocLabels(int n, bool* ok) {
   char** labels = ParamAlloc<char*>(n, ok);
   if (!labels) return nullptr;

@@ -17,56 +17,23 @@ namespace {
 using BF = paramtableBF_type;
 constexpr const char* kTable = "paramtableBF";
 
-void NullArrays(BF* t) {
-  t->search = t->type = nullptr;
-  t->range = t->min = t->max = t->current = t->best = t->orig = nullptr;
-  t->search_rangemod = t->search_range = nullptr;
-  t->search_divisions = t->search_count = nullptr;
-  t->label = nullptr;
-  t->alloced = 0;
-}
+// Every array of the record, each num_params items long.
+constexpr auto kArrays = std::tuple{&BF::search,           &BF::type,         &BF::range,
+                                    &BF::min,              &BF::max,          &BF::current,
+                                    &BF::best,             &BF::orig,         &BF::search_divisions,
+                                    &BF::search_rangemod,  &BF::search_count, &BF::search_range};
+
+void NullArrays(BF* t) { ParamNullArrays(t, kArrays); }
 
 void Release(BF* t) {
-  if (!t->alloced) return;
-  paramFree(t->search);
-  paramFree(t->type);
-  paramFree(t->range);
-  paramFree(t->min);
-  paramFree(t->max);
-  paramFree(t->current);
-  paramFree(t->best);
-  paramFree(t->orig);
-  paramFree(t->search_divisions);
-  paramFree(t->search_rangemod);
-  paramFree(t->search_count);
-  paramFree(t->search_range);
-  ParamFreeLabels(t->label, t->num_params);
-  NullArrays(t);
+  if (t->alloced) ParamFreeArrays(t, kArrays);
 }
 
 bool Allocate(BF* t, int n) {
   bool ok = true;
-  t->num_params = n;
-  t->search = ParamAlloc<short>(n, &ok);
-  t->search_divisions = ParamAlloc<int>(n, &ok);
-  t->search_count = ParamAlloc<int>(n, &ok);
-  t->search_rangemod = ParamAlloc<double>(n, &ok);
-  t->search_range = ParamAlloc<double>(n, &ok);
-  t->type = ParamAlloc<short>(n, &ok);
-  t->range = ParamAlloc<double>(n, &ok);
-  t->min = ParamAlloc<double>(n, &ok);
-  t->max = ParamAlloc<double>(n, &ok);
-  t->orig = ParamAlloc<double>(n, &ok);
-  t->current = ParamAlloc<double>(n, &ok);
-  t->best = ParamAlloc<double>(n, &ok);
-  t->label = ParamAllocLabels(n, &ok);
-  t->alloced = 1;
-  if (!ok) {
-    Release(t);
-    ParamError("paramtableBF: TABCREATE: no memory for %d parameters!\n", n);
-    return false;
-  }
-  return true;
+  ParamAllocArrays(t, kArrays, n, &ok);
+  if (!ok) Release(t);
+  return ParamAllocationOK(kTable, n, ok);
 }
 
 bool CountOK(long n) { return ParamCountOK(kTable, n, 100000000L); }
@@ -255,21 +222,8 @@ int ParamtableBF_RESTOREBEST(BF* t, const char* file) {
 int CopyTable(BF* from, BF* to) {
   NullArrays(to);
   if (!from->alloced) return 1;
-  int n = from->num_params;
-  if (!Allocate(to, n)) return 0;
-  ParamCopy(to->search, from->search, n);
-  ParamCopy(to->type, from->type, n);
-  ParamCopy(to->range, from->range, n);
-  ParamCopy(to->min, from->min, n);
-  ParamCopy(to->max, from->max, n);
-  ParamCopy(to->current, from->current, n);
-  ParamCopy(to->best, from->best, n);
-  ParamCopy(to->orig, from->orig, n);
-  ParamCopy(to->search_divisions, from->search_divisions, n);
-  ParamCopy(to->search_rangemod, from->search_rangemod, n);
-  ParamCopy(to->search_count, from->search_count, n);
-  ParamCopy(to->search_range, from->search_range, n);
-  ParamCopyLabels(to->label, from->label, n);
+  if (!Allocate(to, from->num_params)) return 0;
+  ParamCopyArrays(to, from, kArrays);
   return 1;
 }
 

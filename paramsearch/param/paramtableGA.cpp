@@ -94,29 +94,24 @@ double Draw() { return static_cast<double>(Q_RNG()); }
 
 // ---- arrays ----------------------------------------------------------------------------------
 
+// The arrays of num_params items, and those of one item per table.
+constexpr auto kArrays = std::tuple{&GA::search, &GA::type, &GA::center, &GA::range, &GA::best};
+constexpr auto kPerTable = std::tuple{&GA::fitness,      &GA::tempfitness, &GA::normfitness,
+                                      &GA::cumulfitness, &GA::fitrank,     &GA::selectindex};
+
+void NullArrays(GA* t) {
+  ParamNullArrays(t, kArrays);
+  ParamNullEach(t, kPerTable);
+  t->param = t->temp = nullptr;
+}
+
 void ReleaseArrays(GA* t) {
   if (!t->alloced) return;
-  paramFree(t->search);
-  paramFree(t->type);
-  paramFree(t->center);
-  paramFree(t->range);
-  paramFree(t->best);
-  ParamFreeLabels(t->label, t->num_params);
   ParamFreeRows(t->param, t->num_tables);
   ParamFreeRows(t->temp, t->num_tables);
-  paramFree(t->fitness);
-  paramFree(t->tempfitness);
-  paramFree(t->normfitness);
-  paramFree(t->cumulfitness);
-  paramFree(t->fitrank);
-  paramFree(t->selectindex);
-  t->search = t->type = nullptr;
-  t->center = t->range = t->best = nullptr;
-  t->label = nullptr;
   t->param = t->temp = nullptr;
-  t->fitness = t->tempfitness = t->normfitness = t->cumulfitness = nullptr;
-  t->fitrank = t->selectindex = nullptr;
-  t->alloced = 0;
+  ParamFreeEach(t, kPerTable);
+  ParamFreeArrays(t, kArrays);
 }
 
 // Allocates zeroed arrays for N tables of n parameters into t (whose
@@ -124,22 +119,10 @@ void ReleaseArrays(GA* t) {
 bool AllocateArrays(GA* t, int N, int n) {
   bool ok = true;
   t->num_tables = N;
-  t->num_params = n;
-  t->search = ParamAlloc<short>(n, &ok);
-  t->type = ParamAlloc<short>(n, &ok);
-  t->center = ParamAlloc<double>(n, &ok);
-  t->range = ParamAlloc<double>(n, &ok);
-  t->best = ParamAlloc<double>(n, &ok);
-  t->label = ParamAllocLabels(n, &ok);
+  ParamAllocArrays(t, kArrays, n, &ok);
+  ParamAllocEach(t, kPerTable, N, &ok);
   t->param = ParamAllocRows(N, n, &ok);
   t->temp = ParamAllocRows(N, n, &ok);
-  t->fitness = ParamAlloc<double>(N, &ok);
-  t->tempfitness = ParamAlloc<double>(N, &ok);
-  t->normfitness = ParamAlloc<double>(N, &ok);
-  t->cumulfitness = ParamAlloc<double>(N, &ok);
-  t->fitrank = ParamAlloc<int>(N, &ok);
-  t->selectindex = ParamAlloc<int>(N, &ok);
-  t->alloced = 1;
   if (!ok) {
     ReleaseArrays(t);
     ParamError("paramtableGA: out of memory for %d tables of %d parameters\n", N, n);
@@ -810,33 +793,13 @@ int ParamtableGA_RESTOREBEST(GA* t, const char* file) {
 // Copies own every array, so that deleting either element frees only its own.
 int CopyTable(GA* from, GA* to) {
   if (!from->alloced) return 1;
-  to->alloced = 0;
-  to->search = to->type = nullptr;
-  to->center = to->range = to->best = nullptr;
-  to->label = nullptr;
-  to->param = to->temp = nullptr;
-  to->fitness = to->tempfitness = to->normfitness = to->cumulfitness = nullptr;
-  to->fitrank = to->selectindex = nullptr;
+  NullArrays(to);
   if (!AllocateArrays(to, from->num_tables, from->num_params)) return 0;
-  int N = from->num_tables, n = from->num_params;
-  std::memcpy(to->search, from->search, sizeof(short) * static_cast<size_t>(n));
-  std::memcpy(to->type, from->type, sizeof(short) * static_cast<size_t>(n));
-  std::memcpy(to->center, from->center, sizeof(double) * static_cast<size_t>(n));
-  std::memcpy(to->range, from->range, sizeof(double) * static_cast<size_t>(n));
-  std::memcpy(to->best, from->best, sizeof(double) * static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) std::memcpy(to->label[i], from->label[i], PARAM_LABEL_SIZE);
-  for (int r = 0; r < N; ++r) {
+  ParamCopyArrays(to, from, kArrays);
+  ParamCopyEach(to, from, kPerTable, from->num_tables);
+  for (int r = 0; r < from->num_tables; ++r) {
     CopyRow(from, to->param[r], from->param[r]);
     CopyRow(from, to->temp[r], from->temp[r]);
-  }
-  auto dup = [N](auto* dst, const auto* src) { std::memcpy(dst, src, sizeof(*src) * static_cast<size_t>(N)); };
-  if (N > 0) {
-    dup(to->fitness, from->fitness);
-    dup(to->tempfitness, from->tempfitness);
-    dup(to->normfitness, from->normfitness);
-    dup(to->cumulfitness, from->cumulfitness);
-    dup(to->fitrank, from->fitrank);
-    dup(to->selectindex, from->selectindex);
   }
   return 1;
 }

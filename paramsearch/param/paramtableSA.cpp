@@ -36,15 +36,17 @@ StepState& Step(const SA* t) { return step_states[t]; }
 
 double Draw() { return static_cast<double>(Q_RNG()); }
 
+// The arrays of num_params items; the simplex and its matches hold
+// num_params + 1 points.
+constexpr auto kArrays = std::tuple{
+    &SA::search,    &SA::type, &SA::center,  &SA::realcenter, &SA::range,       &SA::realrange,  &SA::min,
+    &SA::realmin,   &SA::max,  &SA::realmax, &SA::current,    &SA::partial_sum, &SA::test_point, &SA::best,
+    &SA::scalemod};
+
 void NullArrays(SA* t) {
-  t->search = t->type = nullptr;
-  t->center = t->realcenter = t->range = t->realrange = nullptr;
-  t->min = t->realmin = t->max = t->realmax = nullptr;
-  t->label = nullptr;
-  t->current = t->best = nullptr;
+  ParamNullArrays(t, kArrays);
   t->simplex = nullptr;
-  t->simplex_match = t->partial_sum = t->test_point = t->scalemod = nullptr;
-  t->alloced = 0;
+  t->simplex_match = nullptr;
 }
 
 void FreeSimplex(double** rows, int n) {
@@ -55,45 +57,22 @@ void FreeSimplex(double** rows, int n) {
 
 void Release(SA* t) {
   if (!t->alloced) return;
-  double* arrays[] = {t->center, t->realcenter, t->range, t->realrange, t->min, t->realmin, t->max, t->realmax,
-                      t->current, t->best, t->simplex_match, t->partial_sum, t->test_point, t->scalemod};
-  for (double* a : arrays) paramFree(a);
-  paramFree(t->search);
-  paramFree(t->type);
-  ParamFreeLabels(t->label, t->num_params);
   FreeSimplex(t->simplex, t->num_params);
-  NullArrays(t);
+  paramFree(t->simplex_match);
+  t->simplex = nullptr;
+  t->simplex_match = nullptr;
+  ParamFreeArrays(t, kArrays);
 }
 
 bool Allocate(SA* t, int n) {
   bool ok = true;
-  t->num_params = n;
-  t->search = ParamAlloc<short>(n, &ok);
-  t->type = ParamAlloc<short>(n, &ok);
-  t->center = ParamAlloc<double>(n, &ok);
-  t->range = ParamAlloc<double>(n, &ok);
-  t->min = ParamAlloc<double>(n, &ok);
-  t->max = ParamAlloc<double>(n, &ok);
-  t->label = ParamAllocLabels(n, &ok);
-  t->realcenter = ParamAlloc<double>(n, &ok);
-  t->realrange = ParamAlloc<double>(n, &ok);
-  t->realmin = ParamAlloc<double>(n, &ok);
-  t->realmax = ParamAlloc<double>(n, &ok);
-  t->best = ParamAlloc<double>(n, &ok);
-  t->current = ParamAlloc<double>(n, &ok);
+  ParamAllocArrays(t, kArrays, n, &ok);
   t->simplex = ParamAlloc<double*>(n + 1, &ok);
   if (t->simplex)
     for (int i = 0; i <= n; ++i) t->simplex[i] = ParamAlloc<double>(n, &ok);
   t->simplex_match = ParamAlloc<double>(n + 1, &ok);
-  t->partial_sum = ParamAlloc<double>(n, &ok);
-  t->test_point = ParamAlloc<double>(n, &ok);
-  t->scalemod = ParamAlloc<double>(n, &ok);
-  t->alloced = 1;
-  if (!ok) {
-    Release(t);
-    ParamError("paramtableSA: TABCREATE: no memory for %d parameters!\n", n);
-    return false;
-  }
+  if (!ok) Release(t);
+  if (!ParamAllocationOK(kTable, n, ok)) return false;
   for (int i = 0; i < n; ++i) t->scalemod[i] = 1.0;
   return true;
 }
@@ -648,21 +627,9 @@ int CopyTable(SA* from, SA* to) {
   if (!from->alloced) return 1;
   int n = from->num_params;
   if (!Allocate(to, n)) return 0;
-  size_t bytes = sizeof(double) * static_cast<size_t>(n);
-  const double* src[] = {from->center, from->realcenter, from->range, from->realrange, from->min, from->realmin,
-                         from->max, from->realmax, from->current, from->best, from->partial_sum, from->test_point,
-                         from->scalemod};
-  double* dst[] = {to->center, to->realcenter, to->range, to->realrange, to->min, to->realmin,
-                   to->max, to->realmax, to->current, to->best, to->partial_sum, to->test_point, to->scalemod};
-  for (size_t k = 0; k < sizeof src / sizeof src[0]; ++k)
-    if (n > 0) std::memcpy(dst[k], src[k], bytes);
-  if (n > 0) {
-    std::memcpy(to->search, from->search, sizeof(short) * static_cast<size_t>(n));
-    std::memcpy(to->type, from->type, sizeof(short) * static_cast<size_t>(n));
-    for (int j = 0; j <= n; ++j) std::memcpy(to->simplex[j], from->simplex[j], bytes);
-  }
-  std::memcpy(to->simplex_match, from->simplex_match, sizeof(double) * static_cast<size_t>(n + 1));
-  ParamCopyLabels(to->label, from->label, n);
+  ParamCopyArrays(to, from, kArrays);
+  for (int j = 0; j <= n; ++j) ParamCopy(to->simplex[j], from->simplex[j], n);
+  ParamCopy(to->simplex_match, from->simplex_match, n + 1);
   if (step_states.count(from)) step_states[to] = step_states[from];
   return 1;
 }

@@ -18,45 +18,21 @@ namespace {
 using SS = paramtableSS_type;
 constexpr const char* kTable = "paramtableSS";
 
-void NullArrays(SS* t) {
-  t->search = t->type = nullptr;
-  t->range = t->min = t->max = t->current = t->best = nullptr;
-  t->label = nullptr;
-  t->alloced = 0;
-}
+// Every array of the record, each num_params items long.
+constexpr auto kArrays =
+    std::tuple{&SS::search, &SS::type, &SS::range, &SS::min, &SS::max, &SS::current, &SS::best};
+
+void NullArrays(SS* t) { ParamNullArrays(t, kArrays); }
 
 void Release(SS* t) {
-  if (!t->alloced) return;
-  paramFree(t->search);
-  paramFree(t->type);
-  paramFree(t->range);
-  paramFree(t->min);
-  paramFree(t->max);
-  paramFree(t->current);
-  paramFree(t->best);
-  ParamFreeLabels(t->label, t->num_params);
-  NullArrays(t);
+  if (t->alloced) ParamFreeArrays(t, kArrays);
 }
 
-// Zeroed arrays for n parameters into a record without arrays.
 bool Allocate(SS* t, int n) {
   bool ok = true;
-  t->num_params = n;
-  t->search = ParamAlloc<short>(n, &ok);
-  t->type = ParamAlloc<short>(n, &ok);
-  t->range = ParamAlloc<double>(n, &ok);
-  t->min = ParamAlloc<double>(n, &ok);
-  t->max = ParamAlloc<double>(n, &ok);
-  t->current = ParamAlloc<double>(n, &ok);
-  t->best = ParamAlloc<double>(n, &ok);
-  t->label = ParamAllocLabels(n, &ok);
-  t->alloced = 1;
-  if (!ok) {
-    Release(t);
-    ParamError("paramtableSS: TABCREATE: no memory for %d parameters!\n", n);
-    return false;
-  }
-  return true;
+  ParamAllocArrays(t, kArrays, n, &ok);
+  if (!ok) Release(t);
+  return ParamAllocationOK(kTable, n, ok);
 }
 
 bool CountOK(long n) { return ParamCountOK(kTable, n, 100000000L); }
@@ -228,16 +204,8 @@ int ParamtableSS_RESTORE(SS* t, const char* file) {
 int CopyTable(SS* from, SS* to) {
   NullArrays(to);
   if (!from->alloced) return 1;
-  int n = from->num_params;
-  if (!Allocate(to, n)) return 0;
-  ParamCopy(to->search, from->search, n);
-  ParamCopy(to->type, from->type, n);
-  ParamCopy(to->range, from->range, n);
-  ParamCopy(to->min, from->min, n);
-  ParamCopy(to->max, from->max, n);
-  ParamCopy(to->current, from->current, n);
-  ParamCopy(to->best, from->best, n);
-  ParamCopyLabels(to->label, from->label, n);
+  if (!Allocate(to, from->num_params)) return 0;
+  ParamCopyArrays(to, from, kArrays);
   return 1;
 }
 

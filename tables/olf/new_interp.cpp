@@ -147,6 +147,26 @@ int alloc_interpoltable(interpol_struct* t, int xdivs) {
   return t->table ? 1 : 0;
 }
 
+int InterpolGrowInPlace(interpol_struct* t, int xdivs) {
+  if (!t || !t->table || xdivs < t->xdivs || xdivs == INT_MAX) return 0;
+  // Only a table that one field holds, with an entry array of its own, may
+  // move: nothing else can be left pointing at the old entries.
+  auto header = header_users.find(t);
+  auto array = array_users.find(t->table);
+  if (header == header_users.end() || header->second != 1 || array == array_users.end() || array->second != 1)
+    return 0;
+  size_t old_n = static_cast<size_t>(t->xdivs) + 1, n = static_cast<size_t>(xdivs) + 1;
+  double* grown = static_cast<double*>(std::realloc(t->table, n * sizeof(double)));
+  if (!grown) return 0;
+  std::memset(grown + old_n, 0, (n - old_n) * sizeof(double));
+  array_users.erase(array);
+  array_users[grown] = 1;
+  t->table = grown;
+  t->xdivs = xdivs;
+  SetSpacing(t);
+  return 1;
+}
+
 interpol_struct* realloc_interpol(interpol_struct* t, int n) {
   if (t && t->allocated && t->table && t->xdivs >= n) return t;
   // A table still held by element fields is released when the caller stores

@@ -129,6 +129,11 @@ inline double TabInterp(const interpol_struct* t, double x) {
 interpol_struct* create_interpol(int xdivs, double xmin, double xmax);
 int alloc_interpoltable(interpol_struct* t, int xdivs);
 interpol_struct* realloc_interpol(interpol_struct* t, int n);
+// Grows a table held by one field, whose entries are its own, to xdivs
+// divisions where it lies (its entries kept, the new ones 0, the spacing
+// recomputed); 0 with nothing changed for any other table. A trace that
+// grows a thousand points at a time is then not copied each time.
+int InterpolGrowInPlace(interpol_struct* t, int xdivs);
 int fill_table(interpol_struct* t, int xdivs, short fill_mode);
 void scale_table(interpol_struct* t, const char* name, const char* value);
 void one_tab_dup_func(interpol_struct** tp);

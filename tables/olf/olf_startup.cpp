@@ -102,7 +102,7 @@ const ObjectRow kOlfObjects[] = {
      &DEBUG_TableFunc},
     {OBJECT_ROW("table2D", table2d_type, Table2DFunc),
      {"segment"},
-     {{"RESET"}, {"PROCESS"}, {"TABCREATE"}, {"TABFILL"}, {"SET"}},
+     {{"RESET"}, {"PROCESS"}, {"TABCREATE"}, {"TABFILL"}, {"SET"}, {"COPY"}, {"DELETE"}},
      {{"INPUT", 0, {"inputx", "inputy"}},
       {"SUM", 1, {"sum onto table"}},
       {"PRD", 2, {"multiply onto table"}},
@@ -289,6 +289,8 @@ void STARTUP_olf() {
   // and the var and view elements rescale and fill theirs.
   HashFunc("scale_table", scale_table, "void");
   HashFunc("alloc_interpoltable", alloc_interpoltable, "int");
+  // The plots grow their traces with it.
+  HashFunc("InterpolGrowInPlace", InterpolGrowInPlace, "int");
 }
 
 void LIBRARY_olf() {

@@ -73,206 +73,242 @@ void InstallTable(Element* element, const char* field, interpol_struct* t) {
   InterpolFreeIfUnused(t);
 }
 
-int SetTable(Element* element, int /*argc*/, char** argv, void* data, const char* names) {
-  if (!element) return 1;
-  if (!argv || !argv[0]) return 0;
-  const char* raw = argv[0];
-  int prefix = 0;  // 1: &name, the entry array; 2: &&name, the pointer
-  if (!std::strncmp(raw, "&&", 2)) prefix = 2;
-  else if (raw[0] == '&') prefix = 1;
-  std::string name = raw + prefix;
-  if (name.empty() || !InNameList(names, name)) return 0;
+namespace {
 
-  const char* value = argv[1] ? argv[1] : "";
-  std::string path = Pathname(element);
+// What a setting asks for, read from its field and value texts.
+struct Setting {
+  int prefix = 0;  // 1: &name, the entry array; 2: &&name, the pointer
   enum { COPY_FROM, SHARE, OPERATE, POINTER } kind = COPY_FROM;
-  const char* source_text = value;
+  const char* source_text = "";
   char op = 0;
   bool number_operand = false;
   float number = 0.0f;
+};
+
+// The names the reports of one setting give.
+struct SettingNames {
+  std::string path, name, source_path, source_name;
+  void DestNotAllocated() const {
+    ReportError("in SetTable, dest table %s %s not allocated\n", path.c_str(), name.c_str());
+  }
+  void SrcNotAllocated() const {
+    ReportError("in SetTable, src table %s %s not allocated\n", source_path.c_str(), source_name.c_str());
+  }
+  void SrcNotUsable() const {
+    ReportError("SetTable: Src table %s %s not allocated\n", source_path.c_str(), source_name.c_str());
+  }
+};
+
+// The value's form into s; false after the report when it cannot be used.
+bool ReadValue(Setting* s, const char* raw, const char* value, const std::string& path, void* data) {
+  s->source_text = value;
   if (value[0] == '&') {
-    kind = SHARE;
-    source_text = value + 1;
+    s->kind = Setting::SHARE;
+    s->source_text = value + 1;
   } else if (value[0] == '=') {
     if (std::strlen(value) < 4) {
       ReportError("Cannot set interpol %s %s to invalid value %s\n", path.c_str(), raw, value);
-      return 1;
+      return false;
     }
-    if (prefix) {
+    if (s->prefix) {
       ReportError("Cannot set interpol pointer %s %s to value %s\n", path.c_str(), raw, value);
-      return 1;
+      return false;
     }
-    kind = OPERATE;
-    op = value[1];
-    source_text = value + 3;
-    if (!std::strchr(source_text, '/')) {
-      number_operand = true;
-      number = Atof(source_text);
+    s->kind = Setting::OPERATE;
+    s->op = value[1];
+    s->source_text = value + 3;
+    if (!std::strchr(s->source_text, '/')) {
+      s->number_operand = true;
+      s->number = Atof(s->source_text);
     }
   } else if (value[0] == '*') {
     // Only the load commands hand a table over this way; typed text never
     // names a table pointer.
     if (!data || data != installing) {
       ReportError("Cannot set interpol %s %s to invalid value %s\n", path.c_str(), raw, value);
-      return 1;
+      return false;
     }
-    kind = POINTER;
-    prefix = 2;
+    s->kind = Setting::POINTER;
+    s->prefix = 2;
   }
+  return true;
+}
 
-  interpol_struct** field = nullptr;
-  switch (FindTableField(element, name.c_str(), &field)) {
+// The table field `name` of element (element_path in the reports): false
+// after the report when there is none. field_word is the field's name as
+// the report of a plain field gives it.
+bool FindTable(Element* element, const std::string& name, const std::string& element_path, const char* field_word,
+               interpol_struct*** field) {
+  switch (FindTableField(element, name.c_str(), field)) {
     case TABLE_FIELD_MISSING:
-      ReportError("could not find table %s on element %s\n", name.c_str(), path.c_str());
-      return 1;
+      ReportError("could not find table %s on element %s\n", name.c_str(), element_path.c_str());
+      return false;
     case TABLE_FIELD_PLAIN:
-      ReportError("field %s on element %s is not a table\n", raw, path.c_str());
-      return 1;
+      ReportError("field %s on element %s is not a table\n", field_word, element_path.c_str());
+      return false;
     default:
+      return true;
+  }
+}
+
+// The source table path/field the value names: false after the report.
+bool FindSource(const char* text, SettingNames* names, interpol_struct*** field) {
+  names->source_path = GetParentComponent(text);
+  names->source_name = GetBaseComponent(text);
+  std::string lookup = names->source_path;
+  if (lookup.size() > 1 && lookup.back() == '/') lookup.pop_back();
+  Element* source = lookup.empty() ? nullptr : GetElement(lookup.c_str());
+  if (!source) {
+    ReportError("could not find element %s\n", names->source_path.c_str());
+    return false;
+  }
+  return FindTable(source, names->source_name, names->source_path, names->source_name.c_str(), field);
+}
+
+// name =op number: every entry of dst with the number.
+void OperateWithNumber(interpol_struct* dst, char op, double c) {
+  double* d = dst->table;
+  int n = Count(dst);
+  if (op == 'f') op = '=';
+  if (op == 'i') {
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k, sum += c) d[k] = sum;
+  } else {
+    Apply(d, n, op, [c](int) { return c; });
+  }
+}
+
+// name =op path/field: the entries of dst from those of src.
+void OperateWithTable(interpol_struct* dst, const interpol_struct* src, char op) {
+  double* d = dst->table;
+  if (op == 'f') {
+    // Resample the source's whole range into the destination's entries.
+    if (dst->xdivs > 0 && dst->table) {
+      double step = (src->xmax - src->xmin) / dst->xdivs;
+      double x = src->xmin;
+      for (int k = 0; k <= dst->xdivs; ++k, x += step) d[k] = TabInterp(src, x);
+    }
+    return;
+  }
+  int n = std::min(Count(dst), Count(src));
+  const double* s = src->table;
+  switch (op) {
+    case 'E': for (int k = 0; k < n; ++k) d[k] = std::exp(2.302585093 * s[k]); break;
+    case 'e': for (int k = 0; k < n; ++k) d[k] = std::exp(s[k]); break;
+    case 'L': for (int k = 0; k < n; ++k) d[k] = s[k] > 0 ? std::log10(s[k]) : 0.0; break;
+    case 'l': for (int k = 0; k < n; ++k) d[k] = s[k] > 0 ? std::log(s[k]) : 0.0; break;
+    case 'i': {
+      double sum = 0.0;
+      for (int k = 0; k < n; ++k) {
+        double here = s[k];
+        d[k] = sum;
+        sum += here;
+      }
+      break;
+    }
+    default:
+      Apply(d, n, op, [s](int k) { return s[k]; });
       break;
   }
+}
 
-  interpol_struct** source_field = nullptr;
-  std::string source_path, source_name;
-  if (kind != POINTER && !number_operand) {
-    source_path = GetParentComponent(source_text);
-    source_name = GetBaseComponent(source_text);
-    std::string lookup = source_path;
-    if (lookup.size() > 1 && lookup.back() == '/') lookup.pop_back();
-    Element* source = lookup.empty() ? nullptr : GetElement(lookup.c_str());
-    if (!source) {
-      ReportError("could not find element %s\n", source_path.c_str());
-      return 1;
-    }
-    switch (FindTableField(source, source_name.c_str(), &source_field)) {
-      case TABLE_FIELD_MISSING:
-        ReportError("could not find table %s on element %s\n", source_name.c_str(), source_path.c_str());
-        return 1;
-      case TABLE_FIELD_PLAIN:
-        ReportError("field %s on element %s is not a table\n", source_name.c_str(), source_path.c_str());
-        return 1;
-      default:
-        break;
-    }
+// name: the entries of the table, in place.
+void SetEntries(interpol_struct* dst, interpol_struct* src, const Setting& s, const SettingNames& names) {
+  if (s.kind == Setting::SHARE) return;  // sharing needs & or &&: nothing to do
+  if (!dst || !dst->allocated) {
+    names.DestNotAllocated();
+    return;
   }
-  interpol_struct* dst = *field;
-  interpol_struct* src = source_field ? *source_field : nullptr;
-  auto error1 = [&] { ReportError("in SetTable, dest table %s %s not allocated\n", path.c_str(), name.c_str()); };
-  auto error2 = [&] {
-    ReportError("in SetTable, src table %s %s not allocated\n", source_path.c_str(), source_name.c_str());
-  };
-  auto error3 = [&] {
-    ReportError("SetTable: Src table %s %s not allocated\n", source_path.c_str(), source_name.c_str());
-  };
+  if (s.kind == Setting::OPERATE && s.number_operand) {
+    OperateWithNumber(dst, s.op, s.number);
+    return;
+  }
+  if (!src || !src->allocated) {
+    names.SrcNotAllocated();
+    return;
+  }
+  if (s.kind == Setting::COPY_FROM) {
+    int n = std::min(Count(dst), Count(src));
+    if (n > 0) std::memmove(dst->table, src->table, sizeof(double) * static_cast<size_t>(n));
+    return;
+  }
+  OperateWithTable(dst, src, s.op);
+}
 
-  if (kind == POINTER) {
+// &name: the entry array, shared with the source or a copy of it.
+void SetEntryArray(interpol_struct* dst, interpol_struct* src, const Setting& s, const SettingNames& names) {
+  if (!dst) {
+    names.DestNotAllocated();
+    return;
+  }
+  if (s.kind == Setting::SHARE) {
+    if (!src) {
+      InterpolShareArray(dst, nullptr);
+      dst->xdivs = 0;
+      dst->allocated = 0;
+    } else {
+      InterpolShareArray(dst, src->table);
+      dst->xdivs = src->xdivs;
+      dst->allocated = src->allocated;
+    }
+    return;
+  }
+  if (!Usable(src)) {
+    names.SrcNotUsable();
+    return;
+  }
+  interpol_struct* copy = CopyInterpol(src);
+  if (!copy) return;
+  InterpolShareArray(dst, copy->table);
+  dst->xdivs = src->xdivs;
+  dst->allocated = src->allocated;
+  InterpolFreeIfUnused(copy);
+}
+
+// &&name: which table the field holds, the source or a copy of it.
+void SetTablePointer(interpol_struct** field, interpol_struct* src, const Setting& s, const SettingNames& names) {
+  if (s.kind == Setting::SHARE) {
+    InterpolAssign(field, src);
+    return;
+  }
+  if (!Usable(src)) {
+    names.SrcNotUsable();
+    return;
+  }
+  interpol_struct* copy = create_interpol(src->xdivs, src->xmin, src->xmax);
+  if (!copy) return;
+  std::memcpy(copy->table, src->table, sizeof(double) * (static_cast<size_t>(src->xdivs) + 1));
+  InterpolAssign(field, copy);
+}
+
+}  // namespace
+
+int SetTable(Element* element, int /*argc*/, char** argv, void* data, const char* names) {
+  if (!element) return 1;
+  if (!argv || !argv[0]) return 0;
+  const char* raw = argv[0];
+  Setting setting;
+  if (!std::strncmp(raw, "&&", 2)) setting.prefix = 2;
+  else if (raw[0] == '&') setting.prefix = 1;
+  SettingNames report;
+  report.name = raw + setting.prefix;
+  if (report.name.empty() || !InNameList(names, report.name)) return 0;
+
+  const char* value = argv[1] ? argv[1] : "";
+  report.path = Pathname(element);
+  if (!ReadValue(&setting, raw, value, report.path, data)) return 1;
+
+  interpol_struct** field = nullptr;
+  if (!FindTable(element, report.name, report.path, raw, &field)) return 1;
+  if (setting.kind == Setting::POINTER) {
     InterpolAssign(field, static_cast<interpol_struct*>(data));
     return 1;
   }
-  if (prefix == 0) {
-    if (kind == SHARE) return 1;  // sharing needs & or &&: nothing to do
-    if (!dst || !dst->allocated) {
-      error1();
-      return 1;
-    }
-    if (kind == COPY_FROM) {
-      if (!src || !src->allocated) {
-        error2();
-        return 1;
-      }
-      int n = std::min(Count(dst), Count(src));
-      if (n > 0) std::memmove(dst->table, src->table, sizeof(double) * static_cast<size_t>(n));
-      return 1;
-    }
-    double* d = dst->table;
-    if (number_operand) {
-      int n = Count(dst);
-      double c = number;
-      if (op == 'f') op = '=';
-      if (op == 'i') {
-        double sum = 0.0;
-        for (int k = 0; k < n; ++k, sum += c) d[k] = sum;
-      } else {
-        Apply(d, n, op, [c](int) { return c; });
-      }
-      return 1;
-    }
-    if (!src || !src->allocated) {
-      error2();
-      return 1;
-    }
-    if (op == 'f') {
-      // Resample the source's whole range into the destination's entries.
-      if (dst->xdivs > 0 && dst->table) {
-        double step = (src->xmax - src->xmin) / dst->xdivs;
-        double x = src->xmin;
-        for (int k = 0; k <= dst->xdivs; ++k, x += step) d[k] = TabInterp(src, x);
-      }
-      return 1;
-    }
-    int n = std::min(Count(dst), Count(src));
-    const double* s = src->table;
-    switch (op) {
-      case 'E': for (int k = 0; k < n; ++k) d[k] = std::exp(2.302585093 * s[k]); break;
-      case 'e': for (int k = 0; k < n; ++k) d[k] = std::exp(s[k]); break;
-      case 'L': for (int k = 0; k < n; ++k) d[k] = s[k] > 0 ? std::log10(s[k]) : 0.0; break;
-      case 'l': for (int k = 0; k < n; ++k) d[k] = s[k] > 0 ? std::log(s[k]) : 0.0; break;
-      case 'i': {
-        double sum = 0.0;
-        for (int k = 0; k < n; ++k) {
-          double here = s[k];
-          d[k] = sum;
-          sum += here;
-        }
-        break;
-      }
-      default:
-        Apply(d, n, op, [s](int k) { return s[k]; });
-        break;
-    }
-    return 1;
-  }
-  if (prefix == 1) {
-    if (!dst) {
-      error1();
-      return 1;
-    }
-    if (kind == SHARE) {
-      if (!src) {
-        InterpolShareArray(dst, nullptr);
-        dst->xdivs = 0;
-        dst->allocated = 0;
-      } else {
-        InterpolShareArray(dst, src->table);
-        dst->xdivs = src->xdivs;
-        dst->allocated = src->allocated;
-      }
-      return 1;
-    }
-    if (!Usable(src)) {
-      error3();
-      return 1;
-    }
-    interpol_struct* copy = CopyInterpol(src);
-    if (!copy) return 1;
-    InterpolShareArray(dst, copy->table);
-    dst->xdivs = src->xdivs;
-    dst->allocated = src->allocated;
-    InterpolFreeIfUnused(copy);
-    return 1;
-  }
-  // &&name: which table the field holds.
-  if (kind == SHARE) {
-    InterpolAssign(field, src);
-    return 1;
-  }
-  if (!Usable(src)) {
-    error3();
-    return 1;
-  }
-  interpol_struct* copy = create_interpol(src->xdivs, src->xmin, src->xmax);
-  if (!copy) return 1;
-  std::memcpy(copy->table, src->table, sizeof(double) * (static_cast<size_t>(src->xdivs) + 1));
-  InterpolAssign(field, copy);
+  interpol_struct** source_field = nullptr;
+  if (!setting.number_operand && !FindSource(setting.source_text, &report, &source_field)) return 1;
+  interpol_struct* src = source_field ? *source_field : nullptr;
+  if (setting.prefix == 0) SetEntries(*field, src, setting, report);
+  else if (setting.prefix == 1) SetEntryArray(*field, src, setting, report);
+  else SetTablePointer(field, src, setting, report);
   return 1;
 }

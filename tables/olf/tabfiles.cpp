@@ -192,6 +192,176 @@ int TabChannel_SAVE(Element* element, Action* action) {
   return 0;
 }
 
+namespace {
+
+// One gate's tables as a file holds them, read and checked before any
+// live table changes.
+struct Staged {
+  double xmin = 0, xmax = 0, dx = 0;
+  double ymin = 0, ymax = 0, dy = 0;
+  std::vector<double> a, b;  // the A and B entries, row by row for two dimensions
+};
+
+// The whole file into r; false after the report when it cannot be opened.
+bool LoadFile(const char* name, Reader* r) {
+  FILE* fp = std::fopen(name, "rb");
+  if (!fp) {
+    ReportError(" can't open file '%s'\n", name);
+    return false;
+  }
+  unsigned char chunk[65536];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, fp)) > 0;) r->bytes.insert(r->bytes.end(), chunk, chunk + got);
+  std::fclose(fp);
+  return true;
+}
+
+void ReportTruncated(const char* name) { ReportError(" can't read file '%s': the file ends early\n", name); }
+
+// The head of the file: its version (the first positive of up to four
+// bytes; a version 4 file then tells its byte order by the double 4.0), the
+// object type and the number of tables, which must be those of the element.
+// The version, or 0 after the report.
+int ReadHead(Reader* r, const char* name, int kind, size_t gates) {
+  int version = 0;
+  int last = 0;
+  for (int i = 0; i < 4 && r->pos < r->bytes.size(); ++i) {
+    last = static_cast<signed char>(r->bytes[r->pos++]);
+    if (last > 0) {
+      version = last;
+      break;
+    }
+  }
+  if (version == 0 || version > kVersion || (version == 2 && kind == kTabCurrentKind)) {
+    ReportError(" can't read file '%s': wrong version #%d\n", name, last);
+    return 0;
+  }
+  if (version == 4) {
+    double probe = 0.0;
+    r->Raw(&probe, sizeof probe, false);
+    r->swap = !(probe == 4.0);
+  }
+  int32_t file_kind = r->Int();
+  if (!r->ok) return ReportTruncated(name), 0;
+  if (file_kind != kind) {
+    ReportError(" can't read file '%s': wrong object type (%d)\n", name, file_kind);
+    return 0;
+  }
+  int32_t count = r->Int();
+  if (!r->ok) return ReportTruncated(name), 0;
+  if (count != static_cast<int32_t>(gates)) {
+    ReportError(" can't read file '%s': wrong number of tables (%d)\n", name, count);
+    return 0;
+  }
+  return version;
+}
+
+// The entries of a two-dimensional gate, after its xdivs; false after the report.
+bool ReadGate2D(Reader* r, const char* name, const Gate& g, int32_t xdivs, Staged* s) {
+  if (xdivs != g.a2->xdivs || xdivs != g.b2->xdivs) {
+    ReportError(" can't read file '%s': wrong xdivs for table (%d: %d)\n", name, xdivs, g.a2->xdivs);
+    return false;
+  }
+  s->xmin = r->Real();
+  s->xmax = r->Real();
+  s->dx = r->Real();
+  int32_t ydivs = r->Int();
+  if (!r->ok) return ReportTruncated(name), false;
+  if (ydivs != g.a2->ydivs || ydivs != g.b2->ydivs) {
+    ReportError(" can't read file '%s': wrong ydivs for table (%d: %d)\n", name, ydivs, g.a2->ydivs);
+    return false;
+  }
+  s->ymin = r->Real();
+  s->ymax = r->Real();
+  s->dy = r->Real();
+  size_t n = static_cast<size_t>(xdivs + 1) * static_cast<size_t>(ydivs + 1);
+  s->a.resize(n);
+  s->b.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    s->a[i] = r->Real();
+    s->b[i] = r->Real();
+  }
+  if (!r->ok) return ReportTruncated(name), false;
+  return true;
+}
+
+// The entries of a one-dimensional gate, after its xdivs (a version 1 file
+// holds one pair fewer); false after the report.
+bool ReadGate1D(Reader* r, const char* name, int version, const Gate& g, int32_t xdivs, Staged* s) {
+  if (xdivs != g.a->xdivs || xdivs != g.b->xdivs) {
+    ReportError("can't read file '%s': wrong xdivs for table (%d: %d)\n", name, xdivs, g.a->xdivs);
+    return false;
+  }
+  s->xmin = r->Real();
+  s->xmax = r->Real();
+  s->dx = r->Real();
+  int pairs = version == 1 ? xdivs : xdivs + 1;
+  s->a.resize(static_cast<size_t>(pairs));
+  s->b.resize(static_cast<size_t>(pairs));
+  for (int i = 0; i < pairs; ++i) {
+    s->a[static_cast<size_t>(i)] = r->Real();
+    s->b[static_cast<size_t>(i)] = r->Real();
+  }
+  if (!r->ok) return ReportTruncated(name), false;
+  return true;
+}
+
+// One gate: its dimension, (from version 2) its table type, its xdivs and
+// entries; false after the report.
+bool ReadGate(Reader* r, const char* name, int version, const Gate& g, Staged* s) {
+  const int expect = g.dimension();
+  int32_t dim = r->Int();
+  if (!r->ok) return ReportTruncated(name), false;
+  if (dim != expect) {
+    ReportError("can't read file '%s': wrong dimension of table (%d: %d)\n", name, expect, dim);
+    return false;
+  }
+  if (version >= 2) {
+    int32_t per_gate = r->Int();
+    if (!r->ok) return ReportTruncated(name), false;
+    if (per_gate != 2) {
+      ReportError("can't read file '%s': wrong type of table (%d: %d)\n", name, 2, per_gate);
+      return false;
+    }
+  }
+  int32_t xdivs = r->Int();
+  if (!r->ok) return ReportTruncated(name), false;
+  return expect == 2 ? ReadGate2D(r, name, g, xdivs, s) : ReadGate1D(r, name, version, g, xdivs, s);
+}
+
+// The staged geometry and entries into the gate's A and B tables.
+void InstallGate(const Gate& g, const Staged& s) {
+  if (g.dimension() == 2) {
+    for (interpol2d_struct* t : {g.a2, g.b2}) {
+      t->xmin = s.xmin;
+      t->xmax = s.xmax;
+      t->dx = s.dx;
+      t->invdx = 1.0 / s.dx;
+      t->ymin = s.ymin;
+      t->ymax = s.ymax;
+      t->dy = s.dy;
+      t->invdy = 1.0 / s.dy;
+    }
+    const int cols = g.a2->ydivs + 1;
+    for (size_t i = 0; i < s.a.size(); ++i) {
+      g.a2->table[i / cols][i % cols] = s.a[i];
+      g.b2->table[i / cols][i % cols] = s.b[i];
+    }
+    return;
+  }
+  for (interpol_struct* t : {g.a, g.b}) {
+    t->xmin = s.xmin;
+    t->xmax = s.xmax;
+    t->dx = s.dx;
+    t->invdx = 1.0 / s.dx;
+  }
+  for (size_t i = 0; i < s.a.size(); ++i) {
+    g.a->table[i] = s.a[i];
+    g.b->table[i] = s.b[i];
+  }
+}
+
+}  // namespace
+
 int TabChannel_READ(Element* element, Action* action) {
   if (action->argc != 1 || !action->argv) {
     ReportError(" usage: TABREAD filename\n");
@@ -210,148 +380,15 @@ int TabChannel_READ(Element* element, Action* action) {
     return 0;
   }
   const char* name = action->argv[0];
-  FILE* fp = std::fopen(name, "rb");
-  if (!fp) {
-    ReportError(" can't open file '%s'\n", name);
-    return 0;
-  }
   Reader r;
-  unsigned char chunk[65536];
-  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, fp)) > 0;) r.bytes.insert(r.bytes.end(), chunk, chunk + got);
-  std::fclose(fp);
-
+  if (!LoadFile(name, &r)) return 0;
   // Everything is read and checked before any table changes, so a bad
   // file leaves the live tables as they were.
-  int version = 0;
-  int last = 0;
-  for (int i = 0; i < 4 && r.pos < r.bytes.size(); ++i) {
-    last = static_cast<signed char>(r.bytes[r.pos++]);
-    if (last > 0) {
-      version = last;
-      break;
-    }
-  }
-  if (version == 0 || version > kVersion || (version == 2 && kind == kTabCurrentKind)) {
-    ReportError(" can't read file '%s': wrong version #%d\n", name, last);
-    return 0;
-  }
-  if (version == 4) {
-    double probe = 0.0;
-    r.Raw(&probe, sizeof probe, false);
-    r.swap = !(probe == 4.0);
-  }
-  auto truncated = [&]() { ReportError(" can't read file '%s': the file ends early\n", name); };
-  int32_t file_kind = r.Int();
-  if (!r.ok) return truncated(), 0;
-  if (file_kind != kind) {
-    ReportError(" can't read file '%s': wrong object type (%d)\n", name, file_kind);
-    return 0;
-  }
-  int32_t count = r.Int();
-  if (!r.ok) return truncated(), 0;
-  if (count != static_cast<int32_t>(gates.size())) {
-    ReportError(" can't read file '%s': wrong number of tables (%d)\n", name, count);
-    return 0;
-  }
-  struct Staged {
-    double xmin, xmax, dx;
-    double ymin = 0, ymax = 0, dy = 0;
-    std::vector<double> a, b;
-  };
+  int version = ReadHead(&r, name, kind, gates.size());
+  if (version == 0) return 0;
   std::vector<Staged> staged(gates.size());
-  for (size_t k = 0; k < gates.size(); ++k) {
-    const Gate& g = gates[k];
-    const int expect = g.dimension();
-    int32_t dim = r.Int();
-    if (!r.ok) return truncated(), 0;
-    if (dim != expect) {
-      ReportError("can't read file '%s': wrong dimension of table (%d: %d)\n", name, expect, dim);
-      return 0;
-    }
-    if (version >= 2) {
-      int32_t per_gate = r.Int();
-      if (!r.ok) return truncated(), 0;
-      if (per_gate != 2) {
-        ReportError("can't read file '%s': wrong type of table (%d: %d)\n", name, 2, per_gate);
-        return 0;
-      }
-    }
-    int32_t xdivs = r.Int();
-    if (!r.ok) return truncated(), 0;
-    Staged& s = staged[k];
-    if (expect == 2) {
-      if (xdivs != g.a2->xdivs || xdivs != g.b2->xdivs) {
-        ReportError(" can't read file '%s': wrong xdivs for table (%d: %d)\n", name, xdivs, g.a2->xdivs);
-        return 0;
-      }
-      s.xmin = r.Real();
-      s.xmax = r.Real();
-      s.dx = r.Real();
-      int32_t ydivs = r.Int();
-      if (!r.ok) return truncated(), 0;
-      if (ydivs != g.a2->ydivs || ydivs != g.b2->ydivs) {
-        ReportError(" can't read file '%s': wrong ydivs for table (%d: %d)\n", name, ydivs, g.a2->ydivs);
-        return 0;
-      }
-      s.ymin = r.Real();
-      s.ymax = r.Real();
-      s.dy = r.Real();
-      size_t n = static_cast<size_t>(xdivs + 1) * static_cast<size_t>(ydivs + 1);
-      s.a.resize(n);
-      s.b.resize(n);
-      for (size_t i = 0; i < n; ++i) {
-        s.a[i] = r.Real();
-        s.b[i] = r.Real();
-      }
-      if (!r.ok) return truncated(), 0;
-      continue;
-    }
-    if (xdivs != g.a->xdivs || xdivs != g.b->xdivs) {
-      ReportError("can't read file '%s': wrong xdivs for table (%d: %d)\n", name, xdivs, g.a->xdivs);
-      return 0;
-    }
-    s.xmin = r.Real();
-    s.xmax = r.Real();
-    s.dx = r.Real();
-    int pairs = version == 1 ? xdivs : xdivs + 1;
-    s.a.resize(static_cast<size_t>(pairs));
-    s.b.resize(static_cast<size_t>(pairs));
-    for (int i = 0; i < pairs; ++i) {
-      s.a[static_cast<size_t>(i)] = r.Real();
-      s.b[static_cast<size_t>(i)] = r.Real();
-    }
-    if (!r.ok) return truncated(), 0;
-  }
-  for (size_t k = 0; k < gates.size(); ++k) {
-    const Staged& s = staged[k];
-    if (gates[k].dimension() == 2) {
-      for (interpol2d_struct* t : {gates[k].a2, gates[k].b2}) {
-        t->xmin = s.xmin;
-        t->xmax = s.xmax;
-        t->dx = s.dx;
-        t->invdx = 1.0 / s.dx;
-        t->ymin = s.ymin;
-        t->ymax = s.ymax;
-        t->dy = s.dy;
-        t->invdy = 1.0 / s.dy;
-      }
-      const int cols = gates[k].a2->ydivs + 1;
-      for (size_t i = 0; i < s.a.size(); ++i) {
-        gates[k].a2->table[i / cols][i % cols] = s.a[i];
-        gates[k].b2->table[i / cols][i % cols] = s.b[i];
-      }
-      continue;
-    }
-    for (interpol_struct* t : {gates[k].a, gates[k].b}) {
-      t->xmin = s.xmin;
-      t->xmax = s.xmax;
-      t->dx = s.dx;
-      t->invdx = 1.0 / s.dx;
-    }
-    for (size_t i = 0; i < s.a.size(); ++i) {
-      gates[k].a->table[i] = s.a[i];
-      gates[k].b->table[i] = s.b[i];
-    }
-  }
+  for (size_t k = 0; k < gates.size(); ++k)
+    if (!ReadGate(&r, name, version, gates[k], &staged[k])) return 0;
+  for (size_t k = 0; k < gates.size(); ++k) InstallGate(gates[k], staged[k]);
   return 0;
 }

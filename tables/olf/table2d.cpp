@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "kernel/library.h"
 #include "kernel/msg.h"
@@ -12,7 +13,24 @@
 
 namespace {
 enum : int { MSG_INPUT = 0, MSG_SUM = 1, MSG_PRD = 2, MSG_X = 3, MSG_Y = 4 };
+
+// Copies of an element share its table: the last one to let go frees it.
+std::unordered_map<interpol2d_struct*, int>& Users() {
+  static std::unordered_map<interpol2d_struct*, int> users;
+  return users;
 }
+
+void Hold(interpol2d_struct* t) {
+  if (t) ++Users()[t];
+}
+
+void Drop(interpol2d_struct* t) {
+  auto it = t ? Users().find(t) : Users().end();
+  if (it == Users().end() || --it->second > 0) return;
+  Users().erase(it);
+  free_interpol2d(t);
+}
+}  // namespace
 
 int Table2DFunc(Element* element, Action* action) {
   table2d_type* t = static_cast<table2d_type*>(element);
@@ -71,6 +89,8 @@ int Table2DFunc(Element* element, Action* action) {
                             ymin, ymax);
       // A refused size leaves the element as it was.
       if (fresh) {
+        if (t->alloced) Drop(t->table);
+        Hold(fresh);
         t->table = fresh;
         t->alloced = 1;
       }
@@ -80,6 +100,14 @@ int Table2DFunc(Element* element, Action* action) {
       if (action->argc == 2 && action->argv && !std::strncmp(action->argv[0], "table", 5) &&
           std::strlen(action->argv[0]) > 7 && t->table)
         scale_table2d(t->table, action->argv[0] + 7, action->argv[1]);
+      return 0;
+    case COPY:
+      if (t->alloced) Hold(t->table);
+      return 1;
+    case DELETE:
+      if (t->alloced) Drop(t->table);
+      t->table = nullptr;
+      t->alloced = 0;
       return 0;
     case TABFILL:
     default:

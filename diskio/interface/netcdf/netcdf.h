@@ -23,6 +23,10 @@ struct Netcdf_Metadata_Interface : Absff_Metadata_Interface {
 
 AbsffFile* Netcdf_ConstructFile(const char* path, char mode);
 int Netcdf_IsA(const char* path);
+// 1 when the classic header of the file at `path` claims nothing the file
+// cannot hold (a file that is not classic netCDF passes); 0 after naming
+// what is wrong.
+int Netcdf_HeaderFits(const char* path);
 void Netcdf_Funcinit_Diskio(AbsffFile* file);
 void Netcdf_PrintNotice();
 

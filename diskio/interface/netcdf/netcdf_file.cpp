@@ -81,6 +81,7 @@ int OpenFile(AbsffFile* file, const char* path, char mode) {
   int id = -1;
   switch (mode) {
     case 'r':
+      if (!Netcdf_HeaderFits(path)) return -1;
       id = ncopen(path, NC_NOWRITE);
       if (id == -1) {
         // A missing file is refused: reading never creates anything.
@@ -100,6 +101,7 @@ int OpenFile(AbsffFile* file, const char* path, char mode) {
       f->is_writable = 1;
       break;
     case 'a':
+      if (Exists(path) && !Netcdf_HeaderFits(path)) return -1;
       id = ncopen(path, NC_WRITE);
       if (id != -1) {
         f->data_mode = 1;
@@ -236,6 +238,7 @@ AbsffFile* Netcdf_ConstructFile(const char* path, char mode) {
 int Netcdf_IsA(const char* path) {
   ncopts = 0;
   if (!path) return 0;
+  if (!Netcdf_HeaderFits(path)) return 0;
   int id = ncopen(path, NC_NOWRITE);
   if (id != -1) {
     ncclose(id);

@@ -4,7 +4,9 @@
 // asc_file. `val` itself holds a pointer: its slot is refused with the
 // message library's "Unknown data type" (type code 0) and reads 0. An index
 // past the two columns (val[0][5]) or past the one row (val[1][0]) names no
-// field. The asc_file's rows: time, 2, 0 at t = 0 and t = 0.5.
+// field. The messages are added before the first RESET: the frame exists
+// as soon as the file is opened. The asc_file's rows: time, 2, 0 at t = 0
+// and t = 0.5.
 setclock 0 0.5
 create neutral /a
 setfield /a x 1 y 2 z 3
@@ -21,11 +23,11 @@ create asc_file /o
 setfield /o filename o.txt leave_open 1
 addtask Simulate /r -action PROCESS
 addtask Simulate /o -action PROCESS
-reset
 addmsg /r /o SAVE val[0][1]
 addmsg /r /o SAVE val
 addmsg /r /o SAVE val[0][5]
 addmsg /r /o SAVE val[1][0]
+reset
 step 2
 delete /o
 sh "cat o.txt"

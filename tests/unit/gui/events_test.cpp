@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/owned_text.h"
 #include "widgets/zacore.h"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(Events, DragAndDrop) {
   EXPECT_EQ(out, "drag /A va /A va\ndrop /A va /B vb 2.000000\nwas /A va /B vb\n");
   // Without a script the drag is still recorded and the source still told.
   Set(a, "script", "");
-  a->script = nullptr;
+  PutOwnedText(&a->script, nullptr);
   out = Capture([&] {
     Fire(a, ZaDRAG, 0, 0, 0, 99);
     Fire(b, ZaENTER, 0, 0, 0, 99);

@@ -24,6 +24,7 @@
 #include "shell/interp.h"
 #include "shell/script.h"
 #include "shell/shell.h"
+#include "sys/leak_check.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ void RunScheduleCheck() {
     }
   }
   std::fprintf(stderr, "%s\n", failures ? "schedule failed" : "schedule ok");
+  CheckLeaksNow();  // while the registries the check set up are still alive
   std::exit(failures ? 1 : 0);
 }
 

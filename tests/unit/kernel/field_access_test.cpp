@@ -15,6 +15,7 @@
 
 #include "basic_info.h"
 #include "fieldtest_info.h"
+#include "kernel/owned_text.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "shell/errors.h"
@@ -272,7 +273,7 @@ TEST_F(Fields, ValuesRoundTripThroughText) {
   EXPECT_EQ(target.a, 2.5);
   EXPECT_EQ(table[0], 0.5f);
   EXPECT_EQ(table[3], 1.5f);
-  a->str = nullptr;
+  PutOwnedText(&a->str, nullptr);
   a->func = nullptr;
   EXPECT_EQ(get("/a", "str"), "nil");
   EXPECT_EQ(get("/a", "func"), "&0");

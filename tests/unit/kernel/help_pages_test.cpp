@@ -179,4 +179,15 @@ TEST(HelpPages, ProgramWithoutItsFolderHasNoDefault) {
             "Must specify a help directory. No default available\n");
 }
 
+TEST(HelpPages, InstalledProgramFindsShareKorvaleHelp) {
+  // bin/korvale beside share/korvale/help, as an installation lays them out.
+  fs::path dir = fs::current_path() / "help_installed";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "bin");
+  fs::create_directories(dir / "share" / "korvale" / "help");
+  fs::create_symlink(BuildDir() / "korvale", dir / "bin" / "korvale");
+  std::ofstream(dir / "share" / "korvale" / "help" / "readcell.txt") << "installed page\n";
+  EXPECT_EQ(AfterStartup(RunHelp(dir / "bin" / "korvale", dir, "help readcell\n")), "\ninstalled page\n");
+}
+
 }  // namespace

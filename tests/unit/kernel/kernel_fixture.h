@@ -77,6 +77,28 @@ inline void ClearTree() {
 struct CommandResult {
   ScriptValue value{};
   std::string out, err;
+  // The value's text (a string the command made) belongs to the result.
+  CommandResult() = default;
+  CommandResult(const CommandResult& o) : value(o.value), out(o.out), err(o.err) { OwnText(); }
+  CommandResult& operator=(const CommandResult& o) {
+    if (this != &o) {
+      FreeScriptValue(&value);
+      value = o.value;
+      out = o.out;
+      err = o.err;
+      OwnText();
+    }
+    return *this;
+  }
+  ~CommandResult() { FreeScriptValue(&value); }
+  void OwnText() {
+    if (value.type == ScriptValue::STR && value.value.r_str) value.value.r_str = CopyString(value.value.r_str);
+    else if (value.type == ScriptValue::ARGLIST && value.value.r_arglist) {
+      int n = 0;
+      while (value.value.r_arglist[n]) n++;
+      value.value.r_arglist = CopyArgv(n, value.value.r_arglist);
+    }
+  }
   std::string str() const { return value.type == ScriptValue::STR && value.value.r_str ? value.value.r_str : ""; }
   int num() const { return value.type == ScriptValue::INT ? value.value.r_int : -999; }
 };

@@ -536,6 +536,14 @@ TEST(Msg, SlotFunctionsAndLists) {
   EXPECT_EQ(AllocMsg(nullptr, nullptr, 0, nullptr, 300), nullptr);
   EXPECT_EQ(LinkMsgIn(nullptr), 0);
   EXPECT_EQ(DeleteMsg(nullptr), 0);
+  for (object_type* o : {&a, &b})
+    while (MsgList* m = o->valid_msgs) {
+      o->valid_msgs = m->next;
+      for (int i = 0; i < m->nslots; ++i) std::free(m->slotnames[i]);
+      std::free(m->slotnames);
+      std::free(m->name);
+      std::free(m);
+    }
 }
 
 }  // namespace

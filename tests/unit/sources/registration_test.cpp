@@ -10,6 +10,7 @@
 
 #include "kernel/copy.h"
 #include "kernel/event.h"
+#include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
@@ -198,7 +199,7 @@ TEST(SourcesOwnership, DeviceCopiesOwnTheirArraysAndFiles) {
   InsertEvent(fm, &ev, BUFFER_WRAP);
   auto* rec = static_cast<event_tofile_type*>(Make("event_tofile", "rec"));
   std::string file = "sources_ownership_events.txt";  // in the test's run directory
-  rec->fname = CopyString(file.c_str());
+  SetElement(rec, "fname", file.c_str());  // as setfield does: the element owns it
   Call(rec, "OPEN");
   ASSERT_NE(rec->fp, nullptr);
 

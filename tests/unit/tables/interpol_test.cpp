@@ -205,6 +205,39 @@ TEST(Interpol, SharedArraySurvivesRefill) {
   Release(d);
 }
 
+TEST(Interpol, GrowInPlaceOnlyWhereNothingElseSeesTheEntries) {
+  // Held by one field with its own entries: grown to 25 divisions, entries
+  // 0..10 kept, 11..25 zero, dx = (xmax - xmin) / 25.
+  interpol_struct* t = Make([](int i) { return 1.0 + i; });
+  interpol_struct* field = nullptr;
+  InterpolAssign(&field, t);
+  ASSERT_EQ(InterpolGrowInPlace(t, 25), 1);
+  EXPECT_EQ(field, t);
+  EXPECT_EQ(t->xdivs, 25);
+  EXPECT_DOUBLE_EQ(t->dx, 1.0 / 25);
+  for (int i = 0; i <= 10; ++i) EXPECT_EQ(t->table[i], 1.0 + i) << i;
+  for (int i = 11; i <= 25; ++i) EXPECT_EQ(t->table[i], 0.0) << i;
+  EXPECT_EQ(InterpolArrayUsers(t->table), 1);
+  // Refused, nothing changed: fewer divisions; a second field holding it;
+  // an entry array shared with another table; a table no field holds.
+  double* entries = t->table;
+  EXPECT_EQ(InterpolGrowInPlace(t, 24), 0);
+  interpol_struct* other = nullptr;
+  InterpolAssign(&other, t);
+  EXPECT_EQ(InterpolGrowInPlace(t, 40), 0);
+  InterpolAssign(&other, nullptr);
+  interpol_struct* sharer = create_interpol(3, 0.0, 1.0);
+  InterpolShareArray(sharer, t->table);
+  EXPECT_EQ(InterpolGrowInPlace(t, 40), 0);
+  Release(sharer);
+  interpol_struct* loose = Make([](int i) { return double(i); });
+  EXPECT_EQ(InterpolGrowInPlace(loose, 40), 0);
+  Release(loose);
+  EXPECT_EQ(t->table, entries);
+  EXPECT_EQ(t->xdivs, 25);
+  InterpolAssign(&field, nullptr);
+}
+
 TEST(Interpol2D, CreateAndLookup) {
   EXPECT_EQ(create_interpol2d(4, 0, 0.0, 1.0, 0.0, 1.0), nullptr);
   EXPECT_EQ(create_interpol2d(-1, 3, 0.0, 1.0, 0.0, 1.0), nullptr);

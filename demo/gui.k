@@ -1,0 +1,77 @@
+// korvale
+// The graphical version of the branched cell (branched_cell.k): a control
+// panel with RUN, RESET and QUIT and a dialog for the current injected into
+// the soma, a graph of the Vm of the soma and of a dendrite tip, and a view
+// of the cell coloured by Vm.
+//
+// Start it with:  make demo-gui
+// (or, in demo/:  ../build/korvale -altsimrc ../startup/.simrc gui.k).
+// Type a current in nA into the dialog and press Return, then RUN: each
+// press runs 50 ms more. RESET starts again from rest, QUIT ends.
+//
+// The cell is stepped by the Hines solver in chanmode 1, where the
+// compartments keep their own Vm and inject fields up to date, so that the
+// graph, the view and the dialog can use them directly.
+
+float dt = 50e-6          // s
+setclock 0 {dt}
+float RUNTIME = 0.05      // s, one press of RUN
+
+// The cell, as in branched_cell.k.
+float RM = 2
+float RA = 1
+float CM = 0.01
+float EREST_ACT = -0.065
+create neutral /library
+create compartment /library/compartment
+create tabchannel /library/Na
+setfield /library/Na Ek 0.05 Xpower 3 Ypower 1
+setupalpha /library/Na X -4000 -1e5 -1 0.04 -0.01  4000 0 0 0.065 0.018
+setupalpha /library/Na Y 70 0 0 0.065 0.02  1000 0 1 0.035 -0.01
+create tabchannel /library/K
+setfield /library/K Ek -0.077 Xpower 4 Ypower 0
+setupalpha /library/K X -550 -1e4 -1 0.055 -0.01  125 0 0 0.065 0.08
+readcell branched_cell.p /cell -hsolve
+
+// What the buttons and the dialog do.
+function run_cell
+  step {RUNTIME} -time
+end
+function set_current(nA)
+  setfield /cell/soma inject {nA * 1e-9}
+end
+
+// The control panel.
+create xform /control -xgeom 10 -ygeom 10 -wgeom 240 -hgeom 160 -title "Branched cell"
+create xbutton /control/run -label RUN -script "run_cell.d1"
+create xbutton /control/reset -label RESET -script "reset.d1"
+create xbutton /control/quit -label QUIT -script "quit.d1"
+create xdialog /control/current -label "current (nA)" -value 0.5 -script "set_current.d1 <v>"
+set_current 0.5
+
+// The graph of Vm, in volts over seconds.
+create xform /graphs -xgeom 260 -ygeom 10 -wgeom 500 -hgeom 320 -title "Vm"
+create xgraph /graphs/vm -title "Vm of soma and tip"
+setfield /graphs/vm xmin 0 xmax {RUNTIME} ymin -0.09 ymax 0.05
+addmsg /cell/soma /graphs/vm PLOT Vm *soma *red
+addmsg /cell/a10 /graphs/vm PLOT Vm *tip *blue
+
+// The cell, coloured by Vm from -80 mV (dark) to +30 mV (bright).
+create xform /view -xgeom 10 -ygeom 200 -wgeom 240 -hgeom 240 -title "Cell"
+// The view looks down the z axis at the x-y plane, in metres: the trunk runs
+// 200 um along x from the soma, the daughters fork 212 um up and down.
+create xdraw /view/draw -wgeom 240 -hgeom 240
+setfield /view/draw transform z xmin -60e-6 xmax 460e-6 ymin -260e-6 ymax 260e-6
+create xcell /view/draw/cell -path /cell/##[TYPE=compartment] -field Vm
+// Widths: 2 pixels per um of diameter (the 20 um soma 40 pixels across).
+setfield /view/draw/cell colmin -0.08 colmax 0.03 diamin 0 diamax 10e-6 diarange -20
+
+// The messages to the graph come before the solver's SETUP, which takes
+// them over.
+setfield /cell path /cell/##[][TYPE=compartment] chanmode 1
+call /cell SETUP
+
+xshow /control
+xshow /graphs
+xshow /view
+reset

@@ -1,0 +1,64 @@
+// korvale
+// A kinetic signalling model: a receptor R binds a ligand L into a complex
+// RL, R + L <-> RL, counted in molecules (kf 1e-3 per molecule pair per
+// second, kb 0.5 per second), run twice: deterministically by the pools and
+// reactions themselves (pool, reac), and molecule by molecule by the
+// stochastic solver (gsolve), which takes over only the types kpool, kreac
+// and kenz that the start-up file makes; plain pool and reac elements are
+// left to the deterministic step.
+//
+// From 1000 R and 1000 L the equilibrium kf nR nL = kb nRL with
+// nR = nL = 1000 - nRL gives nRL^2 - 2500 nRL + 10^6 = 0, so nRL = 500.
+// The stochastic run fluctuates about that value.
+//
+// Run it:  korvale -altsimrc startup/.simrc -batch -notty demo/kinetics.k
+// (the start-up file is needed: it defines kpool and kreac).
+
+float dt = 0.01           // s
+setclock 0 {dt}
+randseed 4321
+
+// Builds the model under path from the given pool and reaction types.
+function binding(path, pooltype, reactype)
+  create neutral {path}
+  create {pooltype} {path}/R
+  create {pooltype} {path}/L
+  create {pooltype} {path}/RL
+  setfield {path}/R nInit 1000
+  setfield {path}/L nInit 1000
+  setfield {path}/RL nInit 0
+  create {reactype} {path}/bind
+  setfield {path}/bind kf 1e-3 kb 0.5
+  // The reaction reads its substrates and product ...
+  addmsg {path}/R {path}/bind SUBSTRATE n
+  addmsg {path}/L {path}/bind SUBSTRATE n
+  addmsg {path}/RL {path}/bind PRODUCT n
+  // ... and sends each pool its rates (made, lost).
+  addmsg {path}/bind {path}/R REAC A B
+  addmsg {path}/bind {path}/L REAC A B
+  addmsg {path}/bind {path}/RL REAC B A
+end
+
+binding /det pool reac
+binding /sto kpool kreac
+create gsolve /sto/solver
+// Method 3: the next-reaction method (1: direct, 2: first-reaction).
+setfield /sto/solver method 3
+
+reset
+// 20 s: the deterministic model relaxes at kf (nR + nL) + kb, about 1.5/s.
+// Its step takes each reaction's rates from the counts at the step's start,
+// an error of the order of dt that halves with the step.
+step 20 -time
+echo "deterministic RL at 20 s: "{getfield /det/RL n}
+
+// The stochastic model's mean over the next 200 s, sampled every 0.1 s.
+float sum = 0
+int i
+for (i = 0; i < 2000; i = i + 1)
+  step 10
+  sum = sum + {getfield /sto/RL n}
+end
+echo "stochastic mean RL: "{sum / 2000}
+// Whole molecules move: receptors are neither made nor lost.
+echo "stochastic R + RL: "{{getfield /sto/R n} + {getfield /sto/RL n}}
