@@ -251,44 +251,143 @@ void spikeparmoutput(float** values, float** errors, char** names, int count, co
   std::fclose(fp);
 }
 
-char* do_expfit(int argc, char** argv) {
-  summary[0] = '\0';
+namespace {
+
+struct ExpfitOptions {
   int plot = 0, iterations = 0, nterms = 2;
-  float start = 0.0f, end = 1000.0f;
+  float start = 0.0f, end = 1000.0f;  // ms
   std::string outfile, filemode, notes, diffile, expfile;
   bool have_out = false, have_notes = false, have_dif = false, have_exp = false;
+};
+
+// The command's options into o; false after the usage and its notes.
+bool ReadExpfitOptions(int argc, char** argv, ExpfitOptions* o) {
   initopt(argc, argv,
           "file-name Erest Echarge -plot plot-number -start time -end time -iterations n -expterms n -file "
           "output-file-name file-mode -notes notes -diffile file-name -expfile file-name");
   int status;
   while ((status = Q_getopt(argc, argv)) == 1) {
-    const std::string o = Q_optopt;
-    if (o == "-plot") plot = static_cast<int>(std::strtol(optargv[1], nullptr, 10));
-    else if (o == "-start") start = Atof(optargv[1]);
-    else if (o == "-end") end = Atof(optargv[1]);
-    else if (o == "-iterations") iterations = static_cast<int>(std::strtol(optargv[1], nullptr, 10));
-    else if (o == "-expterms") nterms = static_cast<int>(std::strtol(optargv[1], nullptr, 10));
-    else if (o == "-file") outfile = optargv[1], filemode = optargv[2], have_out = true;
-    else if (o == "-notes") notes = optargv[1], have_notes = true;
-    else if (o == "-diffile") diffile = optargv[1], have_dif = true;
-    else if (o == "-expfile") expfile = optargv[1], have_exp = true;
+    const std::string w = Q_optopt;
+    if (w == "-plot") o->plot = static_cast<int>(std::strtol(optargv[1], nullptr, 10));
+    else if (w == "-start") o->start = Atof(optargv[1]);
+    else if (w == "-end") o->end = Atof(optargv[1]);
+    else if (w == "-iterations") o->iterations = static_cast<int>(std::strtol(optargv[1], nullptr, 10));
+    else if (w == "-expterms") o->nterms = static_cast<int>(std::strtol(optargv[1], nullptr, 10));
+    else if (w == "-file") o->outfile = optargv[1], o->filemode = optargv[2], o->have_out = true;
+    else if (w == "-notes") o->notes = optargv[1], o->have_notes = true;
+    else if (w == "-diffile") o->diffile = optargv[1], o->have_dif = true;
+    else if (w == "-expfile") o->expfile = optargv[1], o->have_exp = true;
   }
-  if (status < 0) {
-    printoptusage(argc, argv);
-    std::printf("\n");
-    for (const char* l : {"-start and -end specify the range of points in the plot that will be fitted",
-                          "-iterations n specifies the number of iterations : min if +ve, max if -ve",
-                          "It forces the routine to print out chisq for each stage",
-                          "-expterms n sets the number of exponential terms that the routine must fit",
-                          "Valid file-modes : multifile onefile onefileappend",
-                          "-diffile writes the error in the curve to diffile",
-                          "-expfile writes the fitted curve to expfile"})
-      std::printf("%s\n", l);
-    return nullptr;
+  if (status >= 0) return true;
+  printoptusage(argc, argv);
+  std::printf("\n");
+  for (const char* l : {"-start and -end specify the range of points in the plot that will be fitted",
+                        "-iterations n specifies the number of iterations : min if +ve, max if -ve",
+                        "It forces the routine to print out chisq for each stage",
+                        "-expterms n sets the number of exponential terms that the routine must fit",
+                        "Valid file-modes : multifile onefile onefileappend",
+                        "-diffile writes the error in the curve to diffile",
+                        "-expfile writes the fitted curve to expfile"})
+    std::printf("%s\n", l);
+  return false;
+}
+
+// The points x, y, sig [1..npts], the parameters a[1..ma] of fitsum's
+// curve, of which a3 .. a(2n+1) are fitted, and the state of the
+// Levenberg-Marquardt steps.
+struct Fit {
+  float* x = nullptr;
+  float* y = nullptr;
+  float* sig = nullptr;
+  int npts = 0;
+  float* a = nullptr;
+  int ma = 0;
+  int lista[kMaxParams + 1] = {};
+  int mfit = 0;
+  float** covar = nullptr;
+  float** alpha = nullptr;
+  float* chisq = nullptr;
+  float alamda = -1.0f;
+
+  // One step with the current alamda; false when the step fails.
+  bool Step() { return mrqmin(x, y, sig, npts, a, ma, lista, mfit, covar, alpha, chisq, fitsum, &alamda) != 0; }
+};
+
+// The first guess: the rest level and charge give a1 and a2, then fixed
+// guesses of each term's rate and amplitude.
+void InitialGuess(float* a, int ma, float Erest, float Echarge) {
+  a[1] = Erest + Echarge;
+  a[2] = -Echarge;
+  a[3] = 50.0f;
+  if (ma >= 4) a[4] = 0.002f;
+  if (ma >= 5) a[5] = 500.0f;
+  for (int i = 6; i <= ma; ++i) a[i] = i % 2 == 0 ? static_cast<float>(-0.04 / i) : 5.0f * i * i;
+}
+
+// The iterations after the first step: -iterations of them when negative;
+// otherwise at least iterations, until chisq stops falling (at most
+// kMaxSteps). False when a step fails.
+bool Iterate(Fit* f, int iterations) {
+  auto step = [&](int number) {
+    if (!f->Step()) return false;
+    std::printf("Iteration %d, chisq = %f, lamda = %f\n", number, *f->chisq, f->alamda);
+    return true;
+  };
+  if (iterations < 0) {
+    for (int i = 1; i <= -iterations; ++i)
+      if (!step(i)) return false;
+    return true;
   }
+  float previous = static_cast<float>(*f->chisq * 1.01 + 1.0);
+  for (int i = 1;; ++i) {
+    const float current = *f->chisq;
+    if ((previous - current) / 1000.0 <= 0.001 && current < previous && i > iterations) break;
+    if (i > kMaxSteps) {
+      std::printf("expfit: chisq still changing after %d iterations; the fit so far is taken\n", kMaxSteps);
+      break;
+    }
+    if (!step(i)) return false;
+    previous = current;
+  }
+  return true;
+}
+
+// The fitted curve, or with residual the data less it, as "t value" lines.
+void WriteCurve(const Fit& f, const std::string& name, bool residual, const char* fail) {
+  FILE* fp = std::fopen(name.c_str(), "w");
+  if (!fp) {
+    std::printf(fail, name.c_str());
+    return;
+  }
+  float dyda[kMaxParams + 1];
+  for (int k = 1; k <= f.npts; ++k) {
+    float model = 0.0f;
+    fitsum(f.x[k], f.a, &model, dyda, f.ma);
+    std::fprintf(fp, "%f\t%f\n", f.x[k], residual ? f.y[k] - model : model);
+  }
+  std::fclose(fp);
+}
+
+// The fitted rates become time constants and the amplitudes the reported
+// potentials; Vm0 is the charge plus the amplitudes of the later terms.
+void ToReportedValues(float* a, int ma, int nterms, float Echarge, float* Vm0) {
+  *Vm0 = Echarge;
+  for (int k = 4; k <= 2 * nterms; k += 2) *Vm0 += a[k];
+  for (int k = 3; k <= ma; k += 2)
+    if (static_cast<double>(a[k]) > 1e-6) a[k] = 1.0f / a[k];
+  if (nterms >= 2)
+    for (int k = 4; k <= 2 * nterms; k += 2) a[k] = -a[k];
+}
+
+}  // namespace
+
+char* do_expfit(int argc, char** argv) {
+  summary[0] = '\0';
+  ExpfitOptions o;
+  if (!ReadExpfitOptions(argc, argv, &o)) return nullptr;
   const std::string file = optargv[1];
   float Erest = Atof(optargv[2]), Echarge = Atof(optargv[3]);
-  if (nterms < 1) nterms = 1;
+  const int nterms = o.nterms < 1 ? 1 : o.nterms;
   const int ma = 2 * nterms + 1;
   if (ma > kMaxParams) {
     std::printf("Max no of nexpterms is %d. Abandoning.\n", (kMaxParams - 1) / 2);
@@ -312,113 +411,65 @@ char* do_expfit(int argc, char** argv) {
   static float x[kMaxPoints + 1], y[kMaxPoints + 1], sig[kMaxPoints + 1];
   float dt = 0.0f;
   int npts = 0;
-  if (read_plot2(file.c_str(), plot, &dt, y + 1, kMaxPoints, &npts, start, end) == 0) {
+  if (read_plot2(file.c_str(), o.plot, &dt, y + 1, kMaxPoints, &npts, o.start, o.end) == 0) {
     std::printf("Read plot failed\n");
     std::snprintf(summary, sizeof summary, "failed");
     return summary;
   }
-  float t = start;
+  float t = o.start;
   for (int k = 1; k <= npts; ++k, t += dt) {
     x[k] = t;
     sig[k] = kSigma;
   }
+  InitialGuess(a, ma, Erest, Echarge);
 
-  a[1] = Erest + Echarge;
-  a[2] = -Echarge;
-  a[3] = 50.0f;
-  if (ma >= 4) a[4] = 0.002f;
-  if (ma >= 5) a[5] = 500.0f;
-  for (int i = 6; i <= ma; ++i) a[i] = i % 2 == 0 ? static_cast<float>(-0.04 / i) : 5.0f * i * i;
-
-  float** covar = matrix(1, ma, 1, ma);
-  float** alpha = matrix(1, ma, 1, ma);
+  Fit f;
+  f.x = x;
+  f.y = y;
+  f.sig = sig;
+  f.npts = npts;
+  f.a = a;
+  f.ma = ma;
+  f.chisq = &chisq;
+  f.covar = matrix(1, ma, 1, ma);
+  f.alpha = matrix(1, ma, 1, ma);
   auto release = [&] {
-    free_matrix(alpha, 1, ma, 1, ma);
-    free_matrix(covar, 1, ma, 1, ma);
+    free_matrix(f.alpha, 1, ma, 1, ma);
+    free_matrix(f.covar, 1, ma, 1, ma);
   };
-  if (!covar || !alpha) {
+  if (!f.covar || !f.alpha) {
     release();
     return nullptr;
   }
-  int lista[kMaxParams + 1] = {};
-  const int mfit = 2 * nterms - 1;
-  for (int j = 1; j <= mfit; ++j) lista[j] = j + 2;
+  f.mfit = 2 * nterms - 1;
+  for (int j = 1; j <= f.mfit; ++j) f.lista[j] = j + 2;
 
-  float alamda = -1.0f;
-  if (!mrqmin(x, y, sig, npts, a, ma, lista, mfit, covar, alpha, &chisq, fitsum, &alamda)) {
+  if (!f.Step() || !Iterate(&f, o.iterations)) {
     release();
     return nullptr;
   }
-  auto step = [&](int number) {
-    if (!mrqmin(x, y, sig, npts, a, ma, lista, mfit, covar, alpha, &chisq, fitsum, &alamda)) return false;
-    std::printf("Iteration %d, chisq = %f, lamda = %f\n", number, chisq, alamda);
-    return true;
-  };
-  if (iterations < 0) {
-    for (int i = 1; i <= -iterations; ++i)
-      if (!step(i)) {
-        release();
-        return nullptr;
-      }
-  } else {
-    float previous = static_cast<float>(chisq * 1.01 + 1.0);
-    for (int i = 1;; ++i) {
-      const float current = chisq;
-      if ((previous - current) / 1000.0 <= 0.001 && current < previous && i > iterations) break;
-      if (i > kMaxSteps) {
-        std::printf("expfit: chisq still changing after %d iterations; the fit so far is taken\n", kMaxSteps);
-        break;
-      }
-      if (!step(i)) {
-        release();
-        return nullptr;
-      }
-      previous = current;
-    }
-  }
-
-  auto write_curve = [&](const std::string& name, bool residual, const char* fail) {
-    FILE* fp = std::fopen(name.c_str(), "w");
-    if (!fp) {
-      std::printf(fail, name.c_str());
-      return;
-    }
-    float dyda[kMaxParams + 1];
-    for (int k = 1; k <= npts; ++k) {
-      float model = 0.0f;
-      fitsum(x[k], a, &model, dyda, ma);
-      std::fprintf(fp, "%f\t%f\n", x[k], residual ? y[k] - model : model);
-    }
-    std::fclose(fp);
-  };
-  if (have_dif) write_curve(diffile, true, "could not open diffile '%s'\n");
-  if (have_exp) write_curve(expfile, false, "could not open expfile '%s'\n");
-
-  alamda = 0.0f;
-  if (!mrqmin(x, y, sig, npts, a, ma, lista, mfit, covar, alpha, &chisq, fitsum, &alamda)) {
+  if (o.have_dif) WriteCurve(f, o.diffile, true, "could not open diffile '%s'\n");
+  if (o.have_exp) WriteCurve(f, o.expfile, false, "could not open expfile '%s'\n");
+  // A last step with alamda 0 leaves the covariance of the fit.
+  f.alamda = 0.0f;
+  if (!f.Step()) {
     release();
     return nullptr;
   }
+  ToReportedValues(a, ma, nterms, Echarge, &Vm0);
 
-  Vm0 = Echarge;
-  for (int k = 4; k <= 2 * nterms; k += 2) Vm0 += a[k];
-  for (int k = 3; k <= ma; k += 2)
-    if (static_cast<double>(a[k]) > 1e-6) a[k] = 1.0f / a[k];
-  if (nterms >= 2)
-    for (int k = 4; k <= 2 * nterms; k += 2) a[k] = -a[k];
-
-  if (have_notes) std::printf("\n%s\n", notes.c_str());
+  if (o.have_notes) std::printf("\n%s\n", o.notes.c_str());
   for (int i = 0; i < table.count; ++i) {
     std::printf("%s  %g  ", table.names[i].c_str(), *table.values[i]);
     if (i % 3 == 2) std::printf("\n");
   }
   std::printf("\n");
 
-  if (have_out && !outfile.empty()) {
+  if (o.have_out && !o.outfile.empty()) {
     char* names[2 * 9 + 3];
     for (int i = 0; i < table.count; ++i) names[i] = table.names[i].data();
-    spikeparmoutput(table.values, nullptr, names, table.count, outfile.c_str(), filemode.c_str(),
-                    have_notes ? notes.c_str() : nullptr);
+    spikeparmoutput(table.values, nullptr, names, table.count, o.outfile.c_str(), o.filemode.c_str(),
+                    o.have_notes ? o.notes.c_str() : nullptr);
   }
 
   if (nterms >= 2)

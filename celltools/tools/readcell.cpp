@@ -301,6 +301,199 @@ void traverse_cell(Element* node, int& compartments, int& channels, int& shells,
 
 // ---- control lines ------------------------------------------------------------------------
 
+namespace {
+
+// *add_spines dendrite-diameter (um) density spine-surface (um^2)
+void AddSpines(const std::vector<std::string>& w, int& flags) {
+  float a, b, c;
+  if (ScanFloats(w, 1, {&a, &b, &c}) < 3) {
+    std::printf("** Warning - *add_spines: wrong number of arguments.\n");
+    return;
+  }
+  flags |= CELL_SPINES;
+  state.SPINE_FREQ = -1.0f;
+  state.RDENDR_DIAM = a * 1e-6f;
+  state.SPINE_DENS = b * 1e6f;
+  state.SPINE_SURF = c * 1e-12f;
+}
+
+// *rand_spines and *mrand_spines (with a least dendrite diameter first)
+void RandomSpines(const std::string& kw, const std::vector<std::string>& w, int& flags) {
+  const bool m = kw == "*mrand_spines";
+  int got = m ? ScanFloats(w, 1, {&state.RDENDR_MIN, &state.RDENDR_DIAM, &state.SPINE_DENS, &state.SPINE_SURF,
+                                  &state.AV_LENGTH, &state.SPINE_FREQ})
+              : ScanFloats(w, 1, {&state.RDENDR_DIAM, &state.SPINE_DENS, &state.SPINE_SURF, &state.AV_LENGTH,
+                                  &state.SPINE_FREQ});
+  const int numbers = m ? 6 : 5;
+  if (got == numbers && w.size() > static_cast<size_t>(numbers + 1)) {
+    state.spine_proto = w[numbers + 1];
+    ++got;
+  }
+  if (got < numbers + 1) std::printf("** Warning - %s: wrong number of arguments.\n", kw.c_str());
+  flags |= CELL_SPINES;
+  if (m)
+    state.RDENDR_MIN *= 1e-6f;
+  else
+    state.RDENDR_MIN = 0.0f;
+  RandomSpineConversion();
+}
+
+// *fixed_spines and *mfixed_spines (with a least dendrite diameter first)
+void FixedSpines(const std::string& kw, const std::vector<std::string>& w, int& flags) {
+  const bool m = kw == "*mfixed_spines";
+  size_t at = 1;
+  int got = 0;
+  bool ok = true;
+  if (m) ok = ScanFloats(w, at++, {&state.FDENDR_MIN}) == 1, got += ok;
+  if (ok) ok = ScanFloats(w, at++, {&state.FDENDR_DIAM}) == 1, got += ok;
+  if (ok) ok = at < w.size() && ScanInt(w[at++], &state.SPINE_NUM), got += ok;
+  if (ok) ok = ScanFloats(w, at++, {&state.SPINE_SURF}) == 1, got += ok;
+  if (ok) ok = ScanFloats(w, at++, {&state.SPINE_SKIP}) == 1, got += ok;
+  if (ok) ok = at < w.size(), got += ok;
+  if (ok) state.fspine_proto = w[at];
+  if (!ok) std::printf("** Warning - %s: wrong number of arguments.\n", kw.c_str());
+  flags |= CELL_SPINES;
+  if (m)
+    state.FDENDR_MIN *= 1e-6f;
+  else
+    state.FDENDR_MIN = 0.0f;
+  FixedSpineConversion();
+}
+
+// *rand_branches max-diameter frequency orders postfix, then per order the
+// compartment count and the length and diameter limits (um)
+void RandomBranches(const std::vector<std::string>& w, int& flags) {
+  size_t at = 1;
+  int items = 1;
+  std::string postfix;
+  bool ok = ScanFloats(w, at, {&state.MAX_DIA, &state.RAND_FREQ}) == 2;
+  if (ok) items += 2, at += 2;
+  if (ok) ok = at < w.size() && ScanInt(w[at], &state.NUM_ORDERS), items += ok, ++at;
+  if (ok) ok = at < w.size(), items += ok, postfix = ok ? w[at] : "", ++at;
+  for (int o = 0; ok && o < state.NUM_ORDERS && o < MAX_BRANCH_ORDERS; ++o) {
+    if (!(at < w.size() && ScanInt(w[at], &state.NUM_COMPS[o]))) break;
+    ++items, ++at;
+    int got = ScanFloats(w, at, {&state.MIN_L[o], &state.MAX_L[o], &state.MIN_D[o], &state.MAX_D[o]});
+    items += got, at += got;
+    if (got < 4) break;
+  }
+  if (!(items > 4 && state.NUM_ORDERS >= 0 && state.NUM_ORDERS <= MAX_BRANCH_ORDERS &&
+        items == 5 + 5 * state.NUM_ORDERS && items == static_cast<int>(w.size()))) {
+    std::printf("** Warning - *rand_branches: wrong number of arguments.\n");
+    return;
+  }
+  flags |= CELL_RAND_BRANCHES;
+  state.MAX_DIA *= 1e-6f;
+  if (postfix.size() > kMaxPostfix) postfix.resize(kMaxPostfix);
+  state.rand_postfix = postfix + "[";
+  for (int o = 0; o < state.NUM_ORDERS; ++o) {
+    state.MIN_L[o] *= 1e-6f, state.MAX_L[o] *= 1e-6f;
+    state.MIN_D[o] *= 1e-6f, state.MAX_D[o] *= 1e-6f;
+  }
+}
+
+// *lambda_warn min max (electrotonic lengths)
+void LambdaWarn(const std::vector<std::string>& w, int& flags) {
+  float lo = 0, hi = 0;
+  ScanFloat(w[1], &lo);
+  ScanFloat(w[2], &hi);
+  state.LAMBDA_MIN = lo, state.LAMBDA_MAX = hi;
+  flags |= CELL_LAMBDA_WARN;
+  if (lo <= 0.0f || hi <= 0.0f) {
+    std::printf("** Warning - *lambda_warn argument negative or zero - using defaults **\n");
+    state.LAMBDA_MIN = 0.01f, state.LAMBDA_MAX = 0.2f;
+  } else if (hi < lo) {
+    std::printf("** Warning - *lambda_warn min > max - using defaults **\n");
+    state.LAMBDA_MIN = 0.01f, state.LAMBDA_MAX = 0.2f;
+  } else if (lo > 0.2f || hi > 1.0f) {
+    std::printf("** Warning - *lambda_warn min > 0.20 or max > 1.0 **\n");
+  }
+}
+
+// *memb_factor factor
+void MembFactor(const std::vector<std::string>& w, int& flags) {
+  float f = 0;
+  ScanFloat(w[1], &f);
+  state.MEMB_FACTOR = f;
+  flags |= CELL_MEMB_FACTOR;
+  if (f > 10.0f || f < 1e-10f) std::printf("Warning: memb_factor = '%f'; probably out of range\n", f);
+}
+
+// The one-word switches of the reading mode; false when kw is none of them.
+bool ModeSwitch(const std::string& kw, int& flags) {
+  struct Switch {
+    const char* word;
+    size_t compare;  // characters compared; 0: the whole word
+    int bit;
+    bool set;
+  };
+  static const Switch switches[] = {
+      {"*relative", 0, CELL_RELATIVE, true},
+      {"*absolute", 0, CELL_RELATIVE, false},
+      {"*polar", 0, CELL_POLAR, true},
+      {"*cartesian", 0, CELL_POLAR, false},
+      {"*lambda_warn", 0, CELL_LAMBDA_WARN, true},
+      {"*lambda_unwarn", 0, CELL_LAMBDA_WARN, false},
+      {"*syn_dens", 0, CELL_SYN_DENS, true},
+      {"*syn_cond", 0, CELL_SYN_DENS, false},
+      {"*spher", 6, CELL_SPHERICAL, true},
+      {"*cylind", 7, CELL_SPHERICAL, false},
+      {"*distribute_spines", 17, CELL_DISTRIBUTE_SPINES, true},
+      {"*double_endpoint", 0, CELL_DOUBLE_ENDPOINT, true},
+      {"*double_endpoint_off", 0, CELL_DOUBLE_ENDPOINT, false},
+  };
+  for (const Switch& s : switches) {
+    bool match = s.compare ? kw.compare(0, s.compare, s.word, s.compare) == 0 : kw == s.word;
+    if (!match) continue;
+    if (s.set)
+      flags |= s.bit;
+    else
+      flags &= ~s.bit;
+    if (s.bit == CELL_SPHERICAL) state.sphere_proto.clear();
+    return true;
+  }
+  if (kw == "*symmetric") {
+    if (state.comptname == "/library/compartment") state.comptname = "/library/symcompartment";
+    flags |= CELL_SYMMETRIC;
+    return true;
+  }
+  if (kw == "*asymmetric") {
+    if (state.comptname == "/library/symcompartment") state.comptname = "/library/compartment";
+    flags &= ~CELL_SYMMETRIC;
+    return true;
+  }
+  return false;
+}
+
+// *compt prototype: the compartment the next data lines copy; its type sets
+// the symmetric mode and a zero length the spherical one.
+void CompartmentPrototype(const std::vector<std::string>& w, int& flags) {
+  state.comptname = w[1];
+  Element* proto = GetElement(w[1].c_str());
+  if (!proto) {
+    std::fprintf(stderr, "could not find prototype compartment '%s'\n", w[1].c_str());
+    return;
+  }
+  const char* b = BaseName(proto);
+  if (!std::strcmp(b, "compartment")) {
+    flags &= ~CELL_SYMMETRIC;
+  } else if (!std::strcmp(b, "symcompartment")) {
+    flags |= CELL_SYMMETRIC;
+  } else {
+    std::fprintf(stderr, "'%s' is not a (sym)compartment\n", w[1].c_str());
+    return;
+  }
+  if (static_cast<compartment_type*>(proto)->len == 0.0f) {
+    flags |= CELL_SPHERICAL;
+    state.sphere_proto = w[1];
+  } else {
+    flags &= ~CELL_SPHERICAL;
+    state.sphere_proto.clear();
+  }
+}
+
+}  // namespace
+
 void read_script(const std::string& line, int /*lineno*/, int& flags) {
   const std::vector<std::string> w = Words(line);
   if (w.empty()) return;
@@ -310,87 +503,19 @@ void read_script(const std::string& line, int /*lineno*/, int& flags) {
   (void)(n == 3 && ScanFloat(w[2], &third));
 
   if (kw == "*add_spines") {
-    float a, b, c;
-    if (ScanFloats(w, 1, {&a, &b, &c}) < 3) {
-      std::printf("** Warning - *add_spines: wrong number of arguments.\n");
-      return;
-    }
-    flags |= CELL_SPINES;
-    state.SPINE_FREQ = -1.0f;
-    state.RDENDR_DIAM = a * 1e-6f;
-    state.SPINE_DENS = b * 1e6f;
-    state.SPINE_SURF = c * 1e-12f;
+    AddSpines(w, flags);
     return;
   }
   if (kw == "*rand_spines" || kw == "*mrand_spines") {
-    const bool m = kw == "*mrand_spines";
-    int got = m ? ScanFloats(w, 1, {&state.RDENDR_MIN, &state.RDENDR_DIAM, &state.SPINE_DENS, &state.SPINE_SURF,
-                                    &state.AV_LENGTH, &state.SPINE_FREQ})
-                : ScanFloats(w, 1, {&state.RDENDR_DIAM, &state.SPINE_DENS, &state.SPINE_SURF, &state.AV_LENGTH,
-                                    &state.SPINE_FREQ});
-    const int numbers = m ? 6 : 5;
-    if (got == numbers && w.size() > static_cast<size_t>(numbers + 1)) {
-      state.spine_proto = w[numbers + 1];
-      ++got;
-    }
-    if (got < numbers + 1) std::printf("** Warning - %s: wrong number of arguments.\n", kw.c_str());
-    flags |= CELL_SPINES;
-    if (m)
-      state.RDENDR_MIN *= 1e-6f;
-    else
-      state.RDENDR_MIN = 0.0f;
-    RandomSpineConversion();
+    RandomSpines(kw, w, flags);
     return;
   }
   if (kw == "*fixed_spines" || kw == "*mfixed_spines") {
-    const bool m = kw == "*mfixed_spines";
-    size_t at = 1;
-    int got = 0;
-    bool ok = true;
-    if (m) ok = ScanFloats(w, at++, {&state.FDENDR_MIN}) == 1, got += ok;
-    if (ok) ok = ScanFloats(w, at++, {&state.FDENDR_DIAM}) == 1, got += ok;
-    if (ok) ok = at < w.size() && ScanInt(w[at++], &state.SPINE_NUM), got += ok;
-    if (ok) ok = ScanFloats(w, at++, {&state.SPINE_SURF}) == 1, got += ok;
-    if (ok) ok = ScanFloats(w, at++, {&state.SPINE_SKIP}) == 1, got += ok;
-    if (ok) ok = at < w.size(), got += ok;
-    if (ok) state.fspine_proto = w[at];
-    if (!ok) std::printf("** Warning - %s: wrong number of arguments.\n", kw.c_str());
-    flags |= CELL_SPINES;
-    if (m)
-      state.FDENDR_MIN *= 1e-6f;
-    else
-      state.FDENDR_MIN = 0.0f;
-    FixedSpineConversion();
+    FixedSpines(kw, w, flags);
     return;
   }
   if (kw == "*rand_branches") {
-    size_t at = 1;
-    int items = 1;
-    std::string postfix;
-    bool ok = ScanFloats(w, at, {&state.MAX_DIA, &state.RAND_FREQ}) == 2;
-    if (ok) items += 2, at += 2;
-    if (ok) ok = at < w.size() && ScanInt(w[at], &state.NUM_ORDERS), items += ok, ++at;
-    if (ok) ok = at < w.size(), items += ok, postfix = ok ? w[at] : "", ++at;
-    for (int o = 0; ok && o < state.NUM_ORDERS && o < MAX_BRANCH_ORDERS; ++o) {
-      if (!(at < w.size() && ScanInt(w[at], &state.NUM_COMPS[o]))) break;
-      ++items, ++at;
-      int got = ScanFloats(w, at, {&state.MIN_L[o], &state.MAX_L[o], &state.MIN_D[o], &state.MAX_D[o]});
-      items += got, at += got;
-      if (got < 4) break;
-    }
-    if (!(items > 4 && state.NUM_ORDERS >= 0 && state.NUM_ORDERS <= MAX_BRANCH_ORDERS &&
-          items == 5 + 5 * state.NUM_ORDERS && items == static_cast<int>(w.size()))) {
-      std::printf("** Warning - *rand_branches: wrong number of arguments.\n");
-      return;
-    }
-    flags |= CELL_RAND_BRANCHES;
-    state.MAX_DIA *= 1e-6f;
-    if (postfix.size() > kMaxPostfix) postfix.resize(kMaxPostfix);
-    state.rand_postfix = postfix + "[";
-    for (int o = 0; o < state.NUM_ORDERS; ++o) {
-      state.MIN_L[o] *= 1e-6f, state.MAX_L[o] *= 1e-6f;
-      state.MIN_D[o] *= 1e-6f, state.MAX_D[o] *= 1e-6f;
-    }
+    RandomBranches(w, flags);
     return;
   }
   if (kw == "*origin") {
@@ -401,20 +526,7 @@ void read_script(const std::string& line, int /*lineno*/, int& flags) {
     return;
   }
   if (kw == "*lambda_warn" && n == 3) {
-    float lo = 0, hi = 0;
-    ScanFloat(w[1], &lo);
-    ScanFloat(w[2], &hi);
-    state.LAMBDA_MIN = lo, state.LAMBDA_MAX = hi;
-    flags |= CELL_LAMBDA_WARN;
-    if (lo <= 0.0f || hi <= 0.0f) {
-      std::printf("** Warning - *lambda_warn argument negative or zero - using defaults **\n");
-      state.LAMBDA_MIN = 0.01f, state.LAMBDA_MAX = 0.2f;
-    } else if (hi < lo) {
-      std::printf("** Warning - *lambda_warn min > max - using defaults **\n");
-      state.LAMBDA_MIN = 0.01f, state.LAMBDA_MAX = 0.2f;
-    } else if (lo > 0.2f || hi > 1.0f) {
-      std::printf("** Warning - *lambda_warn min > 0.20 or max > 1.0 **\n");
-    }
+    LambdaWarn(w, flags);
     return;
   }
   if (kw == "*set_global" && n == 3) {
@@ -426,11 +538,7 @@ void read_script(const std::string& line, int /*lineno*/, int& flags) {
     return;
   }
   if (kw == "*memb_factor" && n == 2) {
-    float f = 0;
-    ScanFloat(w[1], &f);
-    state.MEMB_FACTOR = f;
-    flags |= CELL_MEMB_FACTOR;
-    if (f > 10.0f || f < 1e-10f) std::printf("Warning: memb_factor = '%f'; probably out of range\n", f);
+    MembFactor(w, flags);
     return;
   }
   if (kw == "*start_cell") {
@@ -452,72 +560,9 @@ void read_script(const std::string& line, int /*lineno*/, int& flags) {
     std::printf("Warning: *hsolve option is obsolote.\n");
     return;
   }
-  if (n == 1) {
-    struct Switch {
-      const char* word;
-      size_t compare;  // characters compared; 0: the whole word
-      int bit;
-      bool set;
-    };
-    static const Switch switches[] = {
-        {"*relative", 0, CELL_RELATIVE, true},
-        {"*absolute", 0, CELL_RELATIVE, false},
-        {"*polar", 0, CELL_POLAR, true},
-        {"*cartesian", 0, CELL_POLAR, false},
-        {"*lambda_warn", 0, CELL_LAMBDA_WARN, true},
-        {"*lambda_unwarn", 0, CELL_LAMBDA_WARN, false},
-        {"*syn_dens", 0, CELL_SYN_DENS, true},
-        {"*syn_cond", 0, CELL_SYN_DENS, false},
-        {"*spher", 6, CELL_SPHERICAL, true},
-        {"*cylind", 7, CELL_SPHERICAL, false},
-        {"*distribute_spines", 17, CELL_DISTRIBUTE_SPINES, true},
-        {"*double_endpoint", 0, CELL_DOUBLE_ENDPOINT, true},
-        {"*double_endpoint_off", 0, CELL_DOUBLE_ENDPOINT, false},
-    };
-    for (const Switch& s : switches) {
-      bool match = s.compare ? kw.compare(0, s.compare, s.word, s.compare) == 0 : kw == s.word;
-      if (!match) continue;
-      if (s.set)
-        flags |= s.bit;
-      else
-        flags &= ~s.bit;
-      if (s.bit == CELL_SPHERICAL) state.sphere_proto.clear();
-      return;
-    }
-    if (kw == "*symmetric") {
-      if (state.comptname == "/library/compartment") state.comptname = "/library/symcompartment";
-      flags |= CELL_SYMMETRIC;
-      return;
-    }
-    if (kw == "*asymmetric") {
-      if (state.comptname == "/library/symcompartment") state.comptname = "/library/compartment";
-      flags &= ~CELL_SYMMETRIC;
-      return;
-    }
-  }
+  if (n == 1 && ModeSwitch(kw, flags)) return;
   if (kw == "*compt" && n == 2) {
-    state.comptname = w[1];
-    Element* proto = GetElement(w[1].c_str());
-    if (!proto) {
-      std::fprintf(stderr, "could not find prototype compartment '%s'\n", w[1].c_str());
-      return;
-    }
-    const char* b = BaseName(proto);
-    if (!std::strcmp(b, "compartment")) {
-      flags &= ~CELL_SYMMETRIC;
-    } else if (!std::strcmp(b, "symcompartment")) {
-      flags |= CELL_SYMMETRIC;
-    } else {
-      std::fprintf(stderr, "'%s' is not a (sym)compartment\n", w[1].c_str());
-      return;
-    }
-    if (static_cast<compartment_type*>(proto)->len == 0.0f) {
-      flags |= CELL_SPHERICAL;
-      state.sphere_proto = w[1];
-    } else {
-      flags &= ~CELL_SPHERICAL;
-      state.sphere_proto.clear();
-    }
+    CompartmentPrototype(w, flags);
     return;
   }
   if (n == 3) std::printf("Error: During readcell: undefined script command '%s'\n", line.c_str());
@@ -616,10 +661,11 @@ int read_data(const std::string& line, int lineno, int flags) {
 
 // ---- the command --------------------------------------------------------------------------
 
-void do_read_cell(int argc, char** argv) {
-  state.NSplit = state.MaxSplit = 1;
-  state.MLambda = 1e30f;
-  int flags = CELL_SYN_DENS;
+namespace {
+
+// The command's options into the reading state and *flags; false after the
+// report or the usage.
+bool ReadCellOptions(int argc, char** argv, int* flags) {
   initopt(argc, argv,
           "file-name cell-name -hsolve -prand SDlen SDdia -rand SDlen SDdia -split Number -lambdasplit maxl");
   int status;
@@ -627,42 +673,39 @@ void do_read_cell(int argc, char** argv) {
     if (!std::strcmp(Q_optopt, "-prand")) {
       const float a = Atof(optargv[1]), b = Atof(optargv[2]);
       state.Vlen = a * a, state.Vdia = b * b;
-      flags |= CELL_PRAND;
+      *flags |= CELL_PRAND;
     } else if (!std::strcmp(Q_optopt, "-rand")) {
       const float a = Atof(optargv[1]) * 1e-6f, b = Atof(optargv[2]) * 1e-6f;
       state.Vlen = a * a, state.Vdia = b * b;
-      flags |= CELL_RAND;
+      *flags |= CELL_RAND;
     } else if (!std::strcmp(Q_optopt, "-hsolve")) {
-      flags |= CELL_HSOLVE;
+      *flags |= CELL_HSOLVE;
     } else if (!std::strcmp(Q_optopt, "-split")) {
       const long t = std::strtol(optargv[1], nullptr, 10);
       if (t < 1 || t > 99) {
         ReportError(" during readcell: -split Number should be between 1 and 99\n");
-        return;
+        return false;
       }
       state.NSplit = state.MaxSplit = static_cast<int>(t);
     } else if (!std::strcmp(Q_optopt, "-lambdasplit")) {
       const float m = Atof(optargv[1]);
       if (!(m > 0.0f && m <= 0.5f)) {
         ReportError(" during readcell: -lambdasplit maxl should be between 0.0 and 0.5\n");
-        return;
+        return false;
       }
       state.MLambda = m;
     }
   }
   if (status < 0) {
     printoptusage(argc, argv);
-    return;
+    return false;
   }
-  const std::string file = optargv[1];
-  const std::string cell = optargv[2];
+  return true;
+}
 
-  FILE* fp = std::fopen(file.c_str(), "r");
-  if (!fp) {
-    std::fprintf(stderr, "can't open file '%s'\n", file.c_str());
-    return;
-  }
-
+// The reading state a file starts from: the origin, the passive constants
+// of the script's globals, the default prototype and no spines.
+void ResetReadingState() {
   state.X0 = state.Y0 = state.Z0 = 0.0f;
   LoadGlobal("CM", &state.CM);
   LoadGlobal("RM", &state.RM);
@@ -684,19 +727,11 @@ void do_read_cell(int argc, char** argv) {
   state.SPINE_NUM = 0;
   state.lbracket = "[";
   state.rbracket = "]";
+}
 
-  if (IsSilent() < 2) std::fprintf(stderr, "reading '%s'.... \n", file.c_str());
-  ForgetCellIndex();
-
-  state.cellname = cell;
-  Element* saved = WorkingElement();
-  const std::string saved_path = Pathname(saved);
-  const std::string cell_path = AbsolutePath(cell);
-  if (StartCell(cell, flags, false) != 0) {
-    std::fclose(fp);
-    return;
-  }
-
+// The lines of the file, continuations joined: control lines (*...), data
+// lines, and the comments and *ifequal ... *endif stretches passed over.
+void ReadCellLines(FILE* fp, int& flags) {
   std::string piece, line;
   int lineno = 0;
   bool skipping = false;
@@ -749,25 +784,67 @@ void do_read_cell(int argc, char** argv) {
     else if (EndsWithCommentClose(line))
       skipping = false;
   }
+}
+
+// -hsolve: the solver element at the cell's path takes the cell's compartments.
+void SetUpCellSolver(const std::string& cell_path, const std::string& cell, int flags) {
+  if (!(flags & CELL_HSOLVE)) return;
+  Element* solver = GetElement(cell_path.c_str());
+  if (!solver) {
+    ReportError(" could not create hsolve '%s'\n", cell.c_str());
+  } else if (flags & CELL_SYMMETRIC) {
+    SetElement(solver, "path", "./##[][TYPE=symcompartment]");
+    SetElement(solver, "symflag", "1");
+  } else {
+    SetElement(solver, "path", "./##[][TYPE=compartment]");
+  }
+}
+
+// The working element from before the reading, or the same path, or the root.
+void RestoreWorkingElement(Element* saved, const std::string& saved_path) {
+  if (saved && !(saved->flags & ELEMENT_DELETED) && GetElement(saved_path.c_str()) == saved)
+    SetWorkingElement(saved);
+  else if (Element* again = GetElement(saved_path.c_str()))
+    SetWorkingElement(again);
+  else
+    SetWorkingElement(RootElement());
+}
+
+}  // namespace
+
+void do_read_cell(int argc, char** argv) {
+  state.NSplit = state.MaxSplit = 1;
+  state.MLambda = 1e30f;
+  int flags = CELL_SYN_DENS;
+  if (!ReadCellOptions(argc, argv, &flags)) return;
+  const std::string file = optargv[1];
+  const std::string cell = optargv[2];
+
+  FILE* fp = std::fopen(file.c_str(), "r");
+  if (!fp) {
+    std::fprintf(stderr, "can't open file '%s'\n", file.c_str());
+    return;
+  }
+  ResetReadingState();
+  if (IsSilent() < 2) std::fprintf(stderr, "reading '%s'.... \n", file.c_str());
+  ForgetCellIndex();
+
+  state.cellname = cell;
+  Element* saved = WorkingElement();
+  const std::string saved_path = Pathname(saved);
+  const std::string cell_path = AbsolutePath(cell);
+  if (StartCell(cell, flags, false) != 0) {
+    std::fclose(fp);
+    return;
+  }
+  ReadCellLines(fp, flags);
 
   int compartments = 0, channels = 0, shells = 0, others = 0;
   if (Element* here = WorkingElement())
     traverse_cell(here, compartments, channels, shells, others);
   else
     std::printf("No current element for traverse cell\n");
-
-  if (flags & CELL_HSOLVE) {
-    Element* solver = GetElement(cell_path.c_str());
-    if (!solver) {
-      ReportError(" could not create hsolve '%s'\n", cell.c_str());
-    } else if (flags & CELL_SYMMETRIC) {
-      SetElement(solver, "path", "./##[][TYPE=symcompartment]");
-      SetElement(solver, "symflag", "1");
-    } else {
-      SetElement(solver, "path", "./##[][TYPE=compartment]");
-    }
-  }
-
+  SetUpCellSolver(cell_path, cell, flags);
   if (IsSilent() < 2) {
     std::printf((flags & CELL_SYMMETRIC) ? "%s read: %d symcompartments" : "%s read: %d compartments", file.c_str(),
                 compartments);
@@ -777,11 +854,5 @@ void do_read_cell(int argc, char** argv) {
   }
   std::fclose(fp);
   ForgetCellIndex();
-
-  if (saved && !(saved->flags & ELEMENT_DELETED) && GetElement(saved_path.c_str()) == saved)
-    SetWorkingElement(saved);
-  else if (Element* again = GetElement(saved_path.c_str()))
-    SetWorkingElement(again);
-  else
-    SetWorkingElement(RootElement());
+  RestoreWorkingElement(saved, saved_path);
 }

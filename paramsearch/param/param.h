@@ -12,7 +12,9 @@
 
 #include "kernel/kernel.h"
 #include "paramsearch/param/param_struct.h"
+#include "shell/builtins.h"
 #include "shell/errors.h"
+#include "sys/getopt.h"
 
 // Actions registered by the library.
 enum : int {
@@ -171,6 +173,29 @@ int ParamInvalidAction(const char* table, const Action* action);
 // A command of plain words only (usage names them): false after the usage
 // message otherwise; the words are then in optargv.
 bool ParamPlainWords(int argc, char** argv, const char* usage);
+// The words of an initparam command (path param type range center ...):
+// its table and the values, checked as CheckInitParam does; false after the
+// message.
+template <class T>
+struct InitParamWords {
+  T* t = nullptr;
+  long param = 0;
+  short type = 0;
+  double range = 0.0, center = 0.0;
+};
+template <class T>
+bool ReadInitParam(const char* cmd, const char* object, const char* element_word, int argc, char** argv,
+                   const char* usage, InitParamWords<T>* w, bool strict = false) {
+  if (!ParamPlainWords(argc, argv, usage)) return false;
+  w->t = FindParamTable<T>(cmd, object, element_word, optargv[1]);
+  if (!w->t) return false;
+  w->param = std::strtol(optargv[2], nullptr, 10);
+  w->type = static_cast<short>(std::strtol(optargv[3], nullptr, 10));
+  w->range = Atod(optargv[4]);
+  w->center = Atod(optargv[5]);
+  return CheckInitParam(cmd, w->param, w->t->num_params, w->type, w->range, strict);
+}
+
 // "Creating parameter table with n parameters." unless silent.
 void ParamAnnounce(long n);
 void paramFree(void* block);
@@ -224,6 +249,24 @@ class StateWriter {
   void raw(const void* data, size_t size, size_t count) {
     if (paramFwrite(data, size, count, f_) != count) ok_ = false;
   }
+  // The words a table's state-file layout is written in, the same as the
+  // reader's, so that one routine of the table lists its fields for SAVE
+  // and RESTORE; each is true (a failure shows at close).
+  template <class T>
+  bool field(const T& v) {
+    put(v);
+    return true;
+  }
+  template <class T>
+  bool items(const T* data, long n) {
+    array(data, n);
+    return true;
+  }
+  bool labels(char* const* labels, int n, size_t bytes);
+  bool bytes(const void* data, size_t count) {
+    raw(data, 1, count);
+    return true;
+  }
   // Flushes and closes; false when any write failed.
   bool close();
   bool ok() const { return ok_ && !std::ferror(f_); }
@@ -249,6 +292,17 @@ class StateReader {
     return raw(data, sizeof(T) * static_cast<size_t>(n));
   }
   bool raw(void* out, size_t bytes);
+  // The writer's words (see there); false once the file ends early.
+  template <class T>
+  bool field(T& v) {
+    return get(&v);
+  }
+  template <class T>
+  bool items(T* data, long n) {
+    return array(data, n);
+  }
+  bool labels(char** labels, int n, size_t bytes);
+  bool bytes(void* data, size_t count) { return raw(data, count); }
 
  private:
   std::vector<unsigned char> data_;

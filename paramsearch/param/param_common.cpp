@@ -290,6 +290,13 @@ void PutLabels(StateWriter* w, char* const* labels, int n, size_t bytes) {
   for (int i = 0; i < n; ++i) w->raw(labels[i], 1, bytes);
 }
 
+bool StateWriter::labels(char* const* labels, int n, size_t bytes) {
+  PutLabels(this, labels, n, bytes);
+  return true;
+}
+
+bool StateReader::labels(char** labels, int n, size_t bytes) { return GetLabels(this, labels, n, bytes); }
+
 bool GetLabels(StateReader* in, char** labels, int n, size_t bytes) {
   for (int i = 0; i < n; ++i) {
     if (!in->raw(labels[i], bytes)) return false;

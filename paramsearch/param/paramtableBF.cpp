@@ -124,30 +124,28 @@ void Check(BF* t) {
   CheckParamRanges(kTable, t->type, t->range, t->num_params);
 }
 
+// The state file: a head of counts, then the arrays and matches, in this
+// order for SAVE and RESTORE alike.
+template <class IO>
+bool StateHead(IO& io, BF* t) {
+  return io.field(t->iteration_number) && io.field(t->num_params) && io.field(t->num_params_to_search);
+}
+template <class IO>
+bool StateBody(IO& io, BF* t, int n) {
+  return io.items(t->search, n) && io.items(t->type, n) && io.items(t->range, n) && io.items(t->min, n) &&
+         io.items(t->max, n) && io.labels(t->label, n, PARAM_LABEL_SIZE - 1) && io.items(t->current, n) &&
+         io.field(t->current_match) && io.items(t->best, n) && io.field(t->best_match) && io.items(t->orig, n) &&
+         io.items(t->search_divisions, n) && io.items(t->search_rangemod, n) && io.items(t->search_count, n) &&
+         io.items(t->search_range, n);
+}
+
 int ParamtableBF_SAVE(BF* t, const char* file) {
   if (!Allocated(t, "SAVE")) return 0;
   FILE* f = ParamOpenSave(kTable, file);
   if (!f) return 0;
-  int n = t->num_params;
   StateWriter w(f);
-  w.put(t->iteration_number);
-  w.put(t->num_params);
-  w.put(t->num_params_to_search);
-  w.array(t->search, n);
-  w.array(t->type, n);
-  w.array(t->range, n);
-  w.array(t->min, n);
-  w.array(t->max, n);
-  PutLabels(&w, t->label, n, PARAM_LABEL_SIZE - 1);
-  w.array(t->current, n);
-  w.put(t->current_match);
-  w.array(t->best, n);
-  w.put(t->best_match);
-  w.array(t->orig, n);
-  w.array(t->search_divisions, n);
-  w.array(t->search_rangemod, n);
-  w.array(t->search_count, n);
-  w.array(t->search_range, n);
+  StateHead(w, t);
+  StateBody(w, t, t->num_params);
   return ParamFinishSave(kTable, &w);
 }
 
@@ -157,19 +155,13 @@ int ParamtableBF_RESTORE(BF* t, const char* file) {
   if (loaded < 0) return 0;
   BF s = *t;
   NullArrays(&s);
-  if (!loaded || !in.get(&s.iteration_number) || !in.get(&s.num_params) || !in.get(&s.num_params_to_search))
-    return ParamUnreadableState(kTable, file);
+  if (!loaded || !StateHead(in, &s)) return ParamUnreadableState(kTable, file);
   int n = s.num_params;
   if (!CountOK(n)) return 0;
   if (28 + 156ull * static_cast<unsigned long long>(n) != in.size()) return ParamStateSizeWrong(kTable, file, n);
   ParamAnnounce(n);
   if (!Allocate(&s, n)) return 0;
-  bool ok = in.array(s.search, n) && in.array(s.type, n) && in.array(s.range, n) && in.array(s.min, n) &&
-            in.array(s.max, n) && GetLabels(&in, s.label, n, PARAM_LABEL_SIZE - 1);
-  ok = ok && in.array(s.current, n) && in.get(&s.current_match) && in.array(s.best, n) && in.get(&s.best_match) &&
-       in.array(s.orig, n) && in.array(s.search_divisions, n) && in.array(s.search_rangemod, n) &&
-       in.array(s.search_count, n) && in.array(s.search_range, n);
-  if (!ok) {
+  if (!StateBody(in, &s, n)) {
     Release(&s);
     return ParamUnreadableState(kTable, file);
   }
@@ -282,15 +274,11 @@ int ParamtableBF(Element* element, Action* action) {
 }
 
 int do_initparamBF(int argc, char** argv) {
-  if (!ParamPlainWords(argc, argv, "path param type range center label")) return 0;
-  BF* t = FindParamTable<BF>("initparamBF", "paramtableBF", "element", optargv[1]);
-  if (!t) return 0;
-  long param = std::strtol(optargv[2], nullptr, 10);
-  short type = static_cast<short>(std::strtol(optargv[3], nullptr, 10));
-  double range = Atod(optargv[4]), center = Atod(optargv[5]);
-  if (!CheckInitParam("initparamBF", param, t->num_params, type, range)) return 0;
-  StoreInitParam(t, param, type, range, center, optargv[6]);
-  t->orig[param] = center;
+  InitParamWords<BF> w;
+  if (!ReadInitParam("initparamBF", "paramtableBF", "element", argc, argv, "path param type range center label", &w))
+    return 0;
+  StoreInitParam(w.t, w.param, w.type, w.range, w.center, optargv[6]);
+  w.t->orig[w.param] = w.center;
   return 1;
 }
 

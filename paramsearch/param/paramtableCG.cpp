@@ -123,51 +123,39 @@ constexpr unsigned long long kFixedBytes = 1200;
 constexpr unsigned long long kBytesPerParam = 228;
 constexpr int kSavedLabel = 80;  // bytes of each label in the state file
 
+// The state file: a head of counts, the element's fields and arrays, then
+// the values the search stages carry; head and fields in this order for
+// SAVE and RESTORE alike.
+template <class IO>
+bool StateHead(IO& io, CG* t) {
+  return io.field(t->iteration_number) && io.field(t->linemin_number) && io.field(t->num_params);
+}
+template <class IO>
+bool StateBody(IO& io, CG* t, int n) {
+  bool ok = io.field(t->state) && io.field(t->deriv_method) && io.field(t->orig_param) && io.field(t->h) &&
+            io.field(t->h_init) && io.field(t->deriv_count) && io.field(t->deriv_state) &&
+            io.field(t->deriv_index) && io.items(t->deriv_h_init, n) && io.items(t->deriv_h_decrease, n) &&
+            io.items(t->deriv_h_min, n);
+  for (int r = 0; ok && r < kTableau; ++r) ok = io.items(t->deriv_matrix[r], kTableau);
+  ok = ok && io.items(t->deriv, n) && io.items(t->g, n) && io.items(t->dir, n) && io.field(t->tolerance) &&
+       io.field(t->linemin_state) && io.field(t->linemin_init) && io.field(t->linemin_bracket_state) &&
+       io.items(t->linemin_bracket, 3) && io.items(t->linemin_mbracket, 3) && io.field(t->linemin_brent_state) &&
+       io.field(t->linemin_point) && io.field(t->linemin_match) && io.field(t->prev_linemin_match) &&
+       io.items(t->linemin_origin, n) && io.field(t->linemin_tolerance) && io.field(t->num_params_to_search) &&
+       io.items(t->search, n) && io.items(t->type, n);
+  for (double* a : {t->center, t->range, t->min, t->max, t->current, t->realcenter, t->realrange, t->realmin,
+                    t->realmax, t->realcurrent, t->best})
+    ok = ok && io.items(a, n);
+  return ok && io.labels(t->label, n, kSavedLabel) && io.field(t->current_match) && io.field(t->best_match) &&
+         io.field(t->new_best_match);
+}
+
 int ParamtableCG_SAVE(CG* t, const char* file) {
   FILE* f = ParamOpenSave(kTable, file);
   if (!f) return 0;
   StateWriter w(f);
-  int n = t->num_params;
-  w.put(t->iteration_number);
-  w.put(t->linemin_number);
-  w.put(t->num_params);
-  w.put(t->state);
-  w.put(t->deriv_method);
-  w.put(t->orig_param);
-  w.put(t->h);
-  w.put(t->h_init);
-  w.put(t->deriv_count);
-  w.put(t->deriv_state);
-  w.put(t->deriv_index);
-  w.array(t->deriv_h_init, n);
-  w.array(t->deriv_h_decrease, n);
-  w.array(t->deriv_h_min, n);
-  for (int r = 0; r < kTableau; ++r) w.array(t->deriv_matrix[r], kTableau);
-  w.array(t->deriv, n);
-  w.array(t->g, n);
-  w.array(t->dir, n);
-  w.put(t->tolerance);
-  w.put(t->linemin_state);
-  w.put(t->linemin_init);
-  w.put(t->linemin_bracket_state);
-  w.array(t->linemin_bracket, 3);
-  w.array(t->linemin_mbracket, 3);
-  w.put(t->linemin_brent_state);
-  w.put(t->linemin_point);
-  w.put(t->linemin_match);
-  w.put(t->prev_linemin_match);
-  w.array(t->linemin_origin, n);
-  w.put(t->linemin_tolerance);
-  w.put(t->num_params_to_search);
-  w.array(t->search, n);
-  w.array(t->type, n);
-  for (double* a : {t->center, t->range, t->min, t->max, t->current, t->realcenter, t->realrange, t->realmin,
-                    t->realmax, t->realcurrent, t->best})
-    w.array(a, n);
-  PutLabels(&w, t->label, n, kSavedLabel);
-  w.put(t->current_match);
-  w.put(t->best_match);
-  w.put(t->new_best_match);
+  StateHead(w, t);
+  StateBody(w, t, t->num_params);
   do_derivative(t, 0.0, 1, &w, nullptr, nullptr, nullptr, nullptr, nullptr);
   do_bracket(t, 1, &w, nullptr, 0.0);
   do_brent(t, 1, &w, nullptr, 0.0);
@@ -180,8 +168,7 @@ int ParamtableCG_RESTORE(CG* t, const char* file) {
   if (loaded < 0) return 0;
   CG s = *t;
   NullArrays(&s);
-  bool ok = loaded > 0 && in.get(&s.iteration_number) && in.get(&s.linemin_number) && in.get(&s.num_params);
-  if (!ok) return ParamUnreadableState(kTable, file);
+  if (loaded <= 0 || !StateHead(in, &s)) return ParamUnreadableState(kTable, file);
   int n = s.num_params;
   if (n < 0) {
     // As a TABCREATE for that count would: the table is left without arrays.
@@ -197,20 +184,7 @@ int ParamtableCG_RESTORE(CG* t, const char* file) {
     return ParamStateSizeWrong(kTable, file, n);
   ParamAnnounce(n);
   if (!Allocate(&s, n)) return 0;
-  ok = in.get(&s.state) && in.get(&s.deriv_method) && in.get(&s.orig_param) && in.get(&s.h) && in.get(&s.h_init) &&
-       in.get(&s.deriv_count) && in.get(&s.deriv_state) && in.get(&s.deriv_index) && in.array(s.deriv_h_init, n) &&
-       in.array(s.deriv_h_decrease, n) && in.array(s.deriv_h_min, n);
-  for (int r = 0; ok && r < kTableau; ++r) ok = in.array(s.deriv_matrix[r], kTableau);
-  ok = ok && in.array(s.deriv, n) && in.array(s.g, n) && in.array(s.dir, n) && in.get(&s.tolerance) &&
-       in.get(&s.linemin_state) && in.get(&s.linemin_init) && in.get(&s.linemin_bracket_state) &&
-       in.array(s.linemin_bracket, 3) && in.array(s.linemin_mbracket, 3) && in.get(&s.linemin_brent_state) &&
-       in.get(&s.linemin_point) && in.get(&s.linemin_match) && in.get(&s.prev_linemin_match) &&
-       in.array(s.linemin_origin, n) && in.get(&s.linemin_tolerance) && in.get(&s.num_params_to_search) &&
-       in.array(s.search, n) && in.array(s.type, n);
-  for (double* a : {s.center, s.range, s.min, s.max, s.current, s.realcenter, s.realrange, s.realmin, s.realmax,
-                    s.realcurrent, s.best})
-    ok = ok && in.array(a, n);
-  ok = ok && GetLabels(&in, s.label, n, kSavedLabel) && in.get(&s.current_match) && in.get(&s.best_match) && in.get(&s.new_best_match);
+  bool ok = StateBody(in, &s, n);
   // The stages read their values into the entry of the record being
   // built, which moves to the element once everything has been read.
   ok = ok && do_derivative(&s, 0.0, 2, nullptr, &in, nullptr, nullptr, nullptr, nullptr) == 0 &&
@@ -403,13 +377,10 @@ int ParamtableCG(Element* element, Action* action) {
 }
 
 int do_initparamCG(int argc, char** argv) {
-  if (!ParamPlainWords(argc, argv, "path param type range center label")) return 0;
-  CG* t = FindParamTable<CG>("initparamCG", "paramtableCG", "element", optargv[1]);
-  if (!t) return 0;
-  long p = std::strtol(optargv[2], nullptr, 10);
-  short type = static_cast<short>(std::strtol(optargv[3], nullptr, 10));
-  double r = Atod(optargv[4]), c = Atod(optargv[5]);
-  if (!CheckInitParam("initparamCG", p, t->num_params, type, r)) return 0;
+  InitParamWords<CG> w;
+  if (!ReadInitParam("initparamCG", "paramtableCG", "element", argc, argv, "path param type range center label", &w))
+    return 0;
+  const auto [t, p, type, r, c] = w;
   StoreInitParam(t, p, type, r, c, optargv[6]);
   t->center[p] = c;
   if (type == 0) {

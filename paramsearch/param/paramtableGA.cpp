@@ -587,52 +587,38 @@ unsigned long long StateFileSize(unsigned long long N, unsigned long long n) {
   return 132 + 109 * n + 40 * N + 16 * N * n;
 }
 
+// The state file: a head of counts and the word width, then the arrays,
+// the population, its fitness statistics and the search's settings, in
+// this order for SAVE and RESTORE alike.
+template <class IO>
+bool StateHead(IO& io, GA* t) {
+  return io.field(t->generation) && io.field(t->num_tables) && io.field(t->num_params) &&
+         io.field(t->num_params_to_search) && io.field(t->param_size) && io.field(t->bits_per_parameter) &&
+         io.field(t->max_parameter);
+}
+template <class IO>
+bool StateBody(IO& io, GA* t, int N, int n) {
+  bool ok = io.items(t->search, n) && io.items(t->type, n) && io.items(t->center, n) && io.items(t->range, n) &&
+            io.items(t->best, n) && io.field(t->best_match) && io.labels(t->label, n, PARAM_LABEL_SIZE);
+  for (int r = 0; ok && r < N; ++r) ok = io.items(t->param[r], n);
+  for (int r = 0; ok && r < N; ++r) ok = io.items(t->temp[r], n);
+  return ok && io.items(t->fitness, N) && io.items(t->tempfitness, N) && io.items(t->fitrank, N) &&
+         io.field(t->min_fitness) && io.field(t->max_fitness) && io.field(t->avg_fitness) &&
+         io.field(t->stdev_fitness) && io.field(t->min_fitness_index) && io.field(t->max_fitness_index) &&
+         io.items(t->normfitness, N) && io.items(t->cumulfitness, N) && io.items(t->selectindex, N) &&
+         io.field(t->preserve) && io.field(t->crossover_type) && io.field(t->crossover_probability) &&
+         io.field(t->crossover_number) && io.field(t->crossover_break_param) && io.field(t->mutation_probability) &&
+         io.field(t->use_gray_code) && io.field(t->do_restart) && io.field(t->restart_after) &&
+         io.field(t->restart_count) && io.field(t->old_fitness) && io.field(t->restart_thresh);
+}
+
 int ParamtableGA_SAVE(GA* t, const char* file) {
   if (!Allocated(t, "SAVE")) return 0;
   FILE* f = ParamOpenSave(kTable, file);
   if (!f) return 0;
-  int N = t->num_tables, n = t->num_params;
   StateWriter w(f);
-  w.put(t->generation);
-  w.put(t->num_tables);
-  w.put(t->num_params);
-  w.put(t->num_params_to_search);
-  w.put(t->param_size);
-  w.put(t->bits_per_parameter);
-  w.put(t->max_parameter);
-  w.array(t->search, n);
-  w.array(t->type, n);
-  w.array(t->center, n);
-  w.array(t->range, n);
-  w.array(t->best, n);
-  w.put(t->best_match);
-  PutLabels(&w, t->label, n, PARAM_LABEL_SIZE);
-  for (int r = 0; r < N; ++r) w.array(t->param[r], n);
-  for (int r = 0; r < N; ++r) w.array(t->temp[r], n);
-  w.array(t->fitness, N);
-  w.array(t->tempfitness, N);
-  w.array(t->fitrank, N);
-  w.put(t->min_fitness);
-  w.put(t->max_fitness);
-  w.put(t->avg_fitness);
-  w.put(t->stdev_fitness);
-  w.put(t->min_fitness_index);
-  w.put(t->max_fitness_index);
-  w.array(t->normfitness, N);
-  w.array(t->cumulfitness, N);
-  w.array(t->selectindex, N);
-  w.put(t->preserve);
-  w.put(t->crossover_type);
-  w.put(t->crossover_probability);
-  w.put(t->crossover_number);
-  w.put(t->crossover_break_param);
-  w.put(t->mutation_probability);
-  w.put(t->use_gray_code);
-  w.put(t->do_restart);
-  w.put(t->restart_after);
-  w.put(t->restart_count);
-  w.put(t->old_fitness);
-  w.put(t->restart_thresh);
+  StateHead(w, t);
+  StateBody(w, t, t->num_tables, t->num_params);
   return ParamFinishSave(kTable, &w);
 }
 
@@ -650,9 +636,7 @@ int ParamtableGA_RESTORE(GA* t, const char* file) {
   if (!loaded) return RestoreFailed("error reading from file!"), 0;
   GA s = *t;  // scalar fields as they are; arrays replaced below
   s.alloced = 0;
-  if (!in.get(&s.generation) || !in.get(&s.num_tables) || !in.get(&s.num_params) ||
-      !in.get(&s.num_params_to_search) || !in.get(&s.param_size) || !in.get(&s.bits_per_parameter) ||
-      !in.get(&s.max_parameter))
+  if (!StateHead(in, &s))
     return RestoreFailed("file is too short for a state file!"), 0;
   if (s.num_tables < 0 || s.num_params < 0 || !SizeOK(s.param_size))
     return RestoreFailed("file holds invalid table counts or parameter size!"), 0;
@@ -663,18 +647,7 @@ int ParamtableGA_RESTORE(GA* t, const char* file) {
   int N = s.num_tables, n = s.num_params;
   CreationLines(&s);
   if (!AllocateArrays(&s, N, n)) return 0;
-  bool ok = in.array(s.search, n) && in.array(s.type, n) && in.array(s.center, n) && in.array(s.range, n) &&
-            in.array(s.best, n) && in.get(&s.best_match) && GetLabels(&in, s.label, n, PARAM_LABEL_SIZE);
-  for (int r = 0; ok && r < N; ++r) ok = in.array(s.param[r], n);
-  for (int r = 0; ok && r < N; ++r) ok = in.array(s.temp[r], n);
-  ok = ok && in.array(s.fitness, N) && in.array(s.tempfitness, N) && in.array(s.fitrank, N) &&
-       in.get(&s.min_fitness) && in.get(&s.max_fitness) && in.get(&s.avg_fitness) && in.get(&s.stdev_fitness) &&
-       in.get(&s.min_fitness_index) && in.get(&s.max_fitness_index) && in.array(s.normfitness, N) &&
-       in.array(s.cumulfitness, N) && in.array(s.selectindex, N) && in.get(&s.preserve) &&
-       in.get(&s.crossover_type) && in.get(&s.crossover_probability) && in.get(&s.crossover_number) &&
-       in.get(&s.crossover_break_param) && in.get(&s.mutation_probability) && in.get(&s.use_gray_code) &&
-       in.get(&s.do_restart) && in.get(&s.restart_after) && in.get(&s.restart_count) && in.get(&s.old_fitness) &&
-       in.get(&s.restart_thresh);
+  bool ok = StateBody(in, &s, N, n);
   // Encoded words must fit the width; indices must name tables.
   for (int r = 0; ok && r < N; ++r)
     for (int j = 0; j < n; ++j)
@@ -903,13 +876,10 @@ int ParamtableGA(Element* element, Action* action) {
 }
 
 int do_initparamGA(int argc, char** argv) {
-  if (!ParamPlainWords(argc, argv, "path param type range center label")) return 0;
-  GA* t = FindParamTable<GA>("initparamGA", "paramtableGA", "Element", optargv[1]);
-  if (!t) return 0;
-  long param = ToLong(optargv[2]);
-  short type = static_cast<short>(ToLong(optargv[3]));
-  double range = Atod(optargv[4]), center = Atod(optargv[5]);
-  if (!CheckInitParam("initparamGA", param, t->num_params, type, range)) return 0;
+  InitParamWords<GA> w;
+  if (!ReadInitParam("initparamGA", "paramtableGA", "Element", argc, argv, "path param type range center label", &w))
+    return 0;
+  const auto [t, param, type, range, center] = w;
   t->type[param] = type;
   t->center[param] = center;
   t->range[param] = range;

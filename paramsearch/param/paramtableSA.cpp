@@ -467,52 +467,39 @@ constexpr unsigned long long kTailBytes = 4 + 8 + 8 + 2 * 4 + 4 * 8;
 
 unsigned long long BaseSize(unsigned long long n) { return 114 + 205 * n + 8 * n * n; }
 
+// The state file: a head of the search's settings and counts, the arrays,
+// matches and simplex, then a tail of the step's own values; head and
+// body in this order for SAVE and RESTORE alike.
+template <class IO>
+bool StateHead(IO& io, SA* t) {
+  return io.field(t->iteration_number) && io.field(t->iterations_per_temp) && io.field(t->temperature) &&
+         io.field(t->inittemp) && io.field(t->annealing_method) && io.field(t->max_iterations) &&
+         io.field(t->annealing_rate) && io.field(t->testtemp) && io.field(t->tolerance) && io.field(t->stop_after) &&
+         io.field(t->done) && io.field(t->restart_every) && io.field(t->state) && io.field(t->num_params) &&
+         io.field(t->num_params_to_search);
+}
+template <class IO>
+bool StateBody(IO& io, SA* t, int n) {
+  bool ok = io.items(t->search, n) && io.items(t->type, n) && io.items(t->center, n) && io.items(t->range, n) &&
+            io.items(t->min, n) && io.items(t->max, n) && io.labels(t->label, n, PARAM_LABEL_SIZE) &&
+            io.items(t->realcenter, n) && io.items(t->realrange, n) && io.items(t->realmin, n) &&
+            io.items(t->realmax, n) && io.items(t->best, n) && io.field(t->best_match) &&
+            io.field(t->best_match_iteration) && io.field(t->new_best_match) && io.items(t->current, n) &&
+            io.field(t->current_match) && io.field(t->next_index) && io.field(t->simplex_init_noise);
+  for (int j = 0; ok && j <= n; ++j) ok = io.items(t->simplex[j], n);
+  // The first 4 bytes of scale only, as the format has always held them.
+  return ok && io.items(t->simplex_match, n) && io.items(t->partial_sum, n) && io.items(t->test_point, n) &&
+         io.bytes(&t->scale, 4) && io.items(t->scalemod, n);
+}
+
 int ParamtableSA_SAVE(SA* t, const char* file) {
   if (!Allocated(t, "SAVE")) return 0;
   FILE* f = ParamOpenSave(kTable, file);
   if (!f) return 0;
   int n = t->num_params;
   StateWriter w(f);
-  w.put(t->iteration_number);
-  w.put(t->iterations_per_temp);
-  w.put(t->temperature);
-  w.put(t->inittemp);
-  w.put(t->annealing_method);
-  w.put(t->max_iterations);
-  w.put(t->annealing_rate);
-  w.put(t->testtemp);
-  w.put(t->tolerance);
-  w.put(t->stop_after);
-  w.put(t->done);
-  w.put(t->restart_every);
-  w.put(t->state);
-  w.put(t->num_params);
-  w.put(t->num_params_to_search);
-  w.array(t->search, n);
-  w.array(t->type, n);
-  w.array(t->center, n);
-  w.array(t->range, n);
-  w.array(t->min, n);
-  w.array(t->max, n);
-  PutLabels(&w, t->label, n, PARAM_LABEL_SIZE);
-  w.array(t->realcenter, n);
-  w.array(t->realrange, n);
-  w.array(t->realmin, n);
-  w.array(t->realmax, n);
-  w.array(t->best, n);
-  w.put(t->best_match);
-  w.put(t->best_match_iteration);
-  w.put(t->new_best_match);
-  w.array(t->current, n);
-  w.put(t->current_match);
-  w.put(t->next_index);
-  w.put(t->simplex_init_noise);
-  for (int j = 0; j <= n; ++j) w.array(t->simplex[j], n);
-  w.array(t->simplex_match, n);
-  w.array(t->partial_sum, n);
-  w.array(t->test_point, n);
-  w.raw(&t->scale, 1, 4);
-  w.array(t->scalemod, n);
+  StateHead(w, t);
+  StateBody(w, t, n);
   const StepState s = step_states.count(t) ? step_states.at(t) : StepState{};
   w.raw(kTailMark, 1, 4);
   w.put(t->simplex_match[n]);
@@ -532,11 +519,7 @@ int ParamtableSA_RESTORE(SA* t, const char* file) {
   if (loaded < 0) return 0;
   SA s = *t;
   NullArrays(&s);
-  bool ok = loaded > 0 && in.get(&s.iteration_number) && in.get(&s.iterations_per_temp) && in.get(&s.temperature) &&
-            in.get(&s.inittemp) && in.get(&s.annealing_method) && in.get(&s.max_iterations) &&
-            in.get(&s.annealing_rate) && in.get(&s.testtemp) && in.get(&s.tolerance) && in.get(&s.stop_after) &&
-            in.get(&s.done) && in.get(&s.restart_every) && in.get(&s.state) && in.get(&s.num_params) &&
-            in.get(&s.num_params_to_search);
+  bool ok = loaded > 0 && StateHead(in, &s);
   if (!ok) return ParamUnreadableState(kTable, file);
   int n = s.num_params;
   if (!CountOK(n)) return 0;
@@ -544,15 +527,7 @@ int ParamtableSA_RESTORE(SA* t, const char* file) {
   bool tail = in.size() == base + kTailBytes;
   if (in.size() != base && !tail) return ParamStateSizeWrong(kTable, file, n);
   if (!Allocate(&s, n)) return 0;
-  ok = in.array(s.search, n) && in.array(s.type, n) && in.array(s.center, n) && in.array(s.range, n) &&
-       in.array(s.min, n) && in.array(s.max, n) && GetLabels(&in, s.label, n, PARAM_LABEL_SIZE);
-  ok = ok && in.array(s.realcenter, n) && in.array(s.realrange, n) && in.array(s.realmin, n) &&
-       in.array(s.realmax, n) && in.array(s.best, n) && in.get(&s.best_match) && in.get(&s.best_match_iteration) &&
-       in.get(&s.new_best_match) && in.array(s.current, n) && in.get(&s.current_match) && in.get(&s.next_index) &&
-       in.get(&s.simplex_init_noise);
-  for (int j = 0; ok && j <= n; ++j) ok = in.array(s.simplex[j], n);
-  ok = ok && in.array(s.simplex_match, n) && in.array(s.partial_sum, n) && in.array(s.test_point, n) &&
-       in.raw(&s.scale, 4) && in.array(s.scalemod, n);
+  ok = StateBody(in, &s, n);
   StepState step;
   if (ok && tail) {
     char mark[4];
@@ -743,13 +718,12 @@ int ParamtableSA(Element* element, Action* action) {
 }
 
 int do_initparamSA(int argc, char** argv) {
-  if (!ParamPlainWords(argc, argv, "path param type range center scalemod label")) return 0;
-  SA* t = FindParamTable<SA>("initparamSA", "paramtableSA", "Element", optargv[1]);
-  if (!t) return 0;
-  long p = std::strtol(optargv[2], nullptr, 10);
-  short type = static_cast<short>(std::strtol(optargv[3], nullptr, 10));
-  double r = Atod(optargv[4]), c = Atod(optargv[5]), s = Atod(optargv[6]);
-  if (!CheckInitParam("initparamSA", p, t->num_params, type, r, true)) return 0;
+  InitParamWords<SA> w;
+  if (!ReadInitParam("initparamSA", "paramtableSA", "Element", argc, argv,
+                     "path param type range center scalemod label", &w, true))
+    return 0;
+  const auto [t, p, type, r, c] = w;
+  const double s = Atod(optargv[6]);
   if (s < 0.0) {
     ParamError("initparamSA: scalemod must be >= 0!");
     return 0;

@@ -146,30 +146,28 @@ void Report(const SS* t, FILE* f) {
   std::fprintf(f, "Best match so far: %g\n", t->best_match);
 }
 
+// The state file: a head of counts, then the arrays and the search's
+// settings, in this order for SAVE and RESTORE alike.
+template <class IO>
+bool StateHead(IO& io, SS* t) {
+  return io.field(t->iteration_number) && io.field(t->round_number) && io.field(t->num_params);
+}
+template <class IO>
+bool StateBody(IO& io, SS* t, int n) {
+  return io.items(t->search, n) && io.items(t->type, n) && io.items(t->range, n) && io.items(t->min, n) &&
+         io.items(t->max, n) && io.items(t->current, n) && io.items(t->best, n) &&
+         io.labels(t->label, n, PARAM_LABEL_SIZE - 1) && io.field(t->best_match) && io.field(t->variance) &&
+         io.field(t->minvariance) && io.field(t->maxvariance) && io.field(t->addvarscale) &&
+         io.field(t->multvarscale) && io.field(t->contract);
+}
+
 int ParamtableSS_SAVE(SS* t, const char* file) {
   if (!Allocated(t, "SAVE")) return 0;
   FILE* f = ParamOpenSave(kTable, file);
   if (!f) return 0;
-  int n = t->num_params;
   StateWriter w(f);
-  w.put(t->iteration_number);
-  w.put(t->round_number);
-  w.put(t->num_params);
-  w.array(t->search, n);
-  w.array(t->type, n);
-  w.array(t->range, n);
-  w.array(t->min, n);
-  w.array(t->max, n);
-  w.array(t->current, n);
-  w.array(t->best, n);
-  PutLabels(&w, t->label, n, PARAM_LABEL_SIZE - 1);
-  w.put(t->best_match);
-  w.put(t->variance);
-  w.put(t->minvariance);
-  w.put(t->maxvariance);
-  w.put(t->addvarscale);
-  w.put(t->multvarscale);
-  w.put(t->contract);
+  StateHead(w, t);
+  StateBody(w, t, t->num_params);
   return ParamFinishSave(kTable, &w);
 }
 
@@ -179,20 +177,14 @@ int ParamtableSS_RESTORE(SS* t, const char* file) {
   if (loaded < 0) return 0;
   SS s = *t;
   NullArrays(&s);
-  if (!loaded || !in.get(&s.iteration_number) || !in.get(&s.round_number) || !in.get(&s.num_params))
-    return ParamUnreadableState(kTable, file);
+  if (!loaded || !StateHead(in, &s)) return ParamUnreadableState(kTable, file);
   int n = s.num_params;
   // A negative count as TABCREATE refuses it; the size check refuses the rest.
   if (n < 0 && !CountOK(n)) return 0;
   if (68 + 124ull * static_cast<unsigned long long>(n) != in.size()) return ParamStateSizeWrong(kTable, file, n);
   ParamAnnounce(n);
   if (!Allocate(&s, n)) return 0;
-  bool ok = in.array(s.search, n) && in.array(s.type, n) && in.array(s.range, n) && in.array(s.min, n) &&
-            in.array(s.max, n) && in.array(s.current, n) && in.array(s.best, n) &&
-            GetLabels(&in, s.label, n, PARAM_LABEL_SIZE - 1);
-  ok = ok && in.get(&s.best_match) && in.get(&s.variance) && in.get(&s.minvariance) && in.get(&s.maxvariance) &&
-       in.get(&s.addvarscale) && in.get(&s.multvarscale) && in.get(&s.contract);
-  if (!ok) {
+  if (!StateBody(in, &s, n)) {
     Release(&s);
     return ParamUnreadableState(kTable, file);
   }
@@ -291,15 +283,11 @@ int ParamtableSS(Element* element, Action* action) {
 }
 
 int do_initparamSS(int argc, char** argv) {
-  if (!ParamPlainWords(argc, argv, "path param type range center label")) return 0;
-  SS* t = FindParamTable<SS>("initparamSS", "paramtableSS", "Element", optargv[1]);
-  if (!t) return 0;
-  long param = std::strtol(optargv[2], nullptr, 10);
-  short type = static_cast<short>(std::strtol(optargv[3], nullptr, 10));
-  double range = Atod(optargv[4]), center = Atod(optargv[5]);
-  if (!CheckInitParam("initparamSS", param, t->num_params, type, range)) return 0;
-  StoreInitParam(t, param, type, range, center, optargv[6]);
-  t->best[param] = t->current[param] = center;
+  InitParamWords<SS> w;
+  if (!ReadInitParam("initparamSS", "paramtableSS", "Element", argc, argv, "path param type range center label", &w))
+    return 0;
+  StoreInitParam(w.t, w.param, w.type, w.range, w.center, optargv[6]);
+  w.t->best[w.param] = w.t->current[w.param] = w.center;
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,52 +124,134 @@ interpol_struct* MakeTable(int xdivs, double xmin, double xmax, short mode) {
   return t;
 }
 
-}  // namespace
-
-void FileToTab(int argc, char** argv) {
-  const char* cmd = argv[0];
+struct FileToTabOptions {
   std::string table2, table3, autofill;
   bool xy = false, has2 = false, has3 = false, has_auto = false;
   int xdivs = 100, skiplines = 0;
   short mode = NO_INTERP;
+};
+
+// The command's options into o; false after the report or the usage.
+bool ReadFileToTabOptions(int argc, char** argv, FileToTabOptions* o) {
+  const char* cmd = argv[0];
   initopt(argc, argv, kFileToTabUsage);
   int status;
   while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
     if (!std::strcmp(Q_optopt, "-table2")) {
-      has2 = true;
-      table2 = optargv[1];
+      o->has2 = true;
+      o->table2 = optargv[1];
     } else if (!std::strcmp(Q_optopt, "-table3")) {
-      has3 = true;
-      table3 = optargv[1];
+      o->has3 = true;
+      o->table3 = optargv[1];
     } else if (!std::strcmp(Q_optopt, "-xy")) {
-      xy = true;
-      xdivs = static_cast<int>(std::strtol(optargv[1], nullptr, 10));
-      if (xdivs <= 0) {
+      o->xy = true;
+      o->xdivs = static_cast<int>(std::strtol(optargv[1], nullptr, 10));
+      if (o->xdivs <= 0) {
         ReportError("%s: xdivs for xy mode must be >= 1", cmd);
-        return;
+        return false;
       }
     } else if (!std::strcmp(Q_optopt, "-skiplines")) {
-      skiplines = static_cast<int>(std::strtol(optargv[1], nullptr, 10));
-      if (skiplines < 0) {
+      o->skiplines = static_cast<int>(std::strtol(optargv[1], nullptr, 10));
+      if (o->skiplines < 0) {
         ReportError("%s: skiplines must be > 0\n", cmd);
-        skiplines = 0;
+        o->skiplines = 0;
       }
     } else if (!std::strcmp(Q_optopt, "-calc_mode")) {
-      mode = static_cast<short>(std::strtol(optargv[1], nullptr, 10));
+      o->mode = static_cast<short>(std::strtol(optargv[1], nullptr, 10));
     } else if (!std::strcmp(Q_optopt, "-autofill")) {
-      has_auto = true;
-      autofill = optargv[1];
+      o->has_auto = true;
+      o->autofill = optargv[1];
     }
   }
   if (status < 0) {
     printoptusage(argc, argv);
-    return;
+    return false;
   }
-  if ((has_auto || xy) && has2) {
+  if ((o->has_auto || o->xy) && o->has2) {
     printoptusage(argc, argv);
     std::printf("Cannot specify an extra table and the xy or autofill options together\n");
-    return;
+    return false;
   }
+  return true;
+}
+
+constexpr const char* kTooFew = "too few entries in file for the tables asked for";
+
+// The xy form: the pairs (x, y) of the file, the table's xdivs + 1 entries
+// interpolated at even steps over the range of x (the last y fills the
+// rest). rewind goes back to the first pair. False when no table was made:
+// *why is the report to give, or null when one was given.
+bool ReadXY(FILE* fp, const FileToTabOptions& o, const char* cmd, const std::function<bool()>& rewind,
+            interpol_struct** table, const char** why) {
+  *why = nullptr;
+  double least = 1e10, greatest = -1e10;
+  float x, y;
+  int pairs = 0;
+  while (std::fscanf(fp, "%f %f", &x, &y) == 2) {
+    if (x < least) least = x;
+    else if (x > greatest) greatest = x;
+    ++pairs;
+  }
+  if (!rewind()) return false;
+  if (!(greatest > least)) {
+    ReportError("%s : x range too small in file \n", cmd);
+    return false;
+  }
+  interpol_struct* t = *table = MakeTable(o.xdivs, least, greatest, o.mode);
+  double x0, y0, x1, y1;
+  if (!t || std::fscanf(fp, "%lf %lf", &x0, &y0) != 2) {
+    *why = kTooFew;
+    return false;
+  }
+  t->table[0] = y0;
+  int k = 0;
+  double last_y = y0;
+  if (pairs <= 1) {
+    for (int i = 0; i <= o.xdivs; ++i) t->table[i] = y0;
+    k = o.xdivs + 1;
+  } else {
+    double g = least;
+    while (std::fscanf(fp, "%lf %lf", &x1, &y1) == 2) {
+      last_y = y1;
+      while (x0 < x1 && k <= o.xdivs && x0 <= g && g < x1) {
+        float frac = static_cast<float>((g - x0) / (x1 - x0));
+        t->table[k] = (1.0 - frac) * y0 + frac * y1;
+        ++k;
+        g += t->dx;
+      }
+      x0 = x1;
+      y0 = y1;
+    }
+  }
+  for (; k <= o.xdivs; ++k) t->table[k] = last_y;
+  return true;
+}
+
+// The columns form: the n numbers of the file as rows of cols (1 to 3)
+// values, column i into tabs[i]; a row cut short ends the reading. False
+// when there is not one whole row.
+bool ReadColumns(FILE* fp, int n, int cols, short mode, interpol_struct** tabs) {
+  int rows = n / cols;
+  if (rows < 1) return false;
+  for (int i = 0; i < cols; ++i) tabs[i] = MakeTable(rows - 1, 0.0, 1.0, mode);
+  for (int i = 0; i < cols; ++i)
+    if (!tabs[i]) return false;
+  float v[3];
+  for (int j = 0; j < rows; ++j) {
+    int got = 0;
+    while (got < cols && std::fscanf(fp, "%f", &v[got]) == 1) ++got;
+    if (got < cols) break;
+    for (int i = 0; i < cols; ++i) tabs[i]->table[j] = v[i];
+  }
+  return true;
+}
+
+}  // namespace
+
+void FileToTab(int argc, char** argv) {
+  const char* cmd = argv[0];
+  FileToTabOptions o;
+  if (!ReadFileToTabOptions(argc, argv, &o)) return;
   std::string filename = optargv[1], path = optargv[2], table1 = optargv[3];
   FILE* fp = std::fopen(filename.c_str(), "r");
   if (!fp) {
@@ -183,8 +266,8 @@ void FileToTab(int argc, char** argv) {
   }
   auto rewind_and_skip = [&]() {
     std::rewind(fp);
-    if (!SkipLines(fp, skiplines)) {
-      ReportError("%s: EOF encountered before skiplines=%d lines read\n", cmd, skiplines);
+    if (!SkipLines(fp, o.skiplines)) {
+      ReportError("%s: EOF encountered before skiplines=%d lines read\n", cmd, o.skiplines);
       return false;
     }
     return true;
@@ -201,7 +284,7 @@ void FileToTab(int argc, char** argv) {
     ReportError("%s: Zero entries in file \n", cmd);
     return;
   }
-  if ((xy && n % 2) || (has3 && n % 3) || (has2 && !has3 && n % 2))
+  if ((o.xy && n % 2) || (o.has3 && n % 3) || (o.has2 && !o.has3 && n % 2))
     ReportWarning("%s: # of entries %d in file does not divide evenly into number of tables\n", cmd, n);
   if (!rewind_and_skip()) {
     std::fclose(fp);
@@ -214,85 +297,23 @@ void FileToTab(int argc, char** argv) {
     for (interpol_struct* t : tabs) InterpolFreeIfUnused(t);
     if (why) ReportError("%s: %s\n", cmd, why);
   };
-  const char* too_few = "too few entries in file for the tables asked for";
-  if (xy) {
-    double least = 1e10, greatest = -1e10;
-    float x, y;
-    int pairs = 0;
-    while (std::fscanf(fp, "%f %f", &x, &y) == 2) {
-      if (x < least) least = x;
-      else if (x > greatest) greatest = x;
-      ++pairs;
-    }
-    if (!rewind_and_skip()) return fail(nullptr);
-    if (!(greatest > least)) {
-      ReportError("%s : x range too small in file \n", cmd);
-      return fail(nullptr);
-    }
-    interpol_struct* t = tabs[0] = MakeTable(xdivs, least, greatest, mode);
-    if (!t) return fail(too_few);
-    double x0, y0, x1, y1;
-    if (std::fscanf(fp, "%lf %lf", &x0, &y0) != 2) return fail(too_few);
-    t->table[0] = y0;
-    int k = 0;
-    double last_y = y0;
-    if (pairs <= 1) {
-      for (int i = 0; i <= xdivs; ++i) t->table[i] = y0;
-      k = xdivs + 1;
-    } else {
-      double g = least;
-      while (std::fscanf(fp, "%lf %lf", &x1, &y1) == 2) {
-        last_y = y1;
-        while (x0 < x1 && k <= xdivs && x0 <= g && g < x1) {
-          float frac = static_cast<float>((g - x0) / (x1 - x0));
-          t->table[k] = (1.0 - frac) * y0 + frac * y1;
-          ++k;
-          g += t->dx;
-        }
-        x0 = x1;
-        y0 = y1;
-      }
-    }
-    for (; k <= xdivs; ++k) t->table[k] = last_y;
-  } else if (has3) {
-    int c = n / 3;
-    if (c < 1) return fail(too_few);
-    for (int i = 0; i < 3; ++i) tabs[i] = MakeTable(c - 1, 0.0, 1.0, mode);
-    if (!tabs[0] || !tabs[1] || !tabs[2]) return fail(too_few);
-    float a, b, d;
-    for (int j = 0; j < c && std::fscanf(fp, "%f %f %f", &a, &b, &d) == 3; ++j) {
-      tabs[0]->table[j] = a;
-      tabs[1]->table[j] = b;
-      tabs[2]->table[j] = d;
-    }
-  } else if (has2) {
-    int c = n / 2;
-    if (c < 1) return fail(too_few);
-    tabs[0] = MakeTable(c - 1, 0.0, 1.0, mode);
-    tabs[1] = MakeTable(c - 1, 0.0, 1.0, mode);
-    if (!tabs[0] || !tabs[1]) return fail(too_few);
-    float a, b;
-    for (int j = 0; j < c && std::fscanf(fp, "%f %f", &a, &b) == 2; ++j) {
-      tabs[0]->table[j] = a;
-      tabs[1]->table[j] = b;
-    }
-  } else {
-    tabs[0] = MakeTable(n - 1, 0.0, 1.0, mode);
-    if (!tabs[0]) return fail(too_few);
-    float a;
-    for (int j = 0; j < n && std::fscanf(fp, "%f", &a) == 1; ++j) tabs[0]->table[j] = a;
+  if (o.xy) {
+    const char* why = nullptr;
+    if (!ReadXY(fp, o, cmd, rewind_and_skip, &tabs[0], &why)) return fail(why);
+  } else if (!ReadColumns(fp, n, o.has3 ? 3 : o.has2 ? 2 : 1, o.mode, tabs)) {
+    return fail(kTooFew);
   }
-  if (has_auto) {
+  if (o.has_auto) {
     // The index table takes the second place; a second column read above
     // has no name to go under then.
     InterpolFreeIfUnused(tabs[1]);
-    tabs[1] = MakeTable(n - 1, 0.0, 1.0, mode);
-    if (!tabs[1]) return fail(too_few);
+    tabs[1] = MakeTable(n - 1, 0.0, 1.0, o.mode);
+    if (!tabs[1]) return fail(kTooFew);
     for (int i = 0; i < n; ++i) tabs[1]->table[i] = i;
   }
   std::fclose(fp);
-  const std::string* names[3] = {&table1, has_auto ? &autofill : (has2 ? &table2 : nullptr),
-                                 has3 ? &table3 : nullptr};
+  const std::string* names[3] = {&table1, o.has_auto ? &o.autofill : (o.has2 ? &o.table2 : nullptr),
+                                 o.has3 ? &o.table3 : nullptr};
   for (int i = 0; i < 3; ++i) {
     if (!tabs[i]) continue;
     if (names[i]) InstallTable(e, names[i]->c_str(), tabs[i]);

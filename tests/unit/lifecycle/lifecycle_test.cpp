@@ -65,11 +65,7 @@ const std::map<std::string, Setup> kSetups = {
 
 // Known faults owned by other work, so that the rest of the lifecycle runs:
 // type -> the steps left out until they are mended. Keep it small.
-const std::map<std::string, std::set<std::string>> kExpectedFailures = {
-    // A solver read back after SETUP has its counts but not its arrays, and
-    // its reset reads them (the solver's own dump is being mended apart).
-    {"hsolve", {"dump"}},
-};
+const std::map<std::string, std::set<std::string>> kExpectedFailures = {};
 
 const char* const kSteps[] = {"copy", "copytree", "move", "saverestore", "dump"};
 
