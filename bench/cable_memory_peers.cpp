@@ -37,8 +37,7 @@ int main() {
   }
   side::Scratch scratch;
   const std::string dir = scratch.dir.string();
-  const bool neuron = side::Installed("/usr/bin/python3") &&
-                      std::system("/usr/bin/python3 -c 'import neuron' >/dev/null 2>&1") == 0;
+  const bool neuron = side::PythonHas("neuron");
   double nrn = -1;
   if (neuron) {
     auto run = [&](int n) {

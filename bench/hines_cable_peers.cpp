@@ -39,8 +39,7 @@ int main() {
   }
   const char* env = std::getenv("KORVALE_CABLE_ROUNDS");
   const int rounds = env && std::atoi(env) > 0 ? std::atoi(env) : 5;
-  const bool neuron = side::Installed("/usr/bin/python3") &&
-                      std::system("/usr/bin/python3 -c 'import neuron' >/dev/null 2>&1") == 0;
+  const bool neuron = side::PythonHas("neuron");
   if (!neuron) std::printf("cable: NEURON is not installed, its twin is skipped\n");
   side::Scratch scratch;
   const std::string dir = scratch.dir.string();

@@ -45,6 +45,12 @@ inline bool Installed(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Whether the system's python3 imports the module (a twin's simulator).
+inline bool PythonHas(const std::string& module) {
+  return Installed("/usr/bin/python3") &&
+         std::system(("/usr/bin/python3 -c 'import " + module + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
 struct Result {
   bool ok = false;
   double wall = 0;  // s, the whole process
