@@ -39,6 +39,19 @@ const char* BaseName(Element* e) {
 
 Compartment* CompartmentAt(const Hsolve* h, int i) { return static_cast<Compartment*>(h->compts[h->elmnum[i]]); }
 
+// How many solver positions ahead a step asks for the compartment records
+// it is going to read and write: the records of a large cell do not fit in
+// the caches, and a step would otherwise wait for each in turn.
+constexpr int kPrefetchAhead = 16;
+
+// Asks for the cache lines of the fields a step reads and writes of the
+// compartment at solver position i (Vm to inject may span two lines).
+inline void PrefetchCompartment(Element* const* compts, const int* elmnum, int i) {
+  const Compartment* c = static_cast<const Compartment*>(compts[elmnum[i]]);
+  __builtin_prefetch(&c->Vm, 1);
+  __builtin_prefetch(&c->inject, 1);
+}
+
 // A sender whose potential and Ra can be read in place.
 inline bool HasRecordSize(const Element* e, int size) {
   return e && e->object && e->object->size >= size;
@@ -310,6 +323,7 @@ void do_hcalc(Hsolve* h) {
   const double* diagonals = h->diagonals;
   double* res = h->results;
   for (int i = 0; i < n; ++i) {
+    if (i + kPrefetchAhead < n) PrefetchCompartment(compts, elmnum, i + kPrefetchAhead);
     const int e = elmnum[i];
     Compartment* c = static_cast<Compartment*>(compts[e]);
     if (msgcompts[e]) WalkMessages(c, sym);
@@ -346,7 +360,10 @@ void do_compt_update(Hsolve* h) {
       c->Vm = 2.0 * res[2 * i] - c->Vm;
     }
   } else {
-    for (int i = n - 1; i >= 0; --i) static_cast<Compartment*>(compts[elmnum[i]])->Vm = res[2 * i];
+    for (int i = n - 1; i >= 0; --i) {
+      if (i >= kPrefetchAhead) PrefetchCompartment(compts, elmnum, i - kPrefetchAhead);
+      static_cast<Compartment*>(compts[elmnum[i]])->Vm = res[2 * i];
+    }
   }
 }
 
