@@ -43,6 +43,9 @@ Compartment* CompartmentAt(const Hsolve* h, int i) { return static_cast<Compartm
 // it is going to read and write: the records of a large cell do not fit in
 // the caches, and a step would otherwise wait for each in turn.
 constexpr int kPrefetchAhead = 16;
+// Cells of fewer compartments keep their records in the caches from step
+// to step and are not asked for.
+constexpr int kPrefetchFrom = 8192;
 
 // Asks for the cache lines of the fields a step reads and writes of the
 // compartment at solver position i (Vm to inject may span two lines).
@@ -322,8 +325,9 @@ void do_hcalc(Hsolve* h) {
   Tcinfo* const* hh = h->chanmode == 1 ? h->hh : nullptr;
   const double* diagonals = h->diagonals;
   double* res = h->results;
+  const int ahead = n >= kPrefetchFrom ? n - kPrefetchAhead : 0;  // positions that ask ahead
   for (int i = 0; i < n; ++i) {
-    if (i + kPrefetchAhead < n) PrefetchCompartment(compts, elmnum, i + kPrefetchAhead);
+    if (i < ahead) PrefetchCompartment(compts, elmnum, i + kPrefetchAhead);
     const int e = elmnum[i];
     Compartment* c = static_cast<Compartment*>(compts[e]);
     if (msgcompts[e]) WalkMessages(c, sym);
@@ -354,14 +358,17 @@ void do_compt_update(Hsolve* h) {
   const int* elmnum = h->elmnum;
   Element** compts = h->compts;
   const double* res = h->results;
+  // Positions from which the write-back asks for the record kPrefetchAhead below.
+  const int behind = n >= kPrefetchFrom ? kPrefetchAhead : n;
   if (h->object && h->object->method == HINES_CRANK_NICOLSON) {
     for (int i = n - 1; i >= 0; --i) {
+      if (i >= behind) PrefetchCompartment(compts, elmnum, i - kPrefetchAhead);
       Compartment* c = static_cast<Compartment*>(compts[elmnum[i]]);
       c->Vm = 2.0 * res[2 * i] - c->Vm;
     }
   } else {
     for (int i = n - 1; i >= 0; --i) {
-      if (i >= kPrefetchAhead) PrefetchCompartment(compts, elmnum, i - kPrefetchAhead);
+      if (i >= behind) PrefetchCompartment(compts, elmnum, i - kPrefetchAhead);
       static_cast<Compartment*>(compts[elmnum[i]])->Vm = res[2 * i];
     }
   }
