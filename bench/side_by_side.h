@@ -45,10 +45,17 @@ inline bool Installed(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Whether the system's python3 imports the module (a twin's simulator).
+inline bool PythonHas(const std::string& module) {
+  return Installed("/usr/bin/python3") &&
+         std::system(("/usr/bin/python3 -c 'import " + module + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
 struct Result {
   bool ok = false;
   double wall = 0;  // s, the whole process
   double cpu = 0;   // s, user and system time of the whole process
+  long peak_kb = 0; // the process's peak resident memory (KB)
   std::string out;  // standard output and error
 };
 
@@ -89,6 +96,7 @@ inline Result RunProgram(const std::vector<std::string>& argv, const std::string
   wait4(pid, &status, 0, &usage);
   r.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
           1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  r.peak_kb = usage.ru_maxrss;
   r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   r.ok = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;

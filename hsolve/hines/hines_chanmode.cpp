@@ -39,6 +39,22 @@ const char* BaseName(Element* e) {
 
 Compartment* CompartmentAt(const Hsolve* h, int i) { return static_cast<Compartment*>(h->compts[h->elmnum[i]]); }
 
+// How many solver positions ahead a step asks for the compartment records
+// it is going to read and write: the records of a large cell do not fit in
+// the caches, and a step would otherwise wait for each in turn.
+constexpr int kPrefetchAhead = 16;
+// Cells of fewer compartments keep their records in the caches from step
+// to step and are not asked for.
+constexpr int kPrefetchFrom = 8192;
+
+// Asks for the cache lines of the fields a step reads and writes of the
+// compartment at solver position i (Vm to inject may span two lines).
+inline void PrefetchCompartment(Element* const* compts, const int* elmnum, int i) {
+  const Compartment* c = static_cast<const Compartment*>(compts[elmnum[i]]);
+  __builtin_prefetch(&c->Vm, 1);
+  __builtin_prefetch(&c->inject, 1);
+}
+
 // A sender whose potential and Ra can be read in place.
 inline bool HasRecordSize(const Element* e, int size) {
   return e && e->object && e->object->size >= size;
@@ -309,7 +325,9 @@ void do_hcalc(Hsolve* h) {
   Tcinfo* const* hh = h->chanmode == 1 ? h->hh : nullptr;
   const double* diagonals = h->diagonals;
   double* res = h->results;
+  const int ahead = n >= kPrefetchFrom ? n - kPrefetchAhead : 0;  // positions that ask ahead
   for (int i = 0; i < n; ++i) {
+    if (i < ahead) PrefetchCompartment(compts, elmnum, i + kPrefetchAhead);
     const int e = elmnum[i];
     Compartment* c = static_cast<Compartment*>(compts[e]);
     if (msgcompts[e]) WalkMessages(c, sym);
@@ -332,17 +350,27 @@ void do_hcalc(Hsolve* h) {
 }
 
 void do_compt_update(Hsolve* h) {
+  // From the last solver position down to the first, the way the backward
+  // part of the elimination went, so that the next step's assembly, which
+  // walks up from the first, finds the records written last still cached in
+  // a cell too large for the caches.
   const int n = h->ncompts;
   const int* elmnum = h->elmnum;
   Element** compts = h->compts;
   const double* res = h->results;
+  // Positions from which the write-back asks for the record kPrefetchAhead below.
+  const int behind = n >= kPrefetchFrom ? kPrefetchAhead : n;
   if (h->object && h->object->method == HINES_CRANK_NICOLSON) {
-    for (int i = 0; i < n; ++i) {
+    for (int i = n - 1; i >= 0; --i) {
+      if (i >= behind) PrefetchCompartment(compts, elmnum, i - kPrefetchAhead);
       Compartment* c = static_cast<Compartment*>(compts[elmnum[i]]);
       c->Vm = 2.0 * res[2 * i] - c->Vm;
     }
   } else {
-    for (int i = 0; i < n; ++i) static_cast<Compartment*>(compts[elmnum[i]])->Vm = res[2 * i];
+    for (int i = n - 1; i >= 0; --i) {
+      if (i >= behind) PrefetchCompartment(compts, elmnum, i - kPrefetchAhead);
+      static_cast<Compartment*>(compts[elmnum[i]])->Vm = res[2 * i];
+    }
   }
 }
 

@@ -875,10 +875,22 @@ namespace {
 // Every element a set-up solver reads in place (its compartments, the
 // children it took over, the channels and the nernst and concentration
 // sources of its channel lists), for the kernel's notice that an element is
-// being deleted; and per solver what it entered.
+// being deleted; and per solver what it entered. A large cell has hundreds
+// of thousands of such elements: by_element is one array of (element,
+// solver) pairs sorted by element, the solvers of one element in the order
+// they entered it, 16 bytes a pair instead of a hash node and a vector each.
 struct Readers {
-  std::unordered_map<const Element*, std::vector<Hsolve*>> by_element;
+  using Entry = std::pair<const Element*, Hsolve*>;
+  std::vector<Entry> by_element;
   std::unordered_map<Hsolve*, std::vector<const Element*>> by_solver;
+  // The solvers that read e, in the order they entered it.
+  std::vector<Hsolve*> SolversOf(const Element* e) const {
+    auto at = std::lower_bound(by_element.begin(), by_element.end(), e,
+                               [](const Entry& x, const Element* key) { return x.first < key; });
+    std::vector<Hsolve*> solvers;
+    for (; at != by_element.end() && at->first == e; ++at) solvers.push_back(at->second);
+    return solvers;
+  }
 };
 Readers& Watched() {
   static Readers r;
@@ -892,13 +904,10 @@ void Unwatch(Hsolve* h) {
   auto it = r.by_solver.find(h);
   if (it == r.by_solver.end()) return;
   ForgetChanges(h, it->second);
-  for (const Element* e : it->second) {
-    auto at = r.by_element.find(e);
-    if (at == r.by_element.end()) continue;
-    std::vector<Hsolve*>& v = at->second;
-    v.erase(std::remove(v.begin(), v.end(), h), v.end());
-    if (v.empty()) r.by_element.erase(at);
-  }
+  r.by_element.erase(std::remove_if(r.by_element.begin(), r.by_element.end(),
+                                    [h](const Readers::Entry& x) { return x.second == h; }),
+                     r.by_element.end());
+  if (r.by_element.empty()) r.by_element.shrink_to_fit();
   r.by_solver.erase(it);
 }
 
@@ -928,10 +937,7 @@ bool BeingDeleted(const Element* e) {
 // its whole cell rather than keep pointers into it, and says once what to
 // do.
 void SolvedElementDeleted(Element* e) {
-  Readers& r = Watched();
-  auto it = r.by_element.find(e);
-  if (it == r.by_element.end()) return;
-  const std::vector<Hsolve*> solvers = it->second;
+  const std::vector<Hsolve*> solvers = Watched().SolversOf(e);
   for (Hsolve* h : solvers) {
     if (!BeingDeleted(h)) {
       ReportWarning("%s is deleted while the solver %s computes it: the solver gives its cell back to the elements, "
@@ -972,10 +978,7 @@ bool WritesBack(const Hsolve* h, const Element* e) {
 // CONCEN message of a tabchannel it computes): the solver lets go of the
 // cell, as for a deleted element.
 void SolvedMsgDeleted(Msg* m) {
-  Readers& r = Watched();
-  auto it = r.by_element.find(m->dst);
-  if (it == r.by_element.end()) return;
-  const std::vector<Hsolve*> solvers = it->second;
+  const std::vector<Hsolve*> solvers = Watched().SolversOf(m->dst);
   for (Hsolve* h : solvers) {
     bool held = false;
     for (int i = 0; i < h->ncompts && h->hh && !held; ++i)
@@ -993,10 +996,9 @@ void SolvedMsgDeleted(Msg* m) {
 }
 
 void SolvedElementChanged(Element* e, Msg* m, const char* field) {
-  Readers& r = Watched();
-  auto it = r.by_element.find(e);
-  if (it == r.by_element.end() || it->second.empty()) return;
-  Hsolve* h = it->second.front();
+  const std::vector<Hsolve*> solvers = Watched().SolversOf(e);
+  if (solvers.empty()) return;
+  Hsolve* h = solvers.front();
   Unseen& u = Changes();
   if (m) {
     // Spike events travel through the elements' own event handling.
@@ -1179,13 +1181,17 @@ void h_watch(Hsolve* h) {
   }
   Unwatch(h);
   Readers& r = Watched();
-  std::vector<const Element*>& mine = r.by_solver[h];
-  for (const Element* e : ReadElements(h)) {
-    std::vector<Hsolve*>& v = r.by_element[e];
-    if (std::find(v.begin(), v.end(), h) != v.end()) continue;
-    v.push_back(h);
-    mine.push_back(e);
-  }
+  std::vector<const Element*> mine = ReadElements(h);
+  std::sort(mine.begin(), mine.end());
+  mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+  mine.shrink_to_fit();
+  // After the pairs of the solvers that entered before, element by element.
+  const size_t before = r.by_element.size();
+  r.by_element.reserve(before + mine.size());
+  for (const Element* e : mine) r.by_element.emplace_back(e, h);
+  std::inplace_merge(r.by_element.begin(), r.by_element.begin() + static_cast<long>(before), r.by_element.end(),
+                     [](const Readers::Entry& x, const Readers::Entry& y) { return x.first < y.first; });
+  r.by_solver[h] = std::move(mine);
 }
 
 void h_release(Hsolve* h) {

@@ -1,0 +1,85 @@
+// The unbranched cable of cable3.k under hsolve, run by the program itself
+// in turn with its other sizes and with its NEURON twin (nrn_cable3.py),
+// several rounds, medians of each run's own step time:
+//  - a large passive cell in chanmode 0: the cost of a compartment-step at
+//    100,000 compartments over that at 1,000 (goal: at most 1.5x), with
+//    chanmode 3 beside it for comparison;
+//  - the HH cable of 1,000 compartments with hh_channel elements in
+//    chanmode 0 against NEURON's hh mechanism on the same cable (goal: at
+//    most 0.7x NEURON's time).
+// KORVALE_CABLE_ROUNDS sets the number of rounds (default 5).
+#include "bench/side_by_side.h"
+
+namespace {
+
+constexpr double kDt = 2.5e-5;  // s, as cable3.k's default
+
+// Seconds per compartment-step of one korvale run of cable3.k, or -1.
+double KorvaleRun(const std::string& model, const std::string& dir, int n, int steps, int hh, int mode) {
+  side::Result r = side::RunProgram(side::KorvaleArgs({model, std::to_string(n), std::to_string(steps),
+                                                       std::to_string(hh), "0", std::to_string(mode)}),
+                                    dir);
+  const double s = side::Figure(r.out, side::kStepSeconds);
+  if (!r.ok || s <= 0) {
+    std::printf("cable: the korvale run of %d compartments (hh %d, chanmode %d) failed:\n%s\n", n, hh, mode,
+                r.out.c_str());
+    return -1;
+  }
+  return s / (static_cast<double>(n) * steps);
+}
+
+}  // namespace
+
+int main() {
+  const std::string peers = side::PeersDir();
+  const std::string model = peers + "/cable3.k";
+  if (!side::fs::exists(model)) {
+    std::printf("cable: %s not found, skipped\n", model.c_str());
+    return 0;
+  }
+  const char* env = std::getenv("KORVALE_CABLE_ROUNDS");
+  const int rounds = env && std::atoi(env) > 0 ? std::atoi(env) : 5;
+  const bool neuron = side::PythonHas("neuron");
+  if (!neuron) std::printf("cable: NEURON is not installed, its twin is skipped\n");
+  side::Scratch scratch;
+  const std::string dir = scratch.dir.string();
+  // Large and small runs of the same number of compartment-steps.
+  const int small = 1000, large = 100000, passive_steps = 40000, hh_steps = 4000;
+  std::vector<double> p0_small, p0_large, p3_small, p3_large, hh0, nrn;
+  side::PrintLoad("before");
+  for (int r = 0; r < rounds; ++r) {
+    for (int mode : {0, 3}) {
+      double a = KorvaleRun(model, dir, small, passive_steps, 0, mode);
+      double b = KorvaleRun(model, dir, large, passive_steps * small / large, 0, mode);
+      if (a < 0 || b < 0) return 1;
+      (mode == 0 ? p0_small : p3_small).push_back(a);
+      (mode == 0 ? p0_large : p3_large).push_back(b);
+    }
+    double k = KorvaleRun(model, dir, small, hh_steps, 1, 0);
+    if (k < 0) return 1;
+    hh0.push_back(k);
+    if (neuron) {
+      side::Result t = side::RunProgram({"/usr/bin/python3", peers + "/nrn_cable3.py", "3", std::to_string(small),
+                                         std::to_string(hh_steps), std::to_string(kDt * 1e3)},
+                                        dir);
+      const double c = side::Figure(t.out, "cpu=([0-9.eE+-]+)s");
+      if (t.ok && c > 0) nrn.push_back(c / (static_cast<double>(small) * hh_steps));
+    }
+  }
+  side::PrintLoad("after");
+  std::printf("cable3, medians of %d rounds (ns per compartment-step):\n", rounds);
+  auto line = [](const char* what, const std::vector<double>& v) {
+    std::printf("  %-44s %8.2f ns\n", what, side::Median(v) * 1e9);
+  };
+  line("passive, chanmode 0, 1,000 compartments", p0_small);
+  line("passive, chanmode 0, 100,000 compartments", p0_large);
+  line("passive, chanmode 3, 1,000 compartments", p3_small);
+  line("passive, chanmode 3, 100,000 compartments", p3_large);
+  line("HH (hh_channel), chanmode 0, 1,000", hh0);
+  if (!nrn.empty()) line("HH, NEURON, 1,000", nrn);
+  std::printf("  %-44s %6.2fx   (for comparison)\n", "chanmode 3, 100,000 over 1,000",
+              side::Median(p3_large) / side::Median(p3_small));
+  side::Report("chanmode 0, 100,000 over 1,000 compartments", side::Median(p0_large) / side::Median(p0_small), 1.5);
+  if (!nrn.empty()) side::Report("korvale / NEURON, HH cable, chanmode 0", side::Median(hh0) / side::Median(nrn), 0.7);
+  return 0;
+}
