@@ -21,21 +21,60 @@ using ZaPixEventProc = void (*)(Widget pix, XEvent* event);
 #define XtInheritMotion (reinterpret_cast<ZaPixEventProc>(_XtInherit))
 #define XtInheritHighlight (reinterpret_cast<ZaPixEventProc>(_XtInherit))
 
+// A slot a subclass does not name takes Pix's own operation.
 struct PixClassPart {
-  ZaPixProc project;
-  ZaPixProc undraw;
-  ZaPixSelectDistanceProc select_distance;
-  ZaPixSelectProc select;
-  ZaPixEventProc unselect;
-  ZaPixEventProc motion;
-  ZaPixEventProc highlight;
-  XtPointer extension;
+  ZaPixProc project = XtInheritProject;
+  ZaPixProc undraw = XtInheritUndraw;
+  ZaPixSelectDistanceProc select_distance = XtInheritSelectDistance;
+  ZaPixSelectProc select = XtInheritSelect;
+  ZaPixEventProc unselect = XtInheritUnselect;
+  ZaPixEventProc motion = XtInheritMotion;
+  ZaPixEventProc highlight = XtInheritHighlight;
+  XtPointer extension = nullptr;
 };
 struct PixClassRec {
   RectObjClassPart rect_class;
   PixClassPart pix_class;
 };
 extern PixClassRec pixClassRec;
+
+// The slots of a gadget's object class part that differ from one gadget to
+// the next; every slot left out takes the toolkit's plain value.
+struct ZaGadgetClassSlots {
+  WidgetClass superclass;
+  const char* class_name;
+  Cardinal widget_size;
+  XtProc class_initialize = nullptr;
+  XtWidgetClassProc class_part_initialize = nullptr;
+  XtInitProc initialize;
+  XtResourceList resources;
+  Cardinal num_resources;
+  XtWidgetProc destroy;
+  XtExposeProc expose;
+  XtSetValuesFunc set_values;
+  XtGeometryHandler query_geometry = nullptr;
+};
+
+inline RectObjClassPart ZaGadgetClassPart(const ZaGadgetClassSlots& s) {
+  RectObjClassPart c{};
+  c.superclass = s.superclass;
+  c.class_name = const_cast<String>(s.class_name);
+  c.widget_size = s.widget_size;
+  c.class_initialize = s.class_initialize;
+  c.class_part_initialize = s.class_part_initialize;
+  c.class_inited = False;
+  c.initialize = s.initialize;
+  c.resources = s.resources;
+  c.num_resources = s.num_resources;
+  c.xrm_class = NULLQUARK;
+  c.destroy = s.destroy;
+  c.expose = s.expose;
+  c.set_values = s.set_values;
+  c.set_values_almost = XtInheritSetValuesAlmost;
+  c.version = XtVersion;
+  c.query_geometry = s.query_geometry;
+  return c;
+}
 
 struct PixPart {
   float pixX, pixY, pixZ;  // world position
