@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "widgets/keywords.h"
+
 double ZaLength(const float* v) {
   float sum = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
   return sum > 0 ? std::sqrt(static_cast<double>(sum)) : 0;
@@ -487,50 +489,12 @@ int LoadTransfMatrix(Widget w) {
 
 Boolean ZaCvtStringToTransform(Display* dpy, XrmValue*, Cardinal*, XrmValue* from, XrmValue* to, XtPointer*) {
   static char result;
-  const char* text = from && from->addr ? static_cast<const char*>(from->addr) : nullptr;
-  if (!text || !IsMode(text[0])) {
-    to->addr = nullptr;
-    to->size = 0;
-    XtDisplayStringConversionWarning(dpy, text ? text : "", "XtRTransform");
-    return False;
-  }
-  if (to->addr) {
-    if (to->size < 1) {
-      to->size = 1;
-      return False;
-    }
-    *to->addr = text[0];
-  } else {
-    result = text[0];
-    to->addr = &result;
-  }
-  to->size = 1;
-  return True;
+  return ZaConvertStringToLetter(dpy, from, to, IsMode, "XtRTransform", &result);
 }
 
 Boolean ZaCvtTransformToString(Display* dpy, XrmValue*, Cardinal*, XrmValue* from, XrmValue* to, XtPointer*) {
   static char text[2];
-  char c = from && from->addr ? *from->addr : '\0';
-  if (!IsMode(c)) {
-    to->addr = nullptr;
-    to->size = 0;
-    XtDisplayStringConversionWarning(dpy, "", "XtRString");
-    return False;
-  }
-  if (to->addr) {
-    if (to->size < 2) {
-      to->size = 2;
-      return False;
-    }
-    to->addr[0] = c;
-    to->addr[1] = '\0';
-  } else {
-    text[0] = c;
-    text[1] = '\0';
-    to->addr = text;
-  }
-  to->size = 2;
-  return True;
+  return ZaConvertLetterToString(dpy, from, to, IsMode, text);
 }
 
 DrawClassRec drawClassRec = {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "widgets/keywords.h"
+
 namespace {
 
 DumbDrawWidget DD(Widget w) { return reinterpret_cast<DumbDrawWidget>(w); }
@@ -88,28 +90,6 @@ void BackTransform(Widget w, int px, int py, float* x, float* y, float* z) {
 
 bool IsAxis(char c) { return c == 'x' || c == 'y' || c == 'z'; }
 
-Boolean ZaCvtStringToAxisImpl(Display* dpy, XrmValue* from, XrmValue* to) {
-  static char result;
-  const char* text = from && from->addr ? static_cast<const char*>(from->addr) : nullptr;
-  if (!text || !IsAxis(text[0])) {
-    to->addr = nullptr;
-    to->size = 0;
-    XtDisplayStringConversionWarning(dpy, text ? text : "", "XtRAxis");
-    return False;
-  }
-  if (to->addr) {
-    if (to->size < 1) {
-      to->size = 1;
-      return False;
-    }
-    *to->addr = text[0];
-  } else {
-    result = text[0];
-    to->addr = &result;
-  }
-  to->size = 1;
-  return True;
-}
 
 void ClassInitialize() {
   XtSetTypeConverter(XtRString, ZaRAxis, ZaCvtStringToAxis, nullptr, 0, XtCacheNone, nullptr);
@@ -232,32 +212,13 @@ const char translations[] =
 }  // namespace
 
 Boolean ZaCvtStringToAxis(Display* dpy, XrmValue*, Cardinal*, XrmValue* from, XrmValue* to, XtPointer*) {
-  return ZaCvtStringToAxisImpl(dpy, from, to);
+  static char result;
+  return ZaConvertStringToLetter(dpy, from, to, IsAxis, "XtRAxis", &result);
 }
 
 Boolean ZaCvtAxisToString(Display* dpy, XrmValue*, Cardinal*, XrmValue* from, XrmValue* to, XtPointer*) {
   static char text[2];
-  char c = from && from->addr ? *from->addr : '\0';
-  if (!IsAxis(c)) {
-    to->addr = nullptr;
-    to->size = 0;
-    XtDisplayStringConversionWarning(dpy, "", "XtRString");
-    return False;
-  }
-  if (to->addr) {
-    if (to->size < 2) {
-      to->size = 2;
-      return False;
-    }
-    to->addr[0] = c;
-    to->addr[1] = '\0';
-  } else {
-    text[0] = c;
-    text[1] = '\0';
-    to->addr = text;
-  }
-  to->size = 2;
-  return True;
+  return ZaConvertLetterToString(dpy, from, to, IsAxis, text);
 }
 
 DumbDrawClassRec dumbdrawClassRec = {
