@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "widgets/keywords.h"
+#include "widgets/widget_class.h"
 
 double ZaLength(const float* v) {
   float sum = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
@@ -498,40 +499,24 @@ Boolean ZaCvtTransformToString(Display* dpy, XrmValue*, Cardinal*, XrmValue* fro
 }
 
 DrawClassRec drawClassRec = {
-    {
-        /* superclass */ reinterpret_cast<WidgetClass>(&coredrawClassRec),
-        /* class_name */ STR("Draw"),
-        /* widget_size */ sizeof(DrawRec),
-        /* class_initialize */ ClassInitialize,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* realize */ XtInheritRealize,
-        /* actions */ actions,
-        /* num_actions */ XtNumber(actions),
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ False,
-        /* compress_exposure */ XtExposeCompressSeries,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ Destroy,
-        /* resize */ Resize,
-        /* expose */ ZaDrawRedisplay,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ const_cast<String>(translations),
-        /* query_geometry */ XtInheritQueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&coredrawClassRec),
+        .class_name = "Draw",
+        .widget_size = sizeof(DrawRec),
+        .class_initialize = ClassInitialize,
+        .initialize = Initialize,
+        .actions = actions,
+        .num_actions = XtNumber(actions),
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .compress_motion = False,
+        .compress_exposure = XtExposeCompressSeries,
+        .destroy = Destroy,
+        .resize = Resize,
+        .expose = ZaDrawRedisplay,
+        .set_values = SetValues,
+        .tm_table = translations,
+    }),
     {
         /* geometry_manager */ GeometryManager,
         /* change_managed */ XtInheritChangeManaged,

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "widgets/keywords.h"
+#include "widgets/widget_class.h"
 
 namespace {
 
@@ -222,40 +223,24 @@ Boolean ZaCvtAxisToString(Display* dpy, XrmValue*, Cardinal*, XrmValue* from, Xr
 }
 
 DumbDrawClassRec dumbdrawClassRec = {
-    {
-        /* superclass */ reinterpret_cast<WidgetClass>(&coredrawClassRec),
-        /* class_name */ STR("DumbDraw"),
-        /* widget_size */ sizeof(DumbDrawRec),
-        /* class_initialize */ ClassInitialize,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* realize */ XtInheritRealize,
-        /* actions */ actions,
-        /* num_actions */ XtNumber(actions),
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ False,
-        /* compress_exposure */ XtExposeCompressSeries,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ Destroy,
-        /* resize */ ZaDrawProjectChildren,
-        /* expose */ ZaDrawRedisplay,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ const_cast<String>(translations),
-        /* query_geometry */ XtInheritQueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&coredrawClassRec),
+        .class_name = "DumbDraw",
+        .widget_size = sizeof(DumbDrawRec),
+        .class_initialize = ClassInitialize,
+        .initialize = Initialize,
+        .actions = actions,
+        .num_actions = XtNumber(actions),
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .compress_motion = False,
+        .compress_exposure = XtExposeCompressSeries,
+        .destroy = Destroy,
+        .resize = ZaDrawProjectChildren,
+        .expose = ZaDrawRedisplay,
+        .set_values = SetValues,
+        .tm_table = translations,
+    }),
     {
         /* geometry_manager */ GeometryManager,
         /* change_managed */ XtInheritChangeManaged,
