@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "widgets/drawing.h"
 #include "widgets/pixP.h"
@@ -135,4 +137,84 @@ short ZaShortOf(double v) {
   if (v >= 32767) return 32767;
   if (v <= -32768) return -32768;
   return static_cast<short>(v);
+}
+
+bool ZaMakeTemplateGCs(Widget gadget, Pixel foreground, Pixel textcolor, XFontStruct* font, GC* gc, GC* textgc) {
+  Widget draw = XtParent(gadget);
+  if (!XtIsRealized(draw)) return false;
+  Display* dpy = XtDisplay(draw);
+  XGCValues g{};
+  g.foreground = foreground;
+  g.line_width = 0;
+  g.line_style = LineSolid;
+  g.cap_style = CapNotLast;
+  g.join_style = JoinMiter;
+  *gc = XCreateGC(dpy, XtWindow(draw), GCForeground | GCLineWidth | GCLineStyle | GCCapStyle | GCJoinStyle, &g);
+  XGCValues t{};
+  t.foreground = textcolor;
+  unsigned long mask = GCForeground;
+  if (font) {
+    t.font = font->fid;
+    mask |= GCFont;
+  }
+  *textgc = XCreateGC(dpy, XtWindow(draw), mask, &t);
+  return true;
+}
+
+void ZaSetTemplateFont(Widget gadget, XFontStruct* font, XFontStruct** textfont, GC textgc) {
+  if (!font) font = ZaGadgetFont(XtDisplayOfObject(gadget));
+  if (font == *textfont) return;
+  *textfont = font;
+  if (textgc && font) XSetFont(XtDisplayOfObject(gadget), textgc, font->fid);
+}
+
+void ZaDrawTemplateFigure(Widget gadget, GC gc, GC textgc, const ZaFigure& f) {
+  Widget draw = XtParent(gadget);
+  Display* dpy = XtDisplay(draw);
+  Window win = XtWindow(draw);
+  if (f.npts > 0) ZaDrawFigure(dpy, win, gc, f.points, f.npts, f.drawmode);
+  int length = static_cast<int>(std::strlen(f.text));
+  if (length <= 0) return;
+  if (f.textmode == ZaTEXT_DRAW)
+    ZaDrawCenteredString(dpy, win, textgc, f.font, f.x, f.y, f.text, length);
+  else if (f.textmode == ZaTEXT_FILL)
+    ZaFillCenteredString(dpy, win, textgc, f.font, f.x, f.y, f.text, length);
+}
+
+int ZaMorphPoints(const ZaTemplate& a, const ZaTemplate& b, double t, XPoint* out, int allocated,
+                  const char* gadget) {
+  int na = static_cast<int>(a.pts.size()), nb = static_cast<int>(b.pts.size());
+  if (na == 0 || nb == 0) return -1;
+  if (allocated < na || allocated < nb) {
+    std::printf("Error in %s DoMorph: number of allocated points < points in shape\n", gadget);
+    return -1;
+  }
+  int m = std::max(na, nb);
+  for (int j = 0; j < m; j++) {
+    const XPoint& pa = a.pts[static_cast<size_t>(std::min(j, na - 1))];
+    const XPoint& pb = b.pts[static_cast<size_t>(std::min(j, nb - 1))];
+    out[j].x = ZaShortOf(pa.x + (pb.x - pa.x) * t);
+    out[j].y = ZaShortOf(pa.y + (pb.y - pa.y) * t);
+  }
+  return m;
+}
+
+int ZaPlaceTemplatePoints(const ZaTemplate& t, int dx, int dy, XPoint* out, int allocated, const char* gadget) {
+  int n = static_cast<int>(t.pts.size());
+  if (n > allocated) {
+    std::printf("Error in %s DoOffset: number of allocated points < points in shape\n", gadget);
+    return -1;
+  }
+  for (int j = 0; j < n; j++) {
+    out[j].x = static_cast<short>(t.pts[static_cast<size_t>(j)].x + dx);
+    out[j].y = static_cast<short>(t.pts[static_cast<size_t>(j)].y + dy);
+  }
+  return n;
+}
+
+void ZaShiftPoints(XPoint* points, int n, int dx, int dy) {
+  for (int j = 0; j < n; j++) {
+    points[j].x = static_cast<short>(points[j].x + dx);
+    points[j].y = static_cast<short>(points[j].y + dy);
+  }
 }

@@ -66,25 +66,8 @@ bool HaveGCs(Widget w) {
   TreePart& t = T(w)->tree;
   PixPart& p = T(w)->pix;
   if (p.gc) return true;
-  Widget draw = Draw(w);
-  if (!XtIsRealized(draw)) return false;
-  Display* dpy = XtDisplay(draw);
-  XGCValues g{};
-  g.foreground = BlackPixel(dpy, DefaultScreen(dpy));
-  g.line_width = 0;
-  g.line_style = LineSolid;
-  g.cap_style = CapNotLast;
-  g.join_style = JoinMiter;
-  p.gc = XCreateGC(dpy, XtWindow(draw), GCForeground | GCLineWidth | GCLineStyle | GCCapStyle | GCJoinStyle, &g);
-  XGCValues l{};
-  l.foreground = t.textcolor;
-  unsigned long mask = GCForeground;
-  if (t.textfont) {
-    l.font = t.textfont->fid;
-    mask |= GCFont;
-  }
-  t.textgc = XCreateGC(dpy, XtWindow(draw), mask, &l);
-  return true;
+  Display* dpy = XtDisplayOfObject(w);
+  return ZaMakeTemplateGCs(w, BlackPixel(dpy, DefaultScreen(dpy)), t.textcolor, t.textfont, &p.gc, &t.textgc);
 }
 
 const ZaTemplate* ShapeOf(Widget w, int k) {
@@ -95,10 +78,7 @@ const ZaTemplate* ShapeOf(Widget w, int k) {
 
 void SetFont(Widget w, XFontStruct* font) {
   TreePart& t = T(w)->tree;
-  if (!font) font = ZaGadgetFont(XtDisplayOfObject(w));
-  if (font == t.textfont) return;
-  t.textfont = font;
-  if (t.textgc && font) XSetFont(XtDisplayOfObject(w), t.textgc, font->fid);
+  ZaSetTemplateFont(w, font, &t.textfont, t.textgc);
 }
 
 void SetLabelColour(Widget w, Pixel px) {
@@ -125,17 +105,8 @@ void PlacePoints(Widget w, const ZaTemplate& s, XPoint at) {
 void DrawPoints(Widget w) {
   TreePart& t = T(w)->tree;
   PixPart& p = T(w)->pix;
-  Widget draw = Draw(w);
-  Display* dpy = XtDisplay(draw);
-  Window win = XtWindow(draw);
-  if (t.npts > 0) ZaDrawFigure(dpy, win, p.gc, t.points, t.npts, t.drawmode);
-  int length = static_cast<int>(std::strlen(t.text));
-  if (length > 0) {
-    if (t.textmode == 0)
-      ZaDrawCenteredString(dpy, win, t.textgc, t.textfont, t.textx, t.texty, t.text, length);
-    else if (t.textmode == 1)
-      ZaFillCenteredString(dpy, win, t.textgc, t.textfont, t.textx, t.texty, t.text, length);
-  }
+  ZaDrawTemplateFigure(w, p.gc, t.textgc,
+                       {t.points, t.npts, t.drawmode, t.text, t.textmode, t.textfont, t.textx, t.texty});
   if (p.pixflags & ZaPIX_IS_SELECTED) {
     p.pixflags &= ~ZaPIX_IS_SELECTED;
     (*PixClass(w)->pix_class.highlight)(w, nullptr);

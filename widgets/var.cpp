@@ -97,53 +97,19 @@ Pixel ScaleIndexPixel(const VarPart& v, int c, bool text, bool* valid) {
 bool HaveGCs(Widget w) {
   VarPart& v = V(w)->var;
   PixPart& p = V(w)->pix;
-  if (p.gc) return true;
-  Widget draw = Draw(w);
-  if (!XtIsRealized(draw)) return false;
-  Display* dpy = XtDisplay(draw);
-  XGCValues g{};
-  g.foreground = BlackPixel(dpy, DefaultScreen(dpy));
-  g.line_width = 0;
-  g.line_style = LineSolid;
-  g.cap_style = CapNotLast;
-  g.join_style = JoinMiter;
-  p.gc = XCreateGC(dpy, XtWindow(draw), GCForeground | GCLineWidth | GCLineStyle | GCCapStyle | GCJoinStyle, &g);
-  XSetForeground(dpy, p.gc, p.foreground);
-  // The text GC always carries a font, so that text can be measured and
-  // printed whatever the templates give.
-  XGCValues t{};
-  t.foreground = v.textcolor;
-  unsigned long mask = GCForeground;
-  if (v.textfont) {
-    t.font = v.textfont->fid;
-    mask |= GCFont;
-  }
-  v.textgc = XCreateGC(dpy, XtWindow(draw), mask, &t);
-  return true;
+  return p.gc || ZaMakeTemplateGCs(w, p.foreground, v.textcolor, v.textfont, &p.gc, &v.textgc);
 }
 
 void SetTextFont(Widget w, XFontStruct* font) {
   VarPart& v = V(w)->var;
-  if (!font) font = ZaGadgetFont(XtDisplayOfObject(w));
-  if (font == v.textfont) return;
-  v.textfont = font;
-  if (v.textgc && font) XSetFont(XtDisplayOfObject(w), v.textgc, font->fid);
+  ZaSetTemplateFont(w, font, &v.textfont, v.textgc);
 }
 
 void DrawCurrent(Widget w, bool finish) {
   VarPart& v = V(w)->var;
   PixPart& p = V(w)->pix;
-  Widget draw = Draw(w);
-  Display* dpy = XtDisplay(draw);
-  Window win = XtWindow(draw);
-  if (v.npts > 0 && v.drawmode <= ZaFIG_FILL_POLY) ZaDrawFigure(dpy, win, p.gc, v.points, v.npts, v.drawmode);
-  int length = static_cast<int>(std::strlen(v.text));
-  if (length > 0) {
-    if (v.textmode == ZaTEXT_DRAW)
-      ZaDrawCenteredString(dpy, win, v.textgc, v.textfont, p.proj_x, p.proj_y, v.text, length);
-    else if (v.textmode == ZaTEXT_FILL)
-      ZaFillCenteredString(dpy, win, v.textgc, v.textfont, p.proj_x, p.proj_y, v.text, length);
-  }
+  ZaDrawTemplateFigure(w, p.gc, v.textgc,
+                       {v.points, v.npts, v.drawmode, v.text, v.textmode, v.textfont, p.proj_x, p.proj_y});
   if (finish && (p.pixflags & ZaPIX_IS_SELECTED)) {
     p.pixflags &= ~ZaPIX_IS_SELECTED;
     (*PixClass(w)->pix_class.highlight)(w, nullptr);
@@ -154,21 +120,9 @@ void Morph(Widget w, int i, double t) {
   VarPart& v = V(w)->var;
   std::vector<ZaTemplate>& tp = v.templates->t;
   if (i + 1 >= static_cast<int>(tp.size())) return;
-  const ZaTemplate &a = tp[static_cast<size_t>(i)], &b = tp[static_cast<size_t>(i + 1)];
-  int na = static_cast<int>(a.pts.size()), nb = static_cast<int>(b.pts.size());
-  if (na == 0 || nb == 0) return;
-  if (v.allocated_pts < na || v.allocated_pts < nb) {
-    std::printf("Error in Var DoMorph: number of allocated points < points in shape\n");
-    return;
-  }
-  int m = std::max(na, nb);
-  for (int j = 0; j < m; j++) {
-    const XPoint &pa = a.pts[static_cast<size_t>(std::min(j, na - 1))];
-    const XPoint &pb = b.pts[static_cast<size_t>(std::min(j, nb - 1))];
-    v.points[j].x = ZaShortOf(pa.x + (pb.x - pa.x) * t);
-    v.points[j].y = ZaShortOf(pa.y + (pb.y - pa.y) * t);
-  }
-  v.npts = m;
+  int m = ZaMorphPoints(tp[static_cast<size_t>(i)], tp[static_cast<size_t>(i + 1)], t, v.points, v.allocated_pts,
+                        "Var");
+  if (m >= 0) v.npts = m;
 }
 
 void Offset(Widget w, double ox, double oy, bool morphed) {
@@ -177,24 +131,12 @@ void Offset(Widget w, double ox, double oy, bool morphed) {
   if (tp.empty()) return;
   int dx = ZaShortOf(ox), dy = ZaShortOf(oy);
   if (morphed) {
-    for (int j = 0; j < v.npts; j++) {
-      v.points[j].x = static_cast<short>(v.points[j].x + dx);
-      v.points[j].y = static_cast<short>(v.points[j].y + dy);
-    }
+    ZaShiftPoints(v.points, v.npts, dx, dy);
     return;
   }
-  const ZaTemplate& t0 = tp[0];
-  int n = static_cast<int>(t0.pts.size());
-  if (n <= 0) return;
-  if (n > v.allocated_pts) {
-    std::printf("Error in Var DoOffset: number of allocated points < points in shape\n");
-    return;
-  }
-  for (int j = 0; j < n; j++) {
-    v.points[j].x = static_cast<short>(t0.pts[static_cast<size_t>(j)].x + dx);
-    v.points[j].y = static_cast<short>(t0.pts[static_cast<size_t>(j)].y + dy);
-  }
-  v.npts = n;
+  if (tp[0].pts.empty()) return;
+  int n = ZaPlaceTemplatePoints(tp[0], dx, dy, v.points, v.allocated_pts, "Var");
+  if (n >= 0) v.npts = n;
 }
 
 void VarExpose(Widget w, XEvent*, Region) {

@@ -99,50 +99,16 @@ Pixel Lookup(const ViewPart& v, double index) {
 bool HaveGCs(Widget w) {
   ViewPart& v = W(w)->view;
   PixPart& p = W(w)->pix;
-  if (p.gc) return true;
-  Widget draw = Draw(w);
-  if (!XtIsRealized(draw)) return false;
-  Display* dpy = XtDisplay(draw);
-  XGCValues g{};
-  g.foreground = BlackPixel(dpy, DefaultScreen(dpy));
-  g.line_width = 0;
-  g.line_style = LineSolid;
-  g.cap_style = CapNotLast;
-  g.join_style = JoinMiter;
-  p.gc = XCreateGC(dpy, XtWindow(draw), GCForeground | GCLineWidth | GCLineStyle | GCCapStyle | GCJoinStyle, &g);
-  XSetForeground(dpy, p.gc, p.foreground);
-  // The text GC always carries a font, so that text can be measured and
-  // printed whatever the templates give.
-  XGCValues t{};
-  t.foreground = v.textcolor;
-  unsigned long mask = GCForeground;
-  if (v.textfont) {
-    t.font = v.textfont->fid;
-    mask |= GCFont;
-  }
-  v.textgc = XCreateGC(dpy, XtWindow(draw), mask, &t);
-  return true;
+  return p.gc || ZaMakeTemplateGCs(w, p.foreground, v.textcolor, v.textfont, &p.gc, &v.textgc);
 }
 
 void Morph(Widget w, double f, int e) {
   ViewPart& v = W(w)->view;
   std::vector<ZaTemplate>& tp = v.scratch->t;
   if (e >= v.nshapes - 1 || e + 1 >= static_cast<int>(tp.size())) return;
-  const ZaTemplate &a = tp[static_cast<size_t>(e)], &b = tp[static_cast<size_t>(e + 1)];
-  int na = static_cast<int>(a.pts.size()), nb = static_cast<int>(b.pts.size());
-  if (na == 0 || nb == 0) return;
-  if (v.allocated_pts < na || v.allocated_pts < nb) {
-    std::printf("Error in View DoMorph: number of allocated points < points in shape\n");
-    return;
-  }
-  int m = std::max(na, nb);
-  for (int i = 0; i < m; i++) {
-    const XPoint &pa = a.pts[static_cast<size_t>(std::min(i, na - 1))];
-    const XPoint &pb = b.pts[static_cast<size_t>(std::min(i, nb - 1))];
-    v.points[i].x = ZaShortOf(pa.x + (pb.x - pa.x) * f);
-    v.points[i].y = ZaShortOf(pa.y + (pb.y - pa.y) * f);
-  }
-  v.npts = m;
+  int m = ZaMorphPoints(tp[static_cast<size_t>(e)], tp[static_cast<size_t>(e + 1)], f, v.points, v.allocated_pts,
+                        "View");
+  if (m >= 0) v.npts = m;
 }
 
 void Offset(Widget w, double x, double y, bool morphed) {
@@ -151,39 +117,18 @@ void Offset(Widget w, double x, double y, bool morphed) {
   if (tp.empty()) return;
   int dx = ZaShortOf(x), dy = ZaShortOf(y);
   if (morphed) {
-    for (int j = 0; j < v.npts; j++) {
-      v.points[j].x = static_cast<short>(v.points[j].x + dx);
-      v.points[j].y = static_cast<short>(v.points[j].y + dy);
-    }
+    ZaShiftPoints(v.points, v.npts, dx, dy);
     return;
   }
-  const ZaTemplate& t0 = tp[0];
-  int n = static_cast<int>(t0.pts.size());
-  if (n > v.allocated_pts) {
-    std::printf("Error in View DoOffset: number of allocated points < points in shape\n");
-    return;
-  }
-  for (int j = 0; j < n; j++) {
-    v.points[j].x = static_cast<short>(t0.pts[static_cast<size_t>(j)].x + dx);
-    v.points[j].y = static_cast<short>(t0.pts[static_cast<size_t>(j)].y + dy);
-  }
-  v.npts = n;
+  int n = ZaPlaceTemplatePoints(tp[0], dx, dy, v.points, v.allocated_pts, "View");
+  if (n >= 0) v.npts = n;
 }
 
 void DrawList(Widget w) {
   ViewPart& v = W(w)->view;
   PixPart& p = W(w)->pix;
-  Widget draw = Draw(w);
-  Display* dpy = XtDisplay(draw);
-  Window win = XtWindow(draw);
-  if (v.npts > 0 && v.drawmode <= ZaFIG_FILL_POLY) ZaDrawFigure(dpy, win, p.gc, v.points, v.npts, v.drawmode);
-  int length = static_cast<int>(std::strlen(v.text));
-  if (length > 0) {
-    if (v.textmode == ZaTEXT_DRAW)
-      ZaDrawCenteredString(dpy, win, v.textgc, v.textfont, p.proj_x, p.proj_y, v.text, length);
-    else if (v.textmode == ZaTEXT_FILL)
-      ZaFillCenteredString(dpy, win, v.textgc, v.textfont, p.proj_x, p.proj_y, v.text, length);
-  }
+  ZaDrawTemplateFigure(w, p.gc, v.textgc,
+                       {v.points, v.npts, v.drawmode, v.text, v.textmode, v.textfont, p.proj_x, p.proj_y});
 }
 
 void ViewExpose(Widget w, XEvent*, Region) {
@@ -276,10 +221,7 @@ void ViewExpose(Widget w, XEvent*, Region) {
 
 void SetTextFont(Widget w, XFontStruct* font) {
   ViewPart& v = W(w)->view;
-  if (!font) font = ZaGadgetFont(XtDisplayOfObject(w));
-  if (font == v.textfont) return;
-  v.textfont = font;
-  if (v.textgc && font) XSetFont(XtDisplayOfObject(w), v.textgc, font->fid);
+  ZaSetTemplateFont(w, font, &v.textfont, v.textgc);
 }
 
 void Project(Widget w) {
