@@ -6,6 +6,7 @@
 #include <X11/RectObjP.h>
 
 #include "widgets/pix.h"
+#include "widgets/widget_class.h"
 
 using ZaPixProc = void (*)(Widget pix);
 using ZaPixSelectDistanceProc = void (*)(Widget pix, Position x, Position y, Dimension* distance);
@@ -57,22 +58,7 @@ struct ZaGadgetClassSlots {
 
 inline RectObjClassPart ZaGadgetClassPart(const ZaGadgetClassSlots& s) {
   RectObjClassPart c{};
-  c.superclass = s.superclass;
-  c.class_name = const_cast<String>(s.class_name);
-  c.widget_size = s.widget_size;
-  c.class_initialize = s.class_initialize;
-  c.class_part_initialize = s.class_part_initialize;
-  c.class_inited = False;
-  c.initialize = s.initialize;
-  c.resources = s.resources;
-  c.num_resources = s.num_resources;
-  c.xrm_class = NULLQUARK;
-  c.destroy = s.destroy;
-  c.expose = s.expose;
-  c.set_values = s.set_values;
-  c.set_values_almost = XtInheritSetValuesAlmost;
-  c.version = XtVersion;
-  c.query_geometry = s.query_geometry;
+  ZaFillClassPart(c, s);
   return c;
 }
 

@@ -1,6 +1,6 @@
-// The core class part of the widget set's window classes, filled from the
-// slots that differ between them; every slot left out takes the value most
-// classes give it, and the rest their plain toolkit value.
+// The class parts of the widget set's classes, filled from the slots that
+// differ between them: for the window classes, every slot left out takes
+// the value most classes give it, and the rest their plain toolkit value.
 #pragma once
 
 #include <X11/IntrinsicP.h>  // before the class headers, which rely on it
@@ -29,8 +29,10 @@ struct ZaWidgetClassSlots {
   XtGeometryHandler query_geometry = XtInheritQueryGeometry;
 };
 
-inline CoreClassPart ZaWidgetClassPart(const ZaWidgetClassSlots& s) {
-  CoreClassPart c{};
+// The slots every class part of the toolkit has by the same name: those
+// the class names, and the plain values of the rest.
+template <class Part, class Slots>
+void ZaFillClassPart(Part& c, const Slots& s) {
   c.superclass = s.superclass;
   c.class_name = const_cast<String>(s.class_name);
   c.widget_size = s.widget_size;
@@ -38,24 +40,29 @@ inline CoreClassPart ZaWidgetClassPart(const ZaWidgetClassSlots& s) {
   c.class_part_initialize = s.class_part_initialize;
   c.class_inited = False;
   c.initialize = s.initialize;
-  c.realize = s.realize;
-  c.actions = s.actions;
-  c.num_actions = s.num_actions;
   c.resources = s.resources;
   c.num_resources = s.num_resources;
   c.xrm_class = NULLQUARK;
-  c.compress_motion = s.compress_motion;
-  c.compress_exposure = s.compress_exposure;
-  c.compress_enterleave = s.compress_enterleave;
-  c.visible_interest = False;
   c.destroy = s.destroy;
-  c.resize = s.resize;
   c.expose = s.expose;
   c.set_values = s.set_values;
   c.set_values_almost = XtInheritSetValuesAlmost;
   c.version = XtVersion;
-  c.tm_table = const_cast<String>(s.tm_table);
   c.query_geometry = s.query_geometry;
+}
+
+inline CoreClassPart ZaWidgetClassPart(const ZaWidgetClassSlots& s) {
+  CoreClassPart c{};
+  ZaFillClassPart(c, s);
+  c.realize = s.realize;
+  c.actions = s.actions;
+  c.num_actions = s.num_actions;
+  c.compress_motion = s.compress_motion;
+  c.compress_exposure = s.compress_exposure;
+  c.compress_enterleave = s.compress_enterleave;
+  c.visible_interest = False;
+  c.resize = s.resize;
+  c.tm_table = const_cast<String>(s.tm_table);
   c.display_accelerator = XtInheritDisplayAccelerator;
   return c;
 }
