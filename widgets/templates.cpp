@@ -218,3 +218,35 @@ void ZaShiftPoints(XPoint* points, int n, int dx, int dy) {
     points[j].y = static_cast<short>(points[j].y + dy);
   }
 }
+
+void ZaTemplateOffsets(Widget draw, ZaPointTransform one, const ZaTemplate& t, int x0, int y0, varShape& s) {
+  int ax, ay, az;
+  one(draw, t.pixX, 0, 0, &ax, &ay, &az);
+  s.xoffset[0] = static_cast<float>(ax - x0);
+  s.xoffset[1] = static_cast<float>(ay - y0);
+  one(draw, 0, t.pixY, 0, &ax, &ay, &az);
+  s.yoffset[0] = static_cast<float>(ax - x0);
+  s.yoffset[1] = static_cast<float>(ay - y0);
+  one(draw, 0, 0, t.pixZ, &ax, &ay, &az);
+  s.zoffset[0] = static_cast<float>(ax - x0);
+  s.zoffset[1] = static_cast<float>(ay - y0);
+}
+
+void ZaProjectTemplatePoints(Widget draw, ZaPointsTransform many, ZaTemplate& t, int bx, int by) {
+  t.pts.resize(static_cast<size_t>(std::max(t.npts, 0)));
+  if (t.npts <= 0) return;
+  size_t n = static_cast<size_t>(t.npts);
+  std::vector<int> X(n), Y(n), Z(n);
+  many(draw, t.xpts, t.ypts, t.zpts, X.data(), Y.data(), Z.data(), t.npts);
+  for (size_t j = 0; j < n; j++)
+    t.pts[j] = {ZaShortOf(static_cast<double>(bx) + X[j]), ZaShortOf(static_cast<double>(by) + Y[j])};
+}
+
+int ZaFirstTemplatePoints(const ZaTemplate& t0, XPoint* out, int allocated, const char* gadget) {
+  if (static_cast<int>(t0.pts.size()) > allocated) {
+    std::printf("Error:  Project in %s: npts allocation error\n", gadget);
+    return -1;
+  }
+  std::copy(t0.pts.begin(), t0.pts.end(), out);
+  return static_cast<int>(t0.pts.size());
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/gadget_transform.h"
 #include "widgets/shape.h"
 
 // One template of a Var or View, owned by the element type: the shape, its
@@ -107,3 +108,14 @@ int ZaPlaceTemplatePoints(const ZaTemplate& t, int dx, int dy, XPoint* out, int 
 
 // Moves n points by (dx, dy) in place.
 void ZaShiftPoints(XPoint* points, int n, int dx, int dy);
+
+// Where the template's x, y and z extents land: its offset vectors in
+// s, in window pixels from the draw's origin (x0, y0).
+void ZaTemplateOffsets(Widget draw, ZaPointTransform one, const ZaTemplate& t, int x0, int y0, varShape& s);
+
+// The template's points projected and moved by (bx, by).
+void ZaProjectTemplatePoints(Widget draw, ZaPointsTransform many, ZaTemplate& t, int bx, int by);
+
+// The first template's points as the gadget's figure: their number, or -1
+// where they do not fit in allocated (with the gadget's error line).
+int ZaFirstTemplatePoints(const ZaTemplate& t0, XPoint* out, int allocated, const char* gadget);

@@ -228,39 +228,16 @@ void Project(Widget w) {
   int bx = sx - x0, by = sy - y0;
   std::vector<ZaTemplate>& tp = v.templates->t;
   tp.resize(static_cast<size_t>(v.nshapes));
-  std::vector<int> X, Y, Z;
   for (int i = 0; i < v.nshapes; i++) {
     varShape& s = v.varShapes[i];
     ZaTemplate& t = tp[static_cast<size_t>(i)];
     ZaReadTemplate(s.shape, t);
-    int ax, ay, az;
-    one(draw, t.pixX, 0, 0, &ax, &ay, &az);
-    s.xoffset[0] = static_cast<float>(ax - x0);
-    s.xoffset[1] = static_cast<float>(ay - y0);
-    one(draw, 0, t.pixY, 0, &ax, &ay, &az);
-    s.yoffset[0] = static_cast<float>(ax - x0);
-    s.yoffset[1] = static_cast<float>(ay - y0);
-    one(draw, 0, 0, t.pixZ, &ax, &ay, &az);
-    s.zoffset[0] = static_cast<float>(ax - x0);
-    s.zoffset[1] = static_cast<float>(ay - y0);
-    t.pts.resize(static_cast<size_t>(t.npts));
-    if (t.npts > 0) {
-      X.resize(static_cast<size_t>(t.npts));
-      Y.resize(static_cast<size_t>(t.npts));
-      Z.resize(static_cast<size_t>(t.npts));
-      many(draw, t.xpts, t.ypts, t.zpts, X.data(), Y.data(), Z.data(), t.npts);
-      for (int j = 0; j < t.npts; j++)
-        t.pts[static_cast<size_t>(j)] = {ZaShortOf(static_cast<double>(bx) + X[static_cast<size_t>(j)]),
-                                         ZaShortOf(static_cast<double>(by) + Y[static_cast<size_t>(j)])};
-    }
+    ZaTemplateOffsets(draw, one, t, x0, y0, s);
+    ZaProjectTemplatePoints(draw, many, t, bx, by);
   }
   const ZaTemplate& t0 = tp[0];
-  if (static_cast<int>(t0.pts.size()) > v.allocated_pts) {
-    std::printf("Error:  Project in Var: npts allocation error\n");
-  } else {
-    std::copy(t0.pts.begin(), t0.pts.end(), v.points);
-    v.npts = static_cast<int>(t0.pts.size());
-  }
+  int n = ZaFirstTemplatePoints(t0, v.points, v.allocated_pts, "Var");
+  if (n >= 0) v.npts = n;
   v.drawmode = t0.drawmode;
   std::snprintf(v.text, 50, "%s", t0.text.c_str());
   v.textcolor = t0.textcolor;

@@ -274,7 +274,6 @@ void Project(Widget w) {
   p.box_w = static_cast<Dimension>(maxx - minx + 20);
   p.box_h = static_cast<Dimension>(maxy - miny + 20);
   s.t.resize(static_cast<size_t>(v.nshapes));
-  std::vector<int> X, Y, Z;
   for (int i = 0; i < v.nshapes; i++) {
     varShape& r = v.varShapes[i];
     ZaTemplate& t = s.t[static_cast<size_t>(i)];
@@ -283,32 +282,12 @@ void Project(Widget w) {
     one(draw, t.pixX, t.pixY, t.pixZ, &ax, &ay, &az);
     t.proj_x = ax - x0;
     t.proj_y = ay - y0;
-    one(draw, t.pixX, 0, 0, &ax, &ay, &az);
-    r.xoffset[0] = static_cast<float>(ax - x0);
-    r.xoffset[1] = static_cast<float>(ay - y0);
-    one(draw, 0, t.pixY, 0, &ax, &ay, &az);
-    r.yoffset[0] = static_cast<float>(ax - x0);
-    r.yoffset[1] = static_cast<float>(ay - y0);
-    one(draw, 0, 0, t.pixZ, &ax, &ay, &az);
-    r.zoffset[0] = static_cast<float>(ax - x0);
-    r.zoffset[1] = static_cast<float>(ay - y0);
-    t.pts.resize(static_cast<size_t>(t.npts));
-    if (t.npts > 0) {
-      X.resize(static_cast<size_t>(t.npts));
-      Y.resize(static_cast<size_t>(t.npts));
-      Z.resize(static_cast<size_t>(t.npts));
-      many(draw, t.xpts, t.ypts, t.zpts, X.data(), Y.data(), Z.data(), t.npts);
-      for (int j = 0; j < t.npts; j++)
-        t.pts[static_cast<size_t>(j)] = {ZaShortOf(X[static_cast<size_t>(j)]), ZaShortOf(Y[static_cast<size_t>(j)])};
-    }
+    ZaTemplateOffsets(draw, one, t, x0, y0, r);
+    ZaProjectTemplatePoints(draw, many, t, 0, 0);
   }
   const ZaTemplate& t0 = s.t[0];
-  if (static_cast<int>(t0.pts.size()) > v.allocated_pts) {
-    std::printf("Error:  Project in View: npts allocation error\n");
-  } else {
-    std::copy(t0.pts.begin(), t0.pts.end(), v.points);
-    v.npts = static_cast<int>(t0.pts.size());
-  }
+  int npts = ZaFirstTemplatePoints(t0, v.points, v.allocated_pts, "View");
+  if (npts >= 0) v.npts = npts;
   v.drawmode = t0.drawmode;
   std::snprintf(v.text, 50, "%s", t0.text.c_str());
   v.textcolor = t0.textcolor;
