@@ -250,3 +250,39 @@ int ZaFirstTemplatePoints(const ZaTemplate& t0, XPoint* out, int allocated, cons
   std::copy(t0.pts.begin(), t0.pts.end(), out);
   return static_cast<int>(t0.pts.size());
 }
+
+namespace {
+
+int TemplatePoints(Widget shape) {
+  ZaTemplate t;
+  ZaReadTemplate(shape, t);
+  return t.npts;
+}
+
+}  // namespace
+
+int ZaLargestTemplate(const Widget* shapes, int n) {
+  int m = 0;
+  for (int k = 0; shapes && k < n; k++) m = std::max(m, TemplatePoints(shapes[k]));
+  return m;
+}
+
+int ZaLargestTemplate(const varShape* shapes, int n) {
+  int m = 0;
+  for (int k = 0; shapes && k < n; k++) m = std::max(m, TemplatePoints(shapes[k].shape));
+  return m;
+}
+
+void ZaGrowPoints(XPoint** points, int* allocated, int m) {
+  if (*allocated >= m) return;
+  *points = reinterpret_cast<XPoint*>(
+      XtRealloc(reinterpret_cast<char*>(*points), static_cast<Cardinal>((m + 20) * sizeof(XPoint))));
+  *allocated = m + 20;
+}
+
+void ZaFreeTemplateGCs(Widget gadget, GC* gc, GC* textgc) {
+  Display* dpy = XtDisplayOfObject(gadget);
+  if (*gc) XFreeGC(dpy, *gc);
+  if (*textgc) XFreeGC(dpy, *textgc);
+  *gc = nullptr;
+}

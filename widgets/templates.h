@@ -119,3 +119,13 @@ void ZaProjectTemplatePoints(Widget draw, ZaPointsTransform many, ZaTemplate& t,
 // The first template's points as the gadget's figure: their number, or -1
 // where they do not fit in allocated (with the gadget's error line).
 int ZaFirstTemplatePoints(const ZaTemplate& t0, XPoint* out, int allocated, const char* gadget);
+
+// The most points any of the n shapes offers as a template.
+int ZaLargestTemplate(const Widget* shapes, int n);
+int ZaLargestTemplate(const varShape* shapes, int n);
+
+// Room for at least m points in *points (20 to spare when it grows).
+void ZaGrowPoints(XPoint** points, int* allocated, int m);
+
+// Frees the gadget's figure and text GCs, where it has them.
+void ZaFreeTemplateGCs(Widget gadget, GC* gc, GC* textgc);

@@ -279,13 +279,6 @@ void TreeExpose(Widget w, XEvent*, Region) {
   if (!seg.empty()) ZaDrawSegments(dpy, win, p.gc, seg.data(), static_cast<int>(seg.size()));
 }
 
-void GrowPoints(TreePart& t, int m) {
-  if (t.allocpts >= m) return;
-  t.points = reinterpret_cast<XPoint*>(
-      XtRealloc(reinterpret_cast<char*>(t.points), static_cast<Cardinal>((m + 20) * sizeof(XPoint))));
-  t.allocpts = m + 20;
-}
-
 void GrowCoords(TreePart& t, int n) {
   if (t.alloccoords >= n) return;
   t.coords = reinterpret_cast<XPoint*>(
@@ -376,7 +369,7 @@ void Project(Widget w) {
   }
   // A shape given more points since the last change of the shape list gets
   // room now, before anything copies its points.
-  GrowPoints(t, largest);
+  ZaGrowPoints(&t.points, &t.allocpts, largest);
   const ZaTemplate& s0 = s.t[0];
   t.npts = std::min(static_cast<int>(s0.pts.size()), t.allocpts);
   std::copy(s0.pts.begin(), s0.pts.begin() + t.npts, t.points);
@@ -503,10 +496,7 @@ void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
 void Destroy(Widget w) {
   TreePart& t = T(w)->tree;
   PixPart& p = T(w)->pix;
-  Display* dpy = XtDisplayOfObject(w);
-  if (p.gc) XFreeGC(dpy, p.gc);
-  if (t.textgc) XFreeGC(dpy, t.textgc);
-  p.gc = nullptr;
+  ZaFreeTemplateGCs(w, &p.gc, &t.textgc);
   XtFree(t.text);
   XtFree(reinterpret_cast<char*>(t.points));
   XtFree(reinterpret_cast<char*>(t.coords));
@@ -517,13 +507,7 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
   TreePart &cur = T(current)->tree, &nw = T(new_widget)->tree;
   PixPart &pcur = T(current)->pix, &pnw = T(new_widget)->pix;
   if (nw.nshapes != cur.nshapes || nw.shapes != cur.shapes || nw.shapechange != cur.shapechange) {
-    int m = 0;
-    for (int k = 0; nw.shapes && k < nw.nshapes; k++) {
-      ZaTemplate s;
-      ZaReadTemplate(nw.shapes[k], s);
-      m = std::max(m, s.npts);
-    }
-    GrowPoints(nw, m);
+    ZaGrowPoints(&nw.points, &nw.allocpts, ZaLargestTemplate(nw.shapes, nw.nshapes));
     nw.shapechange = 0;
   }
   if (nw.ncoords < 0) nw.ncoords = cur.ncoords;

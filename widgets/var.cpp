@@ -252,16 +252,6 @@ void ClassInitialize() {
   XtSetTypeConverter(XtRString, "Varmode", ZaCvtStringToVarmode, nullptr, 0, XtCacheNone, nullptr);
 }
 
-int LargestTemplate(const VarPart& v) {
-  int m = 0;
-  for (int i = 0; v.varShapes && i < v.nshapes; i++) {
-    ZaTemplate t;
-    ZaReadTemplate(v.varShapes[i].shape, t);
-    m = std::max(m, t.npts);
-  }
-  return m;
-}
-
 void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
   VarPart& v = V(new_widget)->var;
   PixPart& p = V(new_widget)->pix;
@@ -284,10 +274,7 @@ void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
 void Destroy(Widget w) {
   VarPart& v = V(w)->var;
   PixPart& p = V(w)->pix;
-  Display* dpy = XtDisplayOfObject(w);
-  if (p.gc) XFreeGC(dpy, p.gc);
-  if (v.textgc) XFreeGC(dpy, v.textgc);
-  p.gc = nullptr;
+  ZaFreeTemplateGCs(w, &p.gc, &v.textgc);
   XtFree(v.text);
   XtFree(reinterpret_cast<char*>(v.points));
   delete v.templates;
@@ -297,12 +284,7 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
   VarPart &cur = V(current)->var, &nw = V(new_widget)->var;
   PixPart &pcur = V(current)->pix, &pnw = V(new_widget)->pix;
   if (nw.nshapes != cur.nshapes || nw.varShapes != cur.varShapes || nw.shapeflag != cur.shapeflag) {
-    int m = LargestTemplate(nw);
-    if (nw.allocated_pts < m) {
-      nw.points = reinterpret_cast<XPoint*>(
-          XtRealloc(reinterpret_cast<char*>(nw.points), static_cast<Cardinal>((m + 20) * sizeof(XPoint))));
-      nw.allocated_pts = m + 20;
-    }
+    ZaGrowPoints(&nw.points, &nw.allocated_pts, ZaLargestTemplate(nw.varShapes, nw.nshapes));
     nw.shapeflag = 0;
   }
   if (nw.varmode != cur.varmode || pnw.pixX != pcur.pixX || pnw.pixY != pcur.pixY || pnw.pixZ != pcur.pixZ ||

@@ -401,10 +401,7 @@ void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
 void Destroy(Widget w) {
   ViewPart& v = W(w)->view;
   PixPart& p = W(w)->pix;
-  Display* dpy = XtDisplayOfObject(w);
-  if (p.gc) XFreeGC(dpy, p.gc);
-  if (v.textgc) XFreeGC(dpy, v.textgc);
-  p.gc = nullptr;
+  ZaFreeTemplateGCs(w, &p.gc, &v.textgc);
   XtFree(v.text);
   XtFree(reinterpret_cast<char*>(v.points));
   XtFree(reinterpret_cast<char*>(v.coordpts));
@@ -416,17 +413,7 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
   ViewPart &cur = W(current)->view, &nw = W(new_widget)->view;
   PixPart &pcur = W(current)->pix, &pnw = W(new_widget)->pix;
   if (nw.nshapes != cur.nshapes || nw.varShapes != cur.varShapes || nw.shapeflag != cur.shapeflag) {
-    int m = 0;
-    for (int i = 0; nw.varShapes && i < nw.nshapes; i++) {
-      ZaTemplate t;
-      ZaReadTemplate(nw.varShapes[i].shape, t);
-      m = std::max(m, t.npts);
-    }
-    if (nw.allocated_pts < m) {
-      nw.points = reinterpret_cast<XPoint*>(
-          XtRealloc(reinterpret_cast<char*>(nw.points), static_cast<Cardinal>((m + 20) * sizeof(XPoint))));
-      nw.allocated_pts = m + 20;
-    }
+    ZaGrowPoints(&nw.points, &nw.allocated_pts, ZaLargestTemplate(nw.varShapes, nw.nshapes));
     nw.shapeflag = 0;
   }
   if (nw.ncoords < 0) nw.ncoords = cur.ncoords;
