@@ -419,12 +419,11 @@ CoreDrawClassRec coredrawClassRec = {
     },
     {nullptr},
     {
-        /* transform_point */ TransformPoint,
-        /* transform_points */ TransformPoints,
-        /* back_transform */ BackTransform,
-        /* select_pix */ SelectPix,
-        /* unselect_pix */ UnSelectPix,
-        /* extension */ nullptr,
+        .transform_point = TransformPoint,
+        .transform_points = TransformPoints,
+        .back_transform = BackTransform,
+        .select_pix = SelectPix,
+        .unselect_pix = UnSelectPix,
     },
 };
 WidgetClass coredrawWidgetClass = reinterpret_cast<WidgetClass>(&coredrawClassRec);

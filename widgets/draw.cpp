@@ -276,8 +276,6 @@ Boolean SetValues(Widget current, Widget request, Widget new_widget, ArgList, Ca
   return False;
 }
 
-XtGeometryResult GeometryManager(Widget, XtWidgetGeometry*, XtWidgetGeometry*) { return XtGeometryYes; }
-
 bool Factor(String* params, Cardinal* n, Cardinal want, float* a, float* b = nullptr) {
   if (*n != want) return false;
   *a = static_cast<float>(std::strtod(params[0], nullptr));
@@ -518,7 +516,7 @@ DrawClassRec drawClassRec = {
         .tm_table = translations,
     }),
     {
-        /* geometry_manager */ GeometryManager,
+        /* geometry_manager */ XtInheritGeometryManager,
         /* change_managed */ XtInheritChangeManaged,
         /* insert_child */ XtInheritInsertChild,
         /* delete_child */ XtInheritDeleteChild,
@@ -526,12 +524,9 @@ DrawClassRec drawClassRec = {
     },
     {nullptr},
     {
-        /* transform_point */ TransformPoint,
-        /* transform_points */ TransformPoints,
-        /* back_transform */ BackTransform,
-        /* select_pix */ XtInheritSelectPix,
-        /* unselect_pix */ XtInheritUnselectPix,
-        /* extension */ nullptr,
+        .transform_point = TransformPoint,
+        .transform_points = TransformPoints,
+        .back_transform = BackTransform,
     },
     {nullptr},
 };

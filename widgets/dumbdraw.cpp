@@ -128,8 +128,6 @@ Boolean SetValues(Widget current, Widget request, Widget new_widget, ArgList, Ca
   return False;
 }
 
-XtGeometryResult GeometryManager(Widget, XtWidgetGeometry*, XtWidgetGeometry*) { return XtGeometryYes; }
-
 bool Params(String* params, Cardinal* n, Cardinal want, float* a, float* b) {
   if (*n != want) return false;
   *a = static_cast<float>(std::strtod(params[0], nullptr));
@@ -242,7 +240,7 @@ DumbDrawClassRec dumbdrawClassRec = {
         .tm_table = translations,
     }),
     {
-        /* geometry_manager */ GeometryManager,
+        /* geometry_manager */ XtInheritGeometryManager,
         /* change_managed */ XtInheritChangeManaged,
         /* insert_child */ XtInheritInsertChild,
         /* delete_child */ XtInheritDeleteChild,
@@ -250,12 +248,9 @@ DumbDrawClassRec dumbdrawClassRec = {
     },
     {nullptr},
     {
-        /* transform_point */ TransformPoint,
-        /* transform_points */ TransformPoints,
-        /* back_transform */ BackTransform,
-        /* select_pix */ XtInheritSelectPix,
-        /* unselect_pix */ XtInheritUnselectPix,
-        /* extension */ nullptr,
+        .transform_point = TransformPoint,
+        .transform_points = TransformPoints,
+        .back_transform = BackTransform,
     },
     {nullptr},
 };

@@ -233,8 +233,6 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
   return True;
 }
 
-XtGeometryResult GeometryManager(Widget, XtWidgetGeometry*, XtWidgetGeometry*) { return XtGeometryYes; }
-
 void InsertChild(Widget child) {
   if (!XtIsSubclass(child, pixObjectClass)) return;  // only gadgets live in a graph
   (*Base()->composite_class.insert_child)(child);
@@ -517,21 +515,14 @@ GraphClassRec graphClassRec = {
         .tm_table = translations,
     }),
     {
-        /* geometry_manager */ GeometryManager,
+        /* geometry_manager */ XtInheritGeometryManager,
         /* change_managed */ XtInheritChangeManaged,
         /* insert_child */ InsertChild,
         /* delete_child */ XtInheritDeleteChild,
         /* extension */ nullptr,
     },
     {nullptr},
-    {
-        /* transform_point */ XtInheritTransformPoint,
-        /* transform_points */ XtInheritTransformPoints,
-        /* back_transform */ XtInheritBackTransform,
-        /* select_pix */ XtInheritSelectPix,
-        /* unselect_pix */ XtInheritUnselectPix,
-        /* extension */ nullptr,
-    },
+    {},
     {/* extension */ nullptr},
 };
 WidgetClass graphWidgetClass = reinterpret_cast<WidgetClass>(&graphClassRec);
