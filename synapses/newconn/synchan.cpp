@@ -287,9 +287,25 @@ constexpr int kSpikeBatch = 64;   // messages gathered before their events are s
 constexpr int kQueueAhead = 4;    // events ahead whose queue is asked for
 
 void SendBatch(Element* source, Msg* const* batch, int n) {
+  if (n == 0) return;
+  if (debug + DEBUG_Synchan > 1) {  // each event's trace line, through the kernel
+    for (int k = 0; k < n; ++k) CallEventAction(source, batch[k]);
+    return;
+  }
+  // The kernel's call would find the channel's EVENT entry again for every
+  // event and make the channel the active element around a queueing that
+  // does not look at it: the events are queued directly, each carrying the
+  // time of sending as CallEventAction's do.
+  double spike_time = simulation_time;
+  Action action{};
+  action.name = const_cast<char*>("EVENT");
+  action.type = EVENT;
+  action.argc = 0;
+  action.argv = reinterpret_cast<char**>(&spike_time);
   for (int k = 0; k < n; ++k) {
     if (k + kQueueAhead < n) AskForQueue(batch[k + kQueueAhead]);
-    CallEventAction(source, batch[k]);
+    action.data = batch[k];
+    QueueSpikeEvent(static_cast<Synchan_type*>(batch[k]->dst), &action, true);
   }
 }
 
