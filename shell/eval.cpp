@@ -252,15 +252,20 @@ bool pure_number(const ParseNode* t, ScriptValue* out, int budget);
   return budget > 0 && pure_number(t, out, budget - 1);
 }
 
-bool pure_number(const ParseNode* t, ScriptValue* out, int budget) {
-  int op = t->type;
+bool is_pure_operator(int op) {
   switch (op) {
     case '+': case '-': case '*': case '/': case '%':
     case tok::LT: case tok::LE: case tok::GT: case tok::GE: case tok::EQ: case tok::NE:
-      break;
+      return true;
     default:
-      return pure_leaf(t, out) > 0;
+      return false;
   }
+}
+
+// An operator node of is_pure_operator; written in line at the top of an
+// expression, where most statements have their only operator.
+[[gnu::always_inline]] inline bool pure_binary(const ParseNode* t, ScriptValue* out, int budget) {
+  int op = t->type;
   ScriptValue a, b;
   if (!pure_operand(t->left, &a, budget) || !pure_operand(t->right, &b, budget)) return false;
   same_number_type(a, b);
@@ -295,11 +300,25 @@ bool pure_number(const ParseNode* t, ScriptValue* out, int budget) {
   }
 }
 
+bool pure_number(const ParseNode* t, ScriptValue* out, int budget) {
+  if (!is_pure_operator(t->type)) return pure_leaf(t, out) > 0;
+  return pure_binary(t, out, budget);
+}
+
+// The top of an expression: a leaf or an operator in line, deeper
+// operators through pure_number.
+[[gnu::always_inline]] inline bool pure_top(const ParseNode* t, ScriptValue* out) {
+  if (t == nullptr) return false;
+  int leaf = pure_leaf(t, out);
+  if (leaf != 0) return leaf > 0;
+  return is_pure_operator(t->type) && pure_binary(t, out, kPureDepth);
+}
+
 // A loop's or conditional's test as as_int reads it; false when it is not
 // a number expression.
 [[gnu::always_inline]] inline bool pure_test(const ParseNode* t, int* c) {
   ScriptValue v;
-  if (!pure_operand(t, &v, kPureDepth)) return false;
+  if (!pure_top(t, &v)) return false;
   if (v.type != ScriptValue::INT) CastToInt(&v);
   *c = v.value.r_int;
   return true;
@@ -310,7 +329,7 @@ bool pure_number(const ParseNode* t, ScriptValue* out, int budget) {
 // any other statement.
 [[gnu::noinline]] bool pure_assignment(ParseNode* s) {
   ScriptValue v;
-  if (s->type != '=' || !pure_operand(s->left, &v, kPureDepth)) return false;
+  if (s->type != '=' || !pure_top(s->left, &v)) return false;
   ScriptValue* target = s->value.var;
   if (target->type == ScriptValue::LOCALVAR) target = locref(target->value.r_int >> 16);
   if (target->type == ScriptValue::INT && v.type == ScriptValue::INT) {
@@ -324,24 +343,21 @@ bool pure_number(const ParseNode* t, ScriptValue* out, int budget) {
   return false;
 }
 
-// One statement of a list or a loop body.
-inline void run_statement(ParseNode* s) {
-  if (s == nullptr) return;
-  if (s->type == '=' && pure_assignment(s)) return;
-  PTCall(s);
-}
-
 // Statement lists nest to the left; they run from the innermost (first)
 // statement outward without recursing once per statement: first the leftmost
 // statement, then the list nodes above it, at(count - 1) down to at(0).
+// A statement storing a number expression is done by pure_assignment, which
+// has returned before any other statement's evaluation starts, so the stack
+// a nesting level uses does not grow.
 template <class At>
 void run_statements(ParseNode* first, size_t count, At at) {
-  run_statement(first);
+  if (first && !(first->type == '=' && pure_assignment(first))) PTCall(first);
   StatementDone();
   for (size_t k = count; k-- > 0;) {
-    ParseNode* s = at(k);
-    NoteLine(s->value.info);
-    run_statement(s->right);
+    ParseNode* list = at(k);
+    NoteLine(list->value.info);
+    ParseNode* s = list->right;
+    if (s && !(s->type == '=' && pure_assignment(s))) PTCall(s);
     StatementDone();
   }
 }
@@ -395,7 +411,7 @@ inline int test_value(ParseNode* t) {
 
 // A short body is collected once and its statements run from the array on
 // every pass; a long one, or a body that is not a list, is evaluated whole.
-void run_loop(ParseNode* t, ParseNode* body) {
+[[gnu::noinline]] void run_loop(ParseNode* t, ParseNode* body) {
   NoteLine(t->value.info);
   int c = test_value(t->left);
   ParseNode* local[kShort];
