@@ -220,23 +220,22 @@ constexpr int kPureDepth = 24;
 
 // A leaf's number: 1 read, 0 not a leaf, -1 a leaf that is not a number.
 [[gnu::always_inline]] inline int pure_leaf(const ParseNode* t, ScriptValue* out) {
+  static_assert(tok::FLOAT == tok::INT + 1, "int and float variable nodes are neighbours");
+  const int type = t->type;
   const ScriptValue* v;
-  switch (t->type) {
-    case tok::INTCONST:
-      *out = MakeIntValue(t->value.ival);
-      return 1;
-    case tok::FLOATCONST:
-      *out = MakeFloatValue(t->value.fval);
-      return 1;
-    case tok::INT:
-    case tok::FLOAT:
-      v = t->value.var;
-      break;
-    case tok::LOCALVAR:
-      v = locref(t->value.ival >> 16);
-      break;
-    default:
-      return 0;
+  // variables first: they are most of a loop's leaves
+  if (static_cast<unsigned>(type - tok::INT) <= 1) {
+    v = t->value.var;
+  } else if (type == tok::INTCONST) {
+    *out = MakeIntValue(t->value.ival);
+    return 1;
+  } else if (type == tok::FLOATCONST) {
+    *out = MakeFloatValue(t->value.fval);
+    return 1;
+  } else if (type == tok::LOCALVAR) {
+    v = locref(t->value.ival >> 16);
+  } else {
+    return 0;
   }
   if (!is_number(*v)) return -1;
   *out = *v;
