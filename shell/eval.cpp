@@ -267,8 +267,11 @@ bool is_pure_operator(int op) {
   int op = t->type;
   ScriptValue a, b;
   if (!pure_operand(t->left, &a, budget) || !pure_operand(t->right, &b, budget)) return false;
-  same_number_type(a, b);
-  if (a.type == ScriptValue::INT) {
+  if (a.type != b.type) {  // both numbers: the int one made a float
+    ScriptValue& low = a.type == ScriptValue::INT ? a : b;
+    low.type = ScriptValue::FLOAT;
+    low.value.r_float = low.value.r_int;
+  } else if (a.type == ScriptValue::INT) {
     int x = a.value.r_int, y = b.value.r_int;
     unsigned ux = static_cast<unsigned>(x), uy = static_cast<unsigned>(y);
     switch (op) {
@@ -308,9 +311,8 @@ bool pure_number(const ParseNode* t, ScriptValue* out, int budget) {
 // operators through pure_number.
 [[gnu::always_inline]] inline bool pure_top(const ParseNode* t, ScriptValue* out) {
   if (t == nullptr) return false;
-  int leaf = pure_leaf(t, out);
-  if (leaf != 0) return leaf > 0;
-  return is_pure_operator(t->type) && pure_binary(t, out, kPureDepth);
+  if (is_pure_operator(t->type)) return pure_binary(t, out, kPureDepth);
+  return pure_leaf(t, out) > 0;
 }
 
 // A loop's or conditional's test as as_int reads it; false when it is not
