@@ -349,7 +349,10 @@ bool pure_number(const ParseNode* t, ScriptValue* out, int budget) {
 // statement, then the list nodes above it, at(count - 1) down to at(0).
 // A statement storing a number expression is done by pure_assignment, which
 // has returned before any other statement's evaluation starts, so the stack
-// a nesting level uses does not grow.
+// a nesting level uses does not grow. Such a statement runs no command and
+// deletes nothing, so it leaves no clean-up waiting: the end-of-statement
+// check is made once the first (leftmost) statement of a run is done, and
+// after every statement but these.
 template <class At>
 void run_statements(ParseNode* first, size_t count, At at) {
   if (first && !(first->type == '=' && pure_assignment(first))) PTCall(first);
@@ -358,7 +361,8 @@ void run_statements(ParseNode* first, size_t count, At at) {
     ParseNode* list = at(k);
     NoteLine(list->value.info);
     ParseNode* s = list->right;
-    if (s && !(s->type == '=' && pure_assignment(s))) PTCall(s);
+    if (s && s->type == '=' && pure_assignment(s)) continue;
+    PTCall(s);
     StatementDone();
   }
 }
