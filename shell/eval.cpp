@@ -233,7 +233,8 @@ constexpr int kPureDepth = 24;
     *out = MakeFloatValue(t->value.fval);
     return 1;
   } else if (type == tok::LOCALVAR) {
-    v = locref(t->value.ival >> 16);
+    v = FindLocal(t->value.ival >> 16);
+    if (v == nullptr) return -1;  // reported by the general path
   } else {
     return 0;
   }
@@ -332,7 +333,10 @@ bool pure_number(const ParseNode* t, ScriptValue* out, int budget) {
   ScriptValue v;
   if (s->type != '=' || !pure_top(s->left, &v)) return false;
   ScriptValue* target = s->value.var;
-  if (target->type == ScriptValue::LOCALVAR) target = locref(target->value.r_int >> 16);
+  if (target->type == ScriptValue::LOCALVAR) {
+    target = FindLocal(target->value.r_int >> 16);
+    if (target == nullptr) return false;
+  }
   if (target->type == ScriptValue::INT && v.type == ScriptValue::INT) {
     target->value.r_int = v.value.r_int;
     return true;
@@ -349,19 +353,21 @@ bool pure_number(const ParseNode* t, ScriptValue* out, int budget) {
 // statement, then the list nodes above it, at(count - 1) down to at(0).
 // A statement storing a number expression is done by pure_assignment, which
 // has returned before any other statement's evaluation starts, so the stack
-// a nesting level uses does not grow. Such a statement runs no command and
-// deletes nothing, so it leaves no clean-up waiting: the end-of-statement
-// check is made once the first (leftmost) statement of a run is done, and
-// after every statement but these.
+// a nesting level uses does not grow. Such a statement runs no command,
+// deletes nothing and cannot fail (what would fail is left to the general
+// path), so it leaves no clean-up waiting and no error needs its line: the
+// end-of-statement check is made once the first (leftmost) statement of a
+// run is done and after every statement but these, and the line is noted
+// for every statement but these.
 template <class At>
 void run_statements(ParseNode* first, size_t count, At at) {
   if (first && !(first->type == '=' && pure_assignment(first))) PTCall(first);
   StatementDone();
   for (size_t k = count; k-- > 0;) {
     ParseNode* list = at(k);
-    NoteLine(list->value.info);
     ParseNode* s = list->right;
     if (s && s->type == '=' && pure_assignment(s)) continue;
+    NoteLine(list->value.info);
     PTCall(s);
     StatementDone();
   }

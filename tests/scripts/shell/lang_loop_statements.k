@@ -6,8 +6,9 @@
 // as a number and a number stored in a str variable becomes its text; a
 // float test is truncated (0.5 is false); a loop whose test mixes float and
 // int runs 2.75 -> 1.75 -> 0.75 -> -0.25, three passes; an int division by
-// zero in a body is reported with the line of its statement and abandons
-// the script's run of that loop, leaving k as it was.
+// zero in a body is reported with the line of its statement (not of the
+// assignment before it) and abandons the script's run of that loop, leaving
+// k as it was and m set to 0 by the statement before.
 int i
 int k = 0
 int d = 0
@@ -44,7 +45,8 @@ for (i = 0; i < 2; i = i + 1)
 end
 echo f {m}
 for (i = 0; i < 2; i = i + 1)
+  m = 0
   k = 5 / d
   echo never
 end
-echo e {k}
+echo e {k} {m}
