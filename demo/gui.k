@@ -34,8 +34,15 @@ setupalpha /library/K X -550 -1e4 -1 0.055 -0.01  125 0 0 0.065 0.08
 readcell branched_cell.p /cell -hsolve
 
 // What the buttons and the dialog do.
+// Each press of RUN shows the 50 ms it runs: the graph's time axis moves on.
 function run_cell
+  float t0 = {getstat -time}
+  setfield /graphs/vm xmin {t0} xmax {t0 + RUNTIME}
   step {RUNTIME} -time
+end
+function reset_cell
+  setfield /graphs/vm xmin 0 xmax {RUNTIME}
+  reset
 end
 function set_current(nA)
   setfield /cell/soma inject {nA * 1e-9}
@@ -44,7 +51,7 @@ end
 // The control panel.
 create xform /control -xgeom 10 -ygeom 10 -wgeom 240 -hgeom 160 -title "Branched cell"
 create xbutton /control/run -label RUN -script "run_cell.d1"
-create xbutton /control/reset -label RESET -script "reset.d1"
+create xbutton /control/reset -label RESET -script "reset_cell.d1"
 create xbutton /control/quit -label QUIT -script "quit.d1"
 create xdialog /control/current -label "current (nA)" -value 0.5 -script "set_current.d1 <v>"
 set_current 0.5
