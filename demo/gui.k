@@ -5,7 +5,9 @@
 // of the cell coloured by Vm.
 //
 // Start it with:  make demo-gui
-// (or, in demo/:  ../build/korvale -altsimrc ../startup/.simrc gui.k).
+// (or, in demo/:  ../build/korvale -altsimrc ../startup/.simrc gui.k;
+// from another directory, give the demo directory as the script's argument,
+// as for branched_cell.k).
 // Type a current in nA into the dialog and press Return, then RUN: each
 // press runs 50 ms more. RESET starts again from rest, QUIT ends.
 //
@@ -31,7 +33,17 @@ setupalpha /library/Na Y 70 0 0 0.065 0.02  1000 0 1 0.035 -0.01
 create tabchannel /library/K
 setfield /library/K Ek -0.077 Xpower 4 Ypower 0
 setupalpha /library/K X -550 -1e4 -1 0.055 -0.01  125 0 0 0.065 0.08
-readcell branched_cell.p /cell -hsolve
+// Where the cell file is: the script's first argument, else here.
+str celldir = "."
+if ({argc} > 0)
+  celldir = {argv 1}
+end
+if (!{fileexists {celldir}/branched_cell.p})
+  echo "cannot find "{celldir}"/branched_cell.p: run this script from demo/,"
+  echo "or give the directory of the cell file as its argument"
+  quit
+end
+readcell {celldir}/branched_cell.p /cell -hsolve
 
 // What the buttons and the dialog do.
 // Each press of RUN shows the 50 ms it runs: the graph's time axis moves on.
@@ -50,6 +62,11 @@ end
 
 // The control panel.
 create xform /control -xgeom 10 -ygeom 10 -wgeom 240 -hgeom 160 -title "Branched cell"
+if (!{exists /control})
+  echo "the panel needs a display: run make demo-gui on a screen or under a"
+  echo "virtual X server (xvfb-run -a make demo-gui); batch runs: branched_cell.k"
+  quit
+end
 create xbutton /control/run -label RUN -script "run_cell.d1"
 create xbutton /control/reset -label RESET -script "reset_cell.d1"
 create xbutton /control/quit -label QUIT -script "quit.d1"
