@@ -14,7 +14,8 @@
 // siemens for its compartment: a weight given in nS there, 1e-9, makes a
 // silent network.)
 //
-// Run it:  korvale -altsimrc startup/.simrc -batch -notty demo/network.k
+// Run it from the top of the tree:
+//     build/korvale -altsimrc startup/.simrc -batch -notty demo/network.k
 // (the spike file is written in the working directory).
 
 float dt = 50e-6          // s
