@@ -198,7 +198,7 @@ namespace {
 
 // unchanged < 0: the gadget takes the tables as new resources.
 int GrowInPlace(interpol_struct* t, int divisions) {
-  static auto f = TableRoutine<int (*)(interpol_struct*, int)>("InterpolGrowInPlace");
+  static auto f = Tables::Routine<int (*)(interpol_struct*, int)>("InterpolGrowInPlace");
   return f ? f(t, divisions) : 0;
 }
 
