@@ -414,7 +414,7 @@ void run_list(ParseNode* t) {
 }
 
 // The test of a loop or a conditional.
-inline int test_value(ParseNode* t) {
+[[gnu::noinline]] int test_value(ParseNode* t) {
   int c;
   if (t && pure_test(t, &c)) return c;
   return as_int(t);
@@ -999,7 +999,7 @@ ScriptValue PTEval(ParseNode* t) {
       return none();
     case tok::IF: {
       NoteLine(t->value.info);
-      int c = as_int(t->left);
+      int c = test_value(t->left);
       ParseNode* b = t->right;
       if (b) PTCall(c ? b->left : b->right);
       return none();

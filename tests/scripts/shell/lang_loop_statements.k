@@ -39,6 +39,15 @@ while (x - 0.5 > 0)
   k = k + 1
 end
 echo d {k} {x}
+// a conditional's float test is truncated as well: 0.75 - 0.5 is 0.25, false
+x = 0.75
+for (i = 0; i < 1; i = i + 1)
+  if (x - 0.5)
+    echo wrong
+  elif (x + 0.5)
+    echo g {x - 0.5} true
+  end
+end
 int m = 2147483646
 for (i = 0; i < 2; i = i + 1)
   m = m + 1
