@@ -19,7 +19,7 @@
 // Run it from the demo directory:
 //     ../build/korvale -altsimrc ../startup/.simrc -batch -notty branched_cell.k
 // or from a directory of your own, naming the directory of the cell file:
-//     korvale -altsimrc KORVALE/startup/.simrc -batch -notty \
+//     KORVALE/build/korvale -altsimrc KORVALE/startup/.simrc -batch -notty \
 //         KORVALE/demo/branched_cell.k KORVALE/demo
 // The output files are written in the working directory.
 
@@ -52,6 +52,11 @@ setfield /library/K Ek -0.077 Xpower 4 Ypower 0
 setupalpha /library/K X -550 -1e4 -1 0.055 -0.01  125 0 0 0.065 0.08
 
 // Read the cell; -hsolve makes /cell an hsolve element for the solver.
+if (!{fileexists {celldir}/branched_cell.p})
+  echo "cannot find "{celldir}"/branched_cell.p: run this script from demo/,"
+  echo "or give the directory of the cell file as its argument"
+  quit
+end
 readcell {celldir}/branched_cell.p /cell -hsolve
 // Outputs: the netCDF file through diskio, and an ASCII file. Their
 // messages from the cell are made before the solver's SETUP, which takes

@@ -13,7 +13,8 @@
 // both shells hold that C (the inner one has no other way out) and the
 // buffer's bound fraction is C/(C + kBb/kBf).
 //
-// Run it:  korvale -altsimrc startup/.simrc -batch -notty demo/calcium.k
+// Run it from the demo directory:
+//     ../build/korvale -altsimrc ../startup/.simrc -batch -notty calcium.k
 
 float dt = 1e-5           // s
 setclock 0 {dt}

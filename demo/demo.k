@@ -4,8 +4,9 @@
 // by a 40 ms current step of 1 nA (10 uA/cm^2), then left to recover.
 // It prints the membrane potential every 5 ms and the time of every spike
 // (upward crossing of 0 mV), then a summary: the resting potential, the
-// number of spikes and their mean interval. The spikes come about 14.6 ms
-// apart, as in Hodgkin and Huxley's axon at this current.
+// number of spikes and their mean interval. The spikes come about 14.8 ms
+// apart (the first interval, just after the current comes on, is a little
+// longer than the squid axon's period of about 14.6 ms at this current).
 //
 // Run it with:  make run   (or: build/korvale -altsimrc startup/.simrc
 // -batch -notty demo/demo.k). Change the current (inject), the step (dt) or

@@ -15,7 +15,8 @@
 // kor2spkShape's -maxaccuracy, or the spike times are only found to the
 // step; this fit compares the traces point by point and needs neither.
 //
-// Run it:  korvale -altsimrc startup/.simrc -batch -notty demo/fit.k
+// Run it from the demo directory:
+//     ../build/korvale -altsimrc ../startup/.simrc -batch -notty fit.k
 
 // Quiet: no line for each run and each step.
 silent 2

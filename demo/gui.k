@@ -5,7 +5,9 @@
 // of the cell coloured by Vm.
 //
 // Start it with:  make demo-gui
-// (or, in demo/:  ../build/korvale -altsimrc ../startup/.simrc gui.k).
+// (or, in demo/:  ../build/korvale -altsimrc ../startup/.simrc gui.k;
+// from another directory, give the demo directory as the script's argument,
+// as for branched_cell.k).
 // Type a current in nA into the dialog and press Return, then RUN: each
 // press runs 50 ms more. RESET starts again from rest, QUIT ends.
 //
@@ -31,11 +33,28 @@ setupalpha /library/Na Y 70 0 0 0.065 0.02  1000 0 1 0.035 -0.01
 create tabchannel /library/K
 setfield /library/K Ek -0.077 Xpower 4 Ypower 0
 setupalpha /library/K X -550 -1e4 -1 0.055 -0.01  125 0 0 0.065 0.08
-readcell branched_cell.p /cell -hsolve
+// Where the cell file is: the script's first argument, else here.
+str celldir = "."
+if ({argc} > 0)
+  celldir = {argv 1}
+end
+if (!{fileexists {celldir}/branched_cell.p})
+  echo "cannot find "{celldir}"/branched_cell.p: run this script from demo/,"
+  echo "or give the directory of the cell file as its argument"
+  quit
+end
+readcell {celldir}/branched_cell.p /cell -hsolve
 
 // What the buttons and the dialog do.
+// Each press of RUN shows the 50 ms it runs: the graph's time axis moves on.
 function run_cell
+  float t0 = {getstat -time}
+  setfield /graphs/vm xmin {t0} xmax {t0 + RUNTIME}
   step {RUNTIME} -time
+end
+function reset_cell
+  setfield /graphs/vm xmin 0 xmax {RUNTIME}
+  reset
 end
 function set_current(nA)
   setfield /cell/soma inject {nA * 1e-9}
@@ -43,8 +62,13 @@ end
 
 // The control panel.
 create xform /control -xgeom 10 -ygeom 10 -wgeom 240 -hgeom 160 -title "Branched cell"
+if (!{exists /control})
+  echo "the panel needs a display: run make demo-gui on a screen or under a"
+  echo "virtual X server (xvfb-run -a make demo-gui); batch runs: branched_cell.k"
+  quit
+end
 create xbutton /control/run -label RUN -script "run_cell.d1"
-create xbutton /control/reset -label RESET -script "reset.d1"
+create xbutton /control/reset -label RESET -script "reset_cell.d1"
 create xbutton /control/quit -label QUIT -script "quit.d1"
 create xdialog /control/current -label "current (nA)" -value 0.5 -script "set_current.d1 <v>"
 set_current 0.5

@@ -11,7 +11,8 @@
 // nR = nL = 1000 - nRL gives nRL^2 - 2500 nRL + 10^6 = 0, so nRL = 500.
 // The stochastic run fluctuates about that value.
 //
-// Run it:  korvale -altsimrc startup/.simrc -batch -notty demo/kinetics.k
+// Run it from the demo directory:
+//     ../build/korvale -altsimrc ../startup/.simrc -batch -notty kinetics.k
 // (the start-up file is needed: it defines kpool and kreac).
 
 float dt = 0.01           // s

@@ -14,8 +14,9 @@
 // siemens for its compartment: a weight given in nS there, 1e-9, makes a
 // silent network.)
 //
-// Run it:  korvale -altsimrc startup/.simrc -batch -notty demo/network.k
-// (the spike file is written in the working directory).
+// Run it from the demo directory (spikes.txt is written in the working
+// directory; the tree ignores it there):
+//     ../build/korvale -altsimrc ../startup/.simrc -batch -notty network.k
 
 float dt = 50e-6          // s
 setclock 0 {dt}

@@ -462,7 +462,7 @@ int SetField(Kor_Diskio_Type* d, Action* action) {
   const char* value = action->argv[1] ? action->argv[1] : "";
   if (ffSetTable(d, 2, action->argv, action->data, "xpts ypts zpts")) return 1;
   if (std::strcmp(field, "filename") == 0) {
-    if (d->filename && std::strcmp(d->filename, value) == 0) return 0;
+    if (d->filename && std::strcmp(d->filename, value) == 0) return 1;  // the file it has
     // The new file is opened before anything of the old one is let go, so a
     // path that cannot be opened leaves the element as it was.
     char* format = Absff_CopyString(d->fileformat ? d->fileformat : " ");

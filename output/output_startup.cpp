@@ -92,7 +92,7 @@ const ObjectRow kOutputObjects[] = {
      &DEBUG_ResAscFileOutput},
     {OBJECT_ROW("spikehistory", spikehistory_type, SpikeHistory),
      {"output"},
-     {{"RESET"}, {"EVENT"}, {"SAVE"}, {"FLUSH"}, {"DELETE"}, {"COPY"}},
+     {{"RESET"}, {"EVENT"}, {"SAVE"}, {"FLUSH"}, {"DELETE"}, {"COPY"}, {"DELETEMSGIN"}},
      {{"SPIKESAVE", OUTPUT_SPIKESAVE, {}}},
      {FILE_BOOKKEEPING},
      "Records the simulation time and a neuron identification\nlabel into an ascii file each time a spike event is\n"

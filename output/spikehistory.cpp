@@ -14,22 +14,39 @@ int DEBUG_SpikeHistory = 0;
 
 namespace {
 
-void LogSpike(spikehistory_type* h, const Msg* spike) {
+// The number of a SPIKESAVE message among the element's SPIKESAVE messages
+// (from 1), 0 for a message that is not one of them. A network logs every
+// cell through one element, so the numbers are found in one walk of the
+// chain and kept in the messages (Msg::dst_index) until a message of the
+// element is deleted; a new message, made with 0 there, starts a walk.
+int SpikeSaveNumber(spikehistory_type* h, Msg* spike) {
+  if (spike->dst == h && spike->type == OUTPUT_SPIKESAVE && spike->dst_index > 0) return spike->dst_index;
+  int number = 0;
+  int found = 0;
+  for (Msg* m : MsgsIn(h)) {
+    if (m->type != OUTPUT_SPIKESAVE) continue;
+    m->dst_index = ++number;
+    if (m == spike) found = number;
+  }
+  return found;
+}
+
+// Numbers kept from before a deletion may have moved up: forget them all.
+void ForgetSpikeSaveNumbers(spikehistory_type* h) {
+  for (Msg* m : MsgsIn(h)) m->dst_index = 0;
+}
+
+void LogSpike(spikehistory_type* h, Msg* spike) {
   if (h->write_error) return;
   if (h->initialize) AscSetupFile(h, &h->write_error);
   if (h->write_error || !OpenOutputFile(h, "a")) return;
   FILE* fp = h->fp;
-  int number = 0;
-  for (Msg* m : MsgsIn(h)) {
-    if (m->type != OUTPUT_SPIKESAVE) continue;
-    ++number;
-    if (m != spike) continue;
+  if (int number = spike ? SpikeSaveNumber(h, spike) : 0) {
     if (h->ident_toggle)
-      std::fputs(Pathname(m->src), fp);
+      std::fputs(Pathname(spike->src), fp);
     else
       std::fprintf(fp, "%6d", number);
     std::fprintf(fp, "     %.6f\n", simulation_time);
-    break;
   }
   if (h->flush) std::fflush(fp);
   if (WriteCheck(h, &h->write_error)) return;
@@ -50,7 +67,10 @@ int SpikeHistory(Element* element, Action* action) {
       if (!h->append) AscSetupFile(h, &h->write_error);
       return 1;
     case EVENT:
-      LogSpike(h, static_cast<const Msg*>(action->data));
+      LogSpike(h, static_cast<Msg*>(action->data));
+      return 1;
+    case DELETEMSGIN:
+      ForgetSpikeSaveNumbers(h);
       return 1;
     case FLUSH:
       if (h->is_open && h->fp) {

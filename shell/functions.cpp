@@ -193,14 +193,20 @@ void RemoveFrameById(unsigned long id) {
   }
 }
 
-ScriptValue* locref(int slot) {
+ScriptValue* FindLocal(int slot) {
   LocalFrame* f = CurLocals;
-  if (f == nullptr) yyerror("locref: NULL CurLocals");
   // Text included inside a function body runs under the include's own
   // frame, which has no local slots: the function's locals are further out.
   while (f && f->owns_args && f->slotcount == f->argcount) f = f->next;
-  if (f == nullptr || slot < 0 || f->argcount + slot >= f->slotcount) yyerror("locref: bad local variable slot");
+  if (f == nullptr || slot < 0 || f->argcount + slot >= f->slotcount) return nullptr;
   return &f->values[f->argcount + slot];
+}
+
+ScriptValue* locref(int slot) {
+  if (CurLocals == nullptr) yyerror("locref: NULL CurLocals");
+  ScriptValue* v = FindLocal(slot);
+  if (v == nullptr) yyerror("locref: bad local variable slot");
+  return v;
 }
 
 const char* FrameArg(int n) {

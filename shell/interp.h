@@ -74,6 +74,8 @@ void PopLocalVars();
 // but never the frame of a running script function call.
 void PopEndedScriptFrame();
 ScriptValue* locref(int slot);
+// The same local variable, or NULL where locref reports an error.
+ScriptValue* FindLocal(int slot);
 
 // Runs a script function by name, else a command, from compiled code; the
 // caller keeps argv. Result cast to int (or to text for ExecuteStrFunction,

@@ -11,6 +11,7 @@
 #include "widgets/keywords.h"
 #include "widgets/labelP.h"
 #include "widgets/resources.h"
+#include "widgets/widget_class.h"
 
 namespace {
 
@@ -265,40 +266,22 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
 }  // namespace
 
 ButtonClassRec buttonClassRec = {
-    {
-        /* superclass */ reinterpret_cast<WidgetClass>(&zacompositeClassRec),
-        /* class_name */ const_cast<String>("Button"),
-        /* widget_size */ sizeof(ButtonRec),
-        /* class_initialize */ ClassInitialize,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* realize */ XtInheritRealize,
-        /* actions */ actions,
-        /* num_actions */ XtNumber(actions),
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ True,
-        /* compress_exposure */ True,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ Destroy,
-        /* resize */ Resize,
-        /* expose */ nullptr,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ const_cast<String>(press_table),
-        /* query_geometry */ XtInheritQueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&zacompositeClassRec),
+        .class_name = "Button",
+        .widget_size = sizeof(ButtonRec),
+        .class_initialize = ClassInitialize,
+        .initialize = Initialize,
+        .actions = actions,
+        .num_actions = XtNumber(actions),
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .destroy = Destroy,
+        .resize = Resize,
+        .expose = nullptr,
+        .set_values = SetValues,
+        .tm_table = press_table,
+    }),
     {
         /* geometry_manager */ GeometryManager,
         /* change_managed */ ChangeManaged,

@@ -15,6 +15,7 @@
 #include "widgets/cursor.h"
 #include "widgets/drawing.h"
 #include "widgets/pixP.h"
+#include "widgets/widget_class.h"
 
 Time ZaLastSinglePress = 0;
 
@@ -389,40 +390,26 @@ const char translations[] =
 }  // namespace
 
 CoreDrawClassRec coredrawClassRec = {
-    {
-        /* superclass */ reinterpret_cast<WidgetClass>(&zacompositeClassRec),
-        /* class_name */ STR("CoreDraw"),
-        /* widget_size */ sizeof(CoreDrawRec),
-        /* class_initialize */ ClassInitialize,
-        /* class_part_initialize */ ClassPartInitialize,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* realize */ Realize,
-        /* actions */ actions,
-        /* num_actions */ XtNumber(actions),
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ False,
-        /* compress_exposure */ XtExposeCompressSeries,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ Destroy,
-        /* resize */ ZaDrawProjectChildren,
-        /* expose */ ZaDrawRedisplay,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ const_cast<String>(translations),
-        /* query_geometry */ XtInheritQueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&zacompositeClassRec),
+        .class_name = "CoreDraw",
+        .widget_size = sizeof(CoreDrawRec),
+        .class_initialize = ClassInitialize,
+        .class_part_initialize = ClassPartInitialize,
+        .initialize = Initialize,
+        .realize = Realize,
+        .actions = actions,
+        .num_actions = XtNumber(actions),
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .compress_motion = False,
+        .compress_exposure = XtExposeCompressSeries,
+        .destroy = Destroy,
+        .resize = ZaDrawProjectChildren,
+        .expose = ZaDrawRedisplay,
+        .set_values = SetValues,
+        .tm_table = translations,
+    }),
     {
         /* geometry_manager */ GeometryManager,
         /* change_managed */ ChangeManaged,
@@ -432,12 +419,11 @@ CoreDrawClassRec coredrawClassRec = {
     },
     {nullptr},
     {
-        /* transform_point */ TransformPoint,
-        /* transform_points */ TransformPoints,
-        /* back_transform */ BackTransform,
-        /* select_pix */ SelectPix,
-        /* unselect_pix */ UnSelectPix,
-        /* extension */ nullptr,
+        .transform_point = TransformPoint,
+        .transform_points = TransformPoints,
+        .back_transform = BackTransform,
+        .select_pix = SelectPix,
+        .unselect_pix = UnSelectPix,
     },
 };
 WidgetClass coredrawWidgetClass = reinterpret_cast<WidgetClass>(&coredrawClassRec);

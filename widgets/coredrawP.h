@@ -16,13 +16,14 @@ using ZaSelectPixProc = void (*)(Widget draw, XEvent* event);
 #define XtInheritSelectPix (reinterpret_cast<ZaSelectPixProc>(_XtInherit))
 #define XtInheritUnselectPix (reinterpret_cast<ZaSelectPixProc>(_XtInherit))
 
+// A slot a subclass does not name takes CoreDraw's own operation.
 struct CoreDrawClassPart {
-  ZaTransformPointProc transform_point;
-  ZaTransformPointsProc transform_points;
-  ZaBackTransformProc back_transform;
-  ZaSelectPixProc select_pix;
-  ZaSelectPixProc unselect_pix;
-  XtPointer extension;
+  ZaTransformPointProc transform_point = XtInheritTransformPoint;
+  ZaTransformPointsProc transform_points = XtInheritTransformPoints;
+  ZaBackTransformProc back_transform = XtInheritBackTransform;
+  ZaSelectPixProc select_pix = XtInheritSelectPix;
+  ZaSelectPixProc unselect_pix = XtInheritUnselectPix;
+  XtPointer extension = nullptr;
 };
 struct CoreDrawClassRec {
   CoreClassPart core_class;

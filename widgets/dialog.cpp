@@ -14,6 +14,7 @@
 #include "widgets/label.h"
 #include "widgets/resources.h"
 #include "widgets/text.h"
+#include "widgets/widget_class.h"
 
 namespace {
 
@@ -147,40 +148,20 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
 }  // namespace
 
 DialogClassRec dialogClassRec = {
-    {
-        /* superclass */ reinterpret_cast<WidgetClass>(&frameClassRec),
-        /* class_name */ const_cast<String>("Dialog"),
-        /* widget_size */ sizeof(DialogRec),
-        /* class_initialize */ ClassInitialize,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* realize */ XtInheritRealize,
-        /* actions */ actions,
-        /* num_actions */ XtNumber(actions),
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ True,
-        /* compress_exposure */ True,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ Destroy,
-        /* resize */ XtInheritResize,
-        /* expose */ XtInheritExpose,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ const_cast<String>("<BtnDown>: notify()"),
-        /* query_geometry */ XtInheritQueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&frameClassRec),
+        .class_name = "Dialog",
+        .widget_size = sizeof(DialogRec),
+        .class_initialize = ClassInitialize,
+        .initialize = Initialize,
+        .actions = actions,
+        .num_actions = XtNumber(actions),
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .destroy = Destroy,
+        .set_values = SetValues,
+        .tm_table = "<BtnDown>: notify()",
+    }),
     {
         /* geometry_manager */ XtInheritGeometryManager,
         /* change_managed */ XtInheritChangeManaged,

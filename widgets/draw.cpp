@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "widgets/keywords.h"
+#include "widgets/widget_class.h"
+
 double ZaLength(const float* v) {
   float sum = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
   return sum > 0 ? std::sqrt(static_cast<double>(sum)) : 0;
@@ -273,8 +276,6 @@ Boolean SetValues(Widget current, Widget request, Widget new_widget, ArgList, Ca
   return False;
 }
 
-XtGeometryResult GeometryManager(Widget, XtWidgetGeometry*, XtWidgetGeometry*) { return XtGeometryYes; }
-
 bool Factor(String* params, Cardinal* n, Cardinal want, float* a, float* b = nullptr) {
   if (*n != want) return false;
   *a = static_cast<float>(std::strtod(params[0], nullptr));
@@ -487,89 +488,35 @@ int LoadTransfMatrix(Widget w) {
 
 Boolean ZaCvtStringToTransform(Display* dpy, XrmValue*, Cardinal*, XrmValue* from, XrmValue* to, XtPointer*) {
   static char result;
-  const char* text = from && from->addr ? static_cast<const char*>(from->addr) : nullptr;
-  if (!text || !IsMode(text[0])) {
-    to->addr = nullptr;
-    to->size = 0;
-    XtDisplayStringConversionWarning(dpy, text ? text : "", "XtRTransform");
-    return False;
-  }
-  if (to->addr) {
-    if (to->size < 1) {
-      to->size = 1;
-      return False;
-    }
-    *to->addr = text[0];
-  } else {
-    result = text[0];
-    to->addr = &result;
-  }
-  to->size = 1;
-  return True;
+  return ZaConvertStringToLetter(dpy, from, to, IsMode, "XtRTransform", &result);
 }
 
 Boolean ZaCvtTransformToString(Display* dpy, XrmValue*, Cardinal*, XrmValue* from, XrmValue* to, XtPointer*) {
   static char text[2];
-  char c = from && from->addr ? *from->addr : '\0';
-  if (!IsMode(c)) {
-    to->addr = nullptr;
-    to->size = 0;
-    XtDisplayStringConversionWarning(dpy, "", "XtRString");
-    return False;
-  }
-  if (to->addr) {
-    if (to->size < 2) {
-      to->size = 2;
-      return False;
-    }
-    to->addr[0] = c;
-    to->addr[1] = '\0';
-  } else {
-    text[0] = c;
-    text[1] = '\0';
-    to->addr = text;
-  }
-  to->size = 2;
-  return True;
+  return ZaConvertLetterToString(dpy, from, to, IsMode, text);
 }
 
 DrawClassRec drawClassRec = {
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&coredrawClassRec),
+        .class_name = "Draw",
+        .widget_size = sizeof(DrawRec),
+        .class_initialize = ClassInitialize,
+        .initialize = Initialize,
+        .actions = actions,
+        .num_actions = XtNumber(actions),
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .compress_motion = False,
+        .compress_exposure = XtExposeCompressSeries,
+        .destroy = Destroy,
+        .resize = Resize,
+        .expose = ZaDrawRedisplay,
+        .set_values = SetValues,
+        .tm_table = translations,
+    }),
     {
-        /* superclass */ reinterpret_cast<WidgetClass>(&coredrawClassRec),
-        /* class_name */ STR("Draw"),
-        /* widget_size */ sizeof(DrawRec),
-        /* class_initialize */ ClassInitialize,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* realize */ XtInheritRealize,
-        /* actions */ actions,
-        /* num_actions */ XtNumber(actions),
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ False,
-        /* compress_exposure */ XtExposeCompressSeries,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ Destroy,
-        /* resize */ Resize,
-        /* expose */ ZaDrawRedisplay,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ const_cast<String>(translations),
-        /* query_geometry */ XtInheritQueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
-    {
-        /* geometry_manager */ GeometryManager,
+        /* geometry_manager */ XtInheritGeometryManager,
         /* change_managed */ XtInheritChangeManaged,
         /* insert_child */ XtInheritInsertChild,
         /* delete_child */ XtInheritDeleteChild,
@@ -577,12 +524,9 @@ DrawClassRec drawClassRec = {
     },
     {nullptr},
     {
-        /* transform_point */ TransformPoint,
-        /* transform_points */ TransformPoints,
-        /* back_transform */ BackTransform,
-        /* select_pix */ XtInheritSelectPix,
-        /* unselect_pix */ XtInheritUnselectPix,
-        /* extension */ nullptr,
+        .transform_point = TransformPoint,
+        .transform_points = TransformPoints,
+        .back_transform = BackTransform,
     },
     {nullptr},
 };

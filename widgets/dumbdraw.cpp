@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "widgets/keywords.h"
+#include "widgets/widget_class.h"
+
 namespace {
 
 DumbDrawWidget DD(Widget w) { return reinterpret_cast<DumbDrawWidget>(w); }
@@ -88,28 +91,6 @@ void BackTransform(Widget w, int px, int py, float* x, float* y, float* z) {
 
 bool IsAxis(char c) { return c == 'x' || c == 'y' || c == 'z'; }
 
-Boolean ZaCvtStringToAxisImpl(Display* dpy, XrmValue* from, XrmValue* to) {
-  static char result;
-  const char* text = from && from->addr ? static_cast<const char*>(from->addr) : nullptr;
-  if (!text || !IsAxis(text[0])) {
-    to->addr = nullptr;
-    to->size = 0;
-    XtDisplayStringConversionWarning(dpy, text ? text : "", "XtRAxis");
-    return False;
-  }
-  if (to->addr) {
-    if (to->size < 1) {
-      to->size = 1;
-      return False;
-    }
-    *to->addr = text[0];
-  } else {
-    result = text[0];
-    to->addr = &result;
-  }
-  to->size = 1;
-  return True;
-}
 
 void ClassInitialize() {
   XtSetTypeConverter(XtRString, ZaRAxis, ZaCvtStringToAxis, nullptr, 0, XtCacheNone, nullptr);
@@ -146,8 +127,6 @@ Boolean SetValues(Widget current, Widget request, Widget new_widget, ArgList, Ca
   }
   return False;
 }
-
-XtGeometryResult GeometryManager(Widget, XtWidgetGeometry*, XtWidgetGeometry*) { return XtGeometryYes; }
 
 bool Params(String* params, Cardinal* n, Cardinal want, float* a, float* b) {
   if (*n != want) return false;
@@ -232,71 +211,36 @@ const char translations[] =
 }  // namespace
 
 Boolean ZaCvtStringToAxis(Display* dpy, XrmValue*, Cardinal*, XrmValue* from, XrmValue* to, XtPointer*) {
-  return ZaCvtStringToAxisImpl(dpy, from, to);
+  static char result;
+  return ZaConvertStringToLetter(dpy, from, to, IsAxis, "XtRAxis", &result);
 }
 
 Boolean ZaCvtAxisToString(Display* dpy, XrmValue*, Cardinal*, XrmValue* from, XrmValue* to, XtPointer*) {
   static char text[2];
-  char c = from && from->addr ? *from->addr : '\0';
-  if (!IsAxis(c)) {
-    to->addr = nullptr;
-    to->size = 0;
-    XtDisplayStringConversionWarning(dpy, "", "XtRString");
-    return False;
-  }
-  if (to->addr) {
-    if (to->size < 2) {
-      to->size = 2;
-      return False;
-    }
-    to->addr[0] = c;
-    to->addr[1] = '\0';
-  } else {
-    text[0] = c;
-    text[1] = '\0';
-    to->addr = text;
-  }
-  to->size = 2;
-  return True;
+  return ZaConvertLetterToString(dpy, from, to, IsAxis, text);
 }
 
 DumbDrawClassRec dumbdrawClassRec = {
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&coredrawClassRec),
+        .class_name = "DumbDraw",
+        .widget_size = sizeof(DumbDrawRec),
+        .class_initialize = ClassInitialize,
+        .initialize = Initialize,
+        .actions = actions,
+        .num_actions = XtNumber(actions),
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .compress_motion = False,
+        .compress_exposure = XtExposeCompressSeries,
+        .destroy = Destroy,
+        .resize = ZaDrawProjectChildren,
+        .expose = ZaDrawRedisplay,
+        .set_values = SetValues,
+        .tm_table = translations,
+    }),
     {
-        /* superclass */ reinterpret_cast<WidgetClass>(&coredrawClassRec),
-        /* class_name */ STR("DumbDraw"),
-        /* widget_size */ sizeof(DumbDrawRec),
-        /* class_initialize */ ClassInitialize,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* realize */ XtInheritRealize,
-        /* actions */ actions,
-        /* num_actions */ XtNumber(actions),
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ False,
-        /* compress_exposure */ XtExposeCompressSeries,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ Destroy,
-        /* resize */ ZaDrawProjectChildren,
-        /* expose */ ZaDrawRedisplay,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ const_cast<String>(translations),
-        /* query_geometry */ XtInheritQueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
-    {
-        /* geometry_manager */ GeometryManager,
+        /* geometry_manager */ XtInheritGeometryManager,
         /* change_managed */ XtInheritChangeManaged,
         /* insert_child */ XtInheritInsertChild,
         /* delete_child */ XtInheritDeleteChild,
@@ -304,12 +248,9 @@ DumbDrawClassRec dumbdrawClassRec = {
     },
     {nullptr},
     {
-        /* transform_point */ TransformPoint,
-        /* transform_points */ TransformPoints,
-        /* back_transform */ BackTransform,
-        /* select_pix */ XtInheritSelectPix,
-        /* unselect_pix */ XtInheritUnselectPix,
-        /* extension */ nullptr,
+        .transform_point = TransformPoint,
+        .transform_points = TransformPoints,
+        .back_transform = BackTransform,
     },
     {nullptr},
 };

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "widgets/widget_class.h"
+
 namespace {
 
 // The screen's black, shared by every FastPlot as its first colorptr target.
@@ -330,40 +332,22 @@ void ZaUndrawFastPlot(Widget w, int first, int count) {
 }
 
 FastPlotClassRec fastplotClassRec = {
-    {
-        /* superclass */ reinterpret_cast<WidgetClass>(&zacoreClassRec),
-        /* class_name */ STR("FastPlot"),
-        /* widget_size */ sizeof(FastPlotRec),
-        /* class_initialize */ ClassInitialize,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* realize */ XtInheritRealize,
-        /* actions */ actions,
-        /* num_actions */ XtNumber(actions),
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ True,
-        /* compress_exposure */ True,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ Destroy,
-        /* resize */ Resize,
-        /* expose */ Redisplay,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ const_cast<String>(translations),
-        /* query_geometry */ XtInheritQueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&zacoreClassRec),
+        .class_name = "FastPlot",
+        .widget_size = sizeof(FastPlotRec),
+        .class_initialize = ClassInitialize,
+        .initialize = Initialize,
+        .actions = actions,
+        .num_actions = XtNumber(actions),
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .destroy = Destroy,
+        .resize = Resize,
+        .expose = Redisplay,
+        .set_values = SetValues,
+        .tm_table = translations,
+    }),
     {nullptr},
     {nullptr},
 };

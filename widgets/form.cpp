@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "widgets/resources.h"
+#include "widgets/widget_class.h"
 #include "widgets/zacore.h"
 
 namespace {
@@ -285,40 +286,20 @@ void Layout(Widget form, Dimension, Dimension) { _ZaLayoutForm(form); }
 }  // namespace
 
 FormClassRec formClassRec = {
-    {
-        /* superclass */ reinterpret_cast<WidgetClass>(&constraintClassRec),
-        /* class_name */ const_cast<String>("Form"),
-        /* widget_size */ sizeof(FormRec),
-        /* class_initialize */ ClassInitialize,
-        /* class_part_initialize */ ClassPartInitialize,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* realize */ Realize,
-        /* actions */ nullptr,
-        /* num_actions */ 0,
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ True,
-        /* compress_exposure */ True,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ nullptr,
-        /* resize */ Resize,
-        /* expose */ XtInheritExpose,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ nullptr,
-        /* query_geometry */ PreferredGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&constraintClassRec),
+        .class_name = "Form",
+        .widget_size = sizeof(FormRec),
+        .class_initialize = ClassInitialize,
+        .class_part_initialize = ClassPartInitialize,
+        .initialize = Initialize,
+        .realize = Realize,
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .resize = Resize,
+        .set_values = SetValues,
+        .query_geometry = PreferredGeometry,
+    }),
     {
         /* geometry_manager */ GeometryManager,
         /* change_managed */ ChangeManaged,

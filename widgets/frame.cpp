@@ -11,6 +11,7 @@
 #include "widgets/keywords.h"
 #include "widgets/labelP.h"
 #include "widgets/resources.h"
+#include "widgets/widget_class.h"
 
 namespace {
 
@@ -240,40 +241,20 @@ void FramedInitialize(Widget, Widget new_widget, ArgList args, Cardinal* num_arg
 }  // namespace
 
 FrameClassRec frameClassRec = {
-    {
-        /* superclass */ reinterpret_cast<WidgetClass>(&zacompositeClassRec),
-        /* class_name */ const_cast<String>("Frame"),
-        /* widget_size */ sizeof(FrameRec),
-        /* class_initialize */ ClassInitialize,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* realize */ XtInheritRealize,
-        /* actions */ nullptr,
-        /* num_actions */ 0,
-        /* resources */ frame_resources,
-        /* num_resources */ XtNumber(frame_resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ True,
-        /* compress_exposure */ True,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ Destroy,
-        /* resize */ PlaceChild,
-        /* expose */ PaintFrame,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ nullptr,
-        /* query_geometry */ QueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&zacompositeClassRec),
+        .class_name = "Frame",
+        .widget_size = sizeof(FrameRec),
+        .class_initialize = ClassInitialize,
+        .initialize = Initialize,
+        .resources = frame_resources,
+        .num_resources = XtNumber(frame_resources),
+        .destroy = Destroy,
+        .resize = PlaceChild,
+        .expose = PaintFrame,
+        .set_values = SetValues,
+        .query_geometry = QueryGeometry,
+    }),
     {
         /* geometry_manager */ GeometryManager,
         /* change_managed */ ChangeManaged,
@@ -287,40 +268,14 @@ FrameClassRec frameClassRec = {
 WidgetClass frameWidgetClass = reinterpret_cast<WidgetClass>(&frameClassRec);
 
 FramedClassRec framedClassRec = {
-    {
-        /* superclass */ reinterpret_cast<WidgetClass>(&frameClassRec),
-        /* class_name */ const_cast<String>("Framed"),
-        /* widget_size */ sizeof(FramedRec),
-        /* class_initialize */ nullptr,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ FramedInitialize,
-        /* initialize_hook */ nullptr,
-        /* realize */ XtInheritRealize,
-        /* actions */ nullptr,
-        /* num_actions */ 0,
-        /* resources */ framed_resources,
-        /* num_resources */ XtNumber(framed_resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ True,
-        /* compress_exposure */ True,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ nullptr,
-        /* resize */ XtInheritResize,
-        /* expose */ XtInheritExpose,
-        /* set_values */ nullptr,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ nullptr,
-        /* query_geometry */ XtInheritQueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&frameClassRec),
+        .class_name = "Framed",
+        .widget_size = sizeof(FramedRec),
+        .initialize = FramedInitialize,
+        .resources = framed_resources,
+        .num_resources = XtNumber(framed_resources),
+    }),
     {
         /* geometry_manager */ XtInheritGeometryManager,
         /* change_managed */ XtInheritChangeManaged,

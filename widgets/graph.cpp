@@ -18,6 +18,7 @@
 #include "widgets/pixP.h"
 #include "widgets/resources.h"
 #include "widgets/shape.h"
+#include "widgets/widget_class.h"
 
 namespace {
 
@@ -231,8 +232,6 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
   ZaUpdatePlotAxes(new_widget, 1, 1);
   return True;
 }
-
-XtGeometryResult GeometryManager(Widget, XtWidgetGeometry*, XtWidgetGeometry*) { return XtGeometryYes; }
 
 void InsertChild(Widget child) {
   if (!XtIsSubclass(child, pixObjectClass)) return;  // only gadgets live in a graph
@@ -498,56 +497,32 @@ const char translations[] =
 }  // namespace
 
 GraphClassRec graphClassRec = {
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&coredrawClassRec),
+        .class_name = "Graph",
+        .widget_size = sizeof(GraphRec),
+        .initialize = Initialize,
+        .actions = actions,
+        .num_actions = XtNumber(actions),
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .compress_motion = False,
+        .compress_exposure = XtExposeCompressSeries,
+        .destroy = Destroy,
+        .resize = Resize,
+        .expose = ZaDrawRedisplay,
+        .set_values = SetValues,
+        .tm_table = translations,
+    }),
     {
-        /* superclass */ reinterpret_cast<WidgetClass>(&coredrawClassRec),
-        /* class_name */ STR("Graph"),
-        /* widget_size */ sizeof(GraphRec),
-        /* class_initialize */ nullptr,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* realize */ XtInheritRealize,
-        /* actions */ actions,
-        /* num_actions */ XtNumber(actions),
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ False,
-        /* compress_exposure */ XtExposeCompressSeries,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ Destroy,
-        /* resize */ Resize,
-        /* expose */ ZaDrawRedisplay,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ const_cast<String>(translations),
-        /* query_geometry */ XtInheritQueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
-    {
-        /* geometry_manager */ GeometryManager,
+        /* geometry_manager */ XtInheritGeometryManager,
         /* change_managed */ XtInheritChangeManaged,
         /* insert_child */ InsertChild,
         /* delete_child */ XtInheritDeleteChild,
         /* extension */ nullptr,
     },
     {nullptr},
-    {
-        /* transform_point */ XtInheritTransformPoint,
-        /* transform_points */ XtInheritTransformPoints,
-        /* back_transform */ XtInheritBackTransform,
-        /* select_pix */ XtInheritSelectPix,
-        /* unselect_pix */ XtInheritUnselectPix,
-        /* extension */ nullptr,
-    },
+    {},
     {/* extension */ nullptr},
 };
 WidgetClass graphWidgetClass = reinterpret_cast<WidgetClass>(&graphClassRec);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "widgets/widget_class.h"
 #include "widgets/xgifload.h"
 
 namespace {
@@ -162,40 +163,20 @@ void Destroy(Widget w) {
 }  // namespace
 
 ImageClassRec imageClassRec = {
-    {
-        /* superclass */ reinterpret_cast<WidgetClass>(&widgetClassRec),
-        /* class_name */ STR("Image"),
-        /* widget_size */ sizeof(ImageRec),
-        /* class_initialize */ nullptr,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ ImageInit,
-        /* initialize_hook */ nullptr,
-        /* realize */ XtInheritRealize,
-        /* actions */ actions,
-        /* num_actions */ XtNumber(actions),
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ True,
-        /* compress_exposure */ True,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ Destroy,
-        /* resize */ ImageResize,
-        /* expose */ ImageExpose,
-        /* set_values */ ImageSetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ nullptr,
-        /* query_geometry */ XtInheritQueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&widgetClassRec),
+        .class_name = "Image",
+        .widget_size = sizeof(ImageRec),
+        .initialize = ImageInit,
+        .actions = actions,
+        .num_actions = XtNumber(actions),
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .destroy = Destroy,
+        .resize = ImageResize,
+        .expose = ImageExpose,
+        .set_values = ImageSetValues,
+    }),
     {nullptr},
 };
 WidgetClass imageWidgetClass = reinterpret_cast<WidgetClass>(&imageClassRec);

@@ -36,3 +36,51 @@ Boolean ZaStoreConvertedInt(XrmValue* to, int value, int* storage) {
   to->size = sizeof(int);
   return True;
 }
+
+Boolean ZaConvertStringToLetter(Display* dpy, XrmValue* from, XrmValue* to, bool (*is_letter)(char),
+                                const char* type_word, char* storage) {
+  const char* text = from && from->addr ? static_cast<const char*>(from->addr) : nullptr;
+  if (!text || !is_letter(text[0])) {
+    to->addr = nullptr;
+    to->size = 0;
+    XtDisplayStringConversionWarning(dpy, text ? text : "", type_word);
+    return False;
+  }
+  if (to->addr) {
+    if (to->size < 1) {
+      to->size = 1;
+      return False;
+    }
+    *to->addr = text[0];
+  } else {
+    *storage = text[0];
+    to->addr = storage;
+  }
+  to->size = 1;
+  return True;
+}
+
+Boolean ZaConvertLetterToString(Display* dpy, XrmValue* from, XrmValue* to, bool (*is_letter)(char),
+                                char* storage) {
+  char c = from && from->addr ? *from->addr : '\0';
+  if (!is_letter(c)) {
+    to->addr = nullptr;
+    to->size = 0;
+    XtDisplayStringConversionWarning(dpy, "", "XtRString");
+    return False;
+  }
+  if (to->addr) {
+    if (to->size < 2) {
+      to->size = 2;
+      return False;
+    }
+    to->addr[0] = c;
+    to->addr[1] = '\0';
+  } else {
+    storage[0] = c;
+    storage[1] = '\0';
+    to->addr = storage;
+  }
+  to->size = 2;
+  return True;
+}

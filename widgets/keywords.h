@@ -17,3 +17,14 @@ Boolean ZaConvertKeyword(Display* dpy, XrmValue* from, XrmValue* to, const ZaKey
 // Stores one converted int at to, or at *storage when the caller supplied
 // no destination; a destination too small gets the needed size and fails.
 Boolean ZaStoreConvertedInt(XrmValue* to, int value, int* storage);
+
+// A one-letter resource (a draw's transform, an axis): the string's first
+// letter where is_letter admits it, stored at to or at *storage; otherwise
+// the string-conversion warning with type_word, and failure.
+Boolean ZaConvertStringToLetter(Display* dpy, XrmValue* from, XrmValue* to, bool (*is_letter)(char),
+                                const char* type_word, char* storage);
+
+// The letter back to a string of one letter, at to or in storage (two
+// bytes); a letter is_letter does not admit gives the warning and fails.
+Boolean ZaConvertLetterToString(Display* dpy, XrmValue* from, XrmValue* to, bool (*is_letter)(char),
+                                char* storage);

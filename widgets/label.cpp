@@ -11,6 +11,7 @@
 #include "widgets/drawing.h"
 #include "widgets/keywords.h"
 #include "widgets/resources.h"
+#include "widgets/widget_class.h"
 
 namespace {
 
@@ -226,40 +227,20 @@ XtGeometryResult QueryGeometry(Widget w, XtWidgetGeometry* proposed, XtWidgetGeo
 }  // namespace
 
 LabelClassRec labelClassRec = {
-    {
-        /* superclass */ reinterpret_cast<WidgetClass>(&zacoreClassRec),
-        /* class_name */ const_cast<String>("Label"),
-        /* widget_size */ sizeof(LabelRec),
-        /* class_initialize */ ClassInitialize,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* realize */ XtInheritRealize,
-        /* actions */ nullptr,
-        /* num_actions */ 0,
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ True,
-        /* compress_exposure */ True,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ Destroy,
-        /* resize */ Resize,
-        /* expose */ Redisplay,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ nullptr,
-        /* query_geometry */ QueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&zacoreClassRec),
+        .class_name = "Label",
+        .widget_size = sizeof(LabelRec),
+        .class_initialize = ClassInitialize,
+        .initialize = Initialize,
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .destroy = Destroy,
+        .resize = Resize,
+        .expose = Redisplay,
+        .set_values = SetValues,
+        .query_geometry = QueryGeometry,
+    }),
     {nullptr},
     {nullptr},
 };

@@ -6,6 +6,7 @@
 #include <X11/RectObjP.h>
 
 #include "widgets/pix.h"
+#include "widgets/widget_class.h"
 
 using ZaPixProc = void (*)(Widget pix);
 using ZaPixSelectDistanceProc = void (*)(Widget pix, Position x, Position y, Dimension* distance);
@@ -21,21 +22,45 @@ using ZaPixEventProc = void (*)(Widget pix, XEvent* event);
 #define XtInheritMotion (reinterpret_cast<ZaPixEventProc>(_XtInherit))
 #define XtInheritHighlight (reinterpret_cast<ZaPixEventProc>(_XtInherit))
 
+// A slot a subclass does not name takes Pix's own operation.
 struct PixClassPart {
-  ZaPixProc project;
-  ZaPixProc undraw;
-  ZaPixSelectDistanceProc select_distance;
-  ZaPixSelectProc select;
-  ZaPixEventProc unselect;
-  ZaPixEventProc motion;
-  ZaPixEventProc highlight;
-  XtPointer extension;
+  ZaPixProc project = XtInheritProject;
+  ZaPixProc undraw = XtInheritUndraw;
+  ZaPixSelectDistanceProc select_distance = XtInheritSelectDistance;
+  ZaPixSelectProc select = XtInheritSelect;
+  ZaPixEventProc unselect = XtInheritUnselect;
+  ZaPixEventProc motion = XtInheritMotion;
+  ZaPixEventProc highlight = XtInheritHighlight;
+  XtPointer extension = nullptr;
 };
 struct PixClassRec {
   RectObjClassPart rect_class;
   PixClassPart pix_class;
 };
 extern PixClassRec pixClassRec;
+
+// The slots of a gadget's object class part that differ from one gadget to
+// the next; every slot left out takes the toolkit's plain value.
+struct ZaGadgetClassSlots {
+  WidgetClass superclass;
+  const char* class_name;
+  Cardinal widget_size;
+  XtProc class_initialize = nullptr;
+  XtWidgetClassProc class_part_initialize = nullptr;
+  XtInitProc initialize;
+  XtResourceList resources;
+  Cardinal num_resources;
+  XtWidgetProc destroy;
+  XtExposeProc expose;
+  XtSetValuesFunc set_values;
+  XtGeometryHandler query_geometry = nullptr;
+};
+
+inline RectObjClassPart ZaGadgetClassPart(const ZaGadgetClassSlots& s) {
+  RectObjClassPart c{};
+  ZaFillClassPart(c, s);
+  return c;
+}
 
 struct PixPart {
   float pixX, pixY, pixZ;  // world position

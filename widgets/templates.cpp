@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "widgets/drawing.h"
 #include "widgets/pixP.h"
@@ -135,4 +137,152 @@ short ZaShortOf(double v) {
   if (v >= 32767) return 32767;
   if (v <= -32768) return -32768;
   return static_cast<short>(v);
+}
+
+bool ZaMakeTemplateGCs(Widget gadget, Pixel foreground, Pixel textcolor, XFontStruct* font, GC* gc, GC* textgc) {
+  Widget draw = XtParent(gadget);
+  if (!XtIsRealized(draw)) return false;
+  Display* dpy = XtDisplay(draw);
+  XGCValues g{};
+  g.foreground = foreground;
+  g.line_width = 0;
+  g.line_style = LineSolid;
+  g.cap_style = CapNotLast;
+  g.join_style = JoinMiter;
+  *gc = XCreateGC(dpy, XtWindow(draw), GCForeground | GCLineWidth | GCLineStyle | GCCapStyle | GCJoinStyle, &g);
+  XGCValues t{};
+  t.foreground = textcolor;
+  unsigned long mask = GCForeground;
+  if (font) {
+    t.font = font->fid;
+    mask |= GCFont;
+  }
+  *textgc = XCreateGC(dpy, XtWindow(draw), mask, &t);
+  return true;
+}
+
+void ZaSetTemplateFont(Widget gadget, XFontStruct* font, XFontStruct** textfont, GC textgc) {
+  if (!font) font = ZaGadgetFont(XtDisplayOfObject(gadget));
+  if (font == *textfont) return;
+  *textfont = font;
+  if (textgc && font) XSetFont(XtDisplayOfObject(gadget), textgc, font->fid);
+}
+
+void ZaDrawTemplateFigure(Widget gadget, GC gc, GC textgc, const ZaFigure& f) {
+  Widget draw = XtParent(gadget);
+  Display* dpy = XtDisplay(draw);
+  Window win = XtWindow(draw);
+  if (f.npts > 0) ZaDrawFigure(dpy, win, gc, f.points, f.npts, f.drawmode);
+  int length = static_cast<int>(std::strlen(f.text));
+  if (length <= 0) return;
+  if (f.textmode == ZaTEXT_DRAW)
+    ZaDrawCenteredString(dpy, win, textgc, f.font, f.x, f.y, f.text, length);
+  else if (f.textmode == ZaTEXT_FILL)
+    ZaFillCenteredString(dpy, win, textgc, f.font, f.x, f.y, f.text, length);
+}
+
+int ZaMorphPoints(const ZaTemplate& a, const ZaTemplate& b, double t, XPoint* out, int allocated,
+                  const char* gadget) {
+  int na = static_cast<int>(a.pts.size()), nb = static_cast<int>(b.pts.size());
+  if (na == 0 || nb == 0) return -1;
+  if (allocated < na || allocated < nb) {
+    std::printf("Error in %s DoMorph: number of allocated points < points in shape\n", gadget);
+    return -1;
+  }
+  int m = std::max(na, nb);
+  for (int j = 0; j < m; j++) {
+    const XPoint& pa = a.pts[static_cast<size_t>(std::min(j, na - 1))];
+    const XPoint& pb = b.pts[static_cast<size_t>(std::min(j, nb - 1))];
+    out[j].x = ZaShortOf(pa.x + (pb.x - pa.x) * t);
+    out[j].y = ZaShortOf(pa.y + (pb.y - pa.y) * t);
+  }
+  return m;
+}
+
+int ZaPlaceTemplatePoints(const ZaTemplate& t, int dx, int dy, XPoint* out, int allocated, const char* gadget) {
+  int n = static_cast<int>(t.pts.size());
+  if (n > allocated) {
+    std::printf("Error in %s DoOffset: number of allocated points < points in shape\n", gadget);
+    return -1;
+  }
+  for (int j = 0; j < n; j++) {
+    out[j].x = static_cast<short>(t.pts[static_cast<size_t>(j)].x + dx);
+    out[j].y = static_cast<short>(t.pts[static_cast<size_t>(j)].y + dy);
+  }
+  return n;
+}
+
+void ZaShiftPoints(XPoint* points, int n, int dx, int dy) {
+  for (int j = 0; j < n; j++) {
+    points[j].x = static_cast<short>(points[j].x + dx);
+    points[j].y = static_cast<short>(points[j].y + dy);
+  }
+}
+
+void ZaTemplateOffsets(Widget draw, ZaPointTransform one, const ZaTemplate& t, int x0, int y0, varShape& s) {
+  int ax, ay, az;
+  one(draw, t.pixX, 0, 0, &ax, &ay, &az);
+  s.xoffset[0] = static_cast<float>(ax - x0);
+  s.xoffset[1] = static_cast<float>(ay - y0);
+  one(draw, 0, t.pixY, 0, &ax, &ay, &az);
+  s.yoffset[0] = static_cast<float>(ax - x0);
+  s.yoffset[1] = static_cast<float>(ay - y0);
+  one(draw, 0, 0, t.pixZ, &ax, &ay, &az);
+  s.zoffset[0] = static_cast<float>(ax - x0);
+  s.zoffset[1] = static_cast<float>(ay - y0);
+}
+
+void ZaProjectTemplatePoints(Widget draw, ZaPointsTransform many, ZaTemplate& t, int bx, int by) {
+  t.pts.resize(static_cast<size_t>(std::max(t.npts, 0)));
+  if (t.npts <= 0) return;
+  size_t n = static_cast<size_t>(t.npts);
+  std::vector<int> X(n), Y(n), Z(n);
+  many(draw, t.xpts, t.ypts, t.zpts, X.data(), Y.data(), Z.data(), t.npts);
+  for (size_t j = 0; j < n; j++)
+    t.pts[j] = {ZaShortOf(static_cast<double>(bx) + X[j]), ZaShortOf(static_cast<double>(by) + Y[j])};
+}
+
+int ZaFirstTemplatePoints(const ZaTemplate& t0, XPoint* out, int allocated, const char* gadget) {
+  if (static_cast<int>(t0.pts.size()) > allocated) {
+    std::printf("Error:  Project in %s: npts allocation error\n", gadget);
+    return -1;
+  }
+  std::copy(t0.pts.begin(), t0.pts.end(), out);
+  return static_cast<int>(t0.pts.size());
+}
+
+namespace {
+
+int TemplatePoints(Widget shape) {
+  ZaTemplate t;
+  ZaReadTemplate(shape, t);
+  return t.npts;
+}
+
+}  // namespace
+
+int ZaLargestTemplate(const Widget* shapes, int n) {
+  int m = 0;
+  for (int k = 0; shapes && k < n; k++) m = std::max(m, TemplatePoints(shapes[k]));
+  return m;
+}
+
+int ZaLargestTemplate(const varShape* shapes, int n) {
+  int m = 0;
+  for (int k = 0; shapes && k < n; k++) m = std::max(m, TemplatePoints(shapes[k].shape));
+  return m;
+}
+
+void ZaGrowPoints(XPoint** points, int* allocated, int m) {
+  if (*allocated >= m) return;
+  *points = reinterpret_cast<XPoint*>(
+      XtRealloc(reinterpret_cast<char*>(*points), static_cast<Cardinal>((m + 20) * sizeof(XPoint))));
+  *allocated = m + 20;
+}
+
+void ZaFreeTemplateGCs(Widget gadget, GC* gc, GC* textgc) {
+  Display* dpy = XtDisplayOfObject(gadget);
+  if (*gc) XFreeGC(dpy, *gc);
+  if (*textgc) XFreeGC(dpy, *textgc);
+  *gc = nullptr;
 }

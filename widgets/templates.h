@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/gadget_transform.h"
 #include "widgets/shape.h"
 
 // One template of a Var or View, owned by the element type: the shape, its
@@ -69,3 +70,62 @@ XFontStruct* ZaGadgetFont(Display* dpy);
 
 // Truncation toward zero kept inside 16 bits; not a number gives 0.
 short ZaShortOf(double v);
+
+// What a template gadget draws at one place: its figure, and its text
+// centred at (x, y), drawn, filled or not at all as textmode says.
+struct ZaFigure {
+  const XPoint* points;
+  int npts;
+  int drawmode;
+  const char* text;
+  int textmode;
+  XFontStruct* font;
+  int x, y;
+};
+
+// The figure GC (thin solid lines in foreground) and the text GC of a
+// template gadget, made on its draw's window; the text GC carries the font
+// where there is one. False while the draw has no window.
+bool ZaMakeTemplateGCs(Widget gadget, Pixel foreground, Pixel textcolor, XFontStruct* font, GC* gc, GC* textgc);
+
+// Makes font (the gadgets' own where none) the text font, and the text
+// GC's where that exists.
+void ZaSetTemplateFont(Widget gadget, XFontStruct* font, XFontStruct** textfont, GC textgc);
+
+// The figure in gc and its text in textgc, on the gadget's draw.
+void ZaDrawTemplateFigure(Widget gadget, GC gc, GC textgc, const ZaFigure& f);
+
+// The figure between templates a and b at fraction t (the one with fewer
+// points repeats its last) into out: the number of points, or -1 where a
+// template has none or they do not fit in allocated (with the gadget's
+// error line).
+int ZaMorphPoints(const ZaTemplate& a, const ZaTemplate& b, double t, XPoint* out, int allocated,
+                  const char* gadget);
+
+// The template's points moved by (dx, dy) into out: their number, or -1
+// where they do not fit in allocated (with the gadget's error line).
+int ZaPlaceTemplatePoints(const ZaTemplate& t, int dx, int dy, XPoint* out, int allocated, const char* gadget);
+
+// Moves n points by (dx, dy) in place.
+void ZaShiftPoints(XPoint* points, int n, int dx, int dy);
+
+// Where the template's x, y and z extents land: its offset vectors in
+// s, in window pixels from the draw's origin (x0, y0).
+void ZaTemplateOffsets(Widget draw, ZaPointTransform one, const ZaTemplate& t, int x0, int y0, varShape& s);
+
+// The template's points projected and moved by (bx, by).
+void ZaProjectTemplatePoints(Widget draw, ZaPointsTransform many, ZaTemplate& t, int bx, int by);
+
+// The first template's points as the gadget's figure: their number, or -1
+// where they do not fit in allocated (with the gadget's error line).
+int ZaFirstTemplatePoints(const ZaTemplate& t0, XPoint* out, int allocated, const char* gadget);
+
+// The most points any of the n shapes offers as a template.
+int ZaLargestTemplate(const Widget* shapes, int n);
+int ZaLargestTemplate(const varShape* shapes, int n);
+
+// Room for at least m points in *points (20 to spare when it grows).
+void ZaGrowPoints(XPoint** points, int* allocated, int m);
+
+// Frees the gadget's figure and text GCs, where it has them.
+void ZaFreeTemplateGCs(Widget gadget, GC* gc, GC* textgc);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "widgets/drawing.h"
+#include "widgets/widget_class.h"
 
 namespace {
 
@@ -522,40 +523,20 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
 }  // namespace
 
 TextClassRec textClassRec = {
-    {
-        /* superclass */ reinterpret_cast<WidgetClass>(&labelClassRec),
-        /* class_name */ const_cast<String>("Text"),
-        /* widget_size */ sizeof(TextRec),
-        /* class_initialize */ nullptr,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* realize */ XtInheritRealize,
-        /* actions */ actions,
-        /* num_actions */ XtNumber(actions),
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ True,
-        /* compress_exposure */ True,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ Destroy,
-        /* resize */ XtInheritResize,
-        /* expose */ Redisplay,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ const_cast<String>(default_translations),
-        /* query_geometry */ XtInheritQueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&labelClassRec),
+        .class_name = "Text",
+        .widget_size = sizeof(TextRec),
+        .initialize = Initialize,
+        .actions = actions,
+        .num_actions = XtNumber(actions),
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .destroy = Destroy,
+        .expose = Redisplay,
+        .set_values = SetValues,
+        .tm_table = default_translations,
+    }),
     {nullptr},
     {nullptr},
     {nullptr},

@@ -66,25 +66,8 @@ bool HaveGCs(Widget w) {
   TreePart& t = T(w)->tree;
   PixPart& p = T(w)->pix;
   if (p.gc) return true;
-  Widget draw = Draw(w);
-  if (!XtIsRealized(draw)) return false;
-  Display* dpy = XtDisplay(draw);
-  XGCValues g{};
-  g.foreground = BlackPixel(dpy, DefaultScreen(dpy));
-  g.line_width = 0;
-  g.line_style = LineSolid;
-  g.cap_style = CapNotLast;
-  g.join_style = JoinMiter;
-  p.gc = XCreateGC(dpy, XtWindow(draw), GCForeground | GCLineWidth | GCLineStyle | GCCapStyle | GCJoinStyle, &g);
-  XGCValues l{};
-  l.foreground = t.textcolor;
-  unsigned long mask = GCForeground;
-  if (t.textfont) {
-    l.font = t.textfont->fid;
-    mask |= GCFont;
-  }
-  t.textgc = XCreateGC(dpy, XtWindow(draw), mask, &l);
-  return true;
+  Display* dpy = XtDisplayOfObject(w);
+  return ZaMakeTemplateGCs(w, BlackPixel(dpy, DefaultScreen(dpy)), t.textcolor, t.textfont, &p.gc, &t.textgc);
 }
 
 const ZaTemplate* ShapeOf(Widget w, int k) {
@@ -95,10 +78,7 @@ const ZaTemplate* ShapeOf(Widget w, int k) {
 
 void SetFont(Widget w, XFontStruct* font) {
   TreePart& t = T(w)->tree;
-  if (!font) font = ZaGadgetFont(XtDisplayOfObject(w));
-  if (font == t.textfont) return;
-  t.textfont = font;
-  if (t.textgc && font) XSetFont(XtDisplayOfObject(w), t.textgc, font->fid);
+  ZaSetTemplateFont(w, font, &t.textfont, t.textgc);
 }
 
 void SetLabelColour(Widget w, Pixel px) {
@@ -125,17 +105,8 @@ void PlacePoints(Widget w, const ZaTemplate& s, XPoint at) {
 void DrawPoints(Widget w) {
   TreePart& t = T(w)->tree;
   PixPart& p = T(w)->pix;
-  Widget draw = Draw(w);
-  Display* dpy = XtDisplay(draw);
-  Window win = XtWindow(draw);
-  if (t.npts > 0) ZaDrawFigure(dpy, win, p.gc, t.points, t.npts, t.drawmode);
-  int length = static_cast<int>(std::strlen(t.text));
-  if (length > 0) {
-    if (t.textmode == 0)
-      ZaDrawCenteredString(dpy, win, t.textgc, t.textfont, t.textx, t.texty, t.text, length);
-    else if (t.textmode == 1)
-      ZaFillCenteredString(dpy, win, t.textgc, t.textfont, t.textx, t.texty, t.text, length);
-  }
+  ZaDrawTemplateFigure(w, p.gc, t.textgc,
+                       {t.points, t.npts, t.drawmode, t.text, t.textmode, t.textfont, t.textx, t.texty});
   if (p.pixflags & ZaPIX_IS_SELECTED) {
     p.pixflags &= ~ZaPIX_IS_SELECTED;
     (*PixClass(w)->pix_class.highlight)(w, nullptr);
@@ -308,13 +279,6 @@ void TreeExpose(Widget w, XEvent*, Region) {
   if (!seg.empty()) ZaDrawSegments(dpy, win, p.gc, seg.data(), static_cast<int>(seg.size()));
 }
 
-void GrowPoints(TreePart& t, int m) {
-  if (t.allocpts >= m) return;
-  t.points = reinterpret_cast<XPoint*>(
-      XtRealloc(reinterpret_cast<char*>(t.points), static_cast<Cardinal>((m + 20) * sizeof(XPoint))));
-  t.allocpts = m + 20;
-}
-
 void GrowCoords(TreePart& t, int n) {
   if (t.alloccoords >= n) return;
   t.coords = reinterpret_cast<XPoint*>(
@@ -405,7 +369,7 @@ void Project(Widget w) {
   }
   // A shape given more points since the last change of the shape list gets
   // room now, before anything copies its points.
-  GrowPoints(t, largest);
+  ZaGrowPoints(&t.points, &t.allocpts, largest);
   const ZaTemplate& s0 = s.t[0];
   t.npts = std::min(static_cast<int>(s0.pts.size()), t.allocpts);
   std::copy(s0.pts.begin(), s0.pts.begin() + t.npts, t.points);
@@ -532,10 +496,7 @@ void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
 void Destroy(Widget w) {
   TreePart& t = T(w)->tree;
   PixPart& p = T(w)->pix;
-  Display* dpy = XtDisplayOfObject(w);
-  if (p.gc) XFreeGC(dpy, p.gc);
-  if (t.textgc) XFreeGC(dpy, t.textgc);
-  p.gc = nullptr;
+  ZaFreeTemplateGCs(w, &p.gc, &t.textgc);
   XtFree(t.text);
   XtFree(reinterpret_cast<char*>(t.points));
   XtFree(reinterpret_cast<char*>(t.coords));
@@ -546,13 +507,7 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
   TreePart &cur = T(current)->tree, &nw = T(new_widget)->tree;
   PixPart &pcur = T(current)->pix, &pnw = T(new_widget)->pix;
   if (nw.nshapes != cur.nshapes || nw.shapes != cur.shapes || nw.shapechange != cur.shapechange) {
-    int m = 0;
-    for (int k = 0; nw.shapes && k < nw.nshapes; k++) {
-      ZaTemplate s;
-      ZaReadTemplate(nw.shapes[k], s);
-      m = std::max(m, s.npts);
-    }
-    GrowPoints(nw, m);
+    ZaGrowPoints(&nw.points, &nw.allocpts, ZaLargestTemplate(nw.shapes, nw.nshapes));
     nw.shapechange = 0;
   }
   if (nw.ncoords < 0) nw.ncoords = cur.ncoords;
@@ -581,49 +536,24 @@ Boolean Convert(Display* dpy, XrmValue* from, XrmValue* to, const char* const* n
 }  // namespace
 
 TreeClassRec treeClassRec = {
+    ZaGadgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&pixClassRec),
+        .class_name = "Tree",
+        .widget_size = sizeof(TreeRec),
+        .class_initialize = ClassInitialize,
+        .initialize = Initialize,
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .destroy = Destroy,
+        .expose = TreeExpose,
+        .set_values = SetValues,
+    }),
     {
-        /* superclass */ reinterpret_cast<WidgetClass>(&pixClassRec),
-        /* class_name */ STR("Tree"),
-        /* widget_size */ sizeof(TreeRec),
-        /* class_initialize */ ClassInitialize,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* rect1 */ nullptr,
-        /* rect2 */ nullptr,
-        /* rect3 */ 0,
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* rect4 */ False,
-        /* rect5 */ False,
-        /* rect6 */ False,
-        /* rect7 */ False,
-        /* destroy */ Destroy,
-        /* resize */ nullptr,
-        /* expose */ TreeExpose,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* rect9 */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* rect10 */ nullptr,
-        /* query_geometry */ nullptr,
-        /* rect11 */ nullptr,
-        /* extension */ nullptr,
-    },
-    {
-        /* project */ Project,
-        /* undraw */ XtInheritUndraw,
-        /* select_distance */ SelectDistance,
-        /* select */ Select,
-        /* unselect */ UnSelect,
-        /* motion */ XtInheritMotion,
-        /* highlight */ Highlight,
-        /* extension */ nullptr,
+        .project = Project,
+        .select_distance = SelectDistance,
+        .select = Select,
+        .unselect = UnSelect,
+        .highlight = Highlight,
     },
     {
         /* extension */ nullptr,

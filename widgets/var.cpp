@@ -97,53 +97,19 @@ Pixel ScaleIndexPixel(const VarPart& v, int c, bool text, bool* valid) {
 bool HaveGCs(Widget w) {
   VarPart& v = V(w)->var;
   PixPart& p = V(w)->pix;
-  if (p.gc) return true;
-  Widget draw = Draw(w);
-  if (!XtIsRealized(draw)) return false;
-  Display* dpy = XtDisplay(draw);
-  XGCValues g{};
-  g.foreground = BlackPixel(dpy, DefaultScreen(dpy));
-  g.line_width = 0;
-  g.line_style = LineSolid;
-  g.cap_style = CapNotLast;
-  g.join_style = JoinMiter;
-  p.gc = XCreateGC(dpy, XtWindow(draw), GCForeground | GCLineWidth | GCLineStyle | GCCapStyle | GCJoinStyle, &g);
-  XSetForeground(dpy, p.gc, p.foreground);
-  // The text GC always carries a font, so that text can be measured and
-  // printed whatever the templates give.
-  XGCValues t{};
-  t.foreground = v.textcolor;
-  unsigned long mask = GCForeground;
-  if (v.textfont) {
-    t.font = v.textfont->fid;
-    mask |= GCFont;
-  }
-  v.textgc = XCreateGC(dpy, XtWindow(draw), mask, &t);
-  return true;
+  return p.gc || ZaMakeTemplateGCs(w, p.foreground, v.textcolor, v.textfont, &p.gc, &v.textgc);
 }
 
 void SetTextFont(Widget w, XFontStruct* font) {
   VarPart& v = V(w)->var;
-  if (!font) font = ZaGadgetFont(XtDisplayOfObject(w));
-  if (font == v.textfont) return;
-  v.textfont = font;
-  if (v.textgc && font) XSetFont(XtDisplayOfObject(w), v.textgc, font->fid);
+  ZaSetTemplateFont(w, font, &v.textfont, v.textgc);
 }
 
 void DrawCurrent(Widget w, bool finish) {
   VarPart& v = V(w)->var;
   PixPart& p = V(w)->pix;
-  Widget draw = Draw(w);
-  Display* dpy = XtDisplay(draw);
-  Window win = XtWindow(draw);
-  if (v.npts > 0 && v.drawmode <= ZaFIG_FILL_POLY) ZaDrawFigure(dpy, win, p.gc, v.points, v.npts, v.drawmode);
-  int length = static_cast<int>(std::strlen(v.text));
-  if (length > 0) {
-    if (v.textmode == ZaTEXT_DRAW)
-      ZaDrawCenteredString(dpy, win, v.textgc, v.textfont, p.proj_x, p.proj_y, v.text, length);
-    else if (v.textmode == ZaTEXT_FILL)
-      ZaFillCenteredString(dpy, win, v.textgc, v.textfont, p.proj_x, p.proj_y, v.text, length);
-  }
+  ZaDrawTemplateFigure(w, p.gc, v.textgc,
+                       {v.points, v.npts, v.drawmode, v.text, v.textmode, v.textfont, p.proj_x, p.proj_y});
   if (finish && (p.pixflags & ZaPIX_IS_SELECTED)) {
     p.pixflags &= ~ZaPIX_IS_SELECTED;
     (*PixClass(w)->pix_class.highlight)(w, nullptr);
@@ -154,21 +120,9 @@ void Morph(Widget w, int i, double t) {
   VarPart& v = V(w)->var;
   std::vector<ZaTemplate>& tp = v.templates->t;
   if (i + 1 >= static_cast<int>(tp.size())) return;
-  const ZaTemplate &a = tp[static_cast<size_t>(i)], &b = tp[static_cast<size_t>(i + 1)];
-  int na = static_cast<int>(a.pts.size()), nb = static_cast<int>(b.pts.size());
-  if (na == 0 || nb == 0) return;
-  if (v.allocated_pts < na || v.allocated_pts < nb) {
-    std::printf("Error in Var DoMorph: number of allocated points < points in shape\n");
-    return;
-  }
-  int m = std::max(na, nb);
-  for (int j = 0; j < m; j++) {
-    const XPoint &pa = a.pts[static_cast<size_t>(std::min(j, na - 1))];
-    const XPoint &pb = b.pts[static_cast<size_t>(std::min(j, nb - 1))];
-    v.points[j].x = ZaShortOf(pa.x + (pb.x - pa.x) * t);
-    v.points[j].y = ZaShortOf(pa.y + (pb.y - pa.y) * t);
-  }
-  v.npts = m;
+  int m = ZaMorphPoints(tp[static_cast<size_t>(i)], tp[static_cast<size_t>(i + 1)], t, v.points, v.allocated_pts,
+                        "Var");
+  if (m >= 0) v.npts = m;
 }
 
 void Offset(Widget w, double ox, double oy, bool morphed) {
@@ -177,24 +131,12 @@ void Offset(Widget w, double ox, double oy, bool morphed) {
   if (tp.empty()) return;
   int dx = ZaShortOf(ox), dy = ZaShortOf(oy);
   if (morphed) {
-    for (int j = 0; j < v.npts; j++) {
-      v.points[j].x = static_cast<short>(v.points[j].x + dx);
-      v.points[j].y = static_cast<short>(v.points[j].y + dy);
-    }
+    ZaShiftPoints(v.points, v.npts, dx, dy);
     return;
   }
-  const ZaTemplate& t0 = tp[0];
-  int n = static_cast<int>(t0.pts.size());
-  if (n <= 0) return;
-  if (n > v.allocated_pts) {
-    std::printf("Error in Var DoOffset: number of allocated points < points in shape\n");
-    return;
-  }
-  for (int j = 0; j < n; j++) {
-    v.points[j].x = static_cast<short>(t0.pts[static_cast<size_t>(j)].x + dx);
-    v.points[j].y = static_cast<short>(t0.pts[static_cast<size_t>(j)].y + dy);
-  }
-  v.npts = n;
+  if (tp[0].pts.empty()) return;
+  int n = ZaPlaceTemplatePoints(tp[0], dx, dy, v.points, v.allocated_pts, "Var");
+  if (n >= 0) v.npts = n;
 }
 
 void VarExpose(Widget w, XEvent*, Region) {
@@ -286,39 +228,16 @@ void Project(Widget w) {
   int bx = sx - x0, by = sy - y0;
   std::vector<ZaTemplate>& tp = v.templates->t;
   tp.resize(static_cast<size_t>(v.nshapes));
-  std::vector<int> X, Y, Z;
   for (int i = 0; i < v.nshapes; i++) {
     varShape& s = v.varShapes[i];
     ZaTemplate& t = tp[static_cast<size_t>(i)];
     ZaReadTemplate(s.shape, t);
-    int ax, ay, az;
-    one(draw, t.pixX, 0, 0, &ax, &ay, &az);
-    s.xoffset[0] = static_cast<float>(ax - x0);
-    s.xoffset[1] = static_cast<float>(ay - y0);
-    one(draw, 0, t.pixY, 0, &ax, &ay, &az);
-    s.yoffset[0] = static_cast<float>(ax - x0);
-    s.yoffset[1] = static_cast<float>(ay - y0);
-    one(draw, 0, 0, t.pixZ, &ax, &ay, &az);
-    s.zoffset[0] = static_cast<float>(ax - x0);
-    s.zoffset[1] = static_cast<float>(ay - y0);
-    t.pts.resize(static_cast<size_t>(t.npts));
-    if (t.npts > 0) {
-      X.resize(static_cast<size_t>(t.npts));
-      Y.resize(static_cast<size_t>(t.npts));
-      Z.resize(static_cast<size_t>(t.npts));
-      many(draw, t.xpts, t.ypts, t.zpts, X.data(), Y.data(), Z.data(), t.npts);
-      for (int j = 0; j < t.npts; j++)
-        t.pts[static_cast<size_t>(j)] = {ZaShortOf(static_cast<double>(bx) + X[static_cast<size_t>(j)]),
-                                         ZaShortOf(static_cast<double>(by) + Y[static_cast<size_t>(j)])};
-    }
+    ZaTemplateOffsets(draw, one, t, x0, y0, s);
+    ZaProjectTemplatePoints(draw, many, t, bx, by);
   }
   const ZaTemplate& t0 = tp[0];
-  if (static_cast<int>(t0.pts.size()) > v.allocated_pts) {
-    std::printf("Error:  Project in Var: npts allocation error\n");
-  } else {
-    std::copy(t0.pts.begin(), t0.pts.end(), v.points);
-    v.npts = static_cast<int>(t0.pts.size());
-  }
+  int n = ZaFirstTemplatePoints(t0, v.points, v.allocated_pts, "Var");
+  if (n >= 0) v.npts = n;
   v.drawmode = t0.drawmode;
   std::snprintf(v.text, 50, "%s", t0.text.c_str());
   v.textcolor = t0.textcolor;
@@ -331,16 +250,6 @@ void Project(Widget w) {
 
 void ClassInitialize() {
   XtSetTypeConverter(XtRString, "Varmode", ZaCvtStringToVarmode, nullptr, 0, XtCacheNone, nullptr);
-}
-
-int LargestTemplate(const VarPart& v) {
-  int m = 0;
-  for (int i = 0; v.varShapes && i < v.nshapes; i++) {
-    ZaTemplate t;
-    ZaReadTemplate(v.varShapes[i].shape, t);
-    m = std::max(m, t.npts);
-  }
-  return m;
 }
 
 void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
@@ -365,10 +274,7 @@ void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
 void Destroy(Widget w) {
   VarPart& v = V(w)->var;
   PixPart& p = V(w)->pix;
-  Display* dpy = XtDisplayOfObject(w);
-  if (p.gc) XFreeGC(dpy, p.gc);
-  if (v.textgc) XFreeGC(dpy, v.textgc);
-  p.gc = nullptr;
+  ZaFreeTemplateGCs(w, &p.gc, &v.textgc);
   XtFree(v.text);
   XtFree(reinterpret_cast<char*>(v.points));
   delete v.templates;
@@ -378,12 +284,7 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
   VarPart &cur = V(current)->var, &nw = V(new_widget)->var;
   PixPart &pcur = V(current)->pix, &pnw = V(new_widget)->pix;
   if (nw.nshapes != cur.nshapes || nw.varShapes != cur.varShapes || nw.shapeflag != cur.shapeflag) {
-    int m = LargestTemplate(nw);
-    if (nw.allocated_pts < m) {
-      nw.points = reinterpret_cast<XPoint*>(
-          XtRealloc(reinterpret_cast<char*>(nw.points), static_cast<Cardinal>((m + 20) * sizeof(XPoint))));
-      nw.allocated_pts = m + 20;
-    }
+    ZaGrowPoints(&nw.points, &nw.allocated_pts, ZaLargestTemplate(nw.varShapes, nw.nshapes));
     nw.shapeflag = 0;
   }
   if (nw.varmode != cur.varmode || pnw.pixX != pcur.pixX || pnw.pixY != pcur.pixY || pnw.pixZ != pcur.pixZ ||
@@ -400,50 +301,19 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
 }  // namespace
 
 VarClassRec varClassRec = {
-    {
-        /* superclass */ reinterpret_cast<WidgetClass>(&pixClassRec),
-        /* class_name */ STR("Var"),
-        /* widget_size */ sizeof(VarRec),
-        /* class_initialize */ ClassInitialize,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* rect1 */ nullptr,
-        /* rect2 */ nullptr,
-        /* rect3 */ 0,
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* rect4 */ False,
-        /* rect5 */ False,
-        /* rect6 */ False,
-        /* rect7 */ False,
-        /* destroy */ Destroy,
-        /* resize */ nullptr,
-        /* expose */ VarExpose,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* rect9 */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* rect10 */ nullptr,
-        /* query_geometry */ nullptr,
-        /* rect11 */ nullptr,
-        /* extension */ nullptr,
-    },
-    {
-        /* project */ Project,
-        /* undraw */ XtInheritUndraw,
-        /* select_distance */ XtInheritSelectDistance,
-        /* select */ XtInheritSelect,
-        /* unselect */ XtInheritUnselect,
-        /* motion */ XtInheritMotion,
-        /* highlight */ XtInheritHighlight,
-        /* extension */ nullptr,
-    },
+    ZaGadgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&pixClassRec),
+        .class_name = "Var",
+        .widget_size = sizeof(VarRec),
+        .class_initialize = ClassInitialize,
+        .initialize = Initialize,
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .destroy = Destroy,
+        .expose = VarExpose,
+        .set_values = SetValues,
+    }),
+    {.project = Project},
     {
         /* extension */ nullptr,
     },

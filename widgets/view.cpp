@@ -99,50 +99,16 @@ Pixel Lookup(const ViewPart& v, double index) {
 bool HaveGCs(Widget w) {
   ViewPart& v = W(w)->view;
   PixPart& p = W(w)->pix;
-  if (p.gc) return true;
-  Widget draw = Draw(w);
-  if (!XtIsRealized(draw)) return false;
-  Display* dpy = XtDisplay(draw);
-  XGCValues g{};
-  g.foreground = BlackPixel(dpy, DefaultScreen(dpy));
-  g.line_width = 0;
-  g.line_style = LineSolid;
-  g.cap_style = CapNotLast;
-  g.join_style = JoinMiter;
-  p.gc = XCreateGC(dpy, XtWindow(draw), GCForeground | GCLineWidth | GCLineStyle | GCCapStyle | GCJoinStyle, &g);
-  XSetForeground(dpy, p.gc, p.foreground);
-  // The text GC always carries a font, so that text can be measured and
-  // printed whatever the templates give.
-  XGCValues t{};
-  t.foreground = v.textcolor;
-  unsigned long mask = GCForeground;
-  if (v.textfont) {
-    t.font = v.textfont->fid;
-    mask |= GCFont;
-  }
-  v.textgc = XCreateGC(dpy, XtWindow(draw), mask, &t);
-  return true;
+  return p.gc || ZaMakeTemplateGCs(w, p.foreground, v.textcolor, v.textfont, &p.gc, &v.textgc);
 }
 
 void Morph(Widget w, double f, int e) {
   ViewPart& v = W(w)->view;
   std::vector<ZaTemplate>& tp = v.scratch->t;
   if (e >= v.nshapes - 1 || e + 1 >= static_cast<int>(tp.size())) return;
-  const ZaTemplate &a = tp[static_cast<size_t>(e)], &b = tp[static_cast<size_t>(e + 1)];
-  int na = static_cast<int>(a.pts.size()), nb = static_cast<int>(b.pts.size());
-  if (na == 0 || nb == 0) return;
-  if (v.allocated_pts < na || v.allocated_pts < nb) {
-    std::printf("Error in View DoMorph: number of allocated points < points in shape\n");
-    return;
-  }
-  int m = std::max(na, nb);
-  for (int i = 0; i < m; i++) {
-    const XPoint &pa = a.pts[static_cast<size_t>(std::min(i, na - 1))];
-    const XPoint &pb = b.pts[static_cast<size_t>(std::min(i, nb - 1))];
-    v.points[i].x = ZaShortOf(pa.x + (pb.x - pa.x) * f);
-    v.points[i].y = ZaShortOf(pa.y + (pb.y - pa.y) * f);
-  }
-  v.npts = m;
+  int m = ZaMorphPoints(tp[static_cast<size_t>(e)], tp[static_cast<size_t>(e + 1)], f, v.points, v.allocated_pts,
+                        "View");
+  if (m >= 0) v.npts = m;
 }
 
 void Offset(Widget w, double x, double y, bool morphed) {
@@ -151,39 +117,18 @@ void Offset(Widget w, double x, double y, bool morphed) {
   if (tp.empty()) return;
   int dx = ZaShortOf(x), dy = ZaShortOf(y);
   if (morphed) {
-    for (int j = 0; j < v.npts; j++) {
-      v.points[j].x = static_cast<short>(v.points[j].x + dx);
-      v.points[j].y = static_cast<short>(v.points[j].y + dy);
-    }
+    ZaShiftPoints(v.points, v.npts, dx, dy);
     return;
   }
-  const ZaTemplate& t0 = tp[0];
-  int n = static_cast<int>(t0.pts.size());
-  if (n > v.allocated_pts) {
-    std::printf("Error in View DoOffset: number of allocated points < points in shape\n");
-    return;
-  }
-  for (int j = 0; j < n; j++) {
-    v.points[j].x = static_cast<short>(t0.pts[static_cast<size_t>(j)].x + dx);
-    v.points[j].y = static_cast<short>(t0.pts[static_cast<size_t>(j)].y + dy);
-  }
-  v.npts = n;
+  int n = ZaPlaceTemplatePoints(tp[0], dx, dy, v.points, v.allocated_pts, "View");
+  if (n >= 0) v.npts = n;
 }
 
 void DrawList(Widget w) {
   ViewPart& v = W(w)->view;
   PixPart& p = W(w)->pix;
-  Widget draw = Draw(w);
-  Display* dpy = XtDisplay(draw);
-  Window win = XtWindow(draw);
-  if (v.npts > 0 && v.drawmode <= ZaFIG_FILL_POLY) ZaDrawFigure(dpy, win, p.gc, v.points, v.npts, v.drawmode);
-  int length = static_cast<int>(std::strlen(v.text));
-  if (length > 0) {
-    if (v.textmode == ZaTEXT_DRAW)
-      ZaDrawCenteredString(dpy, win, v.textgc, v.textfont, p.proj_x, p.proj_y, v.text, length);
-    else if (v.textmode == ZaTEXT_FILL)
-      ZaFillCenteredString(dpy, win, v.textgc, v.textfont, p.proj_x, p.proj_y, v.text, length);
-  }
+  ZaDrawTemplateFigure(w, p.gc, v.textgc,
+                       {v.points, v.npts, v.drawmode, v.text, v.textmode, v.textfont, p.proj_x, p.proj_y});
 }
 
 void ViewExpose(Widget w, XEvent*, Region) {
@@ -276,10 +221,7 @@ void ViewExpose(Widget w, XEvent*, Region) {
 
 void SetTextFont(Widget w, XFontStruct* font) {
   ViewPart& v = W(w)->view;
-  if (!font) font = ZaGadgetFont(XtDisplayOfObject(w));
-  if (font == v.textfont) return;
-  v.textfont = font;
-  if (v.textgc && font) XSetFont(XtDisplayOfObject(w), v.textgc, font->fid);
+  ZaSetTemplateFont(w, font, &v.textfont, v.textgc);
 }
 
 void Project(Widget w) {
@@ -332,7 +274,6 @@ void Project(Widget w) {
   p.box_w = static_cast<Dimension>(maxx - minx + 20);
   p.box_h = static_cast<Dimension>(maxy - miny + 20);
   s.t.resize(static_cast<size_t>(v.nshapes));
-  std::vector<int> X, Y, Z;
   for (int i = 0; i < v.nshapes; i++) {
     varShape& r = v.varShapes[i];
     ZaTemplate& t = s.t[static_cast<size_t>(i)];
@@ -341,32 +282,12 @@ void Project(Widget w) {
     one(draw, t.pixX, t.pixY, t.pixZ, &ax, &ay, &az);
     t.proj_x = ax - x0;
     t.proj_y = ay - y0;
-    one(draw, t.pixX, 0, 0, &ax, &ay, &az);
-    r.xoffset[0] = static_cast<float>(ax - x0);
-    r.xoffset[1] = static_cast<float>(ay - y0);
-    one(draw, 0, t.pixY, 0, &ax, &ay, &az);
-    r.yoffset[0] = static_cast<float>(ax - x0);
-    r.yoffset[1] = static_cast<float>(ay - y0);
-    one(draw, 0, 0, t.pixZ, &ax, &ay, &az);
-    r.zoffset[0] = static_cast<float>(ax - x0);
-    r.zoffset[1] = static_cast<float>(ay - y0);
-    t.pts.resize(static_cast<size_t>(t.npts));
-    if (t.npts > 0) {
-      X.resize(static_cast<size_t>(t.npts));
-      Y.resize(static_cast<size_t>(t.npts));
-      Z.resize(static_cast<size_t>(t.npts));
-      many(draw, t.xpts, t.ypts, t.zpts, X.data(), Y.data(), Z.data(), t.npts);
-      for (int j = 0; j < t.npts; j++)
-        t.pts[static_cast<size_t>(j)] = {ZaShortOf(X[static_cast<size_t>(j)]), ZaShortOf(Y[static_cast<size_t>(j)])};
-    }
+    ZaTemplateOffsets(draw, one, t, x0, y0, r);
+    ZaProjectTemplatePoints(draw, many, t, 0, 0);
   }
   const ZaTemplate& t0 = s.t[0];
-  if (static_cast<int>(t0.pts.size()) > v.allocated_pts) {
-    std::printf("Error:  Project in View: npts allocation error\n");
-  } else {
-    std::copy(t0.pts.begin(), t0.pts.end(), v.points);
-    v.npts = static_cast<int>(t0.pts.size());
-  }
+  int npts = ZaFirstTemplatePoints(t0, v.points, v.allocated_pts, "View");
+  if (npts >= 0) v.npts = npts;
   v.drawmode = t0.drawmode;
   std::snprintf(v.text, 50, "%s", t0.text.c_str());
   v.textcolor = t0.textcolor;
@@ -480,10 +401,7 @@ void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
 void Destroy(Widget w) {
   ViewPart& v = W(w)->view;
   PixPart& p = W(w)->pix;
-  Display* dpy = XtDisplayOfObject(w);
-  if (p.gc) XFreeGC(dpy, p.gc);
-  if (v.textgc) XFreeGC(dpy, v.textgc);
-  p.gc = nullptr;
+  ZaFreeTemplateGCs(w, &p.gc, &v.textgc);
   XtFree(v.text);
   XtFree(reinterpret_cast<char*>(v.points));
   XtFree(reinterpret_cast<char*>(v.coordpts));
@@ -495,17 +413,7 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
   ViewPart &cur = W(current)->view, &nw = W(new_widget)->view;
   PixPart &pcur = W(current)->pix, &pnw = W(new_widget)->pix;
   if (nw.nshapes != cur.nshapes || nw.varShapes != cur.varShapes || nw.shapeflag != cur.shapeflag) {
-    int m = 0;
-    for (int i = 0; nw.varShapes && i < nw.nshapes; i++) {
-      ZaTemplate t;
-      ZaReadTemplate(nw.varShapes[i].shape, t);
-      m = std::max(m, t.npts);
-    }
-    if (nw.allocated_pts < m) {
-      nw.points = reinterpret_cast<XPoint*>(
-          XtRealloc(reinterpret_cast<char*>(nw.points), static_cast<Cardinal>((m + 20) * sizeof(XPoint))));
-      nw.allocated_pts = m + 20;
-    }
+    ZaGrowPoints(&nw.points, &nw.allocated_pts, ZaLargestTemplate(nw.varShapes, nw.nshapes));
     nw.shapeflag = 0;
   }
   if (nw.ncoords < 0) nw.ncoords = cur.ncoords;
@@ -525,49 +433,22 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
 }  // namespace
 
 ViewClassRec viewClassRec = {
+    ZaGadgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&pixClassRec),
+        .class_name = "View",
+        .widget_size = sizeof(ViewRec),
+        .class_initialize = ClassInitialize,
+        .initialize = Initialize,
+        .resources = resources,
+        .num_resources = XtNumber(resources),
+        .destroy = Destroy,
+        .expose = ViewExpose,
+        .set_values = SetValues,
+    }),
     {
-        /* superclass */ reinterpret_cast<WidgetClass>(&pixClassRec),
-        /* class_name */ STR("View"),
-        /* widget_size */ sizeof(ViewRec),
-        /* class_initialize */ ClassInitialize,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ Initialize,
-        /* initialize_hook */ nullptr,
-        /* rect1 */ nullptr,
-        /* rect2 */ nullptr,
-        /* rect3 */ 0,
-        /* resources */ resources,
-        /* num_resources */ XtNumber(resources),
-        /* xrm_class */ NULLQUARK,
-        /* rect4 */ False,
-        /* rect5 */ False,
-        /* rect6 */ False,
-        /* rect7 */ False,
-        /* destroy */ Destroy,
-        /* resize */ nullptr,
-        /* expose */ ViewExpose,
-        /* set_values */ SetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* rect9 */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* rect10 */ nullptr,
-        /* query_geometry */ nullptr,
-        /* rect11 */ nullptr,
-        /* extension */ nullptr,
-    },
-    {
-        /* project */ Project,
-        /* undraw */ XtInheritUndraw,
-        /* select_distance */ SelectDistance,
-        /* select */ Select,
-        /* unselect */ XtInheritUnselect,
-        /* motion */ XtInheritMotion,
-        /* highlight */ XtInheritHighlight,
-        /* extension */ nullptr,
+        .project = Project,
+        .select_distance = SelectDistance,
+        .select = Select,
     },
     {
         /* extension */ nullptr,

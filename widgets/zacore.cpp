@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "widgets/resources.h"
+#include "widgets/widget_class.h"
 
 int ZaButtonBit(unsigned int button) {
   switch (button) {
@@ -67,79 +68,29 @@ Boolean CompositeSetValues(Widget current, Widget, Widget new_widget, ArgList, C
 }  // namespace
 
 ZaCoreClassRec zacoreClassRec = {
-    {
-        /* superclass */ reinterpret_cast<WidgetClass>(&widgetClassRec),
-        /* class_name */ const_cast<String>("ZaCore"),
-        /* widget_size */ sizeof(ZaCoreRec),
-        /* class_initialize */ nullptr,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ nullptr,
-        /* initialize_hook */ nullptr,
-        /* realize */ CoreRealize,
-        /* actions */ nullptr,
-        /* num_actions */ 0,
-        /* resources */ zacore_resources,
-        /* num_resources */ XtNumber(zacore_resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ True,
-        /* compress_exposure */ True,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ nullptr,
-        /* resize */ XtInheritResize,
-        /* expose */ XtInheritExpose,
-        /* set_values */ CoreSetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ nullptr,
-        /* query_geometry */ XtInheritQueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&widgetClassRec),
+        .class_name = "ZaCore",
+        .widget_size = sizeof(ZaCoreRec),
+        .realize = CoreRealize,
+        .resources = zacore_resources,
+        .num_resources = XtNumber(zacore_resources),
+        .set_values = CoreSetValues,
+    }),
     {nullptr},
 };
 WidgetClass zacoreWidgetClass = reinterpret_cast<WidgetClass>(&zacoreClassRec);
 
 ZaCompositeClassRec zacompositeClassRec = {
-    {
-        /* superclass */ reinterpret_cast<WidgetClass>(&compositeClassRec),
-        /* class_name */ const_cast<String>("ZaComposite"),
-        /* widget_size */ sizeof(ZaCompositeRec),
-        /* class_initialize */ nullptr,
-        /* class_part_initialize */ nullptr,
-        /* class_inited */ False,
-        /* initialize */ nullptr,
-        /* initialize_hook */ nullptr,
-        /* realize */ CompositeRealize,
-        /* actions */ nullptr,
-        /* num_actions */ 0,
-        /* resources */ zacomposite_resources,
-        /* num_resources */ XtNumber(zacomposite_resources),
-        /* xrm_class */ NULLQUARK,
-        /* compress_motion */ True,
-        /* compress_exposure */ True,
-        /* compress_enterleave */ True,
-        /* visible_interest */ False,
-        /* destroy */ nullptr,
-        /* resize */ XtInheritResize,
-        /* expose */ XtInheritExpose,
-        /* set_values */ CompositeSetValues,
-        /* set_values_hook */ nullptr,
-        /* set_values_almost */ XtInheritSetValuesAlmost,
-        /* get_values_hook */ nullptr,
-        /* accept_focus */ nullptr,
-        /* version */ XtVersion,
-        /* callback_private */ nullptr,
-        /* tm_table */ nullptr,
-        /* query_geometry */ XtInheritQueryGeometry,
-        /* display_accelerator */ XtInheritDisplayAccelerator,
-        /* extension */ nullptr,
-    },
+    ZaWidgetClassPart({
+        .superclass = reinterpret_cast<WidgetClass>(&compositeClassRec),
+        .class_name = "ZaComposite",
+        .widget_size = sizeof(ZaCompositeRec),
+        .realize = CompositeRealize,
+        .resources = zacomposite_resources,
+        .num_resources = XtNumber(zacomposite_resources),
+        .set_values = CompositeSetValues,
+    }),
     {
         /* geometry_manager */ XtInheritGeometryManager,
         /* change_managed */ XtInheritChangeManaged,

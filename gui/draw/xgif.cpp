@@ -10,6 +10,7 @@
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
 #include "gui/za.h"
+#include "kernel/owned_text.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "shell/debug.h"
@@ -80,7 +81,7 @@ int XGif(Element* element, Action* action) {
       return zaSetPixFields(element, action, kGifRows, kGifRowCount);
     case CREATE:
       if (!zaMakePixGadget(element, action->argv[1], gifObjectClass, &g->widget)) return 0;
-      g->format = CopyString("gif");
+      PutOwnedText(&g->format, "gif");
       zaParseCreateArgs(element, action->argc - 2, action->argv + 2);
       return 1;
     case COPY:

@@ -15,6 +15,7 @@
 
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
+#include "gui/draw/draw_tables.h"
 #include "gui/za.h"
 #include "kernel/owned_text.h"
 #include "kernel/fields.h"
@@ -78,43 +79,24 @@ void SetText(Widget w, const char* resource, const char* text) {
 
 // ---- the tables library's routines ---------------------------------------------------------------
 
-template <class F>
-F TableRoutine(const char* name) {
-  F f = LibraryFunction<F>(name);
-  if (!f) ReportError("xplot: the table routine '%s' is missing (is the olf library loaded?)\n", name);
-  return f;
-}
-
-interpol_struct* NewTable(int divisions, double xmin, double xmax) {
-  static auto f = TableRoutine<interpol_struct* (*)(int, double, double)>("create_interpol");
-  return f ? f(divisions, xmin, xmax) : nullptr;
-}
-
-// Stores t in *field, counted: the table held before loses a user.
-void AssignTable(interpol_struct** field, interpol_struct* t) {
-  static auto f = TableRoutine<void (*)(interpol_struct**, interpol_struct*)>("InterpolAssign");
-  if (f) f(field, t);
-}
+struct XPlotName {
+  static constexpr const char* kName = "xplot";
+};
+using Tables = ZaTableRoutines<XPlotName>;
 
 int SetTables(Element* element, int argc, char** argv, void* data) {
-  static auto f = TableRoutine<int (*)(Element*, int, char**, void*, const char*)>("SetTable");
-  return f ? f(element, argc, argv, data, "xpts ypts") : 0;
-}
-
-int ShowTable(Action* action, const char* name, interpol_struct* t) {
-  static auto f = TableRoutine<int (*)(Action*, const char*, void*, short, int)>("ShowInterpol");
-  return f ? f(action, name, t, 1, 200) : 0;
+  return Tables::SetTables(element, argc, argv, data, "xpts ypts");
 }
 
 void DumpTable(FILE* fp, Element* element, interpol_struct* t, const char* name) {
-  static auto f = TableRoutine<int (*)(FILE*, Element*, interpol_struct*, const char*)>("DumpInterpol");
+  static auto f = Tables::Routine<int (*)(FILE*, Element*, interpol_struct*, const char*)>("DumpInterpol");
   if (f && t) f(fp, element, t, name);
 }
 
 // A table of `divisions` + 1 entries with the header of `like` (when there
 // is one) and its first entries; the rest are 0.
 interpol_struct* TableLike(const interpol_struct* like, int divisions, double xmin, double xmax) {
-  interpol_struct* t = NewTable(divisions, like ? like->xmin : xmin, like ? like->xmax : xmax);
+  interpol_struct* t = Tables::NewTable(divisions, like ? like->xmin : xmin, like ? like->xmax : xmax);
   if (!t) return nullptr;
   if (like) {
     t->sx = like->sx;
@@ -216,7 +198,7 @@ namespace {
 
 // unchanged < 0: the gadget takes the tables as new resources.
 int GrowInPlace(interpol_struct* t, int divisions) {
-  static auto f = TableRoutine<int (*)(interpol_struct*, int)>("InterpolGrowInPlace");
+  static auto f = Tables::Routine<int (*)(interpol_struct*, int)>("InterpolGrowInPlace");
   return f ? f(t, divisions) : 0;
 }
 
@@ -236,16 +218,16 @@ void ExpandTables(xplot_type* p, int unchanged) {
   interpol_struct* x = TableLike(p->xpts, divisions, 0, 1);
   interpol_struct* y = TableLike(p->ypts, divisions, 0, 1);
   if (!x || !y) {
-    AssignTable(&x, nullptr);
-    AssignTable(&y, nullptr);
+    Tables::AssignTable(&x, nullptr);
+    Tables::AssignTable(&y, nullptr);
     ReportError("xplot %s: no memory to grow the plot to %d points\n", Pathname(p), divisions);
     return;
   }
   // Entries past the old capacity start at 0 (a fresh table is zeroed).
   for (interpol_struct* t : {x, y})
     for (int i = p->allocated_pts + 1; i <= divisions && i >= 0; i++) t->table[i] = 0;
-  AssignTable(&p->xpts, x);
-  AssignTable(&p->ypts, y);
+  Tables::AssignTable(&p->xpts, x);
+  Tables::AssignTable(&p->ypts, y);
   p->allocated_pts = divisions;
   // Points that moved without changing keep their projection, so a long
   // run is not projected anew every thousand points.
@@ -479,11 +461,11 @@ int Create(xplot_type* p, Action* action) {
   if (!draw) return 0;
   p->xpts = nullptr;
   p->ypts = nullptr;
-  AssignTable(&p->xpts, NewTable(kRoom, 0, 1));
-  AssignTable(&p->ypts, NewTable(kRoom, 0, 1));
+  Tables::AssignTable(&p->xpts, Tables::NewTable(kRoom, 0, 1));
+  Tables::AssignTable(&p->ypts, Tables::NewTable(kRoom, 0, 1));
   if (!p->xpts || !p->ypts) {
-    AssignTable(&p->xpts, nullptr);
-    AssignTable(&p->ypts, nullptr);
+    Tables::AssignTable(&p->xpts, nullptr);
+    Tables::AssignTable(&p->ypts, nullptr);
     return 0;
   }
   p->labelpix = nullptr;
@@ -613,8 +595,8 @@ int Copy(xplot_type* source, xplot_type* c) {
   interpol_struct* y = DuplicateTable(source->ypts);
   c->xpts = c->ypts = nullptr;
   c->widget = c->labelpix = nullptr;
-  AssignTable(&c->xpts, x);
-  AssignTable(&c->ypts, y);
+  Tables::AssignTable(&c->xpts, x);
+  Tables::AssignTable(&c->ypts, y);
   zaDrawClaim(c);
   zaDrawOwnText(c, &c->fg, source->fg);
   Widget gadget = XtVaCreateManagedWidget(c->name ? c->name : "plot", plotObjectClass, draw, XtNxpts,
@@ -642,8 +624,8 @@ void Delete(xplot_type* p) {
   if (Widget w = W(p)) XtDestroyWidget(w);
   if (Widget l = Label(p)) XtDestroyWidget(l);
   p->widget = p->labelpix = nullptr;
-  AssignTable(&p->xpts, nullptr);
-  AssignTable(&p->ypts, nullptr);
+  Tables::AssignTable(&p->xpts, nullptr);
+  Tables::AssignTable(&p->ypts, nullptr);
   zaDrawForgetText(p, &p->fg);
 }
 
@@ -674,8 +656,8 @@ int XPlot(Element* element, Action* action) {
       Delete(p);
       return 0;
     case SHOW:
-      if (ShowTable(action, "xpts", p->xpts)) return 1;
-      return ShowTable(action, "ypts", p->ypts);
+      if (Tables::ShowTable(action, "xpts", p->xpts, 200)) return 1;
+      return Tables::ShowTable(action, "ypts", p->ypts, 200);
     case DUMP:
       if (action->argc == 1 && std::strcmp(action->argv[0], "post") == 0) {
         FILE* fp = static_cast<FILE*>(action->data);

@@ -17,6 +17,7 @@
 
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
+#include "gui/draw/draw_tables.h"
 #include "gui/za.h"
 #include "kernel/owned_text.h"
 #include "kernel/fields.h"
@@ -80,48 +81,13 @@ namespace {
 
 // ---- the tables library's routines ------------------------------------------------------------
 
-template <class F>
-F TableRoutine(const char* name) {
-  F f = LibraryFunction<F>(name);
-  if (!f) ReportError("xshape: the table routine '%s' is missing (is the olf library loaded?)\n", name);
-  return f;
-}
-
-interpol_struct* NewTable(int divisions, double xmin, double xmax) {
-  static auto f = TableRoutine<interpol_struct* (*)(int, double, double)>("create_interpol");
-  return f ? f(divisions, xmin, xmax) : nullptr;
-}
-
-// Stores t in *field, counted: the table held before loses a user.
-void AssignTable(interpol_struct** field, interpol_struct* t) {
-  static auto f = TableRoutine<void (*)(interpol_struct**, interpol_struct*)>("InterpolAssign");
-  if (f) f(field, t);
-}
-
-void HoldTable(interpol_struct* t) {
-  static auto f = TableRoutine<void (*)(interpol_struct*)>("InterpolHold");
-  if (f) f(t);
-}
-
-// A private deep copy in place of *field.
-void DupTable(interpol_struct** field) {
-  static auto f = TableRoutine<void (*)(interpol_struct**)>("one_tab_dup_func");
-  if (f) f(field);
-}
+struct XShapeName {
+  static constexpr const char* kName = "xshape";
+};
+using Tables = ZaTableRoutines<XShapeName>;
 
 int SetTables(Element* element, int argc, char** argv, void* data) {
-  static auto f = TableRoutine<int (*)(Element*, int, char**, void*, const char*)>("SetTable");
-  return f ? f(element, argc, argv, data, "xpts ypts zpts") : 0;
-}
-
-int ShowTable(Action* action, const char* name, interpol_struct* t) {
-  static auto f = TableRoutine<int (*)(Action*, const char*, void*, short, int)>("ShowInterpol");
-  return f ? f(action, name, t, 1, 100) : 0;
-}
-
-void DumpTable(FILE* fp, Element* element, interpol_struct* t, const char* name) {
-  static auto f = TableRoutine<int (*)(FILE*, Element*, interpol_struct*, const char*)>("DumpInterpol");
-  if (f) f(fp, element, t, name);
+  return Tables::SetTables(element, argc, argv, data, "xpts ypts zpts");
 }
 
 // ---- field-to-resource rows ---------------------------------------------------------------------
@@ -203,7 +169,7 @@ bool Enlarge(xshape_type* s, int n) {
     interpol_struct** field = Table(s, axis);
     interpol_struct* old = *field;
     if (Entries(old) >= divisions + 1) continue;
-    interpol_struct* t = old ? NewTable(divisions, old->xmin, old->xmax) : NewTable(divisions, 0, 1);
+    interpol_struct* t = old ? Tables::NewTable(divisions, old->xmin, old->xmax) : Tables::NewTable(divisions, 0, 1);
     if (!t) {
       std::printf("error in %s: no room for %d points\n", Pathname(s), n);
       return false;
@@ -216,7 +182,7 @@ bool Enlarge(xshape_type* s, int n) {
       t->oy = old->oy;
       std::memcpy(t->table, old->table, sizeof(double) * static_cast<size_t>(Entries(old)));
     }
-    AssignTable(field, t);
+    Tables::AssignTable(field, t);
   }
   s->allocated_pts = CommonEntries(s);
   return true;
@@ -368,7 +334,7 @@ void FreeShape(xshape_type* s) {
   }
   DestroyGadget(GadgetOf(s));
   s->widget = nullptr;
-  for (int axis = 0; axis < 3; axis++) AssignTable(Table(s, axis), nullptr);
+  for (int axis = 0; axis < 3; axis++) Tables::AssignTable(Table(s, axis), nullptr);
   std::free(s->value);
   s->value = nullptr;
   for (int i = 0; char** t = OwnedTexts(s, i); i++) {
@@ -405,12 +371,12 @@ int CreateShape(xshape_type* s, Action* action) {
   Widget draw = zaFindParentDraw(s);
   if (!draw) return 0;
   for (int axis = 0; axis < 3; axis++) {
-    interpol_struct* t = NewTable(kRoom, 0, 1);
+    interpol_struct* t = Tables::NewTable(kRoom, 0, 1);
     if (!t) {
-      for (int a = 0; a < axis; a++) AssignTable(Table(s, a), nullptr);
+      for (int a = 0; a < axis; a++) Tables::AssignTable(Table(s, a), nullptr);
       return 0;
     }
-    AssignTable(Table(s, axis), t);
+    Tables::AssignTable(Table(s, axis), t);
   }
   s->allocated_pts = kRoom + 1;
   s->npts = 0;
@@ -446,8 +412,8 @@ int CopyShape(xshape_type* s, xshape_type* copy) {
     interpol_struct** field = Table(copy, axis);
     // The copy's field now counts as a user, so that replacing it by the
     // private copy takes nothing from the source.
-    HoldTable(*field);
-    DupTable(field);
+    Tables::HoldTable(*field);
+    Tables::DupTable(field);
   }
   copy->value = static_cast<char*>(std::calloc(kValueBytes, 1));
   if (copy->value && s->value) std::snprintf(copy->value, kValueBytes, "%s", s->value);
@@ -573,7 +539,7 @@ int XShape(Element* element, Action* action) {
     case SHOW:
       for (int axis = 0; axis < 3; axis++) {
         static const char* const kNames[] = {"xpts", "ypts", "zpts"};
-        if (ShowTable(action, kNames[axis], *Table(s, axis))) return 1;
+        if (Tables::ShowTable(action, kNames[axis], *Table(s, axis), 100)) return 1;
       }
       return 0;
     case DELETE:
@@ -582,9 +548,9 @@ int XShape(Element* element, Action* action) {
     case DUMP:
       if (action->argc >= 1 && std::strcmp(action->argv[0], "post") == 0 && action->data) {
         FILE* fp = static_cast<FILE*>(action->data);
-        DumpTable(fp, s, s->xpts, "xpts");
-        DumpTable(fp, s, s->ypts, "ypts");
-        DumpTable(fp, s, s->zpts, "zpts");
+        Tables::DumpTable(fp, s, s->xpts, "xpts");
+        Tables::DumpTable(fp, s, s->ypts, "ypts");
+        Tables::DumpTable(fp, s, s->zpts, "zpts");
       }
       return 0;
     case XSHAPE_ADDPT:

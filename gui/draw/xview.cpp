@@ -21,6 +21,7 @@
 
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
+#include "gui/draw/draw_tables.h"
 #include "gui/slot_read.h"
 #include "gui/za.h"
 #include "kernel/owned_text.h"
@@ -92,40 +93,26 @@ constexpr int kStartPoints = 10;
 
 // ---- the tables library's routines ------------------------------------------------------------
 
-template <class F>
-F TableRoutine(const char* name) {
-  F f = LibraryFunction<F>(name);
-  if (!f) ReportError("xview: the table routine '%s' is missing (is the olf library loaded?)\n", name);
-  return f;
-}
-
-interpol_struct* NewTable(int divisions, double xmin, double xmax) {
-  static auto f = TableRoutine<interpol_struct* (*)(int, double, double)>("create_interpol");
-  return f ? f(divisions, xmin, xmax) : nullptr;
-}
-
-// Stores t in *field, counted: the table held before loses a user.
-void AssignTable(interpol_struct** field, interpol_struct* t) {
-  static auto f = TableRoutine<void (*)(interpol_struct**, interpol_struct*)>("InterpolAssign");
-  if (f) f(field, t);
-}
+struct XViewName {
+  static constexpr const char* kName = "xview";
+};
+using Tables = ZaTableRoutines<XViewName>;
 
 // *field replaced by a private copy; the source table keeps its users.
 void OwnTable(interpol_struct** field) {
-  static auto hold = TableRoutine<void (*)(interpol_struct*)>("InterpolHold");
-  static auto dup = TableRoutine<void (*)(interpol_struct**)>("one_tab_dup_func");
+  static auto hold = Tables::Routine<void (*)(interpol_struct*)>("InterpolHold");
+  static auto dup = Tables::Routine<void (*)(interpol_struct**)>("one_tab_dup_func");
   if (!hold || !dup || !*field) return;
   hold(*field);
   dup(field);
 }
 
 int SetTables(Element* element, int argc, char** argv, void* data) {
-  static auto f = TableRoutine<int (*)(Element*, int, char**, void*, const char*)>("SetTable");
-  return f ? f(element, argc, argv, data, "xpts ypts zpts") : 0;
+  return Tables::SetTables(element, argc, argv, data, "xpts ypts zpts");
 }
 
 int ShowTable(Action* action, const char* name, interpol_struct* t) {
-  static auto f = TableRoutine<int (*)(Action*, const char*, void*, short, int)>("ShowInterpol");
+  static auto f = Tables::Routine<int (*)(Action*, const char*, void*, short, int)>("ShowInterpol");
   return f && t ? f(action, name, t, 1, 50) : 0;
 }
 
@@ -287,12 +274,12 @@ void Project(xview_type* v) {
 // Room for n points: each table given n zeroed entries and each column n
 // zeroed values. What cannot be had is reported; the points that fit stay.
 void Grow(xview_type* v, int n) {
-  static auto resize = TableRoutine<int (*)(interpol_struct*, int)>("alloc_interpoltable");
+  static auto resize = Tables::Routine<int (*)(interpol_struct*, int)>("alloc_interpoltable");
   n = std::max(n, v->max_ncoords);
   bool ok = resize != nullptr;
   for (interpol_struct** t : {&v->xpts, &v->ypts, &v->zpts}) {
     if (!*t)
-      AssignTable(t, NewTable(n - 1, 0, 1));
+      Tables::AssignTable(t, Tables::NewTable(n - 1, 0, 1));
     else if (resize && !resize(*t, n - 1))
       ok = false;
     ok = ok && Entries(*t) >= n;
@@ -635,7 +622,7 @@ int Create(xview_type* v, Action* action) {
   interpol_struct** fields[3] = {&v->xpts, &v->ypts, &v->zpts};
   for (interpol_struct** f : fields) {
     *f = nullptr;
-    AssignTable(f, NewTable(kStartPoints, 0, 1));
+    Tables::AssignTable(f, Tables::NewTable(kStartPoints, 0, 1));
   }
   for (float*& c : v->values) c = static_cast<float*>(std::calloc(kStartPoints, sizeof(float)));
   v->max_ncoords = kStartPoints;
@@ -719,7 +706,7 @@ void Delete(xview_type* v) {
   v->widget = nullptr;
   std::free(v->value);
   for (ElementList** list : {&v->coord_elist, &v->value_elist, &v->msg_elist}) FreeList(list);
-  for (interpol_struct** t : {&v->xpts, &v->ypts, &v->zpts}) AssignTable(t, nullptr);
+  for (interpol_struct** t : {&v->xpts, &v->ypts, &v->zpts}) Tables::AssignTable(t, nullptr);
   for (float* c : v->values) std::free(c);
   std::free(v->shapes);
   Forget(v);

@@ -7,6 +7,7 @@
 
 #include "gui/widg/widg.h"
 #include "gui/za.h"
+#include "kernel/owned_text.h"
 #include "kernel/library.h"
 #include "shell/shell.h"
 #include "widgets/frame.h"
@@ -22,7 +23,7 @@ constexpr int kImageRows = 5;
 
 ximage_type* I(Element* e) { return static_cast<ximage_type*>(e); }
 
-void StartGif(Element* e) { I(e)->format = CopyString("gif"); }
+void StartGif(Element* e) { PutOwnedText(&I(e)->format, "gif"); }
 
 int Create(ximage_type* im, Action* action) {
   Arg args[1];

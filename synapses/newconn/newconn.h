@@ -45,6 +45,11 @@ int SynG(Element* element, Action* action);
 int SynE(Element* element, Action* action);
 int SynS_f(Element* element, Action* action);
 
+// Sends a spike of `source` as an EVENT on each of its outgoing event
+// messages, in the order of its outgoing chain (what CallEventAction on
+// each does), at the current simulation time.
+void SendSpikeEvents(Element* source);
+
 // Facilitation steps of a facsynchan that other code may call.
 struct fac_synchan_type;
 void FacSynchan_initialize_facilitation(fac_synchan_type* channel);

@@ -52,7 +52,7 @@ void Process(Randomspike_type* r) {
   r->lastevent = static_cast<float>(simulation_time);
   if (r->min_amp == r->max_amp) r->state = r->min_amp;
   else r->state = Q_RNG() * (r->max_amp - r->min_amp) + r->min_amp;
-  for (Msg* m : MsgsOut(r)) CallEventAction(r, m);
+  SendSpikeEvents(r);
 }
 
 void Reset(Randomspike_type* r) {

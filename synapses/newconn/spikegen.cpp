@@ -24,7 +24,7 @@ void Process(Spikegen_type* s) {
   // whole number of steps is not lost to rounding of the times.
   float ready = s->lastevent + s->abs_refract;
   if (input >= threshold && simulation_time + 0.5 * clock_value[0] >= ready) {
-    for (Msg* m : MsgsOut(s)) CallEventAction(s, m);
+    SendSpikeEvents(s);
     s->state = s->output_amp;
     s->lastevent = static_cast<float>(simulation_time);
   } else {

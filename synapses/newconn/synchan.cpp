@@ -244,6 +244,101 @@ int QueueSpikeEvent(Synchan_type* c, Action* action, bool solver_aware) {
   return ok;
 }
 
+// ---- sending a spike ------------------------------------------------------------------------
+
+namespace {
+
+// True when an EVENT to e is queued by this file's handler, which changes
+// no message chain. Checked on the action the kernel will call (a script
+// type derived from synchan may have its own); the answer is kept for the
+// last object type asked about, since a network's targets share one.
+bool QueuedHere(Element* e) {
+  static object_type* last_object = nullptr;
+  static bool last_answer = false;
+  object_type* o = e->object;
+  if (o != last_object) {
+    ActionList* entry = o ? GetActionListByType(o, EVENT) : nullptr;
+    last_answer = entry && !entry->script && entry->function == reinterpret_cast<void*>(ToPFI(Synchan));
+    last_object = o;
+  }
+  return last_answer;
+}
+
+// What queueing a spike on message m reads first: the channel's header,
+// its queue heads and synapse pointer.
+inline void AskForChannel(const Msg* m) {
+  const Synchan_type* c = static_cast<const Synchan_type*>(m->dst);
+  __builtin_prefetch(c);
+  __builtin_prefetch(&c->FreeSynapticEvents);
+}
+
+// ... and then, the channel being at hand: the synapse record, the free
+// node it will take and the pending head it will walk from.
+inline void AskForQueue(const Msg* m) {
+  const Synchan_type* c = static_cast<const Synchan_type*>(m->dst);
+  int i = m->dst_index;
+  if (i >= 0 && i < c->nsynapses && c->synapse)
+    __builtin_prefetch(reinterpret_cast<const char*>(c->synapse) + static_cast<size_t>(i) * c->synapse_size);
+  if (c->FreeSynapticEvents) __builtin_prefetch(c->FreeSynapticEvents);
+  if (c->PendingSynapticEvents) __builtin_prefetch(c->PendingSynapticEvents);
+}
+
+constexpr int kSpikeBatch = 64;   // messages gathered before their events are sent
+constexpr int kQueueAhead = 4;    // events ahead whose queue is asked for
+
+void SendBatch(Element* source, Msg* const* batch, int n) {
+  if (n == 0) return;
+  if (debug + DEBUG_Synchan > 1) {  // each event's trace line, through the kernel
+    for (int k = 0; k < n; ++k) CallEventAction(source, batch[k]);
+    return;
+  }
+  // The kernel's call would find the channel's EVENT entry again for every
+  // event and make the channel the active element around a queueing that
+  // does not look at it: the events are queued directly, each carrying the
+  // time of sending as CallEventAction's do.
+  double spike_time = simulation_time;
+  Action action{};
+  action.name = const_cast<char*>("EVENT");
+  action.type = EVENT;
+  action.argc = 0;
+  action.argv = reinterpret_cast<char**>(&spike_time);
+  for (int k = 0; k < n; ++k) {
+    if (k + kQueueAhead < n) AskForQueue(batch[k + kQueueAhead]);
+    action.data = batch[k];
+    QueueSpikeEvent(static_cast<Synchan_type*>(batch[k]->dst), &action, true);
+  }
+}
+
+}  // namespace
+
+void SendSpikeEvents(Element* source) {
+  // A spike goes to every target in the order of the outgoing chain. The
+  // targets of a network's cell lie all over memory: the messages to
+  // channels queued here are gathered a batch at a time, asking for each
+  // channel as it is met, and their events are then sent in order while
+  // the queues of the next few are asked for. Any other target gets its
+  // event in its place in the chain, as the chain stands after the events
+  // before it.
+  Msg* batch[kSpikeBatch];
+  int n = 0;
+  for (Msg* m : MsgsOut(source)) {
+    if (m->type >= 0) continue;  // not an event message: no event
+    if (m->dst && QueuedHere(m->dst)) {
+      AskForChannel(m);
+      batch[n++] = m;
+      if (n == kSpikeBatch) {
+        SendBatch(source, batch, n);
+        n = 0;
+      }
+      continue;
+    }
+    SendBatch(source, batch, n);
+    n = 0;
+    CallEventAction(source, m);
+  }
+  SendBatch(source, batch, n);
+}
+
 // ---- synapse records ------------------------------------------------------------------------
 
 int SynapseAdd(Synchan_type* c, Msg* m, const char* where) {

@@ -63,6 +63,9 @@ int FMT1_CreateVar(AbsffVar* var, const char* name, int type, Absff_VariableShap
 int FMT1_SetVarValues(AbsffVar* var, void* data, int64_t* start, int64_t* count);
 int FMT1_GetVarValues(AbsffVar* var, void* data, int64_t* start, int64_t* count);
 int FMT1_DestructVar(AbsffVar* var);
+// 1 when the file keeps `child` (a variable or attribute record) in its
+// frame or position tables, which free it with the file.
+int FMT1_Registered(AbsffFile* file, const void* child);
 AbsffAttr* FMT1_ConstructGlobalAttr(AbsffFile* file, const char* name, int type, int64_t count);
 int FMT1_CreateAttr(AbsffAttr* attr, int type, int64_t count);
 int FMT1_SetAttrType(AbsffAttr* attr, int type);

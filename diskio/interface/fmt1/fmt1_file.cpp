@@ -108,7 +108,13 @@ int WriteHeaderItem(FMT1_Diskio_Interface* f, const void* data, size_t size, siz
 }
 
 int FileSlotOne(AbsffFile*) { return 1; }
-int FreeChild(AbsffFile*, void*) { return 1; }
+// A child record the file keeps in its tables is freed with the file
+// (DestructChildInterfaces), which may still write from it; any other is
+// freed when its element lets go of it.
+int FreeChild(AbsffFile* file, void* child) {
+  if (child && !FMT1_Registered(file, child)) std::free(child);
+  return 1;
+}
 int IsCoordVar(AbsffFile*, const char*) { return 0; }
 AbsffVar* ConstructCoordVar(AbsffFile*, const char*) { return nullptr; }
 
@@ -469,6 +475,14 @@ int FMT1_DestructFile(AbsffFile* file) {
   f->hdr_label = nullptr;
   f->is_open = 0;
   return Absff_DestructDiskio(f);
+}
+
+int FMT1_Registered(AbsffFile* file, const void* child) {
+  auto* f = Fmt(file);
+  if (!f || !child) return 0;
+  for (int i = 0; i < f->table_size; ++i)
+    if ((f->frame_vars && f->frame_vars[i] == child) || (f->position_attrs && f->position_attrs[i] == child)) return 1;
+  return 0;
 }
 
 int FMT1_DestructChildInterfaces(AbsffFile* file) {

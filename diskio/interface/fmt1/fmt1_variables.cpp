@@ -72,7 +72,11 @@ void FMT1_Funcinit_Variable(AbsffVar* v) {
   v->DeleteVar = One;
   v->FlushVar = One;
   v->FreeChildAttrInterface = FreeChildAttr;
-  v->DestructVar = One;
+  // What a record the file does not keep holds is freed with its element.
+  v->DestructVar = [](AbsffVar* var) {
+    if (var && !FMT1_Registered(var->file_interface, var)) FMT1_DestructVar(var);
+    return 1;
+  };
 }
 
 AbsffVar* FMT1_ConstructVar(AbsffFile* file, const char* name, int type, Absff_VariableShape* shape) {
@@ -195,7 +199,10 @@ void FMT1_Funcinit_Metadata(AbsffAttr* a) {
   a->RenameAttr = OneAttrName;
   a->DeleteAttr = OneAttr;
   a->FlushAttr = OneAttr;
-  a->DestructAttr = OneAttr;
+  a->DestructAttr = [](AbsffAttr* attr) {
+    if (attr && !FMT1_Registered(attr->file_interface, attr)) FMT1_DestructAttr(attr);
+    return 1;
+  };
 }
 
 AbsffAttr* FMT1_ConstructGlobalAttr(AbsffFile* file, const char* name, int type, int64_t count) {
