@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -1186,11 +1187,13 @@ void h_watch(Hsolve* h) {
   mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
   mine.shrink_to_fit();
   // After the pairs of the solvers that entered before, element by element.
-  const size_t before = r.by_element.size();
-  r.by_element.reserve(before + mine.size());
-  for (const Element* e : mine) r.by_element.emplace_back(e, h);
-  std::inplace_merge(r.by_element.begin(), r.by_element.begin() + static_cast<long>(before), r.by_element.end(),
-                     [](const Readers::Entry& x, const Readers::Entry& y) { return x.first < y.first; });
+  std::vector<Readers::Entry> added, merged;
+  added.reserve(mine.size());
+  for (const Element* e : mine) added.emplace_back(e, h);
+  merged.reserve(r.by_element.size() + added.size());
+  std::merge(r.by_element.begin(), r.by_element.end(), added.begin(), added.end(), std::back_inserter(merged),
+             [](const Readers::Entry& x, const Readers::Entry& y) { return x.first < y.first; });
+  r.by_element.swap(merged);
   r.by_solver[h] = std::move(mine);
 }
 
