@@ -11,6 +11,7 @@
 #include "kernel/schedule.h"
 #include "synapses/newconn/newconn.h"
 #include "synapses/newconn/newconn_struct.h"
+#include "synapses/newconn/synchan_step.h"
 
 namespace {
 
@@ -55,13 +56,8 @@ int Check(fac_synchan_type* c) {
 void Process(fac_synchan_type* c) {
   double dt = ClockDt(c);
   c->activation = 0.0f;
-  SynapticEvent* head;
-  while ((head = c->PendingSynapticEvents) && head->steps == 0) {
-    c->PendingSynapticEvents = head->next;
-    head->next = c->FreeSynapticEvents;
-    c->FreeSynapticEvents = head;
-    c->pending_events -= 1;
-    Fac_Synapse_type* s = &c->synapse[head->synapse_index];
+  SynapticEvent* head = DeliverDueEvents(c, [c, dt](int i) {
+    Fac_Synapse_type* s = &c->synapse[i];
     if (c->fac_depr_on) {
       // The factor from the values before this spike, then its increments.
       double g = (s->fac + 1.0) / (s->depr + 1.0);
@@ -72,19 +68,13 @@ void Process(fac_synchan_type* c) {
     } else {
       c->activation = static_cast<float>(c->activation + s->weight / dt);
     }
-  }
+  });
   if (head) head->steps -= 1;
   double Vm = 0.0;
   ForEachOtherInput(c, c->nsynapses, [&](Msg* m) {
     if (m->type == SYNCHAN_VOLTAGE && HasSlots(m, 1)) Vm = SlotValue(m, 0);
   });
-  // Y takes the X of the previous step.
-  double X = c->activation * c->xconst1 + c->X * c->xconst2;
-  double Y = c->X * c->yconst1 + c->Y * c->yconst2;
-  c->X = X;
-  c->Y = Y;
-  c->Gk = c->norm * c->Y;
-  c->Ik = (c->Ek - Vm) * c->Gk;
+  AdvanceDualExp(c, Vm);
   if (!c->fac_depr_on) return;
   if (c->fac_tau > 0.0f)
     for (int i = 0; i < c->nsynapses; ++i) c->synapse[i].fac *= c->fac_const;

@@ -15,6 +15,7 @@
 #include "shell/builtins.h"
 #include "synapses/newconn/newconn.h"
 #include "synapses/newconn/newconn_struct.h"
+#include "synapses/newconn/synchan_step.h"
 
 int DEBUG_HebbSynchan = 0;
 
@@ -83,63 +84,22 @@ void ChangeWeights(HebbSynchan_type* h, float r, double dt) {
 
 void Process(HebbSynchan_type* h) {
   double dt = ClockDt(h);
-  SynapticEvent* head;
-  while ((head = h->PendingSynapticEvents) && head->steps == 0) {
-    h->PendingSynapticEvents = head->next;
-    head->next = h->FreeSynapticEvents;
-    h->FreeSynapticEvents = head;
-    h->pending_events -= 1;
-    HebbSynapse_type* s = &h->synapse[head->synapse_index];
+  SynapticEvent* head = DeliverDueEvents(h, [h, dt](int i) {
+    HebbSynapse_type* s = &h->synapse[i];
     s->spike_flags |= 1;
     h->activation = static_cast<float>(h->activation + s->weight / dt);
-  }
+  });
   if (head) head->steps -= 1;
 
-  double Vm = 0.0;
-  bool modulated = false, weight_modulated = false;
-  double modulation = 1.0, weight_modulation = 1.0;
-  ForEachOtherInput(h, h->nsynapses, [&](Msg* m) {
-    switch (m->type) {
-      case SYNCHAN_VOLTAGE:
-        if (HasSlots(m, 1)) Vm = SlotValue(m, 0);
-        break;
-      case SYNCHAN_ACTIVATION:
-        if (HasSlots(m, 1)) h->activation = static_cast<float>(h->activation + SlotValue(m, 0));
-        break;
-      case SYNCHAN_RAND_ACTIVATION:
-        if (HasSlots(m, 2)) {
-          double u = Q_RNG();
-          if (u <= SlotValue(m, 0) * dt) h->activation = static_cast<float>(h->activation + SlotValue(m, 1) / dt);
-        }
-        break;
-      case SYNCHAN_MOD:
-        if (HasSlots(m, 1)) {
-          modulation = modulated ? modulation * SlotValue(m, 0) : SlotValue(m, 0);
-          modulated = true;
-        }
-        break;
-      case WEIGHT_CHANGE_MOD:
-        if (HasSlots(m, 1)) {
-          weight_modulation = weight_modulated ? weight_modulation * SlotValue(m, 0) : SlotValue(m, 0);
-          weight_modulated = true;
-        }
-        break;
-      default:
-        break;
+  bool weight_modulated = false;
+  double weight_modulation = 1.0;
+  double Vm = ReadSynchanInputs(h, dt, [&](Msg* m) {
+    if (m->type == WEIGHT_CHANGE_MOD && HasSlots(m, 1)) {
+      weight_modulation = weight_modulated ? weight_modulation * SlotValue(m, 0) : SlotValue(m, 0);
+      weight_modulated = true;
     }
   });
-  if (h->frequency > 1e-8f) {
-    double u = Q_RNG();
-    if (h->frequency * dt >= u) h->activation = static_cast<float>(h->activation + 1.0 / dt);
-  }
-  if (modulated) h->activation = static_cast<float>(h->activation * modulation);
-  // Y takes the X of the previous step.
-  double X = h->activation * h->xconst1 + h->X * h->xconst2;
-  double Y = h->X * h->yconst1 + h->Y * h->yconst2;
-  h->X = X;
-  h->Y = Y;
-  h->Gk = h->norm * h->Y;
-  h->Ik = (h->Ek - Vm) * h->Gk;
+  AdvanceDualExp(h, Vm);
 
   for (int i = 0; i < h->nsynapses; ++i) {
     HebbSynapse_type* s = &h->synapse[i];
@@ -304,36 +264,10 @@ int HebbSynchan(Element* element, Action* action) {
       return Restore2(h, action);
     case EVENT:
       return QueueSpikeEvent(Shared(h), action, false);
-    case ADDMSGIN: {
-      Msg* m = static_cast<Msg*>(action->data);
-      if (m && m->type == SPIKE) return SynapseAdd(Shared(h), m, kWhere);
-      return 1;
-    }
-    case DELETEMSGIN: {
-      Msg* m = static_cast<Msg*>(action->data);
-      if (!m || m->type != SPIKE || !h->synapse) return 1;
-      if (SynapseRemove(Shared(h), m)) return 1;
-      ErrorMessage(kWhere, "Could not find SPIKE message to delete.", h);
-      return 0;
-    }
-    case RESETBUFFER:
-      return ResizeSynapticEventPool(Shared(h));
     case DELETE:
       SynapsesRelease(Shared(h));
       return 1;
-    case COPY:
-      if (h->synapse) {
-        Error();
-        std::printf("hebbsynchan: COPY: cannot copy synchans with SPIKE messages in current implementation.\n");
-        std::printf("           Please add SPIKE messages after copying synchan objects, not before!\n");
-        return 0;
-      }
-      return 1;
-    case SET:
-      return Synchan_SET("hebbsynchan", element, action);
-    case SHOW:
-      return Synchan_SHOW("hebbsynchan", element, action);
     default:
-      return 1;
+      return SynapseRecordAction(Shared(h), action, kWhere, "hebbsynchan");
   }
 }

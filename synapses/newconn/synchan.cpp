@@ -21,13 +21,13 @@
 #include "shell/shell.h"
 #include "synapses/newconn/newconn.h"
 #include "synapses/newconn/newconn_struct.h"
+#include "synapses/newconn/synchan_step.h"
 
 int DEBUG_Synchan = 0;
 
 namespace {
 
 constexpr double kE = 2.718281828459045;
-constexpr double kMinFrequency = 1e-8;  // 1/s; below it no random activation is drawn
 constexpr double kDueOffset = 0.9;      // steps; rounds a delay just short of a step up to it
 
 inline double ClockDt(const Element* e) { return clock_value[e->flags & ELEMENT_CLOCK_MASK]; }
@@ -92,15 +92,9 @@ void Recalc(Synchan_type* c) { DualExpConstants(c, "Synchan", true); }
 
 // Delivers every event due now, each adding weight/dt to activation.
 inline SynapticEvent* DeliverDue(Synchan_type* c, double dt) {
-  SynapticEvent* head;
-  while ((head = c->PendingSynapticEvents) && head->steps == 0) {
-    c->PendingSynapticEvents = head->next;
-    head->next = c->FreeSynapticEvents;
-    c->FreeSynapticEvents = head;
-    c->pending_events -= 1;
-    c->activation = static_cast<float>(c->activation + SynapseAt(c, head->synapse_index)->weight / dt);
-  }
-  return head;
+  return DeliverDueEvents(c, [c, dt](int i) {
+    c->activation = static_cast<float>(c->activation + SynapseAt(c, i)->weight / dt);
+  });
 }
 
 // A network's channels lie scattered in memory, and each step reads every
@@ -147,38 +141,8 @@ void Process(Synchan_type* c) {
   double dt = ClockDt(c);
   if (SynapticEvent* head = DeliverDue(c, dt)) head->steps -= 1;
 
-  double Vm = 0.0;
-  bool modulated = false;
-  double modulation = 1.0;
-  ForEachOtherInput(c, c->nsynapses, [&](Msg* m) {
-    switch (m->type) {
-      case SYNCHAN_VOLTAGE:
-        if (HasSlots(m, 1)) Vm = SlotValue(m, 0);
-        break;
-      case SYNCHAN_ACTIVATION:
-        if (HasSlots(m, 1)) c->activation = static_cast<float>(c->activation + SlotValue(m, 0));
-        break;
-      case SYNCHAN_RAND_ACTIVATION:
-        if (HasSlots(m, 2)) {
-          double u = Q_RNG();
-          if (SlotValue(m, 0) * dt >= u) c->activation = static_cast<float>(c->activation + SlotValue(m, 1) / dt);
-        }
-        break;
-      case SYNCHAN_MOD:
-        if (HasSlots(m, 1)) {
-          modulation = modulated ? modulation * SlotValue(m, 0) : SlotValue(m, 0);
-          modulated = true;
-        }
-        break;
-      default:
-        break;
-    }
-  });
-  if (c->frequency > kMinFrequency) {
-    double u = Q_RNG();
-    if (c->frequency * dt >= u) c->activation = static_cast<float>(c->activation + 1.0 / dt);
-  }
-  if (modulated) c->activation = static_cast<float>(c->activation * modulation);
+  double Vm = ReadSynchanInputs(c, dt, [](Msg*) {});
+  // Y here takes the X of this step.
   c->X = c->activation * c->xconst1 + c->X * c->xconst2;
   c->Y = c->X * c->yconst1 + c->Y * c->yconst2;
   c->Gk = c->norm * c->Y;
@@ -646,38 +610,43 @@ int Synchan(Element* element, Action* action) {
       return Restore2(c, action);
     case EVENT:
       return QueueSpikeEvent(c, action, true);
+    case DELETE:
+      process_order.channels.clear();
+      SynapsesRelease(c);
+      return 1;
+    default:
+      return SynapseRecordAction(c, action, "Synchan", "synchan");
+  }
+}
+
+int SynapseRecordAction(Synchan_type* c, Action* action, const char* where, const char* object) {
+  switch (action->type) {
     case ADDMSGIN: {
       Msg* m = static_cast<Msg*>(action->data);
-      if (m && m->type == SPIKE) return SynapseAdd(c, m, "Synchan");
+      if (m && m->type == SPIKE) return SynapseAdd(c, m, where);
       return 1;
     }
     case DELETEMSGIN: {
       Msg* m = static_cast<Msg*>(action->data);
       if (!m || m->type != SPIKE || !c->synapse) return 1;
       if (SynapseRemove(c, m)) return 1;
-      ErrorMessage("Synchan", "Could not find SPIKE message to delete.", c);
+      ErrorMessage(where, "Could not find SPIKE message to delete.", c);
       return 0;
     }
-    case MSGINDELETED:
-      return 1;
     case RESETBUFFER:
       return ResizeSynapticEventPool(c);
-    case DELETE:
-      process_order.channels.clear();
-      SynapsesRelease(c);
-      return 1;
     case COPY:
       if (c->synapse) {
         Error();
-        std::printf("synchan: COPY: cannot copy synchans with SPIKE messages in current implementation.\n");
+        std::printf("%s: COPY: cannot copy synchans with SPIKE messages in current implementation.\n", object);
         std::printf("           Please add SPIKE messages after copying synchan objects, not before!\n");
         return 0;
       }
       return 1;
     case SET:
-      return Synchan_SET("synchan", element, action);
+      return Synchan_SET(object, c, action);
     case SHOW:
-      return Synchan_SHOW("synchan", element, action);
+      return Synchan_SHOW(object, c, action);
     default:
       return 1;
   }
