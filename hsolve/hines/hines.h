@@ -59,6 +59,9 @@ enum : short {
 // Integration method of the solver's object type that selects Crank-Nicolson.
 constexpr short HINES_CRANK_NICOLSON = 11;
 
+// Faraday's constant of the solver's currents and fluxes.
+constexpr double kFaraday = 96487.0;  // C/mol
+
 // HSEVENT comes from a solved synaptic channel (the synapse library's
 // h_eventaction): Action::data is the channel, argc its child index in the
 // solver and argv points to an int, the steps until its next event. The
@@ -135,6 +138,14 @@ double h_step(const Hsolve* hsolve);
 int do_hget_children(Hsolve* hsolve);
 // The channel op-code compiler (hines_chip.cpp): 0 or -1.
 int h_hh_chip_init(Hsolve* hsolve);
+// The integration constants of a dual-exponential channel (a synchan, or
+// a channelC2 or channelC3 of child code `type`): the compiler groups the
+// synapse types by them, RESET refreshes them.
+struct SynKey {
+  double xconst1, xconst2, yconst1, yconst2;
+};
+SynKey SynKeyOf(Element* e, short type);
+// Transfers between the elements and the solver (hines_transfer.cpp).
 // Element fields into the solver's arrays, after sending each element the
 // named action ("RESET", or "NONE" for none); the merged table is rescaled
 // when the clock's step changed.

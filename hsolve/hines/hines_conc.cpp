@@ -27,8 +27,6 @@ T* Zeroed(int n) {
   return static_cast<T*>(std::calloc(static_cast<size_t>(n > 0 ? n : 1), sizeof(T)));
 }
 
-constexpr double kFaraday = 96487.0;  // C/mol
-
 const char* BaseName(Element* e) {
   object_type* o = e ? BaseObject(e) : nullptr;
   return o && o->name ? o->name : "";
