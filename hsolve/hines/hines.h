@@ -9,10 +9,15 @@
 // hnum[c] = i and elmnum[i] = c.
 #pragma once
 
+#include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "hsolve/hines/hines_struct.h"
 #include "kernel/kernel.h"
+
+struct compartment_type;
 
 // Actions the library registers (numbers shared with other libraries under
 // other names).
@@ -95,6 +100,54 @@ struct HinesStep {
 
 int HinesSolver(Element* element, Action* action);
 extern int DEBUG_HinesSolver;
+
+// Small helpers of the whole library.
+// The name of e's base object type; "" for none.
+inline const char* BaseName(Element* e) {
+  object_type* o = e ? BaseObject(e) : nullptr;
+  return o && o->name ? o->name : "";
+}
+// n zeroed records (at least one) from calloc.
+template <class T>
+T* Zeroed(int n) {
+  return static_cast<T*>(std::calloc(static_cast<size_t>(n > 0 ? n : 1), sizeof(T)));
+}
+template <class T>
+void Release(T*& p) {
+  std::free(p);
+  p = nullptr;
+}
+
+// The solver element (hsolve.cpp), its duplication (hines_duplicate.cpp)
+// and its watch over the elements it reads (hines_watch.cpp).
+// The elements of a wildcard path expanded with `where` as working element,
+// in a malloc'd array of the caller's.
+Element** ExpandPath(Element* where, const char* path, int* count);
+// What one pass over a compartment's incoming messages finds: its parent in
+// the path (-1 for none), the symcompartment coefficient sums, and how many
+// INJECT and EREST messages it has.
+struct MsgSurvey {
+  int parent = -1;
+  bool several_parents = false;
+  double tail = 0.0, head = 0.0;
+  int inject_erest = 0;
+};
+
+MsgSurvey Survey(compartment_type* c, bool sym, const std::unordered_map<Element*, int>& index);
+inline bool ElementMode(const Hsolve* h) { return h->chanmode == 0 || h->chanmode == 1; }
+// Solvers that have said why they do not step: once until SETUP or RESET
+// mends it.
+std::unordered_set<const Hsolve*>& Told();
+// A failed SETUP: reported, the cell given back and the solver deleted
+// unless it holds the cell. Returns 0.
+int Failed(Hsolve* hsolve);
+// DUPLICATE: the solver takes over an identical cell, sharing its source's
+// numbering and elimination.
+int Duplicate(Hsolve* hsolve, Action* action);
+// Whether the solver's chanmode writes element e's values back.
+bool WritesBack(const Hsolve* hsolve, const Element* e);
+// Takes the solver off the watch list.
+void Unwatch(Hsolve* hsolve);
 
 // Set-up (hsolve.cpp): collects the compartments of `path`, checks that they
 // form one tree, blocks them and numbers them. 0 on success, -1 after an

@@ -33,16 +33,6 @@ using hines_layout::Compartment;
 
 namespace {
 
-const char* BaseName(Element* e) {
-  object_type* o = e ? BaseObject(e) : nullptr;
-  return o && o->name ? o->name : "";
-}
-
-template <class T>
-T* Zeroed(int n) {
-  return static_cast<T*>(std::calloc(static_cast<size_t>(n > 0 ? n : 1), sizeof(T)));
-}
-
 // Child codes taken from the base object type's name, in the order the
 // names are compared.
 struct CodeName {

@@ -30,11 +30,6 @@ using hines_layout::Shell;
 
 namespace {
 
-template <class T>
-T* Zeroed(int n) {
-  return static_cast<T*>(std::calloc(static_cast<size_t>(n > 0 ? n : 1), sizeof(T)));
-}
-
 constexpr int kSlots = 80;         // table registry: concentration 0..39, voltage 40..79
 constexpr int kSynapseTypes = 15;
 

@@ -36,11 +36,6 @@ using hines_layout::Compartment;
 
 namespace {
 
-template <class T>
-T* Zeroed(int n) {
-  return static_cast<T*>(std::calloc(static_cast<size_t>(n > 0 ? n : 1), sizeof(T)));
-}
-
 // The compiler: both passes walk the rows in the same order. The counting
 // pass only advances the write positions, taking the larger of the two
 // alternatives where the choice depends on bookkeeping of the filling pass
