@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -189,6 +190,65 @@ double h_step(const Hsolve* hsolve);
 // The compiled chanmodes. Children of the compartments (hines_children.cpp):
 // collected, checked, ordered and given their slots; 0 or -1.
 int do_hget_children(Hsolve* hsolve);
+// Message type numbers, by receiving object type.
+enum : int {
+  TAB_VOLTAGE = 0, TAB_CONCEN = 1, TAB_CONCEN2 = 2, TAB_DOMAINCONC = 3, TAB_EK = 4, TAB_ADD_GBAR = 5,
+  CA_I_CA = 0, CA_FI_CA = 1,
+  SHELL_DIFF_DOWN = 6, SHELL_DIFF_UP = 7, SHELL_TAUPUMP = 11, SHELL_EQTAUPUMP = 12, SHELL_MMPUMP = 13,
+  SHELL_HILLPUMP = 14, POOL_STOREINFLUX = 4, POOL_STOREOUTFLUX = 5,
+  PUMP_VOLTAGE = 0, BUF_CONCEN = 0, BUF_BDIFF_DOWN = 1, BUF_BDIFF_UP = 2,
+  REV_CIN = 0, REV_COUT = 1, GHK_VOLTAGE = 3, GHK_PERMEABILITY = 4,
+  MG_CHANNEL = 2, COMPT_CHANNEL = 0,
+};
+
+// The collector of one solver's children (hines_children.cpp: collection
+// and look-ups; hines_children_checks.cpp: the checks and links;
+// hines_children_order.cpp: ordering and slots).
+class Collector {
+ public:
+  explicit Collector(Hsolve* h) : h_(h) {}
+  int Run();
+
+ private:
+  // ---- look-ups of the checks
+  Element* MsgElm(int k, int type, double* v, int count);
+  Element* MsgDst(int k, int type, int count);
+  int HasMsgToElm(Element* src, Element* dst, int type, bool report);
+  int Child(Element* e, int kind, int first);
+  int StoreName(Element* e, const char* text);
+
+  int Walk(int i, std::vector<Element*>* out);
+  int Collect();
+  int CheckPass();
+  int FluxScan(int i, int k, const int* types, int ntypes, bool caconcen);
+  int SecondPass();
+  int ThirdPass();
+  int VoltageCheck(int i, int k, int type, const char* format);
+  int Order();
+  bool Before(int a, int b);
+  void Move(int x, int q, int first, int end);
+  int Apply();
+  void ValueLayout();
+  int Slots();
+  int Reread();
+  // An element below a solved compartment that the compiled modes cannot take.
+  int Unknown(Element* e);
+  int ShellBug();
+
+  Element* E(int k) const { return h_->children[k]; }
+  short& T(int k) { return h_->childtypes[k]; }
+  Element* Compt(int i) const { return h_->compts[h_->elmnum[i]]; }
+
+  Hsolve* h_;
+  int n_ = 0;                         // children
+  std::vector<std::vector<Element*>> walks_;  // per solver position
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, int> name_index_;
+  int groups_ = 0;
+  bool domain_warned_ = false;
+  // Ordering: the child at each position and the position of each child.
+  std::vector<int> at_, pos_;
+};
 // The channel op-code compiler (hines_chip.cpp): 0 or -1.
 int h_hh_chip_init(Hsolve* hsolve);
 // The integration constants of a dual-exponential channel (a synchan, or
