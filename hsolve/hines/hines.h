@@ -220,6 +220,12 @@ class Collector {
   int Walk(int i, std::vector<Element*>* out);
   int Collect();
   int CheckPass();
+  // The steps of CheckPass: one kind of child each; 0 or -1.
+  int CheckTab(int i, int k, int first);
+  int CheckTab2D(int i, int k, int first);
+  int CheckTabCurrent(int i, int k, int first);
+  int CheckBuffer(int k, int first, int end);
+  int CheckShell(int i, int k, int first);
   int FluxScan(int i, int k, const int* types, int ntypes, bool caconcen);
   int SecondPass();
   int ThirdPass();

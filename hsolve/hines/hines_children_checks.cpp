@@ -111,6 +111,205 @@ int Collector::VoltageCheck(int i, int k, int type, const char* format) {
   return 0;
 }
 
+// A tabchannel: the concentration child of a concentration-dependent Z
+// gate, and whether the compartment's potential is read.
+int Collector::CheckTab(int i, int k, int first) {
+  Element* e = E(k);
+  int* pos = h_->childpos;
+  tab_channel_type* c = static_cast<tab_channel_type*>(e);
+  if (c->Z_alloced) {
+    if (!c->Z_conc) {
+      pos[k] = 0;
+    } else if (!MsgElm(k, TAB_DOMAINCONC, nullptr, -2)) {
+      // A concentration-dependent gate must have its concentration.
+      Element* src = MsgElm(k, TAB_CONCEN, nullptr, -1);
+      if (!src) return -1;
+      const int n = Child(src, 50, first);
+      if (n < 0) return -1;
+      pos[k] = (c->X_alloced || c->Y_alloced) ? -n : n;
+    }
+  }
+  if (c->X_alloced || c->Y_alloced || (c->Z_alloced && !c->Z_conc)) h_->piCompFlags[i] = 1;
+  return 0;
+}
+
+// A tab2Dchannel: the concentration children its index modes read, and
+// whether the compartment's potential is read.
+int Collector::CheckTab2D(int i, int k, int first) {
+  Element* e = E(k);
+  int* pos = h_->childpos;
+  tab2channel_type* c = static_cast<tab2channel_type*>(e);
+  int a = c->X_alloced ? c->Xindex : 0, b = 0;
+  const int z = c->Z_alloced ? c->Zindex : 0;
+  if (c->Y_alloced) {
+    if (a == 0) {
+      a = c->Yindex;
+      b = z;
+    } else if (c->Yindex == 0 || c->Yindex == a) {
+      b = z;
+    } else {
+      b = c->Yindex;
+    }
+  } else {
+    b = z;
+  }
+  if (a == C1_C2_INDEX || b == C1_C2_INDEX) {
+    a = 1;
+    b = 2;
+  }
+  if (std::abs(a) == 1 || std::abs(b) == 1) {
+    Element* src = MsgElm(k, TAB_CONCEN, nullptr, -1);
+    if (!src) return -1;
+    const int n = Child(src, 50, first);
+    if (n < 0) return -1;
+    pos[k] = (a < 0 || b < 0) ? -n : n;
+  }
+  if (std::abs(a) == 2 || std::abs(b) == 2 || a == DOMAIN_C2_INDEX || b == DOMAIN_C2_INDEX) {
+    Element* src = MsgElm(k, TAB_CONCEN2, nullptr, -1);
+    if (!src) return -1;
+    const int n = Child(src, 50, first);
+    if (n < 0) return -1;
+    if (a == DOMAIN_C2_INDEX || b == DOMAIN_C2_INDEX)
+      pos[k] = n;
+    else
+      h_->childcode[k] = n;
+  }
+  auto volt = [](int m) { return m >= -3 && m <= 0; };
+  if (volt(a) || volt(b) || (c->X_alloced && volt(c->Xindex)) || (c->Y_alloced && volt(c->Yindex)) ||
+      (c->Z_alloced && volt(c->Zindex)))
+    h_->piCompFlags[i] = 1;
+  return 0;
+}
+
+// A tabcurrent: its tables, the concentration children its index mode
+// reads, and whether it receives ADD_GBAR.
+int Collector::CheckTabCurrent(int i, int k, int first) {
+  Element* e = E(k);
+  int* pos = h_->childpos;
+  tab_current_type* c = static_cast<tab_current_type*>(e);
+  if (!c->alloced) {
+    SetupError(h_, "%s has no G_tab and I-tab tables.\n", Pathname(e));
+    return -1;
+  }
+  const int g = c->Gindex;
+  if (g >= -3 && g <= 0) h_->piCompFlags[i] = 1;
+  if (MsgElm(k, TAB_ADD_GBAR, nullptr, -2)) T(k) = CH_TABCURRENT_GBAR;
+  auto need = [&](int type) -> int {
+    Element* src = MsgElm(k, type, nullptr, -1);
+    if (!src) return -1;
+    return Child(src, 50, first);
+  };
+  if (g == C1_C2_INDEX) {
+    int n = need(TAB_CONCEN);
+    if (n < 0) return -1;
+    pos[k] = n;
+    n = need(TAB_CONCEN2);
+    if (n < 0) return -1;
+    h_->childcode[k] = n;
+  } else if (std::abs(g) == 1) {
+    int n = need(TAB_CONCEN);
+    if (n < 0) return -1;
+    pos[k] = g < 0 ? -n : n;
+  } else if (std::abs(g) == 2) {
+    int n = need(TAB_CONCEN2);
+    if (n < 0) return -1;
+    h_->childcode[k] = n;
+  }
+  return 0;
+}
+
+// A buffer: its thickness and signature, and the concentration it buffers
+// (a buffer of a pool or Ca_concen becomes a pool buffer).
+int Collector::CheckBuffer(int k, int first, int end) {
+  Element* e = E(k);
+  const short code = T(k);
+  if (code >= 61 && code <= 63) h_->childdata[k] = static_cast<difbuffer_type*>(e)->thick;
+  if (code >= 66) h_->childdata[k] = static_cast<dif2buffer_type*>(e)->thick;
+  h_->childmsg[k] = Signature(e, code);
+  Element* src = MsgElm(k, BUF_CONCEN, nullptr, -1);
+  if (!src) return 0;
+  const int n = Child(src, 59, first);
+  if (n < 0) return -1;
+  if (n >= end) {
+    SetupError(h_, "%s receives CONCEN msg from wrong conc %s.\n", Pathname(e), Pathname(src));
+    return -1;
+  }
+  if (T(n) <= 70) {
+    if (code != CH_FIXBUF) {
+      SetupError(h_, "%s receives CONCEN msg from wrong conc %s.\n", Pathname(e), Pathname(src));
+      return -1;
+    }
+    T(k) = CH_POOLBUF;
+  }
+  h_->childlink[k] = n;
+  return 0;
+}
+
+// A difshell: inside or outside the membrane, its diffusion neighbours, the
+// group of shells it joins and the fluxes it receives.
+int Collector::CheckShell(int i, int k, int first) {
+  Element* e = E(k);
+  int* pos = h_->childpos;
+  difshell_type* s = static_cast<difshell_type*>(e);
+  h_->childdata[k] = s->thick;
+  const Compartment* c = static_cast<const Compartment*>(Compt(i));
+  if (c->dia >= s->dia) {
+    if (pos[k] == 0) {
+      pos[k] = -1000;
+    } else if (pos[k] > 0) {
+      SetupError(h_, "dia of inside shell %s is larger than dia of %s.\n", Pathname(e), Pathname(Compt(i)));
+      return -1;
+    }
+  } else {
+    if (pos[k] == 0) {
+      pos[k] = 1000;
+    } else if (pos[k] < 0) {
+      SetupError(h_, "dia of outside shell %s is smaller than dia of %s.\n", Pathname(e),
+                 Pathname(Compt(i)));
+      return -1;
+    }
+  }
+  int inner = 0, outer = 0;
+  if (Element* src = MsgElm(k, SHELL_DIFF_UP, nullptr, -2)) {
+    inner = Child(src, 71, first);
+    if (inner < 0) return -1;
+    h_->childlink[k] += 1;
+  }
+  if (Element* src = MsgElm(k, SHELL_DIFF_DOWN, nullptr, -2)) {
+    outer = Child(src, 71, first);
+    if (outer < 0) return -1;
+    h_->childlink[k] += 2;
+  }
+  int join = 0, offset = 0;
+  if (inner && h_->childcode[inner]) {
+    join = inner;
+    offset = 1;
+  } else if (outer && h_->childcode[outer]) {
+    join = outer;
+    offset = -1;
+  }
+  if (join) {
+    h_->childcode[k] = h_->childcode[join];
+    if (pos[k] <= 0 && pos[join] >= 0) {
+      SetupError(h_, "no diffusion across cell membrane possible for %s in %s.\n", Pathname(e),
+                 Pathname(Compt(i)));
+      return -1;
+    }
+    if (pos[k] == 1000 || pos[k] == -1000) pos[k] = pos[join] + offset;
+    if (pos[k] == 0) {
+      SetupError(h_, "more than %d shells in a single compartment at %s.\n", 1000, Pathname(e));
+      return -1;
+    }
+  } else {
+    h_->childcode[k] = ++groups_;
+    if (!inner && !outer) T(k) = CH_POOL;
+  }
+  if (std::fabs(s->leak) > 1e-12) h_->childlink[k] += 10;
+  static const int kTypes[] = {0, 1, 2, 3, 4, 5};
+  if (FluxScan(i, k, kTypes, 6, false) != 0) return -1;
+  return 0;
+}
+
 int Collector::CheckPass() {
   Action* recalc = GetAction("RECALC");
   for (int i = 0; i < h_->ncompts; ++i) {
@@ -133,98 +332,15 @@ int Collector::CheckPass() {
           if (val != 0.0f) T(k) = CH_EMMPUMP;  // a NaN too
           break;
         }
-        case CH_TAB: {
-          tab_channel_type* c = static_cast<tab_channel_type*>(e);
-          if (c->Z_alloced) {
-            if (!c->Z_conc) {
-              pos[k] = 0;
-            } else if (!MsgElm(k, TAB_DOMAINCONC, nullptr, -2)) {
-              // A concentration-dependent gate must have its concentration.
-              Element* src = MsgElm(k, TAB_CONCEN, nullptr, -1);
-              if (!src) return -1;
-              const int n = Child(src, 50, first);
-              if (n < 0) return -1;
-              pos[k] = (c->X_alloced || c->Y_alloced) ? -n : n;
-            }
-          }
-          if (c->X_alloced || c->Y_alloced || (c->Z_alloced && !c->Z_conc)) h_->piCompFlags[i] = 1;
+        case CH_TAB:
+          if (CheckTab(i, k, first) != 0) return -1;
           break;
-        }
-        case CH_TAB2D: {
-          tab2channel_type* c = static_cast<tab2channel_type*>(e);
-          int a = c->X_alloced ? c->Xindex : 0, b = 0;
-          const int z = c->Z_alloced ? c->Zindex : 0;
-          if (c->Y_alloced) {
-            if (a == 0) {
-              a = c->Yindex;
-              b = z;
-            } else if (c->Yindex == 0 || c->Yindex == a) {
-              b = z;
-            } else {
-              b = c->Yindex;
-            }
-          } else {
-            b = z;
-          }
-          if (a == C1_C2_INDEX || b == C1_C2_INDEX) {
-            a = 1;
-            b = 2;
-          }
-          if (std::abs(a) == 1 || std::abs(b) == 1) {
-            Element* src = MsgElm(k, TAB_CONCEN, nullptr, -1);
-            if (!src) return -1;
-            const int n = Child(src, 50, first);
-            if (n < 0) return -1;
-            pos[k] = (a < 0 || b < 0) ? -n : n;
-          }
-          if (std::abs(a) == 2 || std::abs(b) == 2 || a == DOMAIN_C2_INDEX || b == DOMAIN_C2_INDEX) {
-            Element* src = MsgElm(k, TAB_CONCEN2, nullptr, -1);
-            if (!src) return -1;
-            const int n = Child(src, 50, first);
-            if (n < 0) return -1;
-            if (a == DOMAIN_C2_INDEX || b == DOMAIN_C2_INDEX)
-              pos[k] = n;
-            else
-              h_->childcode[k] = n;
-          }
-          auto volt = [](int m) { return m >= -3 && m <= 0; };
-          if (volt(a) || volt(b) || (c->X_alloced && volt(c->Xindex)) || (c->Y_alloced && volt(c->Yindex)) ||
-              (c->Z_alloced && volt(c->Zindex)))
-            h_->piCompFlags[i] = 1;
+        case CH_TAB2D:
+          if (CheckTab2D(i, k, first) != 0) return -1;
           break;
-        }
-        case CH_TABCURRENT: {
-          tab_current_type* c = static_cast<tab_current_type*>(e);
-          if (!c->alloced) {
-            SetupError(h_, "%s has no G_tab and I-tab tables.\n", Pathname(e));
-            return -1;
-          }
-          const int g = c->Gindex;
-          if (g >= -3 && g <= 0) h_->piCompFlags[i] = 1;
-          if (MsgElm(k, TAB_ADD_GBAR, nullptr, -2)) T(k) = CH_TABCURRENT_GBAR;
-          auto need = [&](int type) -> int {
-            Element* src = MsgElm(k, type, nullptr, -1);
-            if (!src) return -1;
-            return Child(src, 50, first);
-          };
-          if (g == C1_C2_INDEX) {
-            int n = need(TAB_CONCEN);
-            if (n < 0) return -1;
-            pos[k] = n;
-            n = need(TAB_CONCEN2);
-            if (n < 0) return -1;
-            h_->childcode[k] = n;
-          } else if (std::abs(g) == 1) {
-            int n = need(TAB_CONCEN);
-            if (n < 0) return -1;
-            pos[k] = g < 0 ? -n : n;
-          } else if (std::abs(g) == 2) {
-            int n = need(TAB_CONCEN2);
-            if (n < 0) return -1;
-            h_->childcode[k] = n;
-          }
+        case CH_TABCURRENT:
+          if (CheckTabCurrent(i, k, first) != 0) return -1;
           break;
-        }
         case CH_MGBLOCK: {
           Element* src = MsgElm(k, MG_CHANNEL, nullptr, -1);
           if (!src) return -1;
@@ -257,29 +373,9 @@ int Collector::CheckPass() {
           }
           break;
         }
-        case CH_FIXBUF: case 61: case 62: case 63: case 66: case 67: case 68: {
-          const short code = T(k);
-          if (code >= 61 && code <= 63) h_->childdata[k] = static_cast<difbuffer_type*>(e)->thick;
-          if (code >= 66) h_->childdata[k] = static_cast<dif2buffer_type*>(e)->thick;
-          h_->childmsg[k] = Signature(e, code);
-          Element* src = MsgElm(k, BUF_CONCEN, nullptr, -1);
-          if (!src) break;
-          const int n = Child(src, 59, first);
-          if (n < 0) return -1;
-          if (n >= end) {
-            SetupError(h_, "%s receives CONCEN msg from wrong conc %s.\n", Pathname(e), Pathname(src));
-            return -1;
-          }
-          if (T(n) <= 70) {
-            if (code != CH_FIXBUF) {
-              SetupError(h_, "%s receives CONCEN msg from wrong conc %s.\n", Pathname(e), Pathname(src));
-              return -1;
-            }
-            T(k) = CH_POOLBUF;
-          }
-          h_->childlink[k] = n;
+        case CH_FIXBUF: case 61: case 62: case 63: case 66: case 67: case 68:
+          if (CheckBuffer(k, first, end) != 0) return -1;
           break;
-        }
         case CH_POOL: {
           h_->childcode[k] = ++groups_;
           h_->childlink[k] = 0;
@@ -300,66 +396,9 @@ int Collector::CheckPass() {
           if (FluxScan(i, k, kTypes, 2, true) != 0) return -1;
           break;
         }
-        case 71: case 72: case 73: {
-          difshell_type* s = static_cast<difshell_type*>(e);
-          h_->childdata[k] = s->thick;
-          const Compartment* c = static_cast<const Compartment*>(Compt(i));
-          if (c->dia >= s->dia) {
-            if (pos[k] == 0) {
-              pos[k] = -1000;
-            } else if (pos[k] > 0) {
-              SetupError(h_, "dia of inside shell %s is larger than dia of %s.\n", Pathname(e), Pathname(Compt(i)));
-              return -1;
-            }
-          } else {
-            if (pos[k] == 0) {
-              pos[k] = 1000;
-            } else if (pos[k] < 0) {
-              SetupError(h_, "dia of outside shell %s is smaller than dia of %s.\n", Pathname(e),
-                         Pathname(Compt(i)));
-              return -1;
-            }
-          }
-          int inner = 0, outer = 0;
-          if (Element* src = MsgElm(k, SHELL_DIFF_UP, nullptr, -2)) {
-            inner = Child(src, 71, first);
-            if (inner < 0) return -1;
-            h_->childlink[k] += 1;
-          }
-          if (Element* src = MsgElm(k, SHELL_DIFF_DOWN, nullptr, -2)) {
-            outer = Child(src, 71, first);
-            if (outer < 0) return -1;
-            h_->childlink[k] += 2;
-          }
-          int join = 0, offset = 0;
-          if (inner && h_->childcode[inner]) {
-            join = inner;
-            offset = 1;
-          } else if (outer && h_->childcode[outer]) {
-            join = outer;
-            offset = -1;
-          }
-          if (join) {
-            h_->childcode[k] = h_->childcode[join];
-            if (pos[k] <= 0 && pos[join] >= 0) {
-              SetupError(h_, "no diffusion across cell membrane possible for %s in %s.\n", Pathname(e),
-                         Pathname(Compt(i)));
-              return -1;
-            }
-            if (pos[k] == 1000 || pos[k] == -1000) pos[k] = pos[join] + offset;
-            if (pos[k] == 0) {
-              SetupError(h_, "more than %d shells in a single compartment at %s.\n", 1000, Pathname(e));
-              return -1;
-            }
-          } else {
-            h_->childcode[k] = ++groups_;
-            if (!inner && !outer) T(k) = CH_POOL;
-          }
-          if (std::fabs(s->leak) > 1e-12) h_->childlink[k] += 10;
-          static const int kTypes[] = {0, 1, 2, 3, 4, 5};
-          if (FluxScan(i, k, kTypes, 6, false) != 0) return -1;
+        case 71: case 72: case 73:
+          if (CheckShell(i, k, first) != 0) return -1;
           break;
-        }
         default:
           // fura2, and shells or buffers of a shape the solver cannot take.
           SetupError(h_, "bug #2 in do_hget_children.\n");
