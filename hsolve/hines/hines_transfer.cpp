@@ -95,6 +95,113 @@ double PumpStep(const Hsolve* h, int k) {
   return c > 0 && InSystem(h, c) ? h_step(h) : h->dt;
 }
 
+// A concentration, pump or buffer child's fields into the concentration
+// arrays and the constants of the concentration stream.
+void PutConcChild(Hsolve* h, int k) {
+  Element* e = h->children[k];
+  const int s = h->childmsg[k];
+  const double dt = h->dt;
+  switch (h->childtypes[k]) {
+    case CH_CACONCEN:
+      if (h->conc) {
+        const Ca_concen_type* a = static_cast<const Ca_concen_type*>(e);
+        h->conc[s] = a->C + a->Ca_base;
+        h->flux[s] = 0;
+        if (ConcOp(h, k)) {
+          double* v = h->concchip + h->childchips[k];
+          v[0] = a->Ca_base;
+          v[1] = 1 + dt / static_cast<float>(2 * a->tau);
+          v[2] = a->B * dt;
+        }
+      }
+      break;
+    case CH_POOL: case 71: case 72: case 73:
+      if (h->conc) {
+        const difshell_type* d = static_cast<const difshell_type*>(e);
+        h->conc[s] = d->C;
+        h->flux[s] = 0;
+        // Leak and flux factor of a shell or pool that receives a flux.
+        if (ConcOp(h, k) && h->concops[h->childops[k]] == 10103) {
+          const double step = InSystem(h, k) ? h_step(h) : dt;
+          double* v = h->concchip + h->childchips[k];
+          v[0] = d->leak * step;
+          const double vol = static_cast<const Shell*>(e)->vol;
+          if (std::fabs(vol) < 1e-30 || std::fabs(d->val) < 1e-30) {
+            Error();
+            std::printf(" zero vol or val field in %s\n", Pathname(e));
+          } else {
+            v[1] = step / (d->val * kFaraday * vol);
+          }
+        }
+      }
+      break;
+    case CH_POOLBUF:
+      if (h->conc) {
+        const fixbuffer_type* b = static_cast<const fixbuffer_type*>(e);
+        h->conc[s] = b->Bfree;
+        if (ConcOp(h, k)) {
+          double* v = h->concchip + h->childchips[k];
+          v[0] = b->kBb * dt / 2;
+          v[1] = b->Btot * b->kBb * dt;
+          v[2] = b->kBf * dt;
+        }
+      }
+      break;
+    case CH_TAUPUMP:
+      if (ConcOp(h, k)) {
+        const taupump_type* p = static_cast<const taupump_type*>(e);
+        double* v = h->concchip + h->childchips[k];
+        if (h->concops[h->childops[k]] == 11000) {
+          v[0] = p->T_C;
+          v[1] = p->T_A;
+          v[2] = p->T_V;
+          v[3] = 1.0 / p->T_B;
+          v[4] = p->Ceq;
+          v[5] = PumpStep(h, k) / dt;
+        } else {
+          const double step = PumpStep(h, k), tau = hines_layout::FixedTaupumpTau(p);
+          v[0] = p->Ceq * step / tau;
+          v[1] = step / tau;
+          // Its kP dt for HGET, which no op writes.
+          if (h->givals && h->childgiv[k]) h->givals[h->childgiv[k]] = dt / tau;
+        }
+      }
+      break;
+    case CH_MMPUMP:
+      if (ConcOp(h, k)) {
+        const mmpump_type* p = static_cast<const mmpump_type*>(e);
+        double* v = h->concchip + h->childchips[k];
+        const double vol = VolumeOf(h, h->childlink[k]);
+        v[0] = vol != 0 ? p->vmax * PumpStep(h, k) / vol : 0.0;
+        v[1] = p->Kd;
+      }
+      break;
+    case CH_HILLPUMP:
+      if (ConcOp(h, k)) {
+        const hillpump_type* p = static_cast<const hillpump_type*>(e);
+        h->concops[h->childops[k] + 1] = p->Hill;
+        double* v = h->concchip + h->childchips[k];
+        const double shell = VolumeOf(h, h->childcode[k]), pool = VolumeOf(h, h->childpos[k]);
+        v[0] = p->Kd;
+        const double step = InBufferedSystem(h, h->childcode[k]) ? dt : h_step(h);
+        v[1] = shell != 0 ? step * p->vmax / shell : 0.0;
+        if (h->childpos[k] != 0) v[2] = pool != 0 ? dt * p->vmax / pool : 0.0;
+      }
+      break;
+    case CH_FIXBUF: case 61: case 62: case 63:
+      if (h->conc) h->conc[s] = static_cast<const fixbuffer_type*>(e)->Bfree;
+      break;
+    case 66: case 67: case 68:
+      if (h->conc) {
+        h->conc[s] = static_cast<const fixbuffer_type*>(e)->Bfree;
+        h->conc[s + 1] = static_cast<const fixbuffer_type*>(e)->Bbound;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 void PutChild(Hsolve* h, int k) {
   Element* e = h->children[k];
   double* chip = h->chip;
@@ -194,102 +301,9 @@ void PutChild(Hsolve* h, int k) {
       }
       break;
     }
-    case CH_CACONCEN:
-      if (h->conc) {
-        const Ca_concen_type* a = static_cast<const Ca_concen_type*>(e);
-        h->conc[s] = a->C + a->Ca_base;
-        h->flux[s] = 0;
-        if (ConcOp(h, k)) {
-          double* v = h->concchip + h->childchips[k];
-          v[0] = a->Ca_base;
-          v[1] = 1 + dt / static_cast<float>(2 * a->tau);
-          v[2] = a->B * dt;
-        }
-      }
-      break;
-    case CH_POOL: case 71: case 72: case 73:
-      if (h->conc) {
-        const difshell_type* d = static_cast<const difshell_type*>(e);
-        h->conc[s] = d->C;
-        h->flux[s] = 0;
-        // Leak and flux factor of a shell or pool that receives a flux.
-        if (ConcOp(h, k) && h->concops[h->childops[k]] == 10103) {
-          const double step = InSystem(h, k) ? h_step(h) : dt;
-          double* v = h->concchip + h->childchips[k];
-          v[0] = d->leak * step;
-          const double vol = static_cast<const Shell*>(e)->vol;
-          if (std::fabs(vol) < 1e-30 || std::fabs(d->val) < 1e-30) {
-            Error();
-            std::printf(" zero vol or val field in %s\n", Pathname(e));
-          } else {
-            v[1] = step / (d->val * kFaraday * vol);
-          }
-        }
-      }
-      break;
-    case CH_POOLBUF:
-      if (h->conc) {
-        const fixbuffer_type* b = static_cast<const fixbuffer_type*>(e);
-        h->conc[s] = b->Bfree;
-        if (ConcOp(h, k)) {
-          double* v = h->concchip + h->childchips[k];
-          v[0] = b->kBb * dt / 2;
-          v[1] = b->Btot * b->kBb * dt;
-          v[2] = b->kBf * dt;
-        }
-      }
-      break;
-    case CH_TAUPUMP:
-      if (ConcOp(h, k)) {
-        const taupump_type* p = static_cast<const taupump_type*>(e);
-        double* v = h->concchip + h->childchips[k];
-        if (h->concops[h->childops[k]] == 11000) {
-          v[0] = p->T_C;
-          v[1] = p->T_A;
-          v[2] = p->T_V;
-          v[3] = 1.0 / p->T_B;
-          v[4] = p->Ceq;
-          v[5] = PumpStep(h, k) / dt;
-        } else {
-          const double step = PumpStep(h, k), tau = hines_layout::FixedTaupumpTau(p);
-          v[0] = p->Ceq * step / tau;
-          v[1] = step / tau;
-          // Its kP dt for HGET, which no op writes.
-          if (h->givals && h->childgiv[k]) h->givals[h->childgiv[k]] = dt / tau;
-        }
-      }
-      break;
-    case CH_MMPUMP:
-      if (ConcOp(h, k)) {
-        const mmpump_type* p = static_cast<const mmpump_type*>(e);
-        double* v = h->concchip + h->childchips[k];
-        const double vol = VolumeOf(h, h->childlink[k]);
-        v[0] = vol != 0 ? p->vmax * PumpStep(h, k) / vol : 0.0;
-        v[1] = p->Kd;
-      }
-      break;
-    case CH_HILLPUMP:
-      if (ConcOp(h, k)) {
-        const hillpump_type* p = static_cast<const hillpump_type*>(e);
-        h->concops[h->childops[k] + 1] = p->Hill;
-        double* v = h->concchip + h->childchips[k];
-        const double shell = VolumeOf(h, h->childcode[k]), pool = VolumeOf(h, h->childpos[k]);
-        v[0] = p->Kd;
-        const double step = InBufferedSystem(h, h->childcode[k]) ? dt : h_step(h);
-        v[1] = shell != 0 ? step * p->vmax / shell : 0.0;
-        if (h->childpos[k] != 0) v[2] = pool != 0 ? dt * p->vmax / pool : 0.0;
-      }
-      break;
-    case CH_FIXBUF: case 61: case 62: case 63:
-      if (h->conc) h->conc[s] = static_cast<const fixbuffer_type*>(e)->Bfree;
-      break;
-    case 66: case 67: case 68:
-      if (h->conc) {
-        h->conc[s] = static_cast<const fixbuffer_type*>(e)->Bfree;
-        h->conc[s + 1] = static_cast<const fixbuffer_type*>(e)->Bbound;
-      }
-      break;
     default:
+      // The concentrations, pumps and buffers.
+      PutConcChild(h, k);
       break;
   }
 }
