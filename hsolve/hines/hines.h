@@ -228,6 +228,9 @@ class Collector {
   int CheckShell(int i, int k, int first);
   int FluxScan(int i, int k, const int* types, int ntypes, bool caconcen);
   int SecondPass();
+  // The steps of SecondPass: 0 or -1.
+  int LinkHillpump(int k, int first);
+  int LinkReversal(int k, int first);
   int ThirdPass();
   int VoltageCheck(int i, int k, int type, const char* format);
   int Order();

@@ -409,6 +409,89 @@ int Collector::CheckPass() {
   return 0;
 }
 
+// A hillpump: the pool and the shell its messages go to.
+int Collector::LinkHillpump(int k, int first) {
+  Element* e = E(k);
+  Element* L = MsgDst(k, SHELL_HILLPUMP, 0);
+  Element* F = MsgDst(k, SHELL_HILLPUMP, 1);
+  int P = 0, shell = 0;
+  Element* shell_e = nullptr;
+  if (L) {
+    const int n = Child(L, 59, first);
+    if (n < 0) return -1;
+    P = T(n) == CH_POOL ? n : 0;
+    shell_e = L;
+  }
+  if (F) {
+    const int n = Child(F, 59, first);
+    if (n < 0) return -1;
+    if (T(n) == CH_POOL) {
+      if (P != 0) {
+        SetupError(h_, "%s cannot have msgs to two concpool elements.\n", Pathname(e));
+        return -1;
+      }
+      P = n;
+      shell_e = L;
+    } else {
+      if (P == 0) {
+        SetupError(h_, "%s cannot have msgs to two difshell elements.\n", Pathname(e));
+        return -1;
+      }
+      shell_e = F;
+    }
+  }
+  h_->childmsg[k] = P;
+  if (shell_e) {
+    shell = Child(shell_e, 59, first);
+    if (shell < 0) return -1;
+  }
+  if (P != 0 && MsgElm(P, BUF_CONCEN, nullptr, -1)) h_->childlink[P] = shell;
+  h_->childlink[k] = shell;
+  return 0;
+}
+
+// A nernst or ghk: the inside and outside concentrations it reads, which
+// become the pair of its group.
+int Collector::LinkReversal(int k, int first) {
+  Element* e = E(k);
+  int cin = 0;
+  if (Element* src = MsgElm(k, REV_CIN, nullptr, -2)) {
+    cin = Child(src, 50, first);
+    if (cin < 0) return -1;
+    if (h_->childpos[cin] >= 0) {
+      SetupError(h_, "%s receives CIN msg from wrong conc.\n", Pathname(e));
+      return -1;
+    }
+    h_->childpos[cin] = -1;
+    h_->childmsg[cin] = -1;
+    h_->childlink[k] = cin;
+    h_->childcode[k] = h_->childcode[cin];
+    h_->childpos[k] = -1;
+  }
+  Element* src = MsgElm(k, REV_COUT, nullptr, -2);
+  if (src) {
+    const int cout = Child(src, 50, first);
+    if (cout < 0) return -1;
+    if (h_->childpos[cout] <= 0) {
+      SetupError(h_, "%s receives COUT msg from wrong conc.\n", Pathname(e));
+      return -1;
+    }
+    if (cin)
+      h_->childcode[cout] = h_->childcode[cin];
+    else
+      h_->childlink[k] = cout;
+    h_->childcode[k] = h_->childcode[cout];
+    h_->childpos[cout] = 1;
+    h_->childmsg[cout] = -1;
+    h_->childpos[k] = 1;
+  }
+  if (!cin && !src) {
+    SetupError(h_, "%s receives no CIN or COUT msg.\n", Pathname(e));
+    return -1;
+  }
+  return 0;
+}
+
 int Collector::SecondPass() {
   bool warned = false;
   for (int i = 0; i < h_->ncompts; ++i) {
@@ -443,82 +526,12 @@ int Collector::SecondPass() {
           }
           break;
         }
-        case CH_HILLPUMP: {
-          Element* L = MsgDst(k, SHELL_HILLPUMP, 0);
-          Element* F = MsgDst(k, SHELL_HILLPUMP, 1);
-          int P = 0, shell = 0;
-          Element* shell_e = nullptr;
-          if (L) {
-            const int n = Child(L, 59, first);
-            if (n < 0) return -1;
-            P = T(n) == CH_POOL ? n : 0;
-            shell_e = L;
-          }
-          if (F) {
-            const int n = Child(F, 59, first);
-            if (n < 0) return -1;
-            if (T(n) == CH_POOL) {
-              if (P != 0) {
-                SetupError(h_, "%s cannot have msgs to two concpool elements.\n", Pathname(e));
-                return -1;
-              }
-              P = n;
-              shell_e = L;
-            } else {
-              if (P == 0) {
-                SetupError(h_, "%s cannot have msgs to two difshell elements.\n", Pathname(e));
-                return -1;
-              }
-              shell_e = F;
-            }
-          }
-          h_->childmsg[k] = P;
-          if (shell_e) {
-            shell = Child(shell_e, 59, first);
-            if (shell < 0) return -1;
-          }
-          if (P != 0 && MsgElm(P, BUF_CONCEN, nullptr, -1)) h_->childlink[P] = shell;
-          h_->childlink[k] = shell;
+        case CH_HILLPUMP:
+          if (LinkHillpump(k, first) != 0) return -1;
           break;
-        }
-        case CH_NERNST: case CH_GHK: {
-          int cin = 0;
-          if (Element* src = MsgElm(k, REV_CIN, nullptr, -2)) {
-            cin = Child(src, 50, first);
-            if (cin < 0) return -1;
-            if (h_->childpos[cin] >= 0) {
-              SetupError(h_, "%s receives CIN msg from wrong conc.\n", Pathname(e));
-              return -1;
-            }
-            h_->childpos[cin] = -1;
-            h_->childmsg[cin] = -1;
-            h_->childlink[k] = cin;
-            h_->childcode[k] = h_->childcode[cin];
-            h_->childpos[k] = -1;
-          }
-          Element* src = MsgElm(k, REV_COUT, nullptr, -2);
-          if (src) {
-            const int cout = Child(src, 50, first);
-            if (cout < 0) return -1;
-            if (h_->childpos[cout] <= 0) {
-              SetupError(h_, "%s receives COUT msg from wrong conc.\n", Pathname(e));
-              return -1;
-            }
-            if (cin)
-              h_->childcode[cout] = h_->childcode[cin];
-            else
-              h_->childlink[k] = cout;
-            h_->childcode[k] = h_->childcode[cout];
-            h_->childpos[cout] = 1;
-            h_->childmsg[cout] = -1;
-            h_->childpos[k] = 1;
-          }
-          if (!cin && !src) {
-            SetupError(h_, "%s receives no CIN or COUT msg.\n", Pathname(e));
-            return -1;
-          }
+        case CH_NERNST: case CH_GHK:
+          if (LinkReversal(k, first) != 0) return -1;
           break;
-        }
         case CH_TAB: case CH_TAB2D: case CH_TABCURRENT: case CH_TABCURRENT_GBAR: {
           double v = 0.0;
           Element* src = MsgElm(k, TAB_DOMAINCONC, &v, -2);
