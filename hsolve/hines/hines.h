@@ -102,8 +102,7 @@ struct HinesStep {
 int HinesSolver(Element* element, Action* action);
 extern int DEBUG_HinesSolver;
 
-// Small helpers of the whole library.
-// The name of e's base object type; "" for none.
+// Small helpers of the whole library. The name of e's base object type; "" for none.
 inline const char* BaseName(Element* e) {
   object_type* o = e ? BaseObject(e) : nullptr;
   return o && o->name ? o->name : "";
@@ -133,7 +132,6 @@ struct MsgSurvey {
   double tail = 0.0, head = 0.0;
   int inject_erest = 0;
 };
-
 MsgSurvey Survey(compartment_type* c, bool sym, const std::unordered_map<Element*, int>& index);
 inline bool ElementMode(const Hsolve* h) { return h->chanmode == 0 || h->chanmode == 1; }
 // Solvers that have said why they do not step: once until SETUP or RESET
@@ -190,6 +188,7 @@ double h_step(const Hsolve* hsolve);
 // The compiled chanmodes. Children of the compartments (hines_children.cpp):
 // collected, checked, ordered and given their slots; 0 or -1.
 int do_hget_children(Hsolve* hsolve);
+
 // Message type numbers, by receiving object type.
 enum : int {
   TAB_VOLTAGE = 0, TAB_CONCEN = 1, TAB_CONCEN2 = 2, TAB_DOMAINCONC = 3, TAB_EK = 4, TAB_ADD_GBAR = 5,
@@ -258,6 +257,7 @@ class Collector {
   // Ordering: the child at each position and the position of each child.
   std::vector<int> at_, pos_;
 };
+
 // The channel op-code compiler (hines_chip.cpp): 0 or -1.
 int h_hh_chip_init(Hsolve* hsolve);
 // The integration constants of a dual-exponential channel (a synchan, or
