@@ -9,10 +9,16 @@
 // hnum[c] = i and elmnum[i] = c.
 #pragma once
 
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "hsolve/hines/hines_struct.h"
 #include "kernel/kernel.h"
+
+struct compartment_type;
 
 // Actions the library registers (numbers shared with other libraries under
 // other names).
@@ -59,6 +65,9 @@ enum : short {
 // Integration method of the solver's object type that selects Crank-Nicolson.
 constexpr short HINES_CRANK_NICOLSON = 11;
 
+// Faraday's constant of the solver's currents and fluxes.
+constexpr double kFaraday = 96487.0;  // C/mol
+
 // HSEVENT comes from a solved synaptic channel (the synapse library's
 // h_eventaction): Action::data is the channel, argc its child index in the
 // solver and argv points to an int, the steps until its next event. The
@@ -92,6 +101,52 @@ struct HinesStep {
 
 int HinesSolver(Element* element, Action* action);
 extern int DEBUG_HinesSolver;
+
+// Small helpers of the whole library. The name of e's base object type; "" for none.
+inline const char* BaseName(Element* e) {
+  object_type* o = e ? BaseObject(e) : nullptr;
+  return o && o->name ? o->name : "";
+}
+// n zeroed records (at least one) from calloc.
+template <class T>
+T* Zeroed(int n) {
+  return static_cast<T*>(std::calloc(static_cast<size_t>(n > 0 ? n : 1), sizeof(T)));
+}
+template <class T>
+void Release(T*& p) {
+  std::free(p);
+  p = nullptr;
+}
+
+// The solver element (hsolve.cpp), its duplication (hines_duplicate.cpp)
+// and its watch over the elements it reads (hines_watch.cpp).
+// The elements of a wildcard path expanded with `where` as working element,
+// in a malloc'd array of the caller's.
+Element** ExpandPath(Element* where, const char* path, int* count);
+// What one pass over a compartment's incoming messages finds: its parent in
+// the path (-1 for none), the symcompartment coefficient sums, and how many
+// INJECT and EREST messages it has.
+struct MsgSurvey {
+  int parent = -1;
+  bool several_parents = false;
+  double tail = 0.0, head = 0.0;
+  int inject_erest = 0;
+};
+MsgSurvey Survey(compartment_type* c, bool sym, const std::unordered_map<Element*, int>& index);
+inline bool ElementMode(const Hsolve* h) { return h->chanmode == 0 || h->chanmode == 1; }
+// Solvers that have said why they do not step: once until SETUP or RESET
+// mends it.
+std::unordered_set<const Hsolve*>& Told();
+// A failed SETUP: reported, the cell given back and the solver deleted
+// unless it holds the cell. Returns 0.
+int Failed(Hsolve* hsolve);
+// DUPLICATE: the solver takes over an identical cell, sharing its source's
+// numbering and elimination.
+int Duplicate(Hsolve* hsolve, Action* action);
+// Whether the solver's chanmode writes element e's values back.
+bool WritesBack(const Hsolve* hsolve, const Element* e);
+// Takes the solver off the watch list.
+void Unwatch(Hsolve* hsolve);
 
 // Set-up (hsolve.cpp): collects the compartments of `path`, checks that they
 // form one tree, blocks them and numbers them. 0 on success, -1 after an
@@ -133,8 +188,86 @@ double h_step(const Hsolve* hsolve);
 // The compiled chanmodes. Children of the compartments (hines_children.cpp):
 // collected, checked, ordered and given their slots; 0 or -1.
 int do_hget_children(Hsolve* hsolve);
+
+// Message type numbers, by receiving object type.
+enum : int {
+  TAB_VOLTAGE = 0, TAB_CONCEN = 1, TAB_CONCEN2 = 2, TAB_DOMAINCONC = 3, TAB_EK = 4, TAB_ADD_GBAR = 5,
+  CA_I_CA = 0, CA_FI_CA = 1,
+  SHELL_DIFF_DOWN = 6, SHELL_DIFF_UP = 7, SHELL_TAUPUMP = 11, SHELL_EQTAUPUMP = 12, SHELL_MMPUMP = 13,
+  SHELL_HILLPUMP = 14, POOL_STOREINFLUX = 4, POOL_STOREOUTFLUX = 5,
+  PUMP_VOLTAGE = 0, BUF_CONCEN = 0, BUF_BDIFF_DOWN = 1, BUF_BDIFF_UP = 2,
+  REV_CIN = 0, REV_COUT = 1, GHK_VOLTAGE = 3, GHK_PERMEABILITY = 4,
+  MG_CHANNEL = 2, COMPT_CHANNEL = 0,
+};
+
+// The collector of one solver's children (hines_children.cpp: collection
+// and look-ups; hines_children_checks.cpp: the checks and links;
+// hines_children_order.cpp: ordering and slots).
+class Collector {
+ public:
+  explicit Collector(Hsolve* h) : h_(h) {}
+  int Run();
+
+ private:
+  // ---- look-ups of the checks
+  Element* MsgElm(int k, int type, double* v, int count);
+  Element* MsgDst(int k, int type, int count);
+  int HasMsgToElm(Element* src, Element* dst, int type, bool report);
+  int Child(Element* e, int kind, int first);
+  int StoreName(Element* e, const char* text);
+
+  int Walk(int i, std::vector<Element*>* out);
+  int Collect();
+  int CheckPass();
+  // The steps of CheckPass: one kind of child each; 0 or -1.
+  int CheckTab(int i, int k, int first);
+  int CheckTab2D(int i, int k, int first);
+  int CheckTabCurrent(int i, int k, int first);
+  int CheckBuffer(int k, int first, int end);
+  int CheckShell(int i, int k, int first);
+  int FluxScan(int i, int k, const int* types, int ntypes, bool caconcen);
+  int SecondPass();
+  // The steps of SecondPass: 0 or -1.
+  int LinkHillpump(int k, int first);
+  int LinkReversal(int k, int first);
+  int ThirdPass();
+  int VoltageCheck(int i, int k, int type, const char* format);
+  int Order();
+  bool Before(int a, int b);
+  void Move(int x, int q, int first, int end);
+  int Apply();
+  void ValueLayout();
+  int Slots();
+  int Reread();
+  // An element below a solved compartment that the compiled modes cannot take.
+  int Unknown(Element* e);
+  int ShellBug();
+
+  Element* E(int k) const { return h_->children[k]; }
+  short& T(int k) { return h_->childtypes[k]; }
+  Element* Compt(int i) const { return h_->compts[h_->elmnum[i]]; }
+
+  Hsolve* h_;
+  int n_ = 0;                         // children
+  std::vector<std::vector<Element*>> walks_;  // per solver position
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, int> name_index_;
+  int groups_ = 0;
+  bool domain_warned_ = false;
+  // Ordering: the child at each position and the position of each child.
+  std::vector<int> at_, pos_;
+};
+
 // The channel op-code compiler (hines_chip.cpp): 0 or -1.
 int h_hh_chip_init(Hsolve* hsolve);
+// The integration constants of a dual-exponential channel (a synchan, or
+// a channelC2 or channelC3 of child code `type`): the compiler groups the
+// synapse types by them, RESET refreshes them.
+struct SynKey {
+  double xconst1, xconst2, yconst1, yconst2;
+};
+SynKey SynKeyOf(Element* e, short type);
+// Transfers between the elements and the solver (hines_transfer.cpp).
 // Element fields into the solver's arrays, after sending each element the
 // named action ("RESET", or "NONE" for none); the merged table is rescaled
 // when the clock's step changed.

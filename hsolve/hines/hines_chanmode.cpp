@@ -29,13 +29,6 @@ using hines_layout::TableValue;
 namespace {
 
 enum : int { M_CHANNEL = 0, M_TAIL = 1, M_HEAD = 2, M_INJECT = 3, M_CROSS = 5, M_EREST = 6 };
-// Message numbers into a tabchannel.
-enum : int { TAB_CONCEN = 1, TAB_EK = 4 };
-
-const char* BaseName(Element* e) {
-  object_type* o = e ? BaseObject(e) : nullptr;
-  return o && o->name ? o->name : "";
-}
 
 Compartment* CompartmentAt(const Hsolve* h, int i) { return static_cast<Compartment*>(h->compts[h->elmnum[i]]); }
 

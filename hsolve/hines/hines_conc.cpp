@@ -22,18 +22,6 @@
 
 namespace {
 
-template <class T>
-T* Zeroed(int n) {
-  return static_cast<T*>(std::calloc(static_cast<size_t>(n > 0 ? n : 1), sizeof(T)));
-}
-
-constexpr double kFaraday = 96487.0;  // C/mol
-
-const char* BaseName(Element* e) {
-  object_type* o = e ? BaseObject(e) : nullptr;
-  return o && o->name ? o->name : "";
-}
-
 bool IsShell(short t) { return t >= 71 && t <= 73; }
 
 // Both passes of the stream compiler.

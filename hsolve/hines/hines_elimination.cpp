@@ -36,11 +36,6 @@ using hines_layout::Compartment;
 
 namespace {
 
-template <class T>
-T* Zeroed(int n) {
-  return static_cast<T*>(std::calloc(static_cast<size_t>(n > 0 ? n : 1), sizeof(T)));
-}
-
 // The compiler: both passes walk the rows in the same order. The counting
 // pass only advances the write positions, taking the larger of the two
 // alternatives where the choice depends on bookkeeping of the filling pass
@@ -70,6 +65,17 @@ class Compiler {
   void Tree();
   int CompartmentRows();
   int SymRows();
+  // The steps of SymRows.
+  void SymTables();
+  int SymForward();
+  int SymSlotsResolved();
+  int SymBackward();
+  // A lower row's coupling to a higher one (its parent, or a sibling above),
+  // and the couplings of the forward and backward parts.
+  double Up(int i, int p) const { return -dt_ / (Cm(i) * Ra(p) * v_[i]); }
+  double ToParent(int i, int p) const { return -dt_ / (Ra(p) * Cm(i) * v_[i]); }
+  double ToChild(int p, int i) const { return -dt_ / (Ra(i) * Cm(p) * w_[p]); }
+  double ToSibling(int i, int s) const { return -dt_ / (Ra(s) * Cm(i) * v_[i]); }
 
   // ravptr bookkeeping of the symcompartment compiler, per position: entry
   // 0 the coupling to the parent, 1..e the children, e+1..2e the siblings.
@@ -236,7 +242,8 @@ bool Compiler::Resolve(int loc, int slot) {
   return referred;
 }
 
-int Compiler::SymRows() {
+// The work slot tables of the rows and the junction coefficients.
+void Compiler::SymTables() {
   if (!counting_) {
     for (int i = 0; i < n_; ++i) {
       std::fill(h_->ravptr[i], h_->ravptr[i] + 2 * e_ + 1, 0);
@@ -261,12 +268,11 @@ int Compiler::SymRows() {
       if (s != i) sum += Ra(i) / Ra(s);
     v_[i] = 0.5 * sum;
   }
-  // A lower row's coupling to a higher one (its parent, or a sibling above).
-  auto up = [&](int i, int p) { return -dt_ / (Cm(i) * Ra(p) * v_[i]); };
-  auto to_parent = [&](int i, int p) { return -dt_ / (Ra(p) * Cm(i) * v_[i]); };
-  auto to_child = [&](int p, int i) { return -dt_ / (Ra(i) * Cm(p) * w_[p]); };
-  auto to_sibling = [&](int i, int s) { return -dt_ / (Ra(s) * Cm(i) * v_[i]); };
+}
 
+// The forward part: per row its coupling to the parent, its advance code,
+// its children and the elimination of its lower sibling.
+int Compiler::SymForward() {
   bool after2 = false;
   for (int u = 0; u < n_; ++u) {
     const int p = parent_[u];
@@ -276,7 +282,7 @@ int Compiler::SymRows() {
       Code(4);
       if (!counting_) Entry(u, 0) = c_;
       Code(-1);
-      double a = to_parent(u, p);
+      double a = ToParent(u, p);
       Constant(a);
       d0_[u] -= a;
       wrote4 = true;
@@ -305,14 +311,14 @@ int Compiler::SymRows() {
       if (m == 0) {
         Code(0);
         Code(2 * k);
-        double a = to_child(u, k);
+        double a = ToChild(u, k);
         Constant(a);
         d0_[u] -= a;
         int slot;
         if (!counting_ && Entry(k, 0) < -1) {
           slot = Constant(ravals_[-Entry(k, 0)]);
         } else {
-          double b = up(k, u);
+          double b = Up(k, u);
           slot = Constant(b);
           d0_[k] -= b;
         }
@@ -322,7 +328,7 @@ int Compiler::SymRows() {
           Code(4);
           if (!counting_) Entry(u, ChildEntry(1)) = c_;
           Code(-1);
-          double a2 = to_child(u, k2);
+          double a2 = ToChild(u, k2);
           Constant(a2);
           d0_[u] -= a2;
           int known = counting_ ? 0 : Entry(k, SiblingEntry(1));
@@ -365,10 +371,10 @@ int Compiler::SymRows() {
       }
       Code(0);
       Code(2 * s);
-      double a = to_sibling(u, s);
+      double a = ToSibling(u, s);
       Constant(a);
       d0_[u] -= a;
-      double b = up(s, u);
+      double b = Up(s, u);
       int slot = Constant(b);
       d0_[s] -= b;
       if (!counting_) Entry(s, SiblingEntry(sib_[u])) = -slot;
@@ -382,7 +388,7 @@ int Compiler::SymRows() {
       } else if (Entry(s, 0) == -1) {
         Code(3);
         Code(-own);
-        double c = up(s, p);
+        double c = Up(s, p);
         int cs = Constant(c);
         d0_[s] -= c;
         Entry(s, 0) = -cs;
@@ -399,7 +405,11 @@ int Compiler::SymRows() {
       }
     }
   }
-  Code(7);
+  return 0;
+}
+
+// Every work slot of the forward part resolved.
+int Compiler::SymSlotsResolved() {
   if (!counting_) {
     for (int q = 0; q < c_; ++q)
       if (funcs_[q] < 0) return Bug("Bug #9 in hines_init %d: %d.\n", q, funcs_[q]);
@@ -411,6 +421,11 @@ int Compiler::SymRows() {
         if (Entry(i, k) == -1) return Bug("Bug #10 in hines_init %d %d: %d.\n", i, k, Entry(i, k));
     }
   }
+  return 0;
+}
+
+// The backward part: each row from its parent (and its first sibling's).
+int Compiler::SymBackward() {
   for (int k = n_ - 2; k >= 0; --k) {
     const int p = parent_[k];
     const std::vector<int>& sibs = kids_[p];
@@ -430,7 +445,7 @@ int Compiler::SymRows() {
     } else {
       Code(0);
       Code(2 * p);
-      Constant(to_parent(k, p));
+      Constant(ToParent(k, p));
     }
     if (sib_[k] == 0 && sibs.size() > 1) {
       int entry = Entry(k, SiblingEntry(1));
@@ -441,6 +456,15 @@ int Compiler::SymRows() {
     }
     Code(6);
   }
+  return 0;
+}
+
+int Compiler::SymRows() {
+  SymTables();
+  if (SymForward() != 0) return -1;
+  Code(7);
+  if (SymSlotsResolved() != 0) return -1;
+  if (SymBackward() != 0) return -1;
   Code(7);
   return 0;
 }

@@ -23,11 +23,6 @@
 
 namespace {
 
-const char* BaseName(Element* e) {
-  object_type* o = e ? BaseObject(e) : nullptr;
-  return o && o->name ? o->name : "";
-}
-
 bool SolvedSource(const Hsolve* h, int position, const Element* s) {
   if (h->nchildren == 0 || !h->childstart) return false;
   for (int k = h->childstart[position]; k < h->childstart[position + 1]; ++k)

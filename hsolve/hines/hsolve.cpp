@@ -1,6 +1,6 @@
 // The solver element hsolve: its handler, the set-up that collects the
 // compartments of its path, and its lifecycle (reset, delete, copy, save and
-// restore, duplication for an identical cell).
+// restore, release of the cell).
 #include <algorithm>
 #include <cstdarg>
 #include <cstdint>
@@ -32,21 +32,7 @@ namespace {
 // Message numbers into compartments and symcompartments.
 enum : int { M_CHANNEL = 0, M_TAIL = 1, M_HEAD = 2, M_INJECT = 3, M_CROSS = 5, M_EREST = 6 };
 
-const char* BaseName(Element* e) {
-  object_type* o = e ? BaseObject(e) : nullptr;
-  return o && o->name ? o->name : "";
-}
-
-template <class T>
-T* Zeroed(int n) {
-  return static_cast<T*>(std::calloc(static_cast<size_t>(n > 0 ? n : 1), sizeof(T)));
-}
-
-template <class T>
-void Release(T*& p) {
-  std::free(p);
-  p = nullptr;
-}
+}  // namespace
 
 // The elements of a wildcard path expanded with `where` as working element,
 // in a malloc'd array of the caller's.
@@ -64,16 +50,6 @@ Element** ExpandPath(Element* where, const char* path, int* count) {
   FreeElementList(list);
   return elements;
 }
-
-// What one pass over a compartment's incoming messages finds: its parent in
-// the path (-1 for none), the symcompartment coefficient sums, and how many
-// INJECT and EREST messages it has.
-struct MsgSurvey {
-  int parent = -1;
-  bool several_parents = false;
-  double tail = 0.0, head = 0.0;
-  int inject_erest = 0;
-};
 
 MsgSurvey Survey(compartment_type* c, bool sym, const std::unordered_map<Element*, int>& index) {
   MsgSurvey s;
@@ -116,7 +92,7 @@ MsgSurvey Survey(compartment_type* c, bool sym, const std::unordered_map<Element
   return s;
 }
 
-bool ElementMode(const Hsolve* h) { return h->chanmode == 0 || h->chanmode == 1; }
+namespace {
 
 // Solvers of the tree that are duplicates of `source`.
 std::vector<Hsolve*> DuplicatesOf(Hsolve* source) {
@@ -151,12 +127,14 @@ bool HandOverShared(Hsolve* h) {
   return true;
 }
 
-// Solvers that have said why they do not step: once until SETUP or RESET
-// mends it.
+}  // namespace
+
 std::unordered_set<const Hsolve*>& Told() {
   static std::unordered_set<const Hsolve*> told;
   return told;
 }
+
+namespace {
 
 int NotStepped(Hsolve* h) {
   if (Told().insert(h).second) {
@@ -168,8 +146,6 @@ int NotStepped(Hsolve* h) {
   }
   return -1;
 }
-
-bool WritesBack(const Hsolve* h, const Element* e);
 
 // Whether a message of e to an element no solver owns reads one of e's
 // fields in `fields` (all of them when null).
@@ -212,6 +188,8 @@ void WarnUnwritten(Hsolve* h) {
   }
 }
 
+}  // namespace
+
 int Failed(Hsolve* h) {
   ErrorMessage("Solver", "SETUP failed.", h);
   h_release(h);
@@ -226,6 +204,8 @@ int Failed(Hsolve* h) {
   DeleteElement(h);
   return 0;
 }
+
+namespace {
 
 int Setup(Hsolve* h) {
   if (h->readflag == 1) {
@@ -424,218 +404,6 @@ int Copy(Hsolve* h, Action* action) {
   std::memset(begin, 0, sizeof(Hsolve) - static_cast<size_t>(begin - reinterpret_cast<char*>(copy)));
   copy->path = nullptr;
   if (h->path) PutOwnedText(&copy->path, h->path);
-  return 1;
-}
-
-// The compiled part of a duplicate: its own potentials, children, state
-// and kept values; everything else is the source's.
-bool DuplicateCompiled(Hsolve* h, Hsolve* d, Element** compts) {
-  for (int c = 0; c < d->ncompts; ++c) HsolveBlock(compts[c]);
-  d->ininfo = nullptr;
-  d->outinfo = nullptr;
-  d->no_elminfo = h->no_elminfo;
-  d->storemode = h->storemode;
-  d->calcmode = h->calcmode;
-  h2_init(d);
-  // The child tables of the source.
-  d->nchildren = 0;
-  d->childtypes = h->childtypes;
-  d->childdata = h->childdata;
-  d->childmsg = h->childmsg;
-  d->childlink = h->childlink;
-  d->childcode = h->childcode;
-  d->childpos = h->childpos;
-  d->childstart = h->childstart;
-  d->childnames = h->childnames;
-  d->nelm_names = h->nelm_names;
-  d->elm_names = h->elm_names;
-  d->compgiv = h->compgiv;
-  d->childgiv = h->childgiv;
-  d->ngivals = h->ngivals;
-  d->givals = h->givals;
-  d->ovals = h->ovals;
-  d->fconc = h->fconc;
-  d->nconcs = h->nconcs;
-  const bool ok = h->nchildren == 0 || do_hget_children(d) == 0;
-  if (h->nchildren == 0 && h->chanmode > 3 && h->givals) {
-    d->givals = static_cast<double*>(std::calloc(static_cast<size_t>(h->ngivals), sizeof(double)));
-    d->ovals = d->givals + (h->ovals - h->givals);
-  }
-  if (!ok || (h->nchildren > 0 && !d->children)) {
-    if (d->givals == h->givals) d->givals = nullptr;
-    d->ovals = nullptr;
-    Release(d->vm);
-    Release(d->results);
-    Failed(d);
-    return false;
-  }
-  d->nchildren = h->nchildren;
-  for (int k = 1; k <= d->nchildren; ++k)
-    if (d->childtypes[k] == CH_SPIKEGEN) d->spikegen = d->children[k];
-  // The stream and the merged tables.
-  d->compchips = h->compchips;
-  d->compops = h->compops;
-  d->childops = h->childops;
-  d->childchips = h->childchips;
-  d->ntab = h->ntab;
-  d->ncols = h->ncols;
-  d->tables = h->tables;
-  d->tabcols = h->tabcols;
-  d->tabinteg = h->tabinteg;
-  d->invdx = h->invdx;
-  d->xmin = h->xmin;
-  d->xvals = h->xvals;
-  d->xdivs = h->xdivs;
-  d->tablist = h->tablist;
-  d->invdy = h->invdy;
-  d->ymin = h->ymin;
-  d->yvals = h->yvals;
-  d->ydivs = h->ydivs;
-  d->sntab = h->sntab;
-  d->stablist = h->stablist;
-  d->nchips = h->nchips;
-  d->nops = h->nops;
-  d->chip = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(h->nchips > 0 ? h->nchips : 1)));
-  d->ops = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(h->nops > 0 ? h->nops : 1)));
-  std::memcpy(d->chip, h->chip, sizeof(double) * static_cast<size_t>(h->nchips));
-  std::memcpy(d->ops, h->ops, sizeof(int) * static_cast<size_t>(h->nops));
-  if (d->storemode && !d->no_elminfo && d->nelm_names > 0)
-    d->itotal = static_cast<double*>(std::calloc(static_cast<size_t>(d->nelm_names), sizeof(double)));
-  // The concentrations: their own values, the source's diffusion systems.
-  if (d->nconcs > 0) {
-    d->fdiffs = h->fdiffs;
-    d->dchild = h->dchild;
-    d->dconc = h->dconc;
-    d->nshells = h->nshells;
-    d->nshrows = h->nshrows;
-    d->nshelms = h->nshelms;
-    d->nshfix = h->nshfix;
-    d->fcoval = h->fcoval;
-    d->fbufval = h->fbufval;
-    d->covals0 = h->covals0;
-    d->covals = h->covals;
-    d->bufvals = h->bufvals;
-    d->maxshells = h->maxshells;
-    d->maxshcols = h->maxshcols;
-    if (h_init_conc_chip(d) != 0 || h_init_conc_solve(d) != 0) {
-      Failed(d);
-      return false;
-    }
-    d->ndiffs = h->ndiffs;
-  }
-  h_watch(d);
-  return true;
-}
-
-bool DoDuplicate(Hsolve* h, Action* action) {
-  if (action->argc < 2 || !action->argv || !action->argv[0] || !action->argv[1]) {
-    std::printf("Usage: call solve DUPLICATE duplic_name duplic_path\n");
-    return false;
-  }
-  if (!h->path || h->ncompts == 0) {
-    Error();
-    std::printf(" original must be SETUP first: DUPLICATE %s failed.\n", Pathname(h));
-    return false;
-  }
-  const std::string name = action->argv[0], path = action->argv[1];
-  Element* e = GetElement(name.c_str());
-  if (!e) {
-    Element* saved = WorkingElement();
-    SetWorkingElement(h->parent);
-    std::string words[] = {"c_do_copy", h->name ? h->name : "", name};
-    char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
-    do_copy(3, argv);
-    e = GetElement(name.c_str());
-    SetWorkingElement(saved);
-    if (!e) {
-      Error();
-      std::printf(" copy of %s failed: DUPLICATE failed.\n", Pathname(h));
-      return false;
-    }
-  }
-  // The solver fields are written only into a solver that holds nothing yet.
-  if (e == h || std::strcmp(BaseName(e), "hsolve") != 0) {
-    Error();
-    std::printf(" %s is not another hsolve element: DUPLICATE failed.\n", Pathname(e));
-    return false;
-  }
-  Hsolve* d = static_cast<Hsolve*>(e);
-  if (d->ncompts != 0) {
-    Error();
-    std::printf(" %s is already set up: DUPLICATE failed.\n", Pathname(d));
-    return false;
-  }
-  d->readflag = 2;
-  d->path = CopyString(path.c_str());
-  d->origsolve = h;
-  int count = 0;
-  Element** compts = ExpandPath(d, path.c_str(), &count);
-  if (count != h->ncompts) {
-    std::free(compts);
-    return false;
-  }
-  // The same tree, compartment for compartment in path order, and of the
-  // same compartment type.
-  std::unordered_map<Element*, int> index;
-  for (int c = 0; c < count; ++c) index[compts[c]] = c;
-  const char* type = BaseName(h->compts[0]);
-  std::vector<MsgSurvey> surveys(static_cast<size_t>(count));
-  for (int c = 0; c < count; ++c) {
-    surveys[c] = Survey(static_cast<compartment_type*>(compts[c]), h->symflag != 0, index);
-    if (std::strcmp(BaseName(compts[c]), type) != 0 || surveys[c].parent != h->parents[c] ||
-        surveys[c].several_parents) {
-      std::free(compts);
-      return false;
-    }
-  }
-  d->ncompts = count;
-  d->compts = compts;
-  d->chanmode = h->chanmode;
-  d->computeIm = h->computeIm;
-  d->symflag = h->symflag;
-  d->dt = h->dt;
-  d->parents = h->parents;
-  d->nkids = h->nkids;
-  d->kids = h->kids;
-  d->hnum = h->hnum;
-  d->elmnum = h->elmnum;
-  d->nfuncs = h->nfuncs;
-  d->nravals = h->nravals;
-  d->ravptr = h->ravptr;
-  d->ravals = nullptr;
-  d->funcs = nullptr;
-  if (!ElementMode(h)) return DuplicateCompiled(h, d, compts);
-  d->vm = h->vm;
-  d->vmlast = h->vmlast;
-  d->results = h->results;
-  d->diagonals = h->diagonals;
-  d->msgcompts = Zeroed<short>(count);
-  for (int c = 0; c < count; ++c) {
-    compartment_type* cp = static_cast<compartment_type*>(compts[c]);
-    HsolveBlock(cp);
-    d->msgcompts[c] = static_cast<short>((d->computeIm ? 1 : 0) + surveys[c].inject_erest);
-    if (d->symflag) {
-      symcompartment_type* s = static_cast<symcompartment_type*>(cp);
-      s->coeff = static_cast<float>((1.0 + surveys[c].tail) * 0.5);
-      s->coeff2 = static_cast<float>((1.0 + surveys[c].head) * 0.5);
-    }
-  }
-  int elminfo = d->no_elminfo;
-  d->no_elminfo = 1;
-  if (h_hh_init(d) != 0) {
-    Failed(d);
-    return false;
-  }
-  d->no_elminfo = elminfo;
-  return true;
-}
-
-int Duplicate(Hsolve* h, Action* action) {
-  if (h->readflag == 1) {
-    ErrorMessage("Solver DUPLICATE", "not possible for solver created by readsolve.", h);
-    return 0;
-  }
-  if (!DoDuplicate(h, action)) ErrorMessage("hsolve DUPLICATE", "cell is not identical.", h);
   return 1;
 }
 
@@ -873,171 +641,6 @@ int h_init(Hsolve* h) {
 
 namespace {
 
-// Every element a set-up solver reads in place (its compartments, the
-// children it took over, the channels and the nernst and concentration
-// sources of its channel lists), for the kernel's notice that an element is
-// being deleted; and per solver what it entered. A large cell has hundreds
-// of thousands of such elements: by_element is one array of (element,
-// solver) pairs sorted by element, the solvers of one element in the order
-// they entered it, 16 bytes a pair instead of a hash node and a vector each.
-struct Readers {
-  using Entry = std::pair<const Element*, Hsolve*>;
-  std::vector<Entry> by_element;
-  std::unordered_map<Hsolve*, std::vector<const Element*>> by_solver;
-  // The solvers that read e, in the order they entered it.
-  std::vector<Hsolve*> SolversOf(const Element* e) const {
-    auto at = std::lower_bound(by_element.begin(), by_element.end(), e,
-                               [](const Entry& x, const Element* key) { return x.first < key; });
-    std::vector<Hsolve*> solvers;
-    for (; at != by_element.end() && at->first == e; ++at) solvers.push_back(at->second);
-    return solvers;
-  }
-};
-Readers& Watched() {
-  static Readers r;
-  return r;
-}
-
-void ForgetChanges(Hsolve* h, const std::vector<const Element*>& elements);
-
-void Unwatch(Hsolve* h) {
-  Readers& r = Watched();
-  auto it = r.by_solver.find(h);
-  if (it == r.by_solver.end()) return;
-  ForgetChanges(h, it->second);
-  r.by_element.erase(std::remove_if(r.by_element.begin(), r.by_element.end(),
-                                    [h](const Readers::Entry& x) { return x.second == h; }),
-                     r.by_element.end());
-  if (r.by_element.empty()) r.by_element.shrink_to_fit();
-  r.by_solver.erase(it);
-}
-
-std::vector<const Element*> ReadElements(const Hsolve* h) {
-  std::vector<const Element*> read;
-  for (int c = 0; c < h->ncompts && h->compts; ++c) read.push_back(h->compts[c]);
-  for (int k = 1; k <= h->nchildren && h->children; ++k) read.push_back(h->children[k]);
-  for (int i = 0; i < h->ncompts && h->hh; ++i)
-    for (const Tcinfo* t = h->hh[i]; t; t = t->next) {
-      read.push_back(t->chan);
-      if (t->nernst) read.push_back(t->nernst);
-      if (t->concmsg && t->concmsg->src) read.push_back(t->concmsg->src);
-    }
-  for (int i = 0; i < h->ncompts && h->chan; ++i)
-    for (const Cinfo* c = h->chan[i]; c; c = c->next) read.push_back(c->chan);
-  if (h->spikegen) read.push_back(h->spikegen);
-  return read;
-}
-
-bool BeingDeleted(const Element* e) {
-  for (; e; e = e->parent)
-    if (e->flags & ELEMENT_DELETED) return true;
-  return false;
-}
-
-// An element a solver reads is going: each solver that reads it lets go of
-// its whole cell rather than keep pointers into it, and says once what to
-// do.
-void SolvedElementDeleted(Element* e) {
-  const std::vector<Hsolve*> solvers = Watched().SolversOf(e);
-  for (Hsolve* h : solvers) {
-    if (!BeingDeleted(h)) {
-      ReportWarning("%s is deleted while the solver %s computes it: the solver gives its cell back to the elements, "
-                    "which step it from now on; call SETUP and reset on the solver to solve the cell again\n",
-                    Pathname(e), Pathname(h));
-      Told().insert(h);
-    }
-    h_release(h);
-  }
-}
-
-// Changes made to solved elements after SETUP that the solver does not see:
-// each element is warned about once per kind of change. Fields set in the
-// compiled modes are warned about at the solver's next step unless HPUT
-// took them in first.
-struct Unseen {
-  std::unordered_set<const Element*> warned_msg, warned_field;
-  std::vector<std::pair<Hsolve*, Element*>> pending;  // set, not yet put
-};
-Unseen& Changes() {
-  static Unseen u;
-  return u;
-}
-
-bool WritesBack(const Hsolve* h, const Element* e) {
-  if (ElementMode(h)) return true;
-  bool compartment = false;
-  for (int c = 0; c < h->ncompts && !compartment; ++c) compartment = h->compts[c] == e;
-  if (h->chanmode == 2) return compartment;
-  for (const Oinfo* r = h->outinfo; r; r = r->next) {
-    const Element* o = r->child > 0 ? h->children[r->child] : h->compts[h->elmnum[r->position]];
-    if (o == e) return true;
-  }
-  return false;
-}
-
-// A message is going that a solver of the element-based modes holds (the
-// CONCEN message of a tabchannel it computes): the solver lets go of the
-// cell, as for a deleted element.
-void SolvedMsgDeleted(Msg* m) {
-  const std::vector<Hsolve*> solvers = Watched().SolversOf(m->dst);
-  for (Hsolve* h : solvers) {
-    bool held = false;
-    for (int i = 0; i < h->ncompts && h->hh && !held; ++i)
-      for (const Tcinfo* t = h->hh[i]; t && !held; t = t->next) held = t->concmsg == m;
-    if (!held) continue;
-    if (!BeingDeleted(h) && !BeingDeleted(m->dst)) {
-      ReportWarning("the CONCEN message into %s is deleted while the solver %s reads it: the solver gives its cell "
-                    "back to the elements, which step it from now on; call SETUP and reset on the solver to solve "
-                    "the cell again\n",
-                    Pathname(m->dst), Pathname(h));
-      Told().insert(h);
-    }
-    h_release(h);
-  }
-}
-
-void SolvedElementChanged(Element* e, Msg* m, const char* field) {
-  const std::vector<Hsolve*> solvers = Watched().SolversOf(e);
-  if (solvers.empty()) return;
-  Hsolve* h = solvers.front();
-  Unseen& u = Changes();
-  if (m) {
-    // Spike events travel through the elements' own event handling.
-    if (m->type < 0) return;
-    if (m->dst != e && WritesBack(h, e)) return;
-    if (!u.warned_msg.insert(e).second) return;
-    if (m->dst == e)
-      ReportWarning("a message added to %s after SETUP is not seen by the solver %s: delete the solver and set up "
-                    "a new one to take it in\n",
-                    Pathname(e), Pathname(h));
-    else if (h->chanmode == 2)
-      ReportWarning("a message added from %s after SETUP reads values the solver %s does not write back to it in "
-                    "chanmode 2 (chanmodes 3 to 5 do, for messages there at SETUP): set up a new solver\n",
-                    Pathname(e), Pathname(h));
-    else
-      ReportWarning("a message added from %s after SETUP reads values the solver %s writes back only for messages "
-                    "there at SETUP: set up a new solver\n",
-                    Pathname(e), Pathname(h));
-    return;
-  }
-  if (!field) return;
-  const std::string name = FieldNameProper(field);
-  const bool matrix = name == "Rm" || name == "Cm" || name == "Ra";
-  if (ElementMode(h)) {
-    // The elements are the state, except what the matrix holds.
-    bool compartment = false;
-    for (int c = 0; c < h->ncompts && !compartment; ++c) compartment = h->compts[c] == e;
-    if (!matrix || !compartment || !u.warned_field.insert(e).second) return;
-    ReportWarning("%s of %s is set after SETUP, but the solver %s computed its matrix from it at SETUP: set up a "
-                  "new solver\n",
-                  name.c_str(), Pathname(e), Pathname(h));
-    return;
-  }
-  for (const auto& p : u.pending)
-    if (p.first == h && p.second == e) return;
-  u.pending.emplace_back(h, e);
-}
-
 void FreeNames(Hsolve* h) {
   for (int i = 0; i < h->nelm_names && h->elm_names; ++i) FreeString(h->elm_names[i]);
   Release(h->elm_names);
@@ -1134,68 +737,6 @@ void ReleaseCompiled(Hsolve* h, bool shared) {
 }
 
 }  // namespace
-
-namespace {
-void ForgetChanges(Hsolve* h, const std::vector<const Element*>& elements) {
-  Unseen& u = Changes();
-  for (const Element* e : elements) {
-    u.warned_msg.erase(e);
-    u.warned_field.erase(e);
-  }
-  u.pending.erase(std::remove_if(u.pending.begin(), u.pending.end(), [h](const auto& p) { return p.first == h; }),
-                  u.pending.end());
-}
-}  // namespace
-
-bool h_changes_pending() { return !Changes().pending.empty(); }
-
-void h_change_seen(Hsolve* h, Element* e) {
-  Unseen& u = Changes();
-  u.pending.erase(std::remove_if(u.pending.begin(), u.pending.end(),
-                                 [h, e](const auto& p) { return p.first == h && p.second == e; }),
-                  u.pending.end());
-}
-
-void h_unseen_changes(Hsolve* h) {
-  Unseen& u = Changes();
-  for (size_t n = 0; n < u.pending.size();) {
-    if (u.pending[n].first != h) {
-      ++n;
-      continue;
-    }
-    Element* e = u.pending[n].second;
-    u.pending.erase(u.pending.begin() + static_cast<long>(n));
-    if (!u.warned_field.insert(e).second) continue;
-    ReportWarning("a field of %s was set after SETUP and the solver %s steps on without it in chanmode %d: call "
-                  "HPUT %s after setting it (the same script serves chanmodes 0 and 1)\n",
-                  Pathname(e), Pathname(h), h->chanmode, Pathname(e));
-  }
-}
-
-void h_watch(Hsolve* h) {
-  static bool hooked = false;
-  if (!hooked) {
-    hooked = true;
-    SetHsolvedDeleteHook(SolvedElementDeleted);
-    SetHsolvedChangeHook(SolvedElementChanged);
-    SetHsolvedMsgDeleteHook(SolvedMsgDeleted);
-  }
-  Unwatch(h);
-  Readers& r = Watched();
-  std::vector<const Element*> mine = ReadElements(h);
-  std::sort(mine.begin(), mine.end());
-  mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
-  mine.shrink_to_fit();
-  // After the pairs of the solvers that entered before, element by element.
-  std::vector<Readers::Entry> added, merged;
-  added.reserve(mine.size());
-  for (const Element* e : mine) added.emplace_back(e, h);
-  merged.reserve(r.by_element.size() + added.size());
-  std::merge(r.by_element.begin(), r.by_element.end(), added.begin(), added.end(), std::back_inserter(merged),
-             [](const Readers::Entry& x, const Readers::Entry& y) { return x.first < y.first; });
-  r.by_element.swap(merged);
-  r.by_solver[h] = std::move(mine);
-}
 
 void h_release(Hsolve* h) {
   const bool duplicate = h->readflag == 2;
