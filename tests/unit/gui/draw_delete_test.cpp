@@ -21,10 +21,7 @@ using zatest::Do;
 
 struct DrawDelete : xtest::OnXvfb {};
 
-Widget WidgetOf(const char* path) {
-  Element* e = GetElement(path);
-  return e ? zaElementWidget(e) : nullptr;
-}
+Widget WidgetOf(const char* path) { return zatest::ElementWidget(path); }
 
 // The window's pixels, row by row.
 std::vector<unsigned long> Picture(Widget w) {

@@ -30,10 +30,7 @@ int& x_errors = zatest::XErrors();
 
 using zatest::Do;
 
-Widget W(const char* path) {
-  Element* e = GetElement(path);
-  return e ? zaElementWidget(e) : nullptr;
-}
+Widget W(const char* path) { return zatest::ElementWidget(path); }
 
 // 64 x 32 through a palette in which every index is its own colour.
 GifSpec Picture() {

@@ -28,10 +28,7 @@ using zatest::Do;
 
 struct DrawKeys : xtest::OnXvfb {};
 
-Widget WidgetOf(const char* path) {
-  Element* e = GetElement(path);
-  return e ? zaElementWidget(e) : nullptr;
-}
+Widget WidgetOf(const char* path) { return zatest::ElementWidget(path); }
 
 std::string Field(const char* path, const char* field) {
   const char* v = ElmFieldValue(GetElement(path), field);

@@ -40,10 +40,7 @@ using zatest::Do;
 
 void Start(const char* tag) { zatest::StartChild(tag, zatest::kCountXErrors); }
 
-Widget W(const char* path) {
-  Element* e = GetElement(path);
-  return e ? zaElementWidget(e) : nullptr;
-}
+Widget W(const char* path) { return zatest::ElementWidget(path); }
 
 // A form with an xcoredraw /f/d whose draw widget is 200 x 200 pixels.
 Widget MakeDraw() {

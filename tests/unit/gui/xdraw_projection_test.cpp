@@ -31,10 +31,7 @@ using zatest::Do;
 
 struct XDrawProjection : xtest::OnXvfb {};
 
-Widget WidgetOf(const char* path) {
-  Element* e = GetElement(path);
-  return e ? zaElementWidget(e) : nullptr;
-}
+Widget WidgetOf(const char* path) { return zatest::ElementWidget(path); }
 
 // The columns of row y and the rows of column x that hold black.
 struct Lines {

@@ -179,6 +179,12 @@ inline ScriptValue Run(std::vector<std::string> words) {
 }
 
 // One command line run for its effect, its value dropped.
+// The widget of the element at path (null when there is none).
+inline Widget ElementWidget(const char* path) {
+  Element* e = GetElement(path);
+  return e ? zaElementWidget(e) : nullptr;
+}
+
 inline void Do(std::vector<std::string> words) {
   ScriptValue v = Run(std::move(words));
   FreeScriptValue(&v);
