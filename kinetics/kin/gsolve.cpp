@@ -81,8 +81,10 @@ double FallingProduct(double** e, int first, int count) {
   return p;
 }
 
-// A rate below 0 (or not a number) makes no events: its propensity is 0.
-inline double Rate(float k) { return k > 0 ? static_cast<double>(k) : 0.0; }
+// A rate below 0, not a number or infinite makes no events: its propensity
+// is 0 (a negative one would run time backwards, an infinite one would fire
+// without end within one step).
+inline double Rate(float k) { return k > 0 && std::isfinite(k) ? static_cast<double>(k) : 0.0; }
 
 double ReacPropensity(reac_type* r, bool forward) {
   const int ns = r->msgcount[0], np = r->msgcount[1];

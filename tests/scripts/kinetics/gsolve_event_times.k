@@ -101,3 +101,15 @@ for (method = 1; method <= 3; method = method + 1)
   end
   echo method {method} slow flips A fraction within 0.02 {{abs {s / 20000 - 0.75}} < 0.02}
 end
+// 6. An infinite rate (1e39 does not fit a float) makes no events either:
+//    a constant birth into B at that rate would otherwise fire without end
+//    within the first step.
+create kreac /m/birth
+addmsg /m/B /m/birth PRODUCT n
+addmsg /m/birth /m/B REAC B A
+setfield /m/birth kf 1e39
+setfield /m/r kf 0 kb 0
+setfield g method 1
+reset
+step 10
+echo infinite rate kf {getfield /m/birth kf} B {getfield B n}
