@@ -257,6 +257,7 @@ void DrawLabel(Widget w, int i, const char* text, bool filled) {
   Window win = XtWindow(draw);
   int n = static_cast<int>(std::strlen(text));
   int x = a.label_x[i], y = a.label_y[i];
+  if (x == ZaPIXEL_GAP || y == ZaPIXEL_GAP) return;  // it projects to no pixel
   switch (a.axisTextmode) {
     case 0:
       if (filled)
@@ -291,14 +292,14 @@ void ExposeAxis(Widget w, XEvent*, Region) {
   if (a.nsegs > 0 && p.gc) ZaDrawSegments(dpy, win, p.gc, a.segs, a.nsegs);
   if (a.labels[0][0] && a.last_label >= 0)
     for (int i = 0; i <= a.last_label; i++) DrawLabel(w, i, a.labels[i], false);
-  if (!Empty(a.units) && a.unitsjustify) {
+  if (!Empty(a.units) && a.unitsjustify && a.units_x != ZaPIXEL_GAP && a.units_y != ZaPIXEL_GAP) {
     int n = static_cast<int>(std::strlen(a.units));
     if (std::strcmp(a.unitsjustify, "Right") == 0)
       ZaDrawRtAlignedString(dpy, win, a.textgc, a.textfont, a.units_x, a.units_y, a.units, n);
     else if (std::strcmp(a.unitsjustify, "Left") == 0)
       ZaDrawLtAlignedString(dpy, win, a.textgc, a.textfont, draw->core.x, a.units_y, a.units, n);
   }
-  if (!Empty(a.title)) {
+  if (!Empty(a.title) && a.title_x != ZaPIXEL_GAP && a.title_y != ZaPIXEL_GAP) {
     int n = static_cast<int>(std::strlen(a.title));
     if (a.rotatelabels)
       ZaDrawVertString(dpy, win, a.textgc, a.textfont, a.title_x, a.title_y, a.title, n);
