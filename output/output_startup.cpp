@@ -6,6 +6,8 @@
 // its own file name and format and starts closed) and the objects with a
 // float_format answer SET (the format is checked before it is taken);
 // spikehistory answers DELETE, so a stream kept open is closed with it.
+#include <cstring>
+
 #include "kernel/fields.h"
 #include "kernel/library.h"
 #include "kernel/startup.h"
@@ -104,6 +106,13 @@ const ObjectRow kOutputObjects[] = {
 #undef FILE_BOOKKEEPING
 #undef FRAME_BOOKKEEPING
 
+// The last line a res_asc_file keeps, and its scratch row: nvalues each.
+long OutputExtent(const char* owner, const FieldInfo* info, const void* pointer) {
+  if (!info || !info->name || std::strcmp(info->name, "res_ascfile_type.last_values") != 0) return -1;
+  const res_ascfile_type* f = reinterpret_cast<const res_ascfile_type*>(owner);
+  return pointer && f->nvalues > 0 ? 2L * f->nvalues : 0;
+}
+
 const CommandRow kOutputCommands[] = {
     COMMAND_ROW("asciidata", do_ascii_convert, "void"),
 };
@@ -117,6 +126,7 @@ void STARTUP_output() {
   AddAction("OUT_WRITE", OUT_WRITE);
   RegisterObjectTable(kOutputObjects);
   AddCommandRows(kOutputCommands);
+  AddPointerExtentFunc(OutputExtent);
 }
 
 void LIBRARY_output() {
