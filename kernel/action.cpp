@@ -211,6 +211,7 @@ struct DirectStep {
   int action;
   DirectStepFunc step;
   const int* debug_level;
+  DirectAskFunc ask;
 };
 
 std::vector<DirectStep>& DirectSteps() {
@@ -220,25 +221,29 @@ std::vector<DirectStep>& DirectSteps() {
 
 }  // namespace
 
-void RegisterDirectStep(ActionFunc handler, int action, DirectStepFunc step, const int* debug_level) {
+void RegisterDirectStep(ActionFunc handler, int action, DirectStepFunc step, const int* debug_level,
+                        DirectAskFunc ask) {
   if (!handler || !step || !debug_level) return;
   for (DirectStep& d : DirectSteps()) {
     if (d.handler == handler && d.action == action) {
       d.step = step;
       d.debug_level = debug_level;
+      d.ask = ask;
       return;
     }
   }
-  DirectSteps().push_back({handler, action, step, debug_level});
+  DirectSteps().push_back({handler, action, step, debug_level, ask});
 }
 
-DirectStepFunc FindDirectStep(const void* handler, int action, const int** debug_level) {
+DirectStepFunc FindDirectStep(const void* handler, int action, const int** debug_level, DirectAskFunc* ask) {
   for (const DirectStep& d : DirectSteps()) {
     if (reinterpret_cast<const void*>(d.handler) == handler && d.action == action) {
       if (debug_level) *debug_level = d.debug_level;
+      if (ask) *ask = d.ask;
       return d.step;
     }
   }
+  if (ask) *ask = nullptr;
   return nullptr;
 }
 

@@ -227,10 +227,19 @@ inline int CallActionEntry(ActionList* entry, Element* element, Action* action) 
 // action record, the handler's dispatch or its tests; the handler itself
 // stays what every other caller reaches.
 using DirectStepFunc = int (*)(Element* element);
-void RegisterDirectStep(ActionFunc handler, int action, DirectStepFunc step, const int* debug_level);
-// The routine registered for handler and action, with its debug level; null
-// when there is none.
-DirectStepFunc FindDirectStep(const void* handler, int action, const int** debug_level);
+// A direct step may come with a routine that asks memory, ahead of the
+// step, for what the step will read beyond the element's record and its
+// first incoming messages (a queue's head, records its messages lead to).
+// The loop calls it twice for each element, some turns before the step:
+// with stage 0 once the record is at hand, with stage 1 a few turns later,
+// when what stage 0 asked for has come in. It only asks: it changes nothing.
+using DirectAskFunc = void (*)(const Element* element, int stage);
+void RegisterDirectStep(ActionFunc handler, int action, DirectStepFunc step, const int* debug_level,
+                        DirectAskFunc ask = nullptr);
+// The routine registered for handler and action, with its debug level and
+// its asking routine (null when it has none); null when there is none.
+DirectStepFunc FindDirectStep(const void* handler, int action, const int** debug_level,
+                              DirectAskFunc* ask = nullptr);
 
 int CallEventAction(Element* source, Msg* message);
 int CallEventActionWithTime(Element* source, Msg* message, double time);

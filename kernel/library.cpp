@@ -95,7 +95,7 @@ void RegisterOne(const ObjectRow& row) {
   if (row.process) {
     // A handler without a debug flag of its own traces by the global level alone.
     static const int no_flag = 0;
-    RegisterDirectStep(row.handler, PROCESS, row.process, row.debug ? row.debug : &no_flag);
+    RegisterDirectStep(row.handler, PROCESS, row.process, row.debug ? row.debug : &no_flag, row.process_ask);
   }
   FieldListMakePermanent(object);
   MsgListMakePermanent(object);

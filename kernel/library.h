@@ -61,6 +61,9 @@ struct ObjectRow {
   // DELETE in its actions is taken to own what DELETE frees). Either way the
   // type must answer COPY, with private copies for the copy or a refusal.
   bool owns = false;
+  // What asks memory ahead of that step for what it reads (DirectAskFunc);
+  // null: the loop asks for the record and its first messages only.
+  DirectAskFunc process_ask = nullptr;
 };
 
 // The first five members of a row: object name, record struct, its size,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/integrate.h"
+#include "kernel/msg.h"
 #include "kernel/schedule.h"
 #include "kernel/schedule_internal.h"
 #include "kernel/wildcard.h"
@@ -34,6 +35,7 @@ void FreeSimulateData(SimulateData* data) {
   FreeElementList(data->list);
   std::free(data->entries);
   std::free(data->steps);
+  std::free(data->asks);
   delete data;
 }
 
@@ -124,6 +126,7 @@ void DropDeletedFromSchedule() {
       data->list->elements[kept] = data->list->elements[i];
       data->entries[kept] = data->entries[i];
       data->steps[kept] = data->steps[i];
+      data->asks[kept] = data->asks[i];
       ++kept;
     }
     data->list->count = kept;
@@ -159,6 +162,74 @@ inline bool DirectStepsQuiet(const SimulateData* data) {
   return true;
 }
 
+// A pass reads the records of its elements in list order, and a network's
+// records lie scattered over more memory than the caches hold: each turn
+// asks for the record kRecordAhead turns later (its header and the first
+// lines of the type's own fields), so that it is at hand when its turn
+// comes instead of one wait for memory per element.
+constexpr int kRecordAhead = 8;
+constexpr int kRecordLines = 3;  // 64-byte lines asked for from the record's start
+
+[[gnu::always_inline]] inline void AskForRecord(const Element* e) {
+  const char* r = reinterpret_cast<const char*>(e);
+  for (int k = 0; k < kRecordLines; ++k) __builtin_prefetch(r + 64 * k);
+}
+
+[[gnu::always_inline]] inline void AskAhead(Element* const* elements, ActionList* const* entries, int i, int n) {
+  const int j = i + kRecordAhead;
+  if (j < n && entries[j]) AskForRecord(elements[j]);
+}
+
+// A step reads its incoming messages and, through their slots, fields of
+// other elements: those are asked for in two more stages, each once the
+// stage before has brought in what it reads. kChainAhead turns ahead, the
+// record being at hand, its first incoming message (and whatever the step's
+// own asking routine asks for at its stage 0); kSlotsAhead turns ahead, the
+// fields that the slots of its first messages read (and the routine's
+// stage 1). The walk stops at the first event message: those carry no
+// values to read.
+constexpr int kStepRecordAhead = 12;
+constexpr int kChainAhead = 8;
+constexpr int kSlotsAhead = 4;
+constexpr unsigned kMessagesAsked = 4;  // messages of the chain whose slots are asked for
+constexpr int kSlotsAsked = 2;          // slots of each
+
+[[gnu::always_inline]] inline void AskForMessage(const Msg* m) {
+  const char* r = reinterpret_cast<const char*>(m);
+  __builtin_prefetch(r);
+  __builtin_prefetch(r + sizeof(Msg) + kSlotsAsked * sizeof(Slot) - 1);
+}
+
+inline void AskForSlots(const Element* e) {
+  const Msg* m = e->msgin;
+  unsigned left = e->nmsgin < kMessagesAsked ? e->nmsgin : kMessagesAsked;
+  for (; left && m && m->type >= 0; --left, m = m->next_in) {
+    const Slot* s = MSGSLOT(m);
+    const int nslots = m->nslots < kSlotsAsked ? m->nslots : kSlotsAsked;
+    for (int k = 0; k < nslots; ++k) __builtin_prefetch(s[k].data);
+    if (left > 1 && m->next_in) AskForMessage(m->next_in);
+  }
+}
+
+[[gnu::always_inline]] inline void AskAheadOfStep(const SimulateData* data, int i, int n) {
+  Element* const* elements = data->list->elements;
+  ActionList* const* entries = data->entries;
+  int j = i + kStepRecordAhead;
+  if (j < n && entries[j]) AskForRecord(elements[j]);
+  j = i + kChainAhead;
+  if (j < n && entries[j]) {
+    const Element* e = elements[j];
+    if (const Msg* m = e->msgin) AskForMessage(m);
+    if (const DirectAskFunc ask = data->asks[j]) ask(e, 0);
+  }
+  j = i + kSlotsAhead;
+  if (j < n && entries[j]) {
+    const Element* e = elements[j];
+    AskForSlots(e);
+    if (const DirectAskFunc ask = data->asks[j]) ask(e, 1);
+  }
+}
+
 // The elements of a pass from the i-th on, each through its handler.
 [[gnu::always_inline]] inline void CallHandlers(const SimulateData* data, int i) {
   Element** elements = data->list->elements;
@@ -166,6 +237,7 @@ inline bool DirectStepsQuiet(const SimulateData* data) {
   Action* action = const_cast<Action*>(&data->action);
   const int n = data->list->count;
   for (; i < n; ++i) {
+    AskAhead(elements, entries, i, n);
     // An element whose type has no handler for the action is passed over
     // without its record being read: the INIT pass over every element then
     // touches only the records that take it.
@@ -189,6 +261,7 @@ inline bool DirectStepsQuiet(const SimulateData* data) {
   // the active level back as it found it, so it is set once.
   ActiveAction = action->type;
   for (int i = 0; i < n; ++i) {
+    AskAheadOfStep(data, i, n);
     ActionList* entry = entries[i];
     if (!entry) continue;  // nothing to call: the record is not read
     Element* e = elements[i];
@@ -269,9 +342,11 @@ void CaptureEntry(SimulateData* data, int i) {
   ActionList* entry = GetActionListByType(data->list->elements[i]->object, type);
   data->entries[i] = entry;
   data->steps[i] = nullptr;
+  data->asks[i] = nullptr;
   if (!entry || entry->script) return;
   const int* level = nullptr;
-  DirectStepFunc step = FindDirectStep(entry->function, type, &level);
+  DirectAskFunc ask = nullptr;
+  DirectStepFunc step = FindDirectStep(entry->function, type, &level, &ask);
   if (!step) return;
   int k = 0;
   while (k < data->ndebug_levels && data->debug_levels[k] != level) ++k;
@@ -280,6 +355,7 @@ void CaptureEntry(SimulateData* data, int i) {
     data->debug_levels[data->ndebug_levels++] = level;
   }
   data->steps[i] = step;
+  data->asks[i] = ask;
 }
 
 }  // namespace
@@ -368,6 +444,8 @@ int BUILD_Simulate(int argc, char** argv, Task* task) {
                                                         sizeof(ActionList*)));
   data->steps = static_cast<DirectStepFunc*>(std::calloc(static_cast<size_t>(list->count > 0 ? list->count : 1),
                                                          sizeof(DirectStepFunc)));
+  data->asks = static_cast<DirectAskFunc*>(std::calloc(static_cast<size_t>(list->count > 0 ? list->count : 1),
+                                                        sizeof(DirectAskFunc)));
   data->ndebug_levels = 0;
   for (int i = 0; i < list->count; ++i) CaptureEntry(data, i);
   task->build_data = data;

@@ -36,6 +36,7 @@ struct SimulateData {
   // (RegisterDirectStep), or null; and the distinct debug levels of those
   // handlers, which decide in each pass whether the direct steps may run.
   DirectStepFunc* steps;
+  DirectAskFunc* asks;     // per element: its direct step's asking routine, or null
   static constexpr int kMaxDebugLevels = 4;
   const int* debug_levels[kMaxDebugLevels];
   int ndebug_levels;

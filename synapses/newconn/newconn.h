@@ -37,6 +37,10 @@ constexpr int MAX_SYNAPSES = 32767;
 
 // Handlers.
 int Synchan(Element* element, Action* action);
+// Its PROCESS as the simulation loop's direct step, and what that step asks
+// memory for ahead of its turn.
+int SynchanProcess(Element* element);
+void SynchanAskAhead(const Element* element, int stage);
 int Spikegen(Element* element, Action* action);
 int Randomspike(Element* element, Action* action);
 int HebbSynchan(Element* element, Action* action);

@@ -97,47 +97,7 @@ inline SynapticEvent* DeliverDue(Synchan_type* c, double dt) {
   });
 }
 
-// A network's channels lie scattered in memory, and each step reads every
-// record and the head of every channel's pending list: two waits for
-// memory per channel and step. The channels take their PROCESS in the same
-// order step after step, so each step of one asks for the record of the
-// channel kRecordAhead turns later in the last step's order and, that
-// record being at hand by then, for the pending head of the one kHeadAhead
-// turns later. The order is forgotten whenever a channel is deleted, so it
-// names live channels only.
-constexpr size_t kRecordAhead = 16;
-constexpr size_t kHeadAhead = 8;
-constexpr size_t kRecordBytes = sizeof(Synchan_type);
-
-struct ProcessOrder {
-  std::vector<Synchan_type*> channels;  // by turn in the step
-  size_t turn = 0;
-  int step = -1;
-};
-ProcessOrder process_order;
-
-inline void AskAhead(Synchan_type* c) {
-  ProcessOrder& o = process_order;
-  if (o.step != current_step) {
-    o.step = current_step;
-    o.turn = 0;
-  }
-  size_t j = o.turn++;
-  std::vector<Synchan_type*>& seen = o.channels;
-  if (j < seen.size())
-    seen[j] = c;
-  else
-    seen.push_back(c);  // only while the network grows
-  if (j + kRecordAhead < seen.size()) {
-    const char* r = reinterpret_cast<const char*>(seen[j + kRecordAhead]);
-    for (size_t b = 0; b < kRecordBytes; b += 64) __builtin_prefetch(r + b);
-  }
-  if (j + kHeadAhead < seen.size())
-    if (const SynapticEvent* head = seen[j + kHeadAhead]->PendingSynapticEvents) __builtin_prefetch(head);
-}
-
 void Process(Synchan_type* c) {
-  AskAhead(c);
   double dt = ClockDt(c);
   if (SynapticEvent* head = DeliverDue(c, dt)) head->steps -= 1;
 
@@ -611,12 +571,32 @@ int Synchan(Element* element, Action* action) {
     case EVENT:
       return QueueSpikeEvent(c, action, true);
     case DELETE:
-      process_order.channels.clear();
       SynapsesRelease(c);
       return 1;
     default:
       return SynapseRecordAction(c, action, "Synchan", "synchan");
   }
+}
+
+// The step of the simulation loop, and what it asks for ahead of it: the
+// head of the pending list and, once that is at hand, the synapse record of
+// an event due now, whose weight the step adds.
+int SynchanProcess(Element* element) {
+  Process(static_cast<Synchan_type*>(element));
+  return 1;
+}
+
+void SynchanAskAhead(const Element* element, int stage) {
+  const Synchan_type* c = static_cast<const Synchan_type*>(element);
+  const SynapticEvent* head = c->PendingSynapticEvents;
+  if (!head) return;
+  if (stage == 0) {
+    __builtin_prefetch(head);
+    return;
+  }
+  if (head->steps == 0 && c->synapse)
+    __builtin_prefetch(reinterpret_cast<const char*>(c->synapse) +
+                       static_cast<size_t>(head->synapse_index) * c->synapse_size);
 }
 
 int SynapseRecordAction(Synchan_type* c, Action* action, const char* where, const char* object) {
