@@ -247,6 +247,44 @@ DirectStepFunc FindDirectStep(const void* handler, int action, const int** debug
   return nullptr;
 }
 
+namespace {
+
+struct PlannedStep {
+  DirectStepFunc step;
+  StepPlanFunc plan;
+  PlannedStepFunc planned;
+};
+
+std::vector<PlannedStep>& PlannedSteps() {
+  static std::vector<PlannedStep> steps;
+  return steps;
+}
+
+}  // namespace
+
+void RegisterPlannedStep(DirectStepFunc step, StepPlanFunc plan, PlannedStepFunc planned) {
+  if (!step || !plan || !planned) return;
+  for (PlannedStep& p : PlannedSteps()) {
+    if (p.step == step) {
+      p.plan = plan;
+      p.planned = planned;
+      return;
+    }
+  }
+  PlannedSteps().push_back({step, plan, planned});
+}
+
+PlannedStepFunc FindPlannedStep(DirectStepFunc step, StepPlanFunc* plan) {
+  for (const PlannedStep& p : PlannedSteps()) {
+    if (p.step == step) {
+      if (plan) *plan = p.plan;
+      return p.planned;
+    }
+  }
+  if (plan) *plan = nullptr;
+  return nullptr;
+}
+
 int CallActionFunc(Element* element, Action* action) {
   if (!element || !action) return -1;
   object_type* level = (element == ActiveElement && ActiveObject) ? ActiveObject : element->object;

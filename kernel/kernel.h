@@ -241,6 +241,21 @@ void RegisterDirectStep(ActionFunc handler, int action, DirectStepFunc step, con
 DirectStepFunc FindDirectStep(const void* handler, int action, const int** debug_level,
                               DirectAskFunc* ask = nullptr);
 
+// A direct step may also work from a digest of its element's incoming
+// messages (where their slots read, in chain order) rather than walk the
+// chain: `plan` writes the element's digest into words[0..room) and returns
+// the number of words it takes (when that is above room it is called again
+// with as much room), or 0 when the element has none, whose step is then the
+// direct step; `planned` is the step that reads the digest. The loop makes
+// the digests of a pass anew whenever a message has changed since they were
+// made (message_changes). A digest begins with a count A and A field
+// addresses, which the loop asks memory for ahead of the step; the rest of
+// it is the step's own.
+using StepPlanFunc = int (*)(const Element* element, unsigned long* words, int room);
+using PlannedStepFunc = int (*)(Element* element, const unsigned long* plan);
+void RegisterPlannedStep(DirectStepFunc step, StepPlanFunc plan, PlannedStepFunc planned);
+PlannedStepFunc FindPlannedStep(DirectStepFunc step, StepPlanFunc* plan);
+
 int CallEventAction(Element* source, Msg* message);
 int CallEventActionWithTime(Element* source, Msg* message, double time);
 int SimExecuteFunction(int argc, char** argv);

@@ -292,8 +292,11 @@ void MsgPoolBytes(size_t* chunk_bytes, size_t* live_bytes) {
   if (live_bytes) *live_bytes = pool_live_bytes;
 }
 
+unsigned long message_changes = 0;
+
 int LinkMsgIn(Msg* msg) {
   if (!msg || !msg->dst) return 0;
+  ++message_changes;
   Element* d = msg->dst;
   msg->next_in = nullptr;
   if (!d->msgin || d->nmsgin == 0) {
@@ -324,6 +327,7 @@ int LinkMsgOut(Msg* msg) {
 
 int UnlinkMsgIn(Msg* msg) {
   if (!msg) return 0;
+  ++message_changes;
   Element* d = msg->dst;
   if (!d) return 1;
   Msg* prev = nullptr;
@@ -532,6 +536,7 @@ void DeleteMsgReferringToData(element_type* elm, const void* base, size_t length
 
 void RemapMsgData(element_type* elm, const void* oldbase, size_t length, void* newbase) {
   if (!elm) return;
+  ++message_changes;
   const char* lo = static_cast<const char*>(oldbase);
   const char* hi = lo + length;
   auto remap = [&](Msg* m) {

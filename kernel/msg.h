@@ -69,6 +69,12 @@ typedef Msg MsgIn;
 
 static_assert(sizeof(Msg) % alignof(Slot) == 0, "slots must follow Msg aligned");
 
+// Counts every change of a message chain or of where a linked message's
+// slots read (a message linked or unlinked, slots remapped): a reader that
+// keeps a digest of messages knows it is still true while the count is the
+// one it was made at.
+extern unsigned long message_changes;
+
 // The slot array of a message.
 inline Slot* MSGSLOT(Msg* msg) { return reinterpret_cast<Slot*>(msg + 1); }
 inline const Slot* MSGSLOT(const Msg* msg) { return reinterpret_cast<const Slot*>(msg + 1); }

@@ -36,6 +36,9 @@ void FreeSimulateData(SimulateData* data) {
   std::free(data->entries);
   std::free(data->steps);
   std::free(data->asks);
+  std::free(data->planned);
+  std::free(data->plans);
+  std::free(data->plan_at);
   delete data;
 }
 
@@ -127,9 +130,12 @@ void DropDeletedFromSchedule() {
       data->entries[kept] = data->entries[i];
       data->steps[kept] = data->steps[i];
       data->asks[kept] = data->asks[i];
+      data->planned[kept] = data->planned[i];
+      data->plans[kept] = data->plans[i];
       ++kept;
     }
     data->list->count = kept;
+    data->plans_made = false;
   }
 }
 
@@ -211,6 +217,15 @@ inline void AskForSlots(const Element* e) {
   }
 }
 
+// An element whose step reads a digest has the fields it names asked for
+// in place of its messages: a digest begins with the number of the field
+// addresses that follow it.
+constexpr unsigned long kPlanAddressesAsked = 8;
+
+[[gnu::always_inline]] inline unsigned PlanAt(const SimulateData* data, int j) {
+  return data->planned[j] ? data->plan_at[j] : SimulateData::kNoPlan;
+}
+
 [[gnu::always_inline]] inline void AskAheadOfStep(const SimulateData* data, int i, int n) {
   Element* const* elements = data->list->elements;
   ActionList* const* entries = data->entries;
@@ -219,15 +234,59 @@ inline void AskForSlots(const Element* e) {
   j = i + kChainAhead;
   if (j < n && entries[j]) {
     const Element* e = elements[j];
-    if (const Msg* m = e->msgin) AskForMessage(m);
+    const unsigned at = PlanAt(data, j);
+    if (at != SimulateData::kNoPlan)
+      __builtin_prefetch(data->plan_words.data() + at);
+    else if (const Msg* m = e->msgin)
+      AskForMessage(m);
     if (const DirectAskFunc ask = data->asks[j]) ask(e, 0);
   }
   j = i + kSlotsAhead;
   if (j < n && entries[j]) {
     const Element* e = elements[j];
-    AskForSlots(e);
+    const unsigned at = PlanAt(data, j);
+    if (at != SimulateData::kNoPlan) {
+      const unsigned long* plan = data->plan_words.data() + at;
+      const unsigned long count = plan[0] < kPlanAddressesAsked ? plan[0] : kPlanAddressesAsked;
+      for (unsigned long k = 1; k <= count; ++k) __builtin_prefetch(reinterpret_cast<const void*>(plan[k]));
+    } else {
+      AskForSlots(e);
+    }
     if (const DirectAskFunc ask = data->asks[j]) ask(e, 1);
   }
+}
+
+// The digests of the pass's elements whose steps read one, made from the
+// messages as they are now.
+void MakePlans(SimulateData* data) {
+  std::vector<unsigned long>& words = data->plan_words;
+  words.clear();
+  Element** elements = data->list->elements;
+  for (int i = 0; i < data->list->count; ++i) {
+    data->plan_at[i] = SimulateData::kNoPlan;
+    const StepPlanFunc plan = data->plans[i];
+    if (!plan || (elements[i]->flags & ELEMENT_DELETED)) continue;
+    const size_t at = words.size();
+    int room = 16;
+    for (;;) {
+      words.resize(at + static_cast<size_t>(room));
+      const int n = plan(elements[i], words.data() + at, room);
+      if (n > room) {
+        room = n;
+        continue;
+      }
+      words.resize(at + static_cast<size_t>(n > 0 ? n : 0));
+      if (n > 0) data->plan_at[i] = static_cast<unsigned>(at);
+      break;
+    }
+  }
+  data->plan_changes = message_changes;
+  data->plans_made = true;
+}
+
+[[gnu::always_inline]] inline void KeepPlansTrue(SimulateData* data) {
+  if (data->any_planned && (!data->plans_made || data->plan_changes != message_changes)) [[unlikely]]
+    MakePlans(data);
 }
 
 // The elements of a pass from the i-th on, each through its handler.
@@ -251,7 +310,7 @@ inline void AskForSlots(const Element* e) {
 
 // The same with the direct steps where there are any; the handlers' debug
 // levels have been found quiet.
-[[gnu::always_inline]] inline void CallDirectSteps(const SimulateData* data) {
+[[gnu::always_inline]] inline void CallDirectSteps(SimulateData* data) {
   Element** elements = data->list->elements;
   ActionList** entries = data->entries;
   DirectStepFunc* steps = data->steps;
@@ -272,7 +331,15 @@ inline void AskForSlots(const Element* e) {
     if (const DirectStepFunc step = steps[i]) [[likely]] {  // only where there is an entry
       ActiveElement = e;
       ActiveObject = entry->object;
-      step(e);
+      const PlannedStepFunc planned = data->planned[i];
+      const unsigned at = planned ? data->plan_at[i] : SimulateData::kNoPlan;
+      if (at != SimulateData::kNoPlan)
+        planned(e, data->plan_words.data() + at);
+      else
+        step(e);
+      // A step that changed a message leaves the digests of the rest of
+      // the pass to be made anew.
+      KeepPlansTrue(data);
       continue;
     }
     CallActionEntry(entry, e, action);
@@ -293,10 +360,12 @@ inline void AskForSlots(const Element* e) {
     PrintTaskWords(task);
   SimulateData* data = static_cast<SimulateData*>(task->build_data);
   if (!data || task->build_kind != SIMULATE_KIND) return 0;
-  if (data->ndebug_levels && DirectStepsQuiet(data))
+  if (data->ndebug_levels && DirectStepsQuiet(data)) {
+    KeepPlansTrue(data);
     CallDirectSteps(data);
-  else
+  } else {
     CallHandlers(data, 0);
+  }
   return 1;
 }
 
@@ -343,6 +412,9 @@ void CaptureEntry(SimulateData* data, int i) {
   data->entries[i] = entry;
   data->steps[i] = nullptr;
   data->asks[i] = nullptr;
+  data->planned[i] = nullptr;
+  data->plans[i] = nullptr;
+  data->plans_made = false;
   if (!entry || entry->script) return;
   const int* level = nullptr;
   DirectAskFunc ask = nullptr;
@@ -356,6 +428,10 @@ void CaptureEntry(SimulateData* data, int i) {
   }
   data->steps[i] = step;
   data->asks[i] = ask;
+  StepPlanFunc plan = nullptr;
+  data->planned[i] = FindPlannedStep(step, &plan);
+  data->plans[i] = data->planned[i] ? plan : nullptr;
+  if (data->planned[i]) data->any_planned = true;
 }
 
 }  // namespace
@@ -446,6 +522,10 @@ int BUILD_Simulate(int argc, char** argv, Task* task) {
                                                          sizeof(DirectStepFunc)));
   data->asks = static_cast<DirectAskFunc*>(std::calloc(static_cast<size_t>(list->count > 0 ? list->count : 1),
                                                         sizeof(DirectAskFunc)));
+  const size_t room = static_cast<size_t>(list->count > 0 ? list->count : 1);
+  data->planned = static_cast<PlannedStepFunc*>(std::calloc(room, sizeof(PlannedStepFunc)));
+  data->plans = static_cast<StepPlanFunc*>(std::calloc(room, sizeof(StepPlanFunc)));
+  data->plan_at = static_cast<unsigned*>(std::calloc(room, sizeof(unsigned)));
   data->ndebug_levels = 0;
   for (int i = 0; i < list->count; ++i) CaptureEntry(data, i);
   task->build_data = data;

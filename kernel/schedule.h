@@ -4,6 +4,8 @@
 // and simulation_time/current_step, so these are plain globals.
 #pragma once
 
+#include <vector>
+
 #include "kernel/kernel.h"
 
 inline constexpr int NCLOCKS = 100;   // clocks 0-99; an element can use 0-31 (flags bits 0-4)
@@ -37,6 +39,18 @@ struct SimulateData {
   // handlers, which decide in each pass whether the direct steps may run.
   DirectStepFunc* steps;
   DirectAskFunc* asks;     // per element: its direct step's asking routine, or null
+  // Per element: the step that reads a digest of its messages and what
+  // makes the digest (RegisterPlannedStep), or null; the digests, made anew
+  // when message_changes has moved from plan_changes, lie in plan_words
+  // from plan_at[i] on (kNoPlan: the element has none, its direct step runs).
+  PlannedStepFunc* planned;
+  StepPlanFunc* plans;
+  unsigned* plan_at;
+  std::vector<unsigned long> plan_words;
+  unsigned long plan_changes;
+  bool plans_made;
+  bool any_planned;
+  static constexpr unsigned kNoPlan = ~0u;
   static constexpr int kMaxDebugLevels = 4;
   const int* debug_levels[kMaxDebugLevels];
   int ndebug_levels;

@@ -372,6 +372,133 @@ void ReportAxialCount() {
   return CompartmentPlainStep(static_cast<compartment_type*>(element));
 }
 
+namespace {
+
+// A compartment's digest of its messages (see RegisterPlannedStep): the
+// count of field addresses and the addresses, then the count of inputs and
+// one tag per input, in the order of the incoming chain. An input takes one
+// address (a neighbour's potential, an injection) or two (a channel's Gk
+// and Ek; a neighbour's potential and its Ra), in that order.
+enum PlanInput : unsigned long { kPlanChannel, kPlanAxial, kPlanRaxial, kPlanInject };
+constexpr unsigned long kPlanFloat0 = 1ul << 8;  // the first address holds a float, not a double
+constexpr unsigned long kPlanFloat1 = 1ul << 9;  // the second
+
+// The tag bit of a plain slot, or false for a slot that needs its read
+// function.
+bool PlainSlotKind(const Slot* s, unsigned long float_bit, unsigned long* tag) {
+  if (s->func == DoubleMessageData) return true;
+  if (s->func == FloatMessageData) {
+    *tag |= float_bit;
+    return true;
+  }
+  return false;
+}
+
+inline double PlanValue(unsigned long address, bool is_float) {
+  return is_float ? *reinterpret_cast<const float*>(address) : *reinterpret_cast<const double*>(address);
+}
+
+}  // namespace
+
+// The messages that CompartmentStep ignores are left out; a message it
+// reads in any other way than a plain field (Em written, random numbers
+// drawn, a slot with its own read function, a routed slot) leaves the
+// compartment without a digest.
+int CompartmentPlan(const Element* element, unsigned long* words, int room) {
+  const compartment_type* c = static_cast<const compartment_type*>(element);
+  unsigned long addresses[MSG_MAX_SLOTS];  // scratch for one input
+  int naddresses = 0, ninputs = 0;
+  // First pass: count; second: write, when there is room.
+  for (int pass = 0; pass < 2; ++pass) {
+    const int size = 2 + naddresses + ninputs;
+    if (pass == 1 && size > room) return size;
+    int a = 0, k = 0;
+    const Msg* m = c->msgin;
+    for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
+      if (m->flags & MSG_ROUTED) return 0;
+      const Slot* sl = MSGSLOT(m);
+      unsigned long tag;
+      int used = 0;
+      switch (m->type) {
+        case COMPT_CHANNEL:
+          if (!HasSlots(m, 2)) continue;
+          tag = kPlanChannel;
+          if (!PlainSlotKind(sl, kPlanFloat0, &tag) || !PlainSlotKind(sl + 1, kPlanFloat1, &tag)) return 0;
+          addresses[0] = reinterpret_cast<unsigned long>(sl[0].data);
+          addresses[1] = reinterpret_cast<unsigned long>(sl[1].data);
+          used = 2;
+          break;
+        case COMPT_RAXIAL:
+          if (!HasSlots(m, 2)) continue;
+          tag = kPlanRaxial;
+          if (!PlainSlotKind(sl + 1, kPlanFloat0, &tag) || !PlainSlotKind(sl, kPlanFloat1, &tag)) return 0;
+          addresses[0] = reinterpret_cast<unsigned long>(sl[1].data);
+          addresses[1] = reinterpret_cast<unsigned long>(sl[0].data);
+          used = 2;
+          break;
+        case COMPT_AXIAL:
+        case COMPT_INJECT:
+          if (!HasSlots(m, 1)) continue;
+          tag = m->type == COMPT_AXIAL ? kPlanAxial : kPlanInject;
+          if (!PlainSlotKind(sl, kPlanFloat0, &tag)) return 0;
+          addresses[0] = reinterpret_cast<unsigned long>(sl[0].data);
+          used = 1;
+          break;
+        case COMPT_EREST:
+        case COMPT_RANDINJECT:
+          return 0;
+        default:
+          continue;
+      }
+      if (pass == 1) {
+        for (int u = 0; u < used; ++u) words[1 + a + u] = addresses[u];
+        words[2 + naddresses + k] = tag;
+      }
+      a += used;
+      ++k;
+    }
+    if (pass == 0) {
+      naddresses = a;
+      ninputs = k;
+    } else {
+      words[0] = static_cast<unsigned long>(naddresses);
+      words[1 + naddresses] = static_cast<unsigned long>(ninputs);
+    }
+  }
+  return 2 + naddresses + ninputs;
+}
+
+// CompartmentStep from the digest: the same sums in the same order.
+int CompartmentPlannedStep(Element* element, const unsigned long* plan) {
+  compartment_type* c = static_cast<compartment_type*>(element);
+  const double dt = ClockDt(c);
+  const double vm = c->Vm;
+  const double gm = 1.0 / c->Rm;  // S
+  Drive d{gm, 0.0, 0.0, 0.0, 0.0, 0};
+  const unsigned long* address = plan + 1;
+  const unsigned long* tag = plan + 1 + plan[0];
+  const unsigned long* end = tag + 1 + tag[0];
+  for (++tag; tag != end; ++tag) {
+    const double a = PlanValue(*address++, *tag & kPlanFloat0);
+    switch (*tag & 0xff) {
+      case kPlanChannel:
+        d.Channel(a, PlanValue(*address++, *tag & kPlanFloat1));
+        break;
+      case kPlanAxial:
+        d.Axial(a, c->Ra, vm);
+        break;
+      case kPlanRaxial:
+        d.Axial(a, PlanValue(*address++, *tag & kPlanFloat1), vm);
+        break;
+      default:
+        d.Inject(a);
+        break;
+    }
+  }
+  Advance(c, d, gm, dt);
+  return 0;
+}
+
 // The step goes straight to its own function, before anything of the other
 // actions is set up.
 int Compartment(Element* element, Action* action) {

@@ -213,6 +213,7 @@ void STARTUP_segment() {
   EnsureClass("concentration");
   AddCommandRows(kSegmentCommands);
   RegisterObjectTable(kSegmentObjects);
+  RegisterPlannedStep(CompartmentProcess, CompartmentPlan, CompartmentPlannedStep);
   RegisterCompartmentResetChecks();
 }
 

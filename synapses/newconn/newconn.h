@@ -41,6 +41,9 @@ int Synchan(Element* element, Action* action);
 // memory for ahead of its turn.
 int SynchanProcess(Element* element);
 void SynchanAskAhead(const Element* element, int stage);
+// The step from a digest of the channel's other inputs, and what makes it.
+int SynchanPlan(const Element* element, unsigned long* words, int room);
+int SynchanPlannedStep(Element* element, const unsigned long* plan);
 int Spikegen(Element* element, Action* action);
 int Randomspike(Element* element, Action* action);
 int HebbSynchan(Element* element, Action* action);

@@ -290,6 +290,7 @@ void STARTUP_newconn() {
   if (!GetAction("HPROCESS")) AddAction("HPROCESS", HPROCESS);
   if (!GetAction("HSEVENT")) AddAction("HSEVENT", HSEVENT);
   RegisterObjectTable(kNewconnObjects);
+  RegisterPlannedStep(SynchanProcess, SynchanPlan, SynchanPlannedStep);
   AddPointerExtentFunc(SynapseArrayExtent);
   AddFunc("planardelay", PlanarDelay, "void");
   HashFunc("PlanarDelay", PlanarDelay, "void");

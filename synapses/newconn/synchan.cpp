@@ -97,16 +97,35 @@ inline SynapticEvent* DeliverDue(Synchan_type* c, double dt) {
   });
 }
 
-void Process(Synchan_type* c) {
+// One step, with the inputs other than spikes read by inputs(dt), which
+// returns the membrane potential.
+template <class Inputs>
+[[gnu::always_inline]] inline void Step(Synchan_type* c, Inputs&& inputs) {
   double dt = ClockDt(c);
   if (SynapticEvent* head = DeliverDue(c, dt)) head->steps -= 1;
 
-  double Vm = ReadSynchanInputs(c, dt, [](Msg*) {});
+  double Vm = inputs(dt);
   // Y here takes the X of this step.
   c->X = c->activation * c->xconst1 + c->X * c->xconst2;
   c->Y = c->X * c->yconst1 + c->Y * c->yconst2;
   c->Gk = c->norm * c->Y;
   c->Ik = (c->Ek - Vm) * c->Gk;
+}
+
+void Process(Synchan_type* c) {
+  Step(c, [c](double dt) { return ReadSynchanInputs(c, dt, [](Msg*) {}); });
+}
+
+// A channel's digest of its inputs other than spikes (see
+// RegisterPlannedStep): the count of field addresses and the addresses,
+// then the count of inputs and one tag per input, in chain order, each
+// input a VOLTAGE or an ACTIVATION message reading a plain field.
+constexpr unsigned long kPlanVoltage = 0;
+constexpr unsigned long kPlanActivation = 1;
+constexpr unsigned long kPlanFloat = 1ul << 8;  // the address holds a float, not a double
+
+inline double PlanValue(unsigned long address, unsigned long tag) {
+  return tag & kPlanFloat ? *reinterpret_cast<const float*>(address) : *reinterpret_cast<const double*>(address);
 }
 
 void HProcess(Synchan_type* c) {
@@ -576,6 +595,63 @@ int Synchan(Element* element, Action* action) {
     default:
       return SynapseRecordAction(c, action, "Synchan", "synchan");
   }
+}
+
+// Random and modulating inputs, and slots with read functions of their own,
+// leave the channel without a digest; messages its step ignores are left out.
+int SynchanPlan(const Element* element, unsigned long* words, int room) {
+  Synchan_type* c = static_cast<Synchan_type*>(const_cast<Element*>(element));
+  // First the inputs are counted, then, when there is room, written.
+  int n = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1 && 2 + 2 * n > room) return 2 + 2 * n;
+    int k = 0;
+    bool plain = true;
+    ForEachOtherInput(c, c->nsynapses, [&](Msg* m) {
+      if (!plain) return;
+      if (m->type != SYNCHAN_VOLTAGE && m->type != SYNCHAN_ACTIVATION) {
+        plain = m->type != SYNCHAN_RAND_ACTIVATION && m->type != SYNCHAN_MOD;
+        return;
+      }
+      if (!HasSlots(m, 1)) return;
+      const Slot* s = MSGSLOT(m);
+      if ((m->flags & MSG_ROUTED) || (s->func != DoubleMessageData && s->func != FloatMessageData)) {
+        plain = false;
+        return;
+      }
+      if (pass == 1) {
+        words[1 + k] = reinterpret_cast<unsigned long>(s->data);
+        words[2 + n + k] = (m->type == SYNCHAN_VOLTAGE ? kPlanVoltage : kPlanActivation) |
+                           (s->func == FloatMessageData ? kPlanFloat : 0);
+      }
+      ++k;
+    });
+    if (!plain) return 0;
+    n = k;
+  }
+  words[0] = static_cast<unsigned long>(n);
+  words[1 + n] = static_cast<unsigned long>(n);
+  return 2 + 2 * n;
+}
+
+// Process from the digest: the same reads in the same order.
+int SynchanPlannedStep(Element* element, const unsigned long* plan) {
+  Synchan_type* c = static_cast<Synchan_type*>(element);
+  Step(c, [c, plan](double dt) {
+    double Vm = 0.0;
+    const unsigned long n = plan[0];
+    const unsigned long* tags = plan + 2 + n;
+    for (unsigned long k = 0; k < n; ++k) {
+      const double v = PlanValue(plan[1 + k], tags[k]);
+      if ((tags[k] & 0xff) == kPlanVoltage)
+        Vm = v;
+      else
+        c->activation = static_cast<float>(c->activation + v);
+    }
+    AddSpontaneousActivation(c, dt);
+    return Vm;
+  });
+  return 1;
 }
 
 // The step of the simulation loop, and what it asks for ahead of it: the

@@ -25,6 +25,17 @@ inline SynapticEvent* DeliverDueEvents(Channel* c, Deliver&& deliver) {
   return head;
 }
 
+// The spontaneous activation: one unit event in this step with probability
+// frequency dt.
+template <class Channel>
+inline void AddSpontaneousActivation(Channel* c, double dt) {
+  constexpr double kMinFrequency = 1e-8;  // 1/s; below it no random activation is drawn
+  if (c->frequency > kMinFrequency) {
+    double u = Q_RNG();
+    if (c->frequency * dt >= u) c->activation = static_cast<float>(c->activation + 1.0 / dt);
+  }
+}
+
 // Reads a channel's other inputs for this step: the membrane potential
 // (returned, 0 without a VOLTAGE message), direct and random activation,
 // the spontaneous activation at `frequency`, and the product of all MOD
@@ -32,7 +43,6 @@ inline SynapticEvent* DeliverDueEvents(Channel* c, Deliver&& deliver) {
 // goes to other(m).
 template <class Channel, class Other>
 inline double ReadSynchanInputs(Channel* c, double dt, Other&& other) {
-  constexpr double kMinFrequency = 1e-8;  // 1/s; below it no random activation is drawn
   double Vm = 0.0;
   bool modulated = false;
   double modulation = 1.0;
@@ -61,10 +71,7 @@ inline double ReadSynchanInputs(Channel* c, double dt, Other&& other) {
         break;
     }
   });
-  if (c->frequency > kMinFrequency) {
-    double u = Q_RNG();
-    if (c->frequency * dt >= u) c->activation = static_cast<float>(c->activation + 1.0 / dt);
-  }
+  AddSpontaneousActivation(c, dt);
   if (modulated) c->activation = static_cast<float>(c->activation * modulation);
   return Vm;
 }
