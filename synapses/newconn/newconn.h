@@ -44,6 +44,11 @@ void SynchanAskAhead(const Element* element, int stage);
 // The step from a digest of the channel's other inputs, and what makes it.
 int SynchanPlan(const Element* element, unsigned long* words, int room);
 int SynchanPlannedStep(Element* element, const unsigned long* plan);
+// The spike generator's PROCESS as a direct step, from its messages or
+// from a digest of them.
+int SpikegenProcess(Element* element);
+int SpikegenPlan(const Element* element, unsigned long* words, int room);
+int SpikegenPlannedStep(Element* element, const unsigned long* plan);
 int Spikegen(Element* element, Action* action);
 int Randomspike(Element* element, Action* action);
 int HebbSynchan(Element* element, Action* action);

@@ -195,7 +195,8 @@ const ObjectRow kNewconnObjects[] = {
      "Performs threshold spike discrimination.\nGenerates an impulse each time an input crosses the\n"
      "spike threshold at a maximal rate set by abs_refract.\n",
      kAuthor,
-     &DEBUG_Spikegen},
+     &DEBUG_Spikegen,
+     SpikegenProcess},
     {OBJECT_ROW("randomspike", Randomspike_type, Randomspike),
      {"spiking"},
      {{"INIT"}, {"PROCESS"}, {"RESET"}, {"SET"}},
@@ -291,6 +292,7 @@ void STARTUP_newconn() {
   if (!GetAction("HSEVENT")) AddAction("HSEVENT", HSEVENT);
   RegisterObjectTable(kNewconnObjects);
   RegisterPlannedStep(SynchanProcess, SynchanPlan, SynchanPlannedStep);
+  RegisterPlannedStep(SpikegenProcess, SpikegenPlan, SpikegenPlannedStep);
   AddPointerExtentFunc(SynapseArrayExtent);
   AddFunc("planardelay", PlanarDelay, "void");
   HashFunc("PlanarDelay", PlanarDelay, "void");

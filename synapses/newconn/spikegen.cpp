@@ -12,14 +12,13 @@ int DEBUG_Spikegen = 0;
 
 namespace {
 
-void Process(Spikegen_type* s) {
+// One step with the input and threshold as read(&input, &threshold) leaves
+// them.
+template <class Inputs>
+[[gnu::always_inline]] inline void Step(Spikegen_type* s, Inputs&& read) {
   double threshold = s->thresh;
   double input = threshold - 1.0;  // no input, no spike
-  for (Msg* m : MsgsIn(s)) {
-    if (!HasSlots(m, 1)) continue;
-    if (m->type == SPIKEGEN_INPUT) input = SlotValue(m, 0);
-    else if (m->type == SPIKEGEN_THRESH) threshold = SlotValue(m, 0);
-  }
+  read(&input, &threshold);
   // Half a simulation step of allowance, so that a refractory period of a
   // whole number of steps is not lost to rounding of the times.
   float ready = s->lastevent + s->abs_refract;
@@ -32,7 +31,69 @@ void Process(Spikegen_type* s) {
   }
 }
 
+void Process(Spikegen_type* s) {
+  Step(s, [s](double* input, double* threshold) {
+    for (Msg* m : MsgsIn(s)) {
+      if (!HasSlots(m, 1)) continue;
+      if (m->type == SPIKEGEN_INPUT) *input = SlotValue(m, 0);
+      else if (m->type == SPIKEGEN_THRESH) *threshold = SlotValue(m, 0);
+    }
+  });
+}
+
+// The digest of a spike generator's messages (see RegisterPlannedStep): the
+// count of field addresses and the addresses, then the count of inputs and
+// one tag per input, in chain order; each an INPUT or THRESH message
+// reading a plain field.
+constexpr unsigned long kPlanThresh = 1;     // else an INPUT
+constexpr unsigned long kPlanFloat = 1ul << 8;  // the address holds a float, not a double
+
 }  // namespace
+
+int SpikegenProcess(Element* element) {
+  Process(static_cast<Spikegen_type*>(element));
+  return 1;
+}
+
+// A message of another kind than those is left out; a slot with its own
+// read function leaves the generator without a digest.
+int SpikegenPlan(const Element* element, unsigned long* words, int room) {
+  Spikegen_type* s = static_cast<Spikegen_type*>(const_cast<Element*>(element));
+  int n = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1 && 2 + 2 * n > room) return 2 + 2 * n;
+    int k = 0;
+    for (Msg* m : MsgsIn(s)) {
+      if (!HasSlots(m, 1) || (m->type != SPIKEGEN_INPUT && m->type != SPIKEGEN_THRESH)) continue;
+      const Slot* slot = MSGSLOT(m);
+      if ((m->flags & MSG_ROUTED) || (slot->func != DoubleMessageData && slot->func != FloatMessageData)) return 0;
+      if (pass == 1) {
+        words[1 + k] = reinterpret_cast<unsigned long>(slot->data);
+        words[2 + n + k] = (m->type == SPIKEGEN_THRESH ? kPlanThresh : 0) |
+                           (slot->func == FloatMessageData ? kPlanFloat : 0);
+      }
+      ++k;
+    }
+    n = k;
+  }
+  words[0] = static_cast<unsigned long>(n);
+  words[1 + n] = static_cast<unsigned long>(n);
+  return 2 + 2 * n;
+}
+
+int SpikegenPlannedStep(Element* element, const unsigned long* plan) {
+  Step(static_cast<Spikegen_type*>(element), [plan](double* input, double* threshold) {
+    const unsigned long n = plan[0];
+    const unsigned long* tags = plan + 2 + n;
+    for (unsigned long k = 0; k < n; ++k) {
+      const unsigned long address = plan[1 + k];
+      const double v = tags[k] & kPlanFloat ? *reinterpret_cast<const float*>(address)
+                                            : *reinterpret_cast<const double*>(address);
+      *(tags[k] & kPlanThresh ? threshold : input) = v;
+    }
+  });
+  return 1;
+}
 
 int Spikegen(Element* element, Action* action) {
   Spikegen_type* s = static_cast<Spikegen_type*>(element);
