@@ -181,9 +181,35 @@ constexpr int kRecordLines = 3;  // 64-byte lines asked for from the record's st
   for (int k = 0; k < kRecordLines; ++k) __builtin_prefetch(r + 64 * k);
 }
 
-[[gnu::always_inline]] inline void AskAhead(Element* const* elements, ActionList* const* entries, int i, int n) {
+// An INIT pass sets a field or two at the head of each type's own fields:
+// the header's line with the flags and those are all it reads.
+[[gnu::always_inline]] inline void AskForInitRecord(const Element* e) {
+  const char* r = reinterpret_cast<const char*>(e);
+  __builtin_prefetch(r);
+  __builtin_prefetch(r + sizeof(Element));
+  __builtin_prefetch(r + sizeof(Element) + 31);
+}
+
+[[gnu::always_inline]] inline void AskAhead(const SimulateData* data, int i, int n) {
   const int j = i + kRecordAhead;
-  if (j < n && entries[j]) AskForRecord(elements[j]);
+  if (j >= n || !data->entries[j]) return;
+  if (data->action.type == INIT)
+    AskForInitRecord(data->list->elements[j]);
+  else
+    AskForRecord(data->list->elements[j]);
+}
+
+// The lines of a record beyond the first kRecordLines, once its header
+// (which names its object type, and so its size) is at hand.
+constexpr int kRecordLinesMost = 8;
+
+[[gnu::always_inline]] inline void AskForRestOfRecord(const Element* e) {
+  const object_type* o = e->object;
+  if (!o) return;
+  const int size = o->size < 64 * kRecordLinesMost ? o->size : 64 * kRecordLinesMost;
+  const char* r = reinterpret_cast<const char*>(e);
+  for (int b = 64 * kRecordLines; b < size; b += 64) __builtin_prefetch(r + b);
+  if (size > 64 * kRecordLines) __builtin_prefetch(r + size - 1);
 }
 
 // A step reads its incoming messages and, through their slots, fields of
@@ -234,6 +260,7 @@ constexpr unsigned long kPlanAddressesAsked = 8;
   j = i + kChainAhead;
   if (j < n && entries[j]) {
     const Element* e = elements[j];
+    AskForRestOfRecord(e);
     const unsigned at = PlanAt(data, j);
     if (at != SimulateData::kNoPlan)
       __builtin_prefetch(data->plan_words.data() + at);
@@ -296,7 +323,7 @@ void MakePlans(SimulateData* data) {
   Action* action = const_cast<Action*>(&data->action);
   const int n = data->list->count;
   for (; i < n; ++i) {
-    AskAhead(elements, entries, i, n);
+    AskAhead(data, i, n);
     // An element whose type has no handler for the action is passed over
     // without its record being read: the INIT pass over every element then
     // touches only the records that take it.
