@@ -2,6 +2,7 @@
 // that actually run each step. The standard task Simulate calls one action on
 // a list of elements captured at Reschedule, so a step does no path
 // expansion, action lookup or handler lookup.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -170,24 +171,37 @@ inline bool DirectStepsQuiet(const SimulateData* data) {
 
 // A pass reads the records of its elements in list order, and a network's
 // records lie scattered over more memory than the caches hold: each turn
-// asks for the record kRecordAhead turns later (its header and the first
-// lines of the type's own fields), so that it is at hand when its turn
-// comes instead of one wait for memory per element.
+// asks for the record kRecordAhead turns later, so that it is at hand when
+// its turn comes instead of one wait for memory per element. Of the header
+// a step reads the object type, the flags and the incoming chain, which lie
+// together near its start; the rest of it (the outgoing chain, the tree
+// links) it leaves alone. Then come the type's own fields, of which the
+// first two lines are asked for at once and the others once the header,
+// which names the type and so the record's size, is at hand.
 constexpr int kRecordAhead = 8;
-constexpr int kRecordLines = 3;  // 64-byte lines asked for from the record's start
+constexpr size_t kHeaderReadFirst = offsetof(Element, object);
+constexpr size_t kHeaderReadLast = offsetof(Element, msgin) + sizeof(Msg*) - 1;
+constexpr size_t kFieldsFirst = sizeof(Element);
+constexpr size_t kFieldLinesFirst = 2;  // lines of the type's fields asked for with the header
+
+[[gnu::always_inline]] inline void AskForHeader(const char* r) {
+  __builtin_prefetch(r + kHeaderReadFirst);
+  __builtin_prefetch(r + kHeaderReadLast);
+}
 
 [[gnu::always_inline]] inline void AskForRecord(const Element* e) {
   const char* r = reinterpret_cast<const char*>(e);
-  for (int k = 0; k < kRecordLines; ++k) __builtin_prefetch(r + 64 * k);
+  AskForHeader(r);
+  for (size_t k = 0; k < kFieldLinesFirst; ++k) __builtin_prefetch(r + kFieldsFirst + 64 * k);
 }
 
 // An INIT pass sets a field or two at the head of each type's own fields:
-// the header's line with the flags and those are all it reads.
+// with the flags, those are all it reads.
 [[gnu::always_inline]] inline void AskForInitRecord(const Element* e) {
   const char* r = reinterpret_cast<const char*>(e);
-  __builtin_prefetch(r);
-  __builtin_prefetch(r + sizeof(Element));
-  __builtin_prefetch(r + sizeof(Element) + 31);
+  __builtin_prefetch(r + offsetof(Element, flags));
+  __builtin_prefetch(r + kFieldsFirst);
+  __builtin_prefetch(r + kFieldsFirst + 31);
 }
 
 [[gnu::always_inline]] inline void AskAhead(const SimulateData* data, int i, int n) {
@@ -199,17 +213,18 @@ constexpr int kRecordLines = 3;  // 64-byte lines asked for from the record's st
     AskForRecord(data->list->elements[j]);
 }
 
-// The lines of a record beyond the first kRecordLines, once its header
-// (which names its object type, and so its size) is at hand.
-constexpr int kRecordLinesMost = 8;
+// The lines of a record's fields beyond the first kFieldLinesFirst.
+constexpr int kRecordBytesMost = 512;
 
 [[gnu::always_inline]] inline void AskForRestOfRecord(const Element* e) {
   const object_type* o = e->object;
   if (!o) return;
-  const int size = o->size < 64 * kRecordLinesMost ? o->size : 64 * kRecordLinesMost;
+  const size_t size = static_cast<size_t>(o->size < kRecordBytesMost ? o->size : kRecordBytesMost);
   const char* r = reinterpret_cast<const char*>(e);
-  for (int b = 64 * kRecordLines; b < size; b += 64) __builtin_prefetch(r + b);
-  if (size > 64 * kRecordLines) __builtin_prefetch(r + size - 1);
+  size_t b = kFieldsFirst + 64 * kFieldLinesFirst;
+  if (b >= size) return;
+  for (; b < size; b += 64) __builtin_prefetch(r + b);
+  __builtin_prefetch(r + size - 1);
 }
 
 // A step reads its incoming messages and, through their slots, fields of
