@@ -385,6 +385,7 @@ void MakePlans(SimulateData* data) {
       continue;
     }
     CallActionEntry(entry, e, action);
+    KeepPlansTrue(data);
     // The handler may have run script code that turned a trace on: the
     // rest of the pass goes through the handlers.
     if (!DirectStepsQuiet(data)) [[unlikely]] {
