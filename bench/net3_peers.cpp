@@ -62,6 +62,9 @@ int main() {
   double k = side::Median(k_cpu);
   std::printf("net3, %s s of model time, medians of %d rounds (CPU s of the run):\n", tstop_s.c_str(), rounds);
   std::printf("  %-16s %8.3f s   %s spikes\n", "korvale", k, k_spikes.c_str());
+  // The cost of one cell's step: 4000 cells, dt 0.1 ms.
+  const double cell_steps = 4000.0 * std::atof(tstop_s.c_str()) / 1e-4;
+  if (cell_steps > 0) std::printf("  korvale: %.0f ns per cell-step\n", k / cell_steps * 1e9);
   for (const Twin& t : twins) {
     if (t.cpu.empty()) continue;
     std::printf("  %-16s %8.3f s   %s spikes\n", t.what, side::Median(t.cpu), t.spikes.c_str());
