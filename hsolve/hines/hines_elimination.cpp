@@ -605,6 +605,7 @@ void h_step_init(Hsolve* h) {
 }
 
 void h_step_free(Hsolve* h) {
+  h_give_back(h);
   delete h->stepdata;
   h->stepdata = nullptr;
 }
