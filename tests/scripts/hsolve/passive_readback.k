@@ -34,11 +34,16 @@ create table /rec
 call /rec TABCREATE 200 0 1
 setfield /rec step_mode 3
 addmsg /b/c[3] /rec INPUT Vm
+// /rec2 gets its message from c[6] at the end.
+create table /rec2
+call /rec2 TABCREATE 20 0 1
+setfield /rec2 step_mode 3
 create script_out /peek
 setfield /peek command peek
 addtask Simulate /##[CLASS=membrane] -action PROCESS
 addtask Simulate /##[CLASS=hsolver] -action PROCESS
 addtask Simulate /rec -action PROCESS
+addtask Simulate /rec2 -action PROCESS
 addtask Simulate /peek -action PROCESS
 
 // The reference: /rv the potentials, /rc and /rd the elimination's
@@ -155,3 +160,17 @@ step 10
 refsteps 10
 echo c6 10 steps without current: {same {getfield /b/c[6] Vm} {getfield /r6 table->table[130]}}
 echo c0 10 steps without current: {same {getfield /b/c[0] Vm} {getfield /rv table->table[0]}}
+
+// A message from c[6] added after SETUP: from then on the solver writes c[6]
+// back every step, and the table sees each step's value.
+addmsg /b/c[6] /rec2 INPUT Vm
+call /rec2 RESET
+step 10
+refsteps 10
+bad = 0
+for (i = 0; i < 10; i = i + 1)
+  if (!{same {getfield /rec2 table->table[{i}]} {getfield /r6 table->table[{131 + i}]}})
+    bad = bad + 1
+  end
+end
+echo c6 through a message added after SETUP, steps 131 to 140 wrong: {bad}
