@@ -239,6 +239,7 @@ void h_watch(Hsolve* h) {
     // The potentials the element-based modes hold during a run go into the
     // compartments before anything else can read or set them.
     SetCommandStartHook(h_give_back_all);
+    SetHsolvedReadHook([](Element*) { h_give_back_all(); });
     AddRunEndHook(h_give_back_all);
   }
   Unwatch(h);
