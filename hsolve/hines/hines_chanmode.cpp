@@ -2,7 +2,9 @@
 // reads their Gk and Ek each step (chanmode 0); in chanmode 1 it also
 // advances the gates of the cell's tabulated channels itself. Each step
 // assembles the voltage system, the elimination solves it, and the new
-// potentials go back into the compartments.
+// potentials go back into the compartments: at once into those that
+// something reads during the run, into the others when a command or the
+// end of the run comes (the solver keeps them meanwhile).
 //
 // Backward Euler for one compartment of capacitance Cm with a constant
 // diagonal part D0 (leak and axial terms, from the elimination compiler):
@@ -120,10 +122,6 @@ void WalkMessages(Compartment* c, bool sym) {
   if (ninject > 0) c->inject = static_cast<float>(J);
   c->Im = static_cast<float>(a);
 }
-
-}  // namespace
-
-namespace {
 
 // The solvers whose step arrays hold their cells' state: given back before
 // every command and at the end of every run.
@@ -394,7 +392,11 @@ void h_give_back(Hsolve* h) {
 
 void h_give_back_all() {
   std::vector<Hsolve*>& t = TakenSolvers();
-  while (!t.empty()) h_give_back(t.back());
+  while (!t.empty()) {
+    Hsolve* h = t.back();
+    h_give_back(h);
+    DropTaken(h);
+  }
 }
 
 void h_exports_changed(Hsolve* h) {
