@@ -110,6 +110,11 @@ struct HinesStep {
   bool exports_known = false;   // special and exported are those of the present messages
   bool taken = false;           // v and source hold the cell's state (since the last give-back)
   bool held = false;            // v is newer than the records of positions outside exported
+  // The elimination compares only the diagonals of special positions with
+  // those it kept when the assembly says the others are the constant ones
+  // (fixed_rest, for one step) and it has kept every one before (kept_all).
+  bool fixed_rest = false;
+  bool kept_all = false;
 };
 
 int HinesSolver(Element* element, Action* action);

@@ -446,6 +446,7 @@ void do_hcalc(Hsolve* h) {
     res[2 * i] = v[i] + k * (src + GE);
     res[2 * i + 1] = diagonals[i] + k * G;
   }
+  st->fixed_rest = true;
 }
 
 void do_compt_update(Hsolve* h) {
