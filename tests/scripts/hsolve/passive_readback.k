@@ -6,8 +6,11 @@
 // substitution in tables /r*, with the fields as the compartments hold them):
 //   (1 + k (1/Rm + n/Ra)) V'(i) - (k/Ra) sum V'(neighbours) = V(i) + k (inject(i) + Em/Rm),
 //   k = dt/Cm, n the number of neighbours.
-// c[3] sends its Vm to a table every step; c[6] and c[9] send nothing, so
-// that only the solver holds their potentials during a run:
+// c[3] sends its Vm to a table every step; c[2] gets 20 pA more through an
+// INJECT message, so the solver walks its messages every step and its Im is
+// the axial current from its neighbours' Vm at the start of the step plus
+// that current; c[6] and c[9] send nothing, so that only the solver holds
+// their potentials during a run:
 //  - getfield after a run, and during one (a script_out reads c[6] every step);
 //  - the table's entries (a message out of the cell);
 //  - save, then restore after running on: the saved values come back and the
@@ -27,6 +30,9 @@ for (i = 0; i < N; i = i + 1)
   end
 end
 setfield /b/c[0] inject 1e-10
+create compartment /src
+setfield /src Rm 1e9 Cm 1e-11 Em -0.065 initVm -0.065 inject 2e-11
+addmsg /src /b/c[2] INJECT inject
 create hsolve /b/solve
 setfield /b/solve path /b/##[][TYPE=compartment] chanmode 0
 call /b/solve SETUP
@@ -47,9 +53,9 @@ addtask Simulate /rec2 -action PROCESS
 addtask Simulate /peek -action PROCESS
 
 // The reference: /rv the potentials, /rc and /rd the elimination's
-// coefficients, /r3 and /r6 the potentials of c[3] and c[6] after each step.
+// coefficients, /r1 to /r6 the potentials of c[1] to c[6] after each step.
 str t
-foreach t (/rv /rc /rd /r3 /r6 /seen)
+foreach t (/rv /rc /rd /r1 /r2 /r3 /r6 /seen)
   create table {t}
   call {t} TABCREATE 200 0 1
 end
@@ -59,14 +65,16 @@ float Cm = {getfield /b/c[0] Cm}
 float Ra = {getfield /b/c[0] Ra}
 float Em = {getfield /b/c[0] Em}
 float inj = {getfield /b/c[0] inject}
+float inj2 = {getfield /src inject}
 float k = {dt / Cm}
 float e = {k / Ra}
 int rsteps = 0
 for (i = 0; i < N; i = i + 1)
   setfield /rv table->table[{i}] {getfield /b/c[0] initVm}
 end
-setfield /r3 table->table[0] {getfield /rv table->table[3]}
-setfield /r6 table->table[0] {getfield /rv table->table[6]}
+foreach t (1 2 3 6)
+  setfield /r{t} table->table[0] {getfield /rv table->table[{t}]}
+end
 
 function refstep
   int j
@@ -77,6 +85,9 @@ function refstep
       b = 1 + k * (1 / Rm + 1 / Ra)
     end
     d = {getfield /rv table->table[{j}]} + k * Em / Rm
+    if (j == 2)
+      d = d + k * inj2
+    end
     if (j == 0)
       d = d + k * inj
       c = -e / b
@@ -96,8 +107,10 @@ function refstep
     setfield /rv table->table[{j}] {v}
   end
   rsteps = rsteps + 1
-  setfield /r3 table->table[{rsteps}] {getfield /rv table->table[3]}
-  setfield /r6 table->table[{rsteps}] {getfield /rv table->table[6]}
+  str t
+  foreach t (1 2 3 6)
+    setfield /r{t} table->table[{rsteps}] {getfield /rv table->table[{t}]}
+  end
 end
 
 function refsteps(n)
@@ -127,6 +140,13 @@ refsteps 120
 reset
 step 50
 echo c6 after a run of 50: {same {getfield /b/c[6] Vm} {getfield /r6 table->table[50]}}
+// Within 1e-16 A: Im is single precision (about 1e-18 A here), one step's
+// change of the axial current about 1e-15 A.
+float V1 = {getfield /r1 table->table[49]}
+float V2 = {getfield /r2 table->table[49]}
+float V3 = {getfield /r3 table->table[49]}
+float axial = {(V1 - V2) / Ra + (V3 - V2) / Ra}
+echo c2 Im at step 50: {{abs {{getfield /b/c[2] Im} - axial - inj2}} < 1e-16}
 int bad = 0
 for (i = 0; i < 50; i = i + 1)
   if (!{same {getfield /rec table->table[{i}]} {getfield /r3 table->table[{i + 1}]}})
