@@ -31,6 +31,8 @@ int hh_channel(Element* element, Action* action);
 // The usual PROCESS step alone, which the simulation loop calls straight
 // while no trace is due.
 int HHChannelProcess(Element* element);
+// INIT alone, likewise.
+int HHChannelInit(Element* element);
 int VDepGate(Element* element, Action* action);
 int VDepChannel(Element* element, Action* action);
 

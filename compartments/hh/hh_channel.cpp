@@ -1,11 +1,13 @@
 // The Hodgkin-Huxley channel: up to two gates X and Y obeying
 //   dX/dt = alpha(V) (1 - X) - beta(V) X,
 // with rates of three closed forms, and Gk = Gbar X^Xpower Y^Ypower (S).
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -28,38 +30,68 @@ constexpr double kMaxExponent = 100.0;
 // The three rate forms of u = (V - V0)/B: 1, A e^u; 2, A/(e^u + 1);
 // 3, A (V - V0)/(e^u - 1), whose limit at V = V0 is A B. Real is the
 // precision of V, V - V0 and u (float for the CALC actions, double for
-// stepping); e^u is always taken in double, by FastExp when stepping
-// (Guarded) and by the library's exp otherwise. Guarded, the stepping code
-// takes each form's limit past kMaxExponent instead of overflowing e^u (the
-// exponential form is held at its value there). *known is false for another
-// form, whose rate is 0.
-// Guarded, u is at most kMaxExponent here (or not a number), so FastExp's
-// own range test reduces to its lower end.
-template <bool Guarded>
+// stepping). Unguarded (the CALC actions and the steady state), u is
+// (V - V0)/B and e^u the library's exp. Guarded (stepping), u is
+// (V - V0) (1/B), 1/B taken apart from the voltage so that the step waits
+// on a product and not on a quotient; e^u, e^u + 1 and e^u - 1 are each
+// FastExp's, the last to full precision near u = 0, so that a linoid next to
+// V0 keeps its digits; past kMaxExponent each form takes its limit instead
+// of overflowing e^u (the exponential form is held at its value there). A
+// linoid whose e^u - 1 is 0 (V at V0, or u below the smallest double) takes
+// its limit A B. *known is false for another form, whose rate is 0.
+namespace guarded {
+
+// u is at most kMaxExponent here (or not a number), so FastExp's own range
+// test reduces to its lower end.
 inline double Exp(double u) {
-  if constexpr (Guarded) {
-    if (!(u > -700.0)) [[unlikely]]
-      return std::exp(u);
-    return FastExpInRange(u);
-  }
-  return std::exp(u);
+  if (!(u > -700.0)) [[unlikely]]
+    return std::exp(u);
+  return FastExpInRange(u);
 }
+inline double ExpPlusOne(double u) {
+  if (!(u > -700.0)) [[unlikely]]
+    return std::exp(u) + 1.0;
+  return FastExpPlusOneInRange(u);
+}
+inline double ExpMinusOne(double u) {
+  if (!(u > -700.0)) [[unlikely]]
+    return std::expm1(u);
+  return FastExpMinusOneInRange(u);
+}
+
+}  // namespace guarded
 
 template <bool Guarded, class Real>
 [[gnu::always_inline]] inline double RateForm(int form, Real V, float A, float B, float V0, bool* known) {
   *known = true;
+  if constexpr (Guarded) {
+    const double d = V - V0, u = d * (1.0 / B);
+    switch (form) {
+      case 1:
+        if (u > kMaxExponent) return A * std::exp(kMaxExponent);
+        return A * guarded::Exp(u);
+      case 2:
+        if (u > kMaxExponent) return 0.0;
+        return A / guarded::ExpPlusOne(u);
+      case 3: {
+        if (V == V0) return A * B;
+        if (u > kMaxExponent) return 0.0;
+        const double den = guarded::ExpMinusOne(u);
+        if (den == 0.0) return A * B;
+        return d * A / den;
+      }
+      default:
+        *known = false;
+        return 0.0;
+    }
+  }
   Real u = (V - V0) / B;
   switch (form) {
-    case 1:
-      if (Guarded && u > kMaxExponent) return A * std::exp(kMaxExponent);
-      return A * Exp<Guarded>(static_cast<double>(u));
-    case 2:
-      if (Guarded && u > kMaxExponent) return 0.0;
-      return A / (Exp<Guarded>(static_cast<double>(u)) + 1.0);
+    case 1: return A * std::exp(static_cast<double>(u));
+    case 2: return A / (std::exp(static_cast<double>(u)) + 1.0);
     case 3:
       if (V == V0) return A * B;
-      if (Guarded && u > kMaxExponent) return 0.0;
-      return static_cast<Real>(V - V0) * A / (Exp<Guarded>(static_cast<double>(u)) - 1.0);
+      return static_cast<Real>(V - V0) * A / (std::exp(static_cast<double>(u)) - 1.0);
     default:
       *known = false;
       return 0.0;
@@ -207,9 +239,9 @@ constexpr Lanes Both(double x) { return {{x, x}}; }
 inline __m128d Load(const Lanes& c) { return _mm_load_pd(c.v); }
 
 struct Constants {
-  Lanes limit, sign;
+  Lanes limit, floor, one;
 };
-constexpr Constants kConstants = {Both(kMaxExponent), Both(-0.0)};
+constexpr Constants kConstants = {Both(kMaxExponent), Both(-700.0), Both(1.0)};
 // The constants read from memory as they stand: left to itself the
 // compiler loads each as one double and copies it into the second lane, two
 // instructions where the operand itself would do.
@@ -219,26 +251,28 @@ constexpr Constants kConstants = {Both(kMaxExponent), Both(-0.0)};
   return c;
 }
 
-// Form f as rate = A num/den with num = e P + d Q + S and den = e T + U,
-// e = e^u and d = V - V0: form 1 is A e/1, form 2 A 1/(e + 1), form 3
-// A d/(e - 1). With e and d finite the products by 0 and 1 and the sums
-// with 0 are exact, so each lane's rate is the form's own expression. A
-// form other than 1-3 (0 here) has den = 0, which sends the gate to the rule.
+// Per lane of a form pair (alpha lane, beta lane), with E = e^u + c:
+// form 1, c = 0 and the rate A E; form 2, c = 1 and A 1/E; form 3, c = -1
+// and A (V - V0)/E. first is all ones in a form-1 lane, one is 1 in a
+// form-2 lane and linoid all ones in a form-3 lane, so that the quotient's
+// numerator is (d and linoid) or one. Products by 1 and sums with 0 are
+// exact: each lane's rate is the rule's expression. A lane of another form
+// (0) has c not a number, and so its rate.
 struct Forms {
-  Lanes P[16], Q[16], S[16], T[16], U[16];  // alpha lane, beta lane
+  Lanes c[16], first[16], one[16], linoid[16];
 };
-constexpr double kP[4] = {0, 1, 0, 0}, kQ[4] = {0, 0, 0, 1}, kS[4] = {0, 0, 1, 0}, kT[4] = {0, 0, 1, 1},
-                 kU[4] = {0, 1, 1, -1};
+constexpr double kAllOnes = std::bit_cast<double>(~std::uint64_t{0});
+constexpr double kC[4] = {std::numeric_limits<double>::quiet_NaN(), 0, 1, -1}, kFirst[4] = {0, kAllOnes, 0, 0},
+                 kOne[4] = {0, 0, 1, 0}, kLinoid[4] = {0, 0, 0, kAllOnes};
 // Indexed by 4 alpha form + beta form, forms 0..3.
 constexpr Forms MakeForms() {
   Forms f{};
   for (int i = 0; i < 16; ++i) {
     const int a = i / 4, b = i % 4;
-    f.P[i] = {{kP[a], kP[b]}};
-    f.Q[i] = {{kQ[a], kQ[b]}};
-    f.S[i] = {{kS[a], kS[b]}};
-    f.T[i] = {{kT[a], kT[b]}};
-    f.U[i] = {{kU[a], kU[b]}};
+    f.c[i] = {{kC[a], kC[b]}};
+    f.first[i] = {{kFirst[a], kFirst[b]}};
+    f.one[i] = {{kOne[a], kOne[b]}};
+    f.linoid[i] = {{kLinoid[a], kLinoid[b]}};
   }
   return f;
 }
@@ -258,13 +292,15 @@ static_assert(offsetof(hh_channel_type, Y) == offsetof(hh_channel_type, X) + 8);
 #pragma GCC diagnostic pop
 
 // Both rates of a gate (alpha in lane 0, beta in lane 1) at V (both lanes),
-// from each form's FORM, A and B (read as one pair of floats) and V0; or
-// false where the rule must take them: a form other than 1-3, |u| above
-// kMaxExponent (or not a number), or a linoid whose e^u - 1 is 0 (V at V0,
-// where the rule takes A B).
+// from each form's FORM, A and B (read as one pair of floats) and V0, and in
+// *fits all ones in a lane whose exponent u is within -700 < u <= kMaxExponent;
+// false for a form outside 0-3. What the rule must take is then either
+// outside *fits or a rate that is not a finite number: a lane of form 0, or a
+// linoid whose e^u - 1 is 0 (V at V0: 0/0; u below the smallest double:
+// d/0), and the decay step, which takes finite rates only, hands it on.
 [[gnu::always_inline]] inline bool Rates(int alpha_form, const float* alpha_AB, const float* alpha_V0,
                                          int beta_form, const float* beta_AB, const float* beta_V0, __m128d V,
-                                         __m128d* rates) {
+                                         __m128d* rates, __m128d* fits) {
   const unsigned a = static_cast<unsigned>(alpha_form), b = static_cast<unsigned>(beta_form);
   if ((a | b) > 3) [[unlikely]]
     return false;
@@ -275,18 +311,15 @@ static_assert(offsetof(hh_channel_type, Y) == offsetof(hh_channel_type, X) + 8);
   const __m128d A = _mm_cvtps_pd(AB);
   const __m128d B = _mm_cvtps_pd(_mm_movehl_ps(AB, AB));
   const __m128d V0 = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(alpha_V0), _mm_load_ss(beta_V0)));
-  const __m128d d = _mm_sub_pd(V, V0);
-  const __m128d u = _mm_div_pd(d, B);
   const Constants* c = C();
-  const __m128d e = FastExpInRange2(u);
-  const __m128d den = _mm_add_pd(_mm_mul_pd(e, Load(f.T[i])), Load(f.U[i]));
-  const __m128d fits = _mm_and_pd(_mm_cmple_pd(_mm_andnot_pd(Load(c->sign), u), Load(c->limit)),
-                                  _mm_cmpneq_pd(den, _mm_setzero_pd()));
-  if (_mm_movemask_pd(fits) != 3) [[unlikely]]
-    return false;
-  const __m128d num =
-      _mm_add_pd(_mm_add_pd(_mm_mul_pd(e, Load(f.P[i])), _mm_mul_pd(d, Load(f.Q[i]))), Load(f.S[i]));
-  *rates = _mm_div_pd(_mm_mul_pd(A, num), den);
+  const __m128d inverse = _mm_div_pd(Load(c->one), B);
+  const __m128d d = _mm_sub_pd(V, V0);
+  const __m128d u = _mm_mul_pd(d, inverse);
+  *fits = _mm_and_pd(_mm_cmple_pd(u, Load(c->limit)), _mm_cmpgt_pd(u, Load(c->floor)));
+  const __m128d E = FastExpPlusInRange2(u, Load(f.c[i]));
+  const __m128d first = Load(f.first[i]);
+  const __m128d numerator = _mm_mul_pd(A, _mm_or_pd(_mm_and_pd(d, Load(f.linoid[i])), Load(f.one[i])));
+  *rates = _mm_or_pd(_mm_and_pd(first, _mm_mul_pd(A, E)), _mm_andnot_pd(first, _mm_div_pd(numerator, E)));
   return true;
 }
 
@@ -388,10 +421,11 @@ inline double Power(double x, std::uint32_t p) {
   // Lane 0 is X and lane 1 Y; a lone gate fills both lanes, and the other
   // lane's result is dropped.
   __m128d rx = _mm_setzero_pd(), ry = rx;  // alpha, beta of each gate
+  __m128d fx = _mm_castsi128_pd(_mm_set1_epi32(-1)), fy = fx;
   __m128d y = _mm_loadu_pd(&h->X);         // X, Y
   if (has_x) {
     if (!hh_pair::Rates(h->X_alpha_FORM, &h->X_alpha_A, &h->X_alpha_V0, h->X_beta_FORM, &h->X_beta_A,
-                        &h->X_beta_V0, V2, &rx))
+                        &h->X_beta_V0, V2, &rx, &fx))
       return false;
     if (!has_y) {
       ry = rx;
@@ -400,13 +434,15 @@ inline double Power(double x, std::uint32_t p) {
   }
   if (has_y) {
     if (!hh_pair::Rates(h->Y_alpha_FORM, &h->Y_alpha_A, &h->Y_alpha_V0, h->Y_beta_FORM, &h->Y_beta_A,
-                        &h->Y_beta_V0, V2, &ry))
+                        &h->Y_beta_V0, V2, &ry, &fy))
       return false;
     if (!has_x) {
       rx = ry;
       y = _mm_unpackhi_pd(y, y);
     }
   }
+  if (_mm_movemask_pd(_mm_and_pd(fx, fy)) != 3) [[unlikely]]
+    return false;
   if (!has_x && !has_y) return false;
   const __m128d A = _mm_unpacklo_pd(rx, ry);                // alpha
   const __m128d B = _mm_add_pd(A, _mm_unpackhi_pd(rx, ry));  // alpha + beta
@@ -505,6 +541,11 @@ void TracedStep(hh_channel_type* h) {
 // The step is taken right here, before anything of the other actions is set
 // up; it calls nothing unless the rule must take it.
 int HHChannelProcess(Element* element) { return ChannelStep(static_cast<hh_channel_type*>(element)); }
+
+int HHChannelInit(Element* element) {
+  static_cast<hh_channel_type*>(element)->activation = 0;
+  return 0;
+}
 
 int hh_channel(Element* element, Action* action) {
   if (action->type == PROCESS && debug <= 1) [[likely]]

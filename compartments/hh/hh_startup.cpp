@@ -66,6 +66,10 @@ void STARTUP_hh() {
   AddAction("CALC_ALPHA", CALC_ALPHA);
   AddAction("CALC_BETA", CALC_BETA);
   RegisterObjectTable(kHHObjects);
+  // The INIT pass of every step reaches each channel; without a trace due it
+  // clears the activation straight, as the handler does.
+  static const int no_flag = 0;
+  RegisterDirectStep(hh_channel, INIT, HHChannelInit, &no_flag);
 }
 
 void LIBRARY_hh() {

@@ -264,6 +264,75 @@ TEST(HHStep, OneStepIsExponentialEulerOfTheForms) {
   }
 }
 
+// Every pairing of the three forms in both gates, over the voltages a spike
+// sweeps and right next to each linoid's V0 (at V0 itself its limit A B, in
+// single precision as the forms define it; a unit of V away and on to
+// 0.1 mV away the formula, whose e^u - 1 cancels there): one step agrees with
+// exponential Euler worked in long double from the forms with expl and
+// expm1l, to 1e-12 relative.
+TEST(HHStep, AgreesWithTheFormsInLongDoubleAcrossVoltagesAndNextToV0) {
+  Rig rig;
+  hh_channel_type* h = rig.h;
+  const double dt = 2.5e-5;
+  clock_value[0] = dt;
+  h->object->method = 0;
+  h->Gbar = 1.0f;
+  h->Ek = 0.05f;
+  h->Xpower = 3.0f;
+  h->Ypower = 1.0f;
+  using L = long double;
+  auto rate = [](const Rate& r, double V) -> L {
+    const L d = static_cast<L>(V) - static_cast<L>(r.V0), u = d / r.B;
+    switch (r.form) {
+      case 1: return r.A * std::exp(u);
+      case 2: return r.A / (std::exp(u) + 1);
+      default: return d == 0 ? static_cast<L>(r.A * r.B) : r.A * d / std::expm1(u);
+    }
+  };
+  auto step = [&](double x, const Rate& a, const Rate& b, double V) -> L {
+    const L ra = rate(a, V), s = ra + rate(b, V), inf = ra / s;
+    return inf + (x - inf) * std::exp(-s * dt);
+  };
+  // One parameter set per form for alpha, another for beta (V0s apart).
+  const Rate alpha[3] = {{1, 70.0f, -0.02f, -0.065f}, {2, 1e3f, -0.01f, -0.035f}, {3, -1e5f, -0.01f, -0.04f}};
+  const Rate beta[3] = {{1, 4e3f, -0.018f, -0.065f}, {2, 1.2e3f, -0.012f, -0.03f}, {3, -1e4f, -0.01f, -0.055f}};
+  std::vector<double> Vs;
+  for (double V = -0.1; V < 0.06; V += 0.00037) Vs.push_back(V);
+  for (const Rate* r : {&alpha[2], &beta[2]}) {
+    const double V0 = r->V0;
+    Vs.push_back(V0);
+    for (double away : {1e-15, 1e-12, 1e-9, 1e-6, 1e-4}) {
+      Vs.push_back(V0 + away);
+      Vs.push_back(V0 - away);
+    }
+    Vs.push_back(std::nextafter(V0, 1.0));
+    Vs.push_back(std::nextafter(V0, -1.0));
+  }
+  double worst = 0.0;
+  std::string where;
+  for (int fa = 0; fa < 3; ++fa)
+    for (int fb = 0; fb < 3; ++fb) {
+      // Y takes the other pairing, so that each form sits in both lanes.
+      SetGate(h, false, alpha[fa], beta[fb]);
+      SetGate(h, true, alpha[fb], beta[fa]);
+      for (double V : Vs) {
+        *rig.Vm = V;
+        h->X = 0.3;
+        h->Y = 0.6;
+        rig.Step();
+        const L X = step(0.3, alpha[fa], beta[fb], V), Y = step(0.6, alpha[fb], beta[fa], V);
+        for (auto [got, want] : {std::pair{h->X, X}, std::pair{h->Y, Y}, std::pair{h->Gk, X * X * X * Y}}) {
+          const double e = static_cast<double>(std::fabs((got - want) / want));
+          if (!(e <= worst)) {
+            worst = e;
+            where = "forms " + std::to_string(fa + 1) + "," + std::to_string(fb + 1) + " V " + std::to_string(V);
+          }
+        }
+      }
+    }
+  EXPECT_LE(worst, 1e-12) << where;
+}
+
 // At debug level 2 the step prints its trace: the handler's header, then per
 // gate the two rate forms and the state, alpha and alpha + beta before the
 // integration.
