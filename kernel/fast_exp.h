@@ -170,3 +170,34 @@ inline constexpr PairConstants kPair = {{{kScale, kScale}}, {{kShift, kShift}}, 
   return _mm_add_pd(w, _mm_sub_pd(scale, fast_exp_detail::Load(c->one)));
 }
 #endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
+// FastExpPlusInRange2 in four lanes of an AVX register, for code compiled
+// for processors with AVX2 (the caller checks): operation for operation, so
+// that each lane is bit for bit the two-lane function's, and so the scalar
+// one's, of its own x and c.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d FastExpPlusInRange4(__m256d x, __m256d c) {
+  using namespace fast_exp_detail;
+  const __m256d kd = _mm256_add_pd(_mm256_mul_pd(x, _mm256_set1_pd(kScale)), _mm256_set1_pd(kShift));
+  const __m256d k = _mm256_sub_pd(kd, _mm256_set1_pd(kShift));
+  const __m256d r = _mm256_sub_pd(_mm256_sub_pd(x, _mm256_mul_pd(k, _mm256_set1_pd(kLn2Hi))),
+                                  _mm256_mul_pd(k, _mm256_set1_pd(kLn2Lo)));
+  const __m256i ki = _mm256_castpd_si256(kd);
+  const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x((1 << kTableBits) - 1));
+  const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
+  const __m128d e01 = _mm_loadh_pd(_mm_load_sd(&kAdjusted.entry[_mm_cvtsi128_si32(low)]),
+                                   &kAdjusted.entry[_mm_extract_epi16(low, 4)]);
+  const __m128d e23 = _mm_loadh_pd(_mm_load_sd(&kAdjusted.entry[_mm_cvtsi128_si32(high)]),
+                                   &kAdjusted.entry[_mm_extract_epi16(high, 4)]);
+  const __m256d entries = _mm256_insertf128_pd(_mm256_castpd128_pd256(e01), e23, 1);
+  const __m256d s = _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(entries), _mm256_slli_epi64(ki, kShiftBits)));
+  const __m256d sr = _mm256_mul_pd(s, r);
+  const __m256d w = _mm256_add_pd(
+      sr, _mm256_mul_pd(_mm256_mul_pd(sr, r),
+                        _mm256_add_pd(_mm256_set1_pd(0.5), _mm256_mul_pd(r, _mm256_set1_pd(1.0 / 6)))));
+  return _mm256_add_pd(w, _mm256_add_pd(s, c));
+}
+#endif
+

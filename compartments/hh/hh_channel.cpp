@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "compartments/hh/hh.h"
 #include "compartments/hh/hh_struct.h"
@@ -228,6 +231,9 @@ namespace {
 
 #if defined(__SSE2__)
 #define HH_PAIRED_STEP 1
+#if defined(__x86_64__) && defined(__GNUC__)
+#define HH_WIDE_STEP 1
+#endif
 
 namespace hh_pair {
 
@@ -287,6 +293,8 @@ static_assert(offsetof(hh_channel_type, X_alpha_V0) == offsetof(hh_channel_type,
 static_assert(offsetof(hh_channel_type, X_beta_A) == offsetof(hh_channel_type, X_alpha_A) + 16);
 static_assert(offsetof(hh_channel_type, X_beta_V0) == offsetof(hh_channel_type, X_alpha_V0) + 16);
 static_assert(offsetof(hh_channel_type, Y_alpha_A) == offsetof(hh_channel_type, X_alpha_A) + 32);
+static_assert(offsetof(hh_channel_type, X_alpha_A) == offsetof(hh_channel_type, X_alpha_FORM) + 4);
+static_assert(offsetof(hh_channel_type, Y_beta_V0) == offsetof(hh_channel_type, X_alpha_A) + 56);
 
 static_assert(offsetof(hh_channel_type, Y) == offsetof(hh_channel_type, X) + 8);
 #pragma GCC diagnostic pop
@@ -405,59 +413,149 @@ inline double Power(double x, std::uint32_t p) {
 }
 
 #if HH_PAIRED_STEP
-// The usual step, with no call in it: the voltage from a plain slot,
-// exponential Euler, one or two gates whose rates and decays the paired
-// code takes, powers 1-4. Anything else returns false having written
-// nothing, and the rule takes the step.
-[[gnu::always_inline]] inline bool PairedStep(hh_channel_type* h) {
+// What the usual step starts from: the voltage from a plain slot,
+// exponential Euler, and which gates there are; false where the rule must
+// take the step.
+struct StepStart {
+  double V;
+  std::uint32_t xp, yp;  // the powers' bits
+  bool has_x, has_y;
+};
+[[gnu::always_inline]] inline bool Start(hh_channel_type* h, StepStart* s) {
   double V = 0.0;
   Msg* m = h->msgin;
   for (unsigned int n = h->nmsgin; n && m; --n, m = m->next_in)
     if (m->type == HH_VOLTAGE && HasSlots(m, 1) && !PlainSlotValue(m, 0, &V)) return false;
   if (h->object->method != EEULER_INT) return false;
-  const std::uint32_t xp = Bits(h->Xpower), yp = Bits(h->Ypower);
-  const bool has_x = NonZero(xp), has_y = NonZero(yp);
-  const __m128d V2 = _mm_set1_pd(V);
+  s->V = V;
+  s->xp = Bits(h->Xpower);
+  s->yp = Bits(h->Ypower);
+  s->has_x = NonZero(s->xp);
+  s->has_y = NonZero(s->yp);
+  return s->has_x || s->has_y;
+}
+
+// The rest of the usual step from the alphas A and sums alpha + beta B of
+// X (lane 0) and Y (lane 1), with y the states (a lone gate's in both
+// lanes): the decays, powers 1-4, and then, all being well, the record's
+// fields; false having written nothing otherwise.
+[[gnu::always_inline]] inline bool Finish(hh_channel_type* h, const StepStart& s, __m128d y, __m128d A, __m128d B) {
+  __m128d next;
+  if (!ExpEulerStep2(y, A, B, _mm_set1_pd(clock_value[h->flags & ELEMENT_CLOCK_MASK]), &next)) return false;
+  const double X = _mm_cvtsd_f64(next), Y = _mm_cvtsd_f64(_mm_unpackhi_pd(next, next));
+  double px = 1.0, py = 1.0;
+  if (s.has_x && !ProductPower(X, s.xp, &px)) return false;
+  if (s.has_y && !ProductPower(Y, s.yp, &py)) return false;
+  if (s.has_x) h->X = X;
+  if (s.has_y) h->Y = Y;
+  double g = h->Gbar;  // times each gate's power, as the rule takes it
+  if (s.has_x) g *= px;
+  if (s.has_y) g *= py;
+  h->Gk = g;
+  h->Ik = (h->Ek - s.V) * g;
+  return true;
+}
+
+// The usual step, with no call in it: Start, each gate's rates in a pair of
+// lanes, Finish. Anything else returns false having written nothing, and the
+// rule takes the step.
+[[gnu::always_inline]] inline bool PairedRest(hh_channel_type* h, const StepStart& s) {
+  const __m128d V2 = _mm_set1_pd(s.V);
   // Lane 0 is X and lane 1 Y; a lone gate fills both lanes, and the other
   // lane's result is dropped.
   __m128d rx = _mm_setzero_pd(), ry = rx;  // alpha, beta of each gate
   __m128d fx = _mm_castsi128_pd(_mm_set1_epi32(-1)), fy = fx;
   __m128d y = _mm_loadu_pd(&h->X);         // X, Y
-  if (has_x) {
+  if (s.has_x) {
     if (!hh_pair::Rates(h->X_alpha_FORM, &h->X_alpha_A, &h->X_alpha_V0, h->X_beta_FORM, &h->X_beta_A,
                         &h->X_beta_V0, V2, &rx, &fx))
       return false;
-    if (!has_y) {
+    if (!s.has_y) {
       ry = rx;
       y = _mm_unpacklo_pd(y, y);
     }
   }
-  if (has_y) {
+  if (s.has_y) {
     if (!hh_pair::Rates(h->Y_alpha_FORM, &h->Y_alpha_A, &h->Y_alpha_V0, h->Y_beta_FORM, &h->Y_beta_A,
                         &h->Y_beta_V0, V2, &ry, &fy))
       return false;
-    if (!has_x) {
+    if (!s.has_x) {
       rx = ry;
       y = _mm_unpackhi_pd(y, y);
     }
   }
   if (_mm_movemask_pd(_mm_and_pd(fx, fy)) != 3) [[unlikely]]
     return false;
-  if (!has_x && !has_y) return false;
   const __m128d A = _mm_unpacklo_pd(rx, ry);                // alpha
   const __m128d B = _mm_add_pd(A, _mm_unpackhi_pd(rx, ry));  // alpha + beta
-  __m128d next;
-  if (!ExpEulerStep2(y, A, B, _mm_set1_pd(clock_value[h->flags & ELEMENT_CLOCK_MASK]), &next)) return false;
-  const double X = _mm_cvtsd_f64(next), Y = _mm_cvtsd_f64(_mm_unpackhi_pd(next, next));
-  double px = 1.0, py = 1.0;  // a gate that is not there is a factor 1, exactly
-  if (has_x && !ProductPower(X, xp, &px)) return false;
-  if (has_y && !ProductPower(Y, yp, &py)) return false;
-  if (has_x) h->X = X;
-  if (has_y) h->Y = Y;
-  const double g = h->Gbar * px * py;
-  h->Gk = g;
-  h->Ik = (h->Ek - V) * g;
+  return Finish(h, s, y, A, B);
+}
+
+[[gnu::always_inline]] inline bool PairedStep(hh_channel_type* h) {
+  StepStart s;
+  return Start(h, &s) && PairedRest(h, s);
+}
+#endif
+
+#if HH_WIDE_STEP
+namespace hh_quad {
+
+// Entries x and y of a table of form pairs, as lanes 0-1 and 2-3.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d Table(const hh_pair::Lanes* t, unsigned x, unsigned y) {
+  return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(t[x].v)), _mm_load_pd(t[y].v), 1);
+}
+
+// The four rates of a channel with both gates, X alpha, X beta, Y alpha and
+// Y beta in lanes 0-3 of one AVX register, operation for operation the pair
+// code's (each lane bit for bit the rule's), with *fits as there; false for
+// a form outside 0-3. The four forms' records lie one after the other, 16
+// bytes each (FORM, A, B, V0), and are read as four rows of floats.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool Rates4(const hh_channel_type* h, double V, __m256d* rates,
+                                                                __m256d* fits) {
+  const unsigned a = static_cast<unsigned>(h->X_alpha_FORM), b = static_cast<unsigned>(h->X_beta_FORM),
+                 c = static_cast<unsigned>(h->Y_alpha_FORM), d = static_cast<unsigned>(h->Y_beta_FORM);
+  if ((a | b | c | d) > 3) [[unlikely]]
+    return false;
+  const hh_pair::Forms& f = hh_pair::kForms;
+  const unsigned ix = 4 * a + b, iy = 4 * c + d;
+  const float* rows = &h->X_alpha_A - 1;  // the X alpha FORM's 4 bytes, then A, B, V0
+  const __m128 r0 = _mm_loadu_ps(rows), r1 = _mm_loadu_ps(rows + 4), r2 = _mm_loadu_ps(rows + 8),
+               r3 = _mm_loadu_ps(rows + 12);
+  const __m128 t0 = _mm_unpacklo_ps(r0, r1), t1 = _mm_unpacklo_ps(r2, r3);  // FORMs, A
+  const __m128 t2 = _mm_unpackhi_ps(r0, r1), t3 = _mm_unpackhi_ps(r2, r3);  // B, V0
+  const __m256d A = _mm256_cvtps_pd(_mm_movehl_ps(t1, t0));
+  const __m256d B = _mm256_cvtps_pd(_mm_movelh_ps(t2, t3));
+  const __m256d V0 = _mm256_cvtps_pd(_mm_movehl_ps(t3, t2));
+  const __m256d inverse = _mm256_div_pd(_mm256_set1_pd(1.0), B);
+  const __m256d dv = _mm256_sub_pd(_mm256_set1_pd(V), V0);
+  const __m256d u = _mm256_mul_pd(dv, inverse);
+  *fits = _mm256_and_pd(_mm256_cmp_pd(u, _mm256_set1_pd(kMaxExponent), _CMP_LE_OQ),
+                        _mm256_cmp_pd(u, _mm256_set1_pd(-700.0), _CMP_GT_OQ));
+  const __m256d E = FastExpPlusInRange4(u, Table(f.c, ix, iy));
+  const __m256d first = Table(f.first, ix, iy);
+  const __m256d numerator =
+      _mm256_mul_pd(A, _mm256_or_pd(_mm256_and_pd(dv, Table(f.linoid, ix, iy)), Table(f.one, ix, iy)));
+  *rates = _mm256_or_pd(_mm256_and_pd(first, _mm256_mul_pd(A, E)),
+                        _mm256_andnot_pd(first, _mm256_div_pd(numerator, E)));
   return true;
+}
+
+}  // namespace hh_quad
+
+// PairedStep with a channel's four rates in one AVX register where it has
+// both gates.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool WideStep(hh_channel_type* h) {
+  StepStart s;
+  if (!Start(h, &s)) return false;
+  if (!s.has_x || !s.has_y) return PairedRest(h, s);
+  __m256d rates, fits;
+  if (!hh_quad::Rates4(h, s.V, &rates, &fits)) return false;
+  if (_mm256_movemask_pd(fits) != 15) [[unlikely]]
+    return false;
+  const __m128d x = _mm256_castpd256_pd128(rates), y = _mm256_extractf128_pd(rates, 1);  // alpha, beta
+  const __m128d A = _mm_unpacklo_pd(x, y);                // alpha
+  const __m128d B = _mm_add_pd(A, _mm_unpackhi_pd(x, y));  // alpha + beta
+  return Finish(h, s, _mm_loadu_pd(&h->X), A, B);
 }
 #endif
 
@@ -540,7 +638,34 @@ void TracedStep(hh_channel_type* h) {
 
 // The step is taken right here, before anything of the other actions is set
 // up; it calls nothing unless the rule must take it.
-int HHChannelProcess(Element* element) { return ChannelStep(static_cast<hh_channel_type*>(element)); }
+int HHChannelProcessPaired(Element* element) { return ChannelStep(static_cast<hh_channel_type*>(element)); }
+
+#if HH_WIDE_STEP
+[[gnu::target("avx2")]] int HHChannelProcessWide(Element* element) {
+  hh_channel_type* h = static_cast<hh_channel_type*>(element);
+  if (WideStep(h)) [[likely]]
+    return 0;
+  return RuleStep(h);
+}
+
+bool HHChannelWideStep() {
+  static const bool wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return wide;
+}
+#else
+int HHChannelProcessWide(Element* element) { return HHChannelProcessPaired(element); }
+bool HHChannelWideStep() { return false; }
+#endif
+
+DirectStepFunc HHChannelStep() { return HHChannelWideStep() ? HHChannelProcessWide : HHChannelProcessPaired; }
+
+int HHChannelProcess(Element* element) {
+  static const DirectStepFunc step = HHChannelStep();
+  return step(element);
+}
 
 int HHChannelInit(Element* element) {
   static_cast<hh_channel_type*>(element)->activation = 0;
