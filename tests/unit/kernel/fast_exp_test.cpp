@@ -167,6 +167,34 @@ TEST(FastExp, TwoLanesPlusAConstantAreEachLanesOwn) {
   EXPECT_EQ(mismatches, 0);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void PlusInRange4(const double x[4], const double c[4], double out[4]) {
+  _mm256_storeu_pd(out, FastExpPlusInRange4(_mm256_loadu_pd(x), _mm256_loadu_pd(c)));
+}
+
+// Four lanes are each the two-lane function's (and so the scalar one's) of
+// their own x and c, to the bit, where the processor has AVX2.
+TEST(FastExp, FourLanesPlusAConstantAreEachLanesOwn) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  double (*const scalar[3])(double) = {FastExpInRange, FastExpPlusOneInRange, FastExpMinusOneInRange};
+  const double constants[3] = {0.0, 1.0, -1.0};
+  int mismatches = 0;
+  for (double x = -100.0; x < 100.0; x += 0.0371)
+    for (int k = 0; k < 3; ++k) {
+      const double xs[4] = {x, -0.7 * x, 0.3 * x + 1e-9, x == 0 ? 699.9 : -699.9};
+      const int forms[4] = {k, (k + 1) % 3, (k + 2) % 3, k};
+      double cs[4], got[4];
+      for (int i = 0; i < 4; ++i) cs[i] = constants[forms[i]];
+      PlusInRange4(xs, cs, got);
+      for (int i = 0; i < 4; ++i) {
+        const double want = scalar[forms[i]](xs[i]);
+        mismatches += std::memcmp(&got[i], &want, sizeof want) != 0;
+      }
+    }
+  EXPECT_EQ(mismatches, 0);
+}
+#endif
+
 // Both lanes at once give each lane's own FastExpInRange and
 // FastExpMinusOneInRange, to the bit: over the rate and decay ranges, lanes
 // apart and equal, and at the range edges.
