@@ -505,22 +505,23 @@ namespace hh_quad {
   return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(t[x].v)), _mm_load_pd(t[y].v), 1);
 }
 
-// The four rates of a channel with both gates, X alpha, X beta, Y alpha and
-// Y beta in lanes 0-3 of one AVX register, operation for operation the pair
-// code's (each lane bit for bit the rule's), with *fits as there; false for
-// a form outside 0-3. The four forms' records lie one after the other, 16
-// bytes each (FORM, A, B, V0), and are read as four rows of floats.
+// The four rates of a channel with both gates, X alpha, Y alpha, X beta and
+// Y beta in lanes 0-3 of one AVX register (the alphas and the betas each a
+// pair of lanes, X then Y, as the decays take them), operation for operation
+// the pair code's (each lane bit for bit the rule's), with *fits as there;
+// false for a form outside 0-3. The four forms' records lie one after the
+// other, 16 bytes each (FORM, A, B, V0), and are read as four rows of floats.
 [[gnu::target("avx2"), gnu::always_inline]] inline bool Rates4(const hh_channel_type* h, double V, __m256d* rates,
                                                                 __m256d* fits) {
-  const unsigned a = static_cast<unsigned>(h->X_alpha_FORM), b = static_cast<unsigned>(h->X_beta_FORM),
-                 c = static_cast<unsigned>(h->Y_alpha_FORM), d = static_cast<unsigned>(h->Y_beta_FORM);
-  if ((a | b | c | d) > 3) [[unlikely]]
+  const unsigned xa = static_cast<unsigned>(h->X_alpha_FORM), xb = static_cast<unsigned>(h->X_beta_FORM),
+                 ya = static_cast<unsigned>(h->Y_alpha_FORM), yb = static_cast<unsigned>(h->Y_beta_FORM);
+  if ((xa | xb | ya | yb) > 3) [[unlikely]]
     return false;
   const hh_pair::Forms& f = hh_pair::kForms;
-  const unsigned ix = 4 * a + b, iy = 4 * c + d;
+  const unsigned ia = 4 * xa + ya, ib = 4 * xb + yb;  // the tables take any two forms as a pair of lanes
   const float* rows = &h->X_alpha_A - 1;  // the X alpha FORM's 4 bytes, then A, B, V0
-  const __m128 r0 = _mm_loadu_ps(rows), r1 = _mm_loadu_ps(rows + 4), r2 = _mm_loadu_ps(rows + 8),
-               r3 = _mm_loadu_ps(rows + 12);
+  const __m128 r0 = _mm_loadu_ps(rows), r1 = _mm_loadu_ps(rows + 8), r2 = _mm_loadu_ps(rows + 4),
+               r3 = _mm_loadu_ps(rows + 12);  // X alpha, Y alpha, X beta, Y beta
   const __m128 t0 = _mm_unpacklo_ps(r0, r1), t1 = _mm_unpacklo_ps(r2, r3);  // FORMs, A
   const __m128 t2 = _mm_unpackhi_ps(r0, r1), t3 = _mm_unpackhi_ps(r2, r3);  // B, V0
   const __m256d A = _mm256_cvtps_pd(_mm_movehl_ps(t1, t0));
@@ -531,10 +532,10 @@ namespace hh_quad {
   const __m256d u = _mm256_mul_pd(dv, inverse);
   *fits = _mm256_and_pd(_mm256_cmp_pd(u, _mm256_set1_pd(kMaxExponent), _CMP_LE_OQ),
                         _mm256_cmp_pd(u, _mm256_set1_pd(-700.0), _CMP_GT_OQ));
-  const __m256d E = FastExpPlusInRange4(u, Table(f.c, ix, iy));
-  const __m256d first = Table(f.first, ix, iy);
+  const __m256d E = FastExpPlusInRange4(u, Table(f.c, ia, ib));
+  const __m256d first = Table(f.first, ia, ib);
   const __m256d numerator =
-      _mm256_mul_pd(A, _mm256_or_pd(_mm256_and_pd(dv, Table(f.linoid, ix, iy)), Table(f.one, ix, iy)));
+      _mm256_mul_pd(A, _mm256_or_pd(_mm256_and_pd(dv, Table(f.linoid, ia, ib)), Table(f.one, ia, ib)));
   *rates = _mm256_or_pd(_mm256_and_pd(first, _mm256_mul_pd(A, E)),
                         _mm256_andnot_pd(first, _mm256_div_pd(numerator, E)));
   return true;
@@ -552,9 +553,8 @@ namespace hh_quad {
   if (!hh_quad::Rates4(h, s.V, &rates, &fits)) return false;
   if (_mm256_movemask_pd(fits) != 15) [[unlikely]]
     return false;
-  const __m128d x = _mm256_castpd256_pd128(rates), y = _mm256_extractf128_pd(rates, 1);  // alpha, beta
-  const __m128d A = _mm_unpacklo_pd(x, y);                // alpha
-  const __m128d B = _mm_add_pd(A, _mm_unpackhi_pd(x, y));  // alpha + beta
+  const __m128d A = _mm256_castpd256_pd128(rates);                    // alpha
+  const __m128d B = _mm_add_pd(A, _mm256_extractf128_pd(rates, 1));  // alpha + beta
   return Finish(h, s, _mm_loadu_pd(&h->X), A, B);
 }
 #endif
