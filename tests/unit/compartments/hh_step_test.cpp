@@ -66,12 +66,29 @@ struct Rig {
   }
 };
 
-// The handler's PROCESS, and each direct step this processor can take.
-std::vector<std::pair<const char*, DirectStepFunc>> Steps() {
+// body once with each step: the handler's PROCESS, and each direct step
+// this processor can take.
+template <class F>
+void ForEachStep(Rig& rig, F&& body) {
   std::vector<std::pair<const char*, DirectStepFunc>> steps = {{"handler", nullptr},
                                                                {"paired", HHChannelProcessPaired}};
   if (HHChannelWideStep()) steps.push_back({"wide", HHChannelProcessWide});
-  return steps;
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    rig.step = step;
+    body();
+  }
+  rig.step = nullptr;
+}
+
+// The clock's step, exponential Euler, and the channel's own constants.
+void SetChannel(hh_channel_type* h, double dt, float Gbar, float Ek, float Xpower, float Ypower) {
+  clock_value[0] = dt;
+  h->object->method = 0;
+  h->Gbar = Gbar;
+  h->Ek = Ek;
+  h->Xpower = Xpower;
+  h->Ypower = Ypower;
 }
 
 struct Rate {
@@ -148,9 +165,7 @@ double EulerStep(double x, double a, double b, double dt) {
 // gate, forward Euler: the step is the rule's to the last bit.
 TEST(HHStep, MatchesTheRuleBitForBit) {
   Rig rig;
-  for (const auto& [name, step] : Steps()) {
-    SCOPED_TRACE(name);
-    rig.step = step;
+  ForEachStep(rig, [&] {
     hh_channel_type* h = rig.h;
     clock_value[0] = 1e-5;
     h->Gbar = 2e-9f;
@@ -182,8 +197,7 @@ TEST(HHStep, MatchesTheRuleBitForBit) {
       }
     }
     h->object->method = 0;
-  }
-  rig.step = nullptr;
+  });
 }
 
 // Decays outside the usual range: a gate whose rates sum to 0 (both past
@@ -191,9 +205,7 @@ TEST(HHStep, MatchesTheRuleBitForBit) {
 // are tiny.
 TEST(HHStep, DecaysAtTheEdgesMatchTheRule) {
   Rig rig;
-  for (const auto& [name, step] : Steps()) {
-    SCOPED_TRACE(name);
-    rig.step = step;
+  ForEachStep(rig, [&] {
     hh_channel_type* h = rig.h;
     clock_value[0] = 1e-5;
     h->object->method = 0;
@@ -212,17 +224,14 @@ TEST(HHStep, DecaysAtTheEdgesMatchTheRule) {
         SetGate(h, true, *y[0], *y[1]);
         ExpectStepIsRule(rig, "edge decays");
       }
-  }
-  rig.step = nullptr;
+  });
 }
 
 // Gk = Gbar X^Xpower Y^Ypower for the powers 0-4, a fractional one, -0
 // (no gate) and one that is not a number (a gate, and Gk not a number).
 TEST(HHStep, PowersMatchTheRule) {
   Rig rig;
-  for (const auto& [name, step] : Steps()) {
-    SCOPED_TRACE(name);
-    rig.step = step;
+  ForEachStep(rig, [&] {
     hh_channel_type* h = rig.h;
     clock_value[0] = 1e-5;
     h->object->method = 0;
@@ -245,8 +254,7 @@ TEST(HHStep, PowersMatchTheRule) {
     EXPECT_EQ(h->Gk, 3.0);
     EXPECT_EQ(h->X, 0.3);
     EXPECT_EQ(h->Y, 0.6);
-  }
-  rig.step = nullptr;
+  });
 }
 
 // One step of both gates against exponential Euler worked from the rate
@@ -254,17 +262,10 @@ TEST(HHStep, PowersMatchTheRule) {
 // past u = 100 in each form.
 TEST(HHStep, OneStepIsExponentialEulerOfTheForms) {
   Rig rig;
-  for (const auto& [name, step] : Steps()) {
-    SCOPED_TRACE(name);
-    rig.step = step;
+  ForEachStep(rig, [&] {
     hh_channel_type* h = rig.h;
     const double dt = 2e-5;
-    clock_value[0] = dt;
-    h->object->method = 0;
-    h->Gbar = 1.0f;
-    h->Ek = -0.077f;
-    h->Xpower = 4.0f;
-    h->Ypower = 1.0f;
+    SetChannel(h, dt, 1.0f, -0.077f, 4.0f, 1.0f);
     struct Case {
       double V;
       Rate xa, xb, ya, yb;
@@ -295,8 +296,7 @@ TEST(HHStep, OneStepIsExponentialEulerOfTheForms) {
       EXPECT_NEAR(h->Gk, X * X * X * X * Y, 1e-11 * X * X * X * X * Y) << c.V;
       EXPECT_NEAR(h->Ik, (-0.077f - c.V) * h->Gk, 1e-15) << c.V;
     }
-  }
-  rig.step = nullptr;
+  });
 }
 
 // Every pairing of the three forms in both gates, over the voltages a spike
@@ -307,17 +307,10 @@ TEST(HHStep, OneStepIsExponentialEulerOfTheForms) {
 // expm1l, to 1e-12 relative.
 TEST(HHStep, AgreesWithTheFormsInLongDoubleAcrossVoltagesAndNextToV0) {
   Rig rig;
-  for (const auto& [name, step] : Steps()) {
-    SCOPED_TRACE(name);
-    rig.step = step;
+  ForEachStep(rig, [&] {
     hh_channel_type* h = rig.h;
     const double dt = 2.5e-5;
-    clock_value[0] = dt;
-    h->object->method = 0;
-    h->Gbar = 1.0f;
-    h->Ek = 0.05f;
-    h->Xpower = 3.0f;
-    h->Ypower = 1.0f;
+    SetChannel(h, dt, 1.0f, 0.05f, 3.0f, 1.0f);
     using L = long double;
     auto rate = [](const Rate& r, double V) -> L {
       const L d = static_cast<L>(V) - static_cast<L>(r.V0), u = d / r.B;
@@ -369,8 +362,7 @@ TEST(HHStep, AgreesWithTheFormsInLongDoubleAcrossVoltagesAndNextToV0) {
         }
       }
     EXPECT_LE(worst, 1e-12) << where;
-  }
-  rig.step = nullptr;
+  });
 }
 
 // At debug level 2 the step prints its trace: the handler's header, then per
