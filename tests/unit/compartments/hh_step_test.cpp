@@ -173,7 +173,8 @@ TEST(HHStep, MatchesTheRuleBitForBit) {
     const short forms[] = {1, 2, 3, 0};
     const float Bs[] = {-0.01f, 0.018f, 1e-4f, 0.0f};
     const float V0s[] = {-0.04f, -0.065f, 0.02f};
-    const double Vs[] = {-0.08, -0.04, 0.02, -0.04 + 1e-12};
+    // -0.04f itself: V at the linoid's V0, where its rate is the limit A B.
+    const double Vs[] = {-0.08, -0.04, 0.02, -0.04 + 1e-12, -0.04f};
     for (short method : {0, -1}) {
       h->object->method = method;
       for (int powers = 0; powers < 3; ++powers) {
@@ -362,6 +363,28 @@ TEST(HHStep, AgreesWithTheFormsInLongDoubleAcrossVoltagesAndNextToV0) {
         }
       }
     EXPECT_LE(worst, 1e-12) << where;
+  });
+}
+
+// A gate whose alpha has no form: each step, whichever takes it, prints the
+// rule's warning once and gives the rule's states.
+TEST(HHStep, AlphaWithoutAFormWarnsOncePerStep) {
+  Rig rig;
+  ForEachStep(rig, [&] {
+    hh_channel_type* h = rig.h;
+    SetChannel(h, 1e-5, 1.0f, 0.05f, 3.0f, 1.0f);
+    *rig.Vm = -0.05;
+    for (bool Y : {false, true}) {
+      SetGate(h, Y, {0, 1e3f, -0.01f, -0.04f}, {1, 4e3f, -0.018f, -0.065f});
+      SetGate(h, !Y, {1, 70.0f, -0.02f, -0.065f}, {2, 1e3f, -0.01f, -0.035f});
+      testing::internal::CaptureStdout();
+      ExpectStepIsRule(rig, Y ? "Y alpha form 0" : "X alpha form 0");
+      std::fflush(stdout);
+      const std::string out = testing::internal::GetCapturedStdout();
+      // The rule's own step in ExpectStepIsRule warns once, the step once.
+      const std::string line = "Warning - hh_update has no functional form for alpha\n";
+      EXPECT_EQ(out, line + line) << (Y ? "Y" : "X");
+    }
   });
 }
 
