@@ -134,8 +134,9 @@ inline constexpr PairConstants kPair = {{{kScale, kScale}}, {{kShift, kShift}}, 
   const __m128d r = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(k, Load(c->ln2hi))), _mm_mul_pd(k, Load(c->ln2lo)));
   const __m128i ki = _mm_castpd_si128(kd);
   const __m128i index = _mm_and_si128(ki, _mm_castpd_si128(Load(c->index)));
-  const int i0 = _mm_cvtsi128_si32(index);
-  const int i1 = _mm_extract_epi16(index, 4);
+  // Unsigned, the indices need no sign extension to address the table.
+  const unsigned i0 = static_cast<unsigned>(_mm_cvtsi128_si32(index));
+  const unsigned i1 = static_cast<unsigned>(_mm_extract_epi16(index, 4));
   const __m128d entries = _mm_loadh_pd(_mm_load_sd(&kAdjusted.entry[i0]), &kAdjusted.entry[i1]);
   const __m128d s = _mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(entries), _mm_slli_epi64(ki, kShiftBits)));
   const __m128d sr = _mm_mul_pd(s, r);
@@ -187,12 +188,15 @@ inline constexpr PairConstants kPair = {{{kScale, kScale}}, {{kShift, kShift}}, 
   const __m256i ki = _mm256_castpd_si256(kd);
   const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x((1 << kTableBits) - 1));
   const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
-  const __m128d e01 = _mm_loadh_pd(_mm_load_sd(&kAdjusted.entry[_mm_cvtsi128_si32(low)]),
-                                   &kAdjusted.entry[_mm_extract_epi16(low, 4)]);
-  const __m128d e23 = _mm_loadh_pd(_mm_load_sd(&kAdjusted.entry[_mm_cvtsi128_si32(high)]),
-                                   &kAdjusted.entry[_mm_extract_epi16(high, 4)]);
+  const unsigned i0 = static_cast<unsigned>(_mm_cvtsi128_si32(low)),
+                 i1 = static_cast<unsigned>(_mm_extract_epi16(low, 4)),
+                 i2 = static_cast<unsigned>(_mm_cvtsi128_si32(high)),
+                 i3 = static_cast<unsigned>(_mm_extract_epi16(high, 4));
+  const __m128d e01 = _mm_loadh_pd(_mm_load_sd(&kAdjusted.entry[i0]), &kAdjusted.entry[i1]);
+  const __m128d e23 = _mm_loadh_pd(_mm_load_sd(&kAdjusted.entry[i2]), &kAdjusted.entry[i3]);
   const __m256d entries = _mm256_insertf128_pd(_mm256_castpd128_pd256(e01), e23, 1);
-  const __m256d s = _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(entries), _mm256_slli_epi64(ki, kShiftBits)));
+  const __m256d s =
+      _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(entries), _mm256_slli_epi64(ki, kShiftBits)));
   const __m256d sr = _mm256_mul_pd(s, r);
   const __m256d w = _mm256_add_pd(
       sr, _mm256_mul_pd(_mm256_mul_pd(sr, r),
