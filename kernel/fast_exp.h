@@ -51,8 +51,9 @@ inline constexpr AdjustedTable kAdjusted{};
 
 // e^x = scale + w for |x| < 700: scale = 2^(k/2048) and w = scale (e^r - 1),
 // taken as scale r + (scale r) r (1/2 + r/6) so that the table value is
-// multiplied in while the polynomial is still being formed: the sum waits
-// on three operations after r's square, not four.
+// multiplied in while the polynomial is still being formed: from r to e^x
+// are five dependent operations, where scale + scale (r + r^2 (1/2 + r/6))
+// takes six.
 [[gnu::always_inline]] inline void Split(double x, double* scale, double* w) {
   const double kd = x * kScale + kShift;
   const std::uint64_t ki = std::bit_cast<std::uint64_t>(kd);
