@@ -7,12 +7,13 @@
 // the middle factor from a table of correctly rounded values (16 KB) and
 // e^r - 1 from its Taylor polynomial r + r^2/2 + r^3/6, whose truncation is
 // below r^4/24 <= 3.5e-17 relative (a third of a unit in the last place at
-// most); it is added to the table value last. A table this size is what
-// lets the polynomial stop at r^3: with 128 entries it took r^5, four
-// operations more, two of them on the dependent chain. The table entry's
-// rounding and the last addition's are each at most half a unit, so the
-// result is within 2 units in the last place of std::exp (1 unit in a sweep
-// of 10^8 points); outside |x| < 700 and for NaN it is std::exp's own.
+// most); times the table value, it is added to that value last. A table
+// this size is what lets the polynomial stop at r^3: with 128 entries it
+// took r^5, four operations more, two of them on the dependent chain. The
+// table entry's rounding and the last addition's are each at most half a
+// unit, so the result is within 2 units in the last place of std::exp (1
+// unit in a sweep of 10^8 points); outside |x| < 700 and for NaN it is
+// std::exp's own.
 //
 // 2^(k div 2048) goes into the exponent bits of the table entry by integer
 // addition: k sits in the low bits of x 2048/ln2 + 1.5 2^52, so shifting
@@ -48,35 +49,49 @@ struct AdjustedTable {
 };
 inline constexpr AdjustedTable kAdjusted{};
 
-// e^x = scale (1 + q) for |x| < 700: scale = 2^(k/2048), q = e^r - 1.
-[[gnu::always_inline]] inline void Split(double x, double* scale, double* q) {
+// e^x = scale + w for |x| < 700: scale = 2^(k/2048) and w = scale (e^r - 1),
+// taken as scale r + (scale r) r (1/2 + r/6) so that the table value is
+// multiplied in while the polynomial is still being formed: from r to e^x
+// are five dependent operations, where scale + scale (r + r^2 (1/2 + r/6))
+// takes six.
+[[gnu::always_inline]] inline void Split(double x, double* scale, double* w) {
   const double kd = x * kScale + kShift;
   const std::uint64_t ki = std::bit_cast<std::uint64_t>(kd);
   const double k = kd - kShift;                    // round(x 2048/ln2)
   const double r = (x - k * kLn2Hi) - k * kLn2Lo;  // x - k kLn2Hi is exact
   const double entry = kAdjusted.entry[ki & ((1u << kTableBits) - 1)];
-  *scale = std::bit_cast<double>(std::bit_cast<std::uint64_t>(entry) + (ki << kShiftBits));
-  *q = r + (r * r) * (0.5 + r * (1.0 / 6));
+  const double s = std::bit_cast<double>(std::bit_cast<std::uint64_t>(entry) + (ki << kShiftBits));
+  const double sr = s * r;
+  *scale = s;
+  *w = sr + (sr * r) * (0.5 + r * (1.0 / 6));
 }
 
 }  // namespace fast_exp_detail
 
 // FastExp for a caller that knows |x| < 700.
 [[gnu::always_inline]] inline double FastExpInRange(double x) {
-  double scale, q;
-  fast_exp_detail::Split(x, &scale, &q);
-  return scale + scale * q;
+  double scale, w;
+  fast_exp_detail::Split(x, &scale, &w);
+  return scale + w;
 }
 
-// e^x - 1 for |x| < 700, as scale q + (scale - 1): within 2 units in the
-// last place of the larger of 1 and e^x, within 3e-13 relative, and within
-// a unit in the last place for |x| below 1.4e-5 (there the table value is 1,
+// e^x - 1 for |x| < 700, as w + (scale - 1): within 2 units in the last
+// place of the larger of 1 and e^x, within 3e-13 relative, and within a
+// unit in the last place for |x| below 1.4e-5 (there the table value is 1,
 // and the result is the polynomial itself, whose truncation is below half a
 // unit). scale - 1 is exact near x = 0, where the cancellation would be.
 [[gnu::always_inline]] inline double FastExpMinusOneInRange(double x) {
-  double scale, q;
-  fast_exp_detail::Split(x, &scale, &q);
-  return scale * q + (scale - 1.0);
+  double scale, w;
+  fast_exp_detail::Split(x, &scale, &w);
+  return w + (scale - 1.0);
+}
+
+// e^x + 1 for |x| < 700, as w + (scale + 1): within 2 units in the last
+// place of e^x + 1 (scale + 1 is rounded once, the sum once more).
+[[gnu::always_inline]] inline double FastExpPlusOneInRange(double x) {
+  double scale, w;
+  fast_exp_detail::Split(x, &scale, &w);
+  return w + (scale + 1.0);
 }
 
 inline double FastExp(double x) {
@@ -96,11 +111,13 @@ struct alignas(16) Lanes {
   double v[2];
 };
 struct PairConstants {
-  Lanes scale, shift, ln2hi, ln2lo, half, sixth, one;
+  Lanes scale, shift, ln2hi, ln2lo, half, sixth, one, index;
 };
+// index: the low kTableBits bits of each lane, as a double's bits.
+inline constexpr double kIndexMask = std::bit_cast<double>((std::uint64_t{1} << kTableBits) - 1);
 inline constexpr PairConstants kPair = {{{kScale, kScale}}, {{kShift, kShift}}, {{kLn2Hi, kLn2Hi}},
                                         {{kLn2Lo, kLn2Lo}}, {{0.5, 0.5}},       {{1.0 / 6, 1.0 / 6}},
-                                        {{1.0, 1.0}}};
+                                        {{1.0, 1.0}},       {{kIndexMask, kIndexMask}}};
 // The constants read from memory as they stand: left to itself the compiler
 // loads each as one double and copies it into the second lane, two
 // instructions where the operand itself would do.
@@ -112,16 +129,20 @@ inline constexpr PairConstants kPair = {{{kScale, kScale}}, {{kShift, kShift}}, 
 [[gnu::always_inline]] inline __m128d Load(const Lanes& c) { return _mm_load_pd(c.v); }
 
 // Split in both lanes, operation for operation.
-[[gnu::always_inline]] inline void Split2(__m128d x, const PairConstants* c, __m128d* scale, __m128d* q) {
+[[gnu::always_inline]] inline void Split2(__m128d x, const PairConstants* c, __m128d* scale, __m128d* w) {
   const __m128d kd = _mm_add_pd(_mm_mul_pd(x, Load(c->scale)), Load(c->shift));
   const __m128d k = _mm_sub_pd(kd, Load(c->shift));
   const __m128d r = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(k, Load(c->ln2hi))), _mm_mul_pd(k, Load(c->ln2lo)));
   const __m128i ki = _mm_castpd_si128(kd);
-  const int i0 = _mm_extract_epi16(ki, 0) & ((1 << kTableBits) - 1);
-  const int i1 = _mm_extract_epi16(ki, 4) & ((1 << kTableBits) - 1);
+  const __m128i index = _mm_and_si128(ki, _mm_castpd_si128(Load(c->index)));
+  // Unsigned, the indices need no sign extension to address the table.
+  const unsigned i0 = static_cast<unsigned>(_mm_cvtsi128_si32(index));
+  const unsigned i1 = static_cast<unsigned>(_mm_extract_epi16(index, 4));
   const __m128d entries = _mm_loadh_pd(_mm_load_sd(&kAdjusted.entry[i0]), &kAdjusted.entry[i1]);
-  *scale = _mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(entries), _mm_slli_epi64(ki, kShiftBits)));
-  *q = _mm_add_pd(r, _mm_mul_pd(_mm_mul_pd(r, r), _mm_add_pd(Load(c->half), _mm_mul_pd(r, Load(c->sixth)))));
+  const __m128d s = _mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(entries), _mm_slli_epi64(ki, kShiftBits)));
+  const __m128d sr = _mm_mul_pd(s, r);
+  *scale = s;
+  *w = _mm_add_pd(sr, _mm_mul_pd(_mm_mul_pd(sr, r), _mm_add_pd(Load(c->half), _mm_mul_pd(r, Load(c->sixth)))));
 }
 
 }  // namespace fast_exp_detail
@@ -130,15 +151,58 @@ inline constexpr PairConstants kPair = {{{kScale, kScale}}, {{kShift, kShift}}, 
 // register, operation for operation, so that each lane is bit for bit the
 // scalar function of its own x (|x| < 700).
 [[gnu::always_inline]] inline __m128d FastExpInRange2(__m128d x) {
-  __m128d scale, q;
-  fast_exp_detail::Split2(x, fast_exp_detail::Pair(), &scale, &q);
-  return _mm_add_pd(scale, _mm_mul_pd(scale, q));
+  __m128d scale, w;
+  fast_exp_detail::Split2(x, fast_exp_detail::Pair(), &scale, &w);
+  return _mm_add_pd(scale, w);
+}
+
+// e^x + c in both lanes, c being 0, 1 or -1 in each: w + (scale + c), lane
+// for lane FastExpInRange (c = 0), FastExpPlusOneInRange (1) or
+// FastExpMinusOneInRange (-1) of its own x, to the bit.
+[[gnu::always_inline]] inline __m128d FastExpPlusInRange2(__m128d x, __m128d c) {
+  __m128d scale, w;
+  fast_exp_detail::Split2(x, fast_exp_detail::Pair(), &scale, &w);
+  return _mm_add_pd(w, _mm_add_pd(scale, c));
 }
 
 [[gnu::always_inline]] inline __m128d FastExpMinusOneInRange2(__m128d x) {
   const fast_exp_detail::PairConstants* c = fast_exp_detail::Pair();
-  __m128d scale, q;
-  fast_exp_detail::Split2(x, c, &scale, &q);
-  return _mm_add_pd(_mm_mul_pd(scale, q), _mm_sub_pd(scale, fast_exp_detail::Load(c->one)));
+  __m128d scale, w;
+  fast_exp_detail::Split2(x, c, &scale, &w);
+  return _mm_add_pd(w, _mm_sub_pd(scale, fast_exp_detail::Load(c->one)));
 }
 #endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
+// FastExpPlusInRange2 in four lanes of an AVX register, for code compiled
+// for processors with AVX2 (the caller checks): operation for operation, so
+// that each lane is bit for bit the two-lane function's, and so the scalar
+// one's, of its own x and c.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d FastExpPlusInRange4(__m256d x, __m256d c) {
+  using namespace fast_exp_detail;
+  const __m256d kd = _mm256_add_pd(_mm256_mul_pd(x, _mm256_set1_pd(kScale)), _mm256_set1_pd(kShift));
+  const __m256d k = _mm256_sub_pd(kd, _mm256_set1_pd(kShift));
+  const __m256d r = _mm256_sub_pd(_mm256_sub_pd(x, _mm256_mul_pd(k, _mm256_set1_pd(kLn2Hi))),
+                                  _mm256_mul_pd(k, _mm256_set1_pd(kLn2Lo)));
+  const __m256i ki = _mm256_castpd_si256(kd);
+  const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x((1 << kTableBits) - 1));
+  const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
+  const unsigned i0 = static_cast<unsigned>(_mm_cvtsi128_si32(low)),
+                 i1 = static_cast<unsigned>(_mm_extract_epi16(low, 4)),
+                 i2 = static_cast<unsigned>(_mm_cvtsi128_si32(high)),
+                 i3 = static_cast<unsigned>(_mm_extract_epi16(high, 4));
+  const __m128d e01 = _mm_loadh_pd(_mm_load_sd(&kAdjusted.entry[i0]), &kAdjusted.entry[i1]);
+  const __m128d e23 = _mm_loadh_pd(_mm_load_sd(&kAdjusted.entry[i2]), &kAdjusted.entry[i3]);
+  const __m256d entries = _mm256_insertf128_pd(_mm256_castpd128_pd256(e01), e23, 1);
+  const __m256d s =
+      _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(entries), _mm256_slli_epi64(ki, kShiftBits)));
+  const __m256d sr = _mm256_mul_pd(s, r);
+  const __m256d w = _mm256_add_pd(
+      sr, _mm256_mul_pd(_mm256_mul_pd(sr, r),
+                        _mm256_add_pd(_mm256_set1_pd(0.5), _mm256_mul_pd(r, _mm256_set1_pd(1.0 / 6)))));
+  return _mm256_add_pd(w, _mm256_add_pd(s, c));
+}
+#endif
+

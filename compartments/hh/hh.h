@@ -29,8 +29,16 @@ enum : int {
 
 int hh_channel(Element* element, Action* action);
 // The usual PROCESS step alone, which the simulation loop calls straight
-// while no trace is due.
+// while no trace is due: HHChannelStep(), the wide step where the processor
+// has AVX2 (HHChannelWideStep()), the paired one elsewhere; each is bit for
+// bit the other. HHChannelProcess calls it.
 int HHChannelProcess(Element* element);
+int HHChannelProcessPaired(Element* element);
+int HHChannelProcessWide(Element* element);
+bool HHChannelWideStep();
+DirectStepFunc HHChannelStep();
+// INIT alone, likewise.
+int HHChannelInit(Element* element);
 int VDepGate(Element* element, Action* action);
 int VDepChannel(Element* element, Action* action);
 

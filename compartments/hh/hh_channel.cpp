@@ -1,13 +1,18 @@
 // The Hodgkin-Huxley channel: up to two gates X and Y obeying
 //   dX/dt = alpha(V) (1 - X) - beta(V) X,
 // with rates of three closed forms, and Gk = Gbar X^Xpower Y^Ypower (S).
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 #include "compartments/hh/hh.h"
@@ -28,38 +33,68 @@ constexpr double kMaxExponent = 100.0;
 // The three rate forms of u = (V - V0)/B: 1, A e^u; 2, A/(e^u + 1);
 // 3, A (V - V0)/(e^u - 1), whose limit at V = V0 is A B. Real is the
 // precision of V, V - V0 and u (float for the CALC actions, double for
-// stepping); e^u is always taken in double, by FastExp when stepping
-// (Guarded) and by the library's exp otherwise. Guarded, the stepping code
-// takes each form's limit past kMaxExponent instead of overflowing e^u (the
-// exponential form is held at its value there). *known is false for another
-// form, whose rate is 0.
-// Guarded, u is at most kMaxExponent here (or not a number), so FastExp's
-// own range test reduces to its lower end.
-template <bool Guarded>
+// stepping). Unguarded (the CALC actions and the steady state), u is
+// (V - V0)/B and e^u the library's exp. Guarded (stepping), u is
+// (V - V0) (1/B), 1/B taken apart from the voltage so that the step waits
+// on a product and not on a quotient; e^u, e^u + 1 and e^u - 1 are each
+// FastExp's, the last to full precision near u = 0, so that a linoid next to
+// V0 keeps its digits; past kMaxExponent each form takes its limit instead
+// of overflowing e^u (the exponential form is held at its value there). A
+// linoid whose e^u - 1 is 0 (V at V0, or u below the smallest double) takes
+// its limit A B. *known is false for another form, whose rate is 0.
+namespace guarded {
+
+// u is at most kMaxExponent here (or not a number), so FastExp's own range
+// test reduces to its lower end.
 inline double Exp(double u) {
-  if constexpr (Guarded) {
-    if (!(u > -700.0)) [[unlikely]]
-      return std::exp(u);
-    return FastExpInRange(u);
-  }
-  return std::exp(u);
+  if (!(u > -700.0)) [[unlikely]]
+    return std::exp(u);
+  return FastExpInRange(u);
 }
+inline double ExpPlusOne(double u) {
+  if (!(u > -700.0)) [[unlikely]]
+    return std::exp(u) + 1.0;
+  return FastExpPlusOneInRange(u);
+}
+inline double ExpMinusOne(double u) {
+  if (!(u > -700.0)) [[unlikely]]
+    return std::expm1(u);
+  return FastExpMinusOneInRange(u);
+}
+
+}  // namespace guarded
 
 template <bool Guarded, class Real>
 [[gnu::always_inline]] inline double RateForm(int form, Real V, float A, float B, float V0, bool* known) {
   *known = true;
+  if constexpr (Guarded) {
+    const double d = V - V0, u = d * (1.0 / B);
+    switch (form) {
+      case 1:
+        if (u > kMaxExponent) return A * std::exp(kMaxExponent);
+        return A * guarded::Exp(u);
+      case 2:
+        if (u > kMaxExponent) return 0.0;
+        return A / guarded::ExpPlusOne(u);
+      case 3: {
+        if (V == V0) return A * B;
+        if (u > kMaxExponent) return 0.0;
+        const double den = guarded::ExpMinusOne(u);
+        if (den == 0.0) return A * B;
+        return d * A / den;
+      }
+      default:
+        *known = false;
+        return 0.0;
+    }
+  }
   Real u = (V - V0) / B;
   switch (form) {
-    case 1:
-      if (Guarded && u > kMaxExponent) return A * std::exp(kMaxExponent);
-      return A * Exp<Guarded>(static_cast<double>(u));
-    case 2:
-      if (Guarded && u > kMaxExponent) return 0.0;
-      return A / (Exp<Guarded>(static_cast<double>(u)) + 1.0);
+    case 1: return A * std::exp(static_cast<double>(u));
+    case 2: return A / (std::exp(static_cast<double>(u)) + 1.0);
     case 3:
       if (V == V0) return A * B;
-      if (Guarded && u > kMaxExponent) return 0.0;
-      return static_cast<Real>(V - V0) * A / (Exp<Guarded>(static_cast<double>(u)) - 1.0);
+      return static_cast<Real>(V - V0) * A / (std::exp(static_cast<double>(u)) - 1.0);
     default:
       *known = false;
       return 0.0;
@@ -196,6 +231,9 @@ namespace {
 
 #if defined(__SSE2__)
 #define HH_PAIRED_STEP 1
+#if defined(__x86_64__) && defined(__GNUC__)
+#define HH_WIDE_STEP 1
+#endif
 
 namespace hh_pair {
 
@@ -207,9 +245,9 @@ constexpr Lanes Both(double x) { return {{x, x}}; }
 inline __m128d Load(const Lanes& c) { return _mm_load_pd(c.v); }
 
 struct Constants {
-  Lanes limit, sign;
+  Lanes limit, floor, one;
 };
-constexpr Constants kConstants = {Both(kMaxExponent), Both(-0.0)};
+constexpr Constants kConstants = {Both(kMaxExponent), Both(-700.0), Both(1.0)};
 // The constants read from memory as they stand: left to itself the
 // compiler loads each as one double and copies it into the second lane, two
 // instructions where the operand itself would do.
@@ -219,26 +257,28 @@ constexpr Constants kConstants = {Both(kMaxExponent), Both(-0.0)};
   return c;
 }
 
-// Form f as rate = A num/den with num = e P + d Q + S and den = e T + U,
-// e = e^u and d = V - V0: form 1 is A e/1, form 2 A 1/(e + 1), form 3
-// A d/(e - 1). With e and d finite the products by 0 and 1 and the sums
-// with 0 are exact, so each lane's rate is the form's own expression. A
-// form other than 1-3 (0 here) has den = 0, which sends the gate to the rule.
+// Per lane of a form pair (alpha lane, beta lane), with E = e^u + c:
+// form 1, c = 0 and the rate A E; form 2, c = 1 and A 1/E; form 3, c = -1
+// and A (V - V0)/E. first is all ones in a form-1 lane, one is 1 in a
+// form-2 lane and linoid all ones in a form-3 lane, so that the quotient's
+// numerator is (d and linoid) or one. Products by 1 and sums with 0 are
+// exact: each lane's rate is the rule's expression. A lane of another form
+// (0) has c not a number, and so its rate.
 struct Forms {
-  Lanes P[16], Q[16], S[16], T[16], U[16];  // alpha lane, beta lane
+  Lanes c[16], first[16], one[16], linoid[16];
 };
-constexpr double kP[4] = {0, 1, 0, 0}, kQ[4] = {0, 0, 0, 1}, kS[4] = {0, 0, 1, 0}, kT[4] = {0, 0, 1, 1},
-                 kU[4] = {0, 1, 1, -1};
+constexpr double kAllOnes = std::bit_cast<double>(~std::uint64_t{0});
+constexpr double kC[4] = {std::numeric_limits<double>::quiet_NaN(), 0, 1, -1}, kFirst[4] = {0, kAllOnes, 0, 0},
+                 kOne[4] = {0, 0, 1, 0}, kLinoid[4] = {0, 0, 0, kAllOnes};
 // Indexed by 4 alpha form + beta form, forms 0..3.
 constexpr Forms MakeForms() {
   Forms f{};
   for (int i = 0; i < 16; ++i) {
     const int a = i / 4, b = i % 4;
-    f.P[i] = {{kP[a], kP[b]}};
-    f.Q[i] = {{kQ[a], kQ[b]}};
-    f.S[i] = {{kS[a], kS[b]}};
-    f.T[i] = {{kT[a], kT[b]}};
-    f.U[i] = {{kU[a], kU[b]}};
+    f.c[i] = {{kC[a], kC[b]}};
+    f.first[i] = {{kFirst[a], kFirst[b]}};
+    f.one[i] = {{kOne[a], kOne[b]}};
+    f.linoid[i] = {{kLinoid[a], kLinoid[b]}};
   }
   return f;
 }
@@ -253,18 +293,22 @@ static_assert(offsetof(hh_channel_type, X_alpha_V0) == offsetof(hh_channel_type,
 static_assert(offsetof(hh_channel_type, X_beta_A) == offsetof(hh_channel_type, X_alpha_A) + 16);
 static_assert(offsetof(hh_channel_type, X_beta_V0) == offsetof(hh_channel_type, X_alpha_V0) + 16);
 static_assert(offsetof(hh_channel_type, Y_alpha_A) == offsetof(hh_channel_type, X_alpha_A) + 32);
+static_assert(offsetof(hh_channel_type, X_alpha_A) == offsetof(hh_channel_type, X_alpha_FORM) + 4);
+static_assert(offsetof(hh_channel_type, Y_beta_V0) == offsetof(hh_channel_type, X_alpha_A) + 56);
 
 static_assert(offsetof(hh_channel_type, Y) == offsetof(hh_channel_type, X) + 8);
 #pragma GCC diagnostic pop
 
 // Both rates of a gate (alpha in lane 0, beta in lane 1) at V (both lanes),
-// from each form's FORM, A and B (read as one pair of floats) and V0; or
-// false where the rule must take them: a form other than 1-3, |u| above
-// kMaxExponent (or not a number), or a linoid whose e^u - 1 is 0 (V at V0,
-// where the rule takes A B).
+// from each form's FORM, A and B (read as one pair of floats) and V0, and in
+// *fits all ones in a lane whose exponent u is within -700 < u <= kMaxExponent;
+// false for a form outside 0-3. What the rule must take is then either
+// outside *fits or a rate that is not a finite number: a lane of form 0, or a
+// linoid whose e^u - 1 is 0 (V at V0: 0/0; u below the smallest double:
+// d/0), and the decay step, which takes finite rates only, hands it on.
 [[gnu::always_inline]] inline bool Rates(int alpha_form, const float* alpha_AB, const float* alpha_V0,
                                          int beta_form, const float* beta_AB, const float* beta_V0, __m128d V,
-                                         __m128d* rates) {
+                                         __m128d* rates, __m128d* fits) {
   const unsigned a = static_cast<unsigned>(alpha_form), b = static_cast<unsigned>(beta_form);
   if ((a | b) > 3) [[unlikely]]
     return false;
@@ -275,18 +319,15 @@ static_assert(offsetof(hh_channel_type, Y) == offsetof(hh_channel_type, X) + 8);
   const __m128d A = _mm_cvtps_pd(AB);
   const __m128d B = _mm_cvtps_pd(_mm_movehl_ps(AB, AB));
   const __m128d V0 = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(alpha_V0), _mm_load_ss(beta_V0)));
-  const __m128d d = _mm_sub_pd(V, V0);
-  const __m128d u = _mm_div_pd(d, B);
   const Constants* c = C();
-  const __m128d e = FastExpInRange2(u);
-  const __m128d den = _mm_add_pd(_mm_mul_pd(e, Load(f.T[i])), Load(f.U[i]));
-  const __m128d fits = _mm_and_pd(_mm_cmple_pd(_mm_andnot_pd(Load(c->sign), u), Load(c->limit)),
-                                  _mm_cmpneq_pd(den, _mm_setzero_pd()));
-  if (_mm_movemask_pd(fits) != 3) [[unlikely]]
-    return false;
-  const __m128d num =
-      _mm_add_pd(_mm_add_pd(_mm_mul_pd(e, Load(f.P[i])), _mm_mul_pd(d, Load(f.Q[i]))), Load(f.S[i]));
-  *rates = _mm_div_pd(_mm_mul_pd(A, num), den);
+  const __m128d inverse = _mm_div_pd(Load(c->one), B);
+  const __m128d d = _mm_sub_pd(V, V0);
+  const __m128d u = _mm_mul_pd(d, inverse);
+  *fits = _mm_and_pd(_mm_cmple_pd(u, Load(c->limit)), _mm_cmpgt_pd(u, Load(c->floor)));
+  const __m128d E = FastExpPlusInRange2(u, Load(f.c[i]));
+  const __m128d first = Load(f.first[i]);
+  const __m128d numerator = _mm_mul_pd(A, _mm_or_pd(_mm_and_pd(d, Load(f.linoid[i])), Load(f.one[i])));
+  *rates = _mm_or_pd(_mm_and_pd(first, _mm_mul_pd(A, E)), _mm_andnot_pd(first, _mm_div_pd(numerator, E)));
   return true;
 }
 
@@ -372,56 +413,149 @@ inline double Power(double x, std::uint32_t p) {
 }
 
 #if HH_PAIRED_STEP
-// The usual step, with no call in it: the voltage from a plain slot,
-// exponential Euler, one or two gates whose rates and decays the paired
-// code takes, powers 1-4. Anything else returns false having written
-// nothing, and the rule takes the step.
-[[gnu::always_inline]] inline bool PairedStep(hh_channel_type* h) {
+// What the usual step starts from: the voltage from a plain slot,
+// exponential Euler, and which gates there are; false where the rule must
+// take the step.
+struct StepStart {
+  double V;
+  std::uint32_t xp, yp;  // the powers' bits
+  bool has_x, has_y;
+};
+[[gnu::always_inline]] inline bool Start(hh_channel_type* h, StepStart* s) {
   double V = 0.0;
   Msg* m = h->msgin;
   for (unsigned int n = h->nmsgin; n && m; --n, m = m->next_in)
     if (m->type == HH_VOLTAGE && HasSlots(m, 1) && !PlainSlotValue(m, 0, &V)) return false;
   if (h->object->method != EEULER_INT) return false;
-  const std::uint32_t xp = Bits(h->Xpower), yp = Bits(h->Ypower);
-  const bool has_x = NonZero(xp), has_y = NonZero(yp);
-  const __m128d V2 = _mm_set1_pd(V);
+  s->V = V;
+  s->xp = Bits(h->Xpower);
+  s->yp = Bits(h->Ypower);
+  s->has_x = NonZero(s->xp);
+  s->has_y = NonZero(s->yp);
+  return s->has_x || s->has_y;
+}
+
+// The rest of the usual step from the alphas A and sums alpha + beta B of
+// X (lane 0) and Y (lane 1), with y the states (a lone gate's in both
+// lanes): the decays, powers 1-4, and then, all being well, the record's
+// fields; false having written nothing otherwise.
+[[gnu::always_inline]] inline bool Finish(hh_channel_type* h, const StepStart& s, __m128d y, __m128d A, __m128d B) {
+  __m128d next;
+  if (!ExpEulerStep2(y, A, B, _mm_set1_pd(clock_value[h->flags & ELEMENT_CLOCK_MASK]), &next)) return false;
+  const double X = _mm_cvtsd_f64(next), Y = _mm_cvtsd_f64(_mm_unpackhi_pd(next, next));
+  double px = 1.0, py = 1.0;
+  if (s.has_x && !ProductPower(X, s.xp, &px)) return false;
+  if (s.has_y && !ProductPower(Y, s.yp, &py)) return false;
+  if (s.has_x) h->X = X;
+  if (s.has_y) h->Y = Y;
+  double g = h->Gbar;  // times each gate's power, as the rule takes it
+  if (s.has_x) g *= px;
+  if (s.has_y) g *= py;
+  h->Gk = g;
+  h->Ik = (h->Ek - s.V) * g;
+  return true;
+}
+
+// The usual step, with no call in it: Start, each gate's rates in a pair of
+// lanes, Finish. Anything else returns false having written nothing, and the
+// rule takes the step.
+[[gnu::always_inline]] inline bool PairedRest(hh_channel_type* h, const StepStart& s) {
+  const __m128d V2 = _mm_set1_pd(s.V);
   // Lane 0 is X and lane 1 Y; a lone gate fills both lanes, and the other
   // lane's result is dropped.
   __m128d rx = _mm_setzero_pd(), ry = rx;  // alpha, beta of each gate
+  __m128d fx = _mm_castsi128_pd(_mm_set1_epi32(-1)), fy = fx;
   __m128d y = _mm_loadu_pd(&h->X);         // X, Y
-  if (has_x) {
+  if (s.has_x) {
     if (!hh_pair::Rates(h->X_alpha_FORM, &h->X_alpha_A, &h->X_alpha_V0, h->X_beta_FORM, &h->X_beta_A,
-                        &h->X_beta_V0, V2, &rx))
+                        &h->X_beta_V0, V2, &rx, &fx))
       return false;
-    if (!has_y) {
+    if (!s.has_y) {
       ry = rx;
       y = _mm_unpacklo_pd(y, y);
     }
   }
-  if (has_y) {
+  if (s.has_y) {
     if (!hh_pair::Rates(h->Y_alpha_FORM, &h->Y_alpha_A, &h->Y_alpha_V0, h->Y_beta_FORM, &h->Y_beta_A,
-                        &h->Y_beta_V0, V2, &ry))
+                        &h->Y_beta_V0, V2, &ry, &fy))
       return false;
-    if (!has_x) {
+    if (!s.has_x) {
       rx = ry;
       y = _mm_unpackhi_pd(y, y);
     }
   }
-  if (!has_x && !has_y) return false;
+  if (_mm_movemask_pd(_mm_and_pd(fx, fy)) != 3) [[unlikely]]
+    return false;
   const __m128d A = _mm_unpacklo_pd(rx, ry);                // alpha
   const __m128d B = _mm_add_pd(A, _mm_unpackhi_pd(rx, ry));  // alpha + beta
-  __m128d next;
-  if (!ExpEulerStep2(y, A, B, _mm_set1_pd(clock_value[h->flags & ELEMENT_CLOCK_MASK]), &next)) return false;
-  const double X = _mm_cvtsd_f64(next), Y = _mm_cvtsd_f64(_mm_unpackhi_pd(next, next));
-  double px = 1.0, py = 1.0;  // a gate that is not there is a factor 1, exactly
-  if (has_x && !ProductPower(X, xp, &px)) return false;
-  if (has_y && !ProductPower(Y, yp, &py)) return false;
-  if (has_x) h->X = X;
-  if (has_y) h->Y = Y;
-  const double g = h->Gbar * px * py;
-  h->Gk = g;
-  h->Ik = (h->Ek - V) * g;
+  return Finish(h, s, y, A, B);
+}
+
+[[gnu::always_inline]] inline bool PairedStep(hh_channel_type* h) {
+  StepStart s;
+  return Start(h, &s) && PairedRest(h, s);
+}
+#endif
+
+#if HH_WIDE_STEP
+namespace hh_quad {
+
+// Entries x and y of a table of form pairs, as lanes 0-1 and 2-3.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d Table(const hh_pair::Lanes* t, unsigned x, unsigned y) {
+  return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(t[x].v)), _mm_load_pd(t[y].v), 1);
+}
+
+// The four rates of a channel with both gates, X alpha, Y alpha, X beta and
+// Y beta in lanes 0-3 of one AVX register (the alphas and the betas each a
+// pair of lanes, X then Y, as the decays take them), operation for operation
+// the pair code's (each lane bit for bit the rule's), with *fits as there;
+// false for a form outside 0-3. The four forms' records lie one after the
+// other, 16 bytes each (FORM, A, B, V0), and are read as four rows of floats.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool Rates4(const hh_channel_type* h, double V, __m256d* rates,
+                                                                __m256d* fits) {
+  const unsigned xa = static_cast<unsigned>(h->X_alpha_FORM), xb = static_cast<unsigned>(h->X_beta_FORM),
+                 ya = static_cast<unsigned>(h->Y_alpha_FORM), yb = static_cast<unsigned>(h->Y_beta_FORM);
+  if ((xa | xb | ya | yb) > 3) [[unlikely]]
+    return false;
+  const hh_pair::Forms& f = hh_pair::kForms;
+  const unsigned ia = 4 * xa + ya, ib = 4 * xb + yb;  // the tables take any two forms as a pair of lanes
+  const float* rows = &h->X_alpha_A - 1;  // the X alpha FORM's 4 bytes, then A, B, V0
+  const __m128 r0 = _mm_loadu_ps(rows), r1 = _mm_loadu_ps(rows + 8), r2 = _mm_loadu_ps(rows + 4),
+               r3 = _mm_loadu_ps(rows + 12);  // X alpha, Y alpha, X beta, Y beta
+  const __m128 t0 = _mm_unpacklo_ps(r0, r1), t1 = _mm_unpacklo_ps(r2, r3);  // FORMs, A
+  const __m128 t2 = _mm_unpackhi_ps(r0, r1), t3 = _mm_unpackhi_ps(r2, r3);  // B, V0
+  const __m256d A = _mm256_cvtps_pd(_mm_movehl_ps(t1, t0));
+  const __m256d B = _mm256_cvtps_pd(_mm_movelh_ps(t2, t3));
+  const __m256d V0 = _mm256_cvtps_pd(_mm_movehl_ps(t3, t2));
+  const __m256d inverse = _mm256_div_pd(_mm256_set1_pd(1.0), B);
+  const __m256d dv = _mm256_sub_pd(_mm256_set1_pd(V), V0);
+  const __m256d u = _mm256_mul_pd(dv, inverse);
+  *fits = _mm256_and_pd(_mm256_cmp_pd(u, _mm256_set1_pd(kMaxExponent), _CMP_LE_OQ),
+                        _mm256_cmp_pd(u, _mm256_set1_pd(-700.0), _CMP_GT_OQ));
+  const __m256d E = FastExpPlusInRange4(u, Table(f.c, ia, ib));
+  const __m256d first = Table(f.first, ia, ib);
+  const __m256d numerator =
+      _mm256_mul_pd(A, _mm256_or_pd(_mm256_and_pd(dv, Table(f.linoid, ia, ib)), Table(f.one, ia, ib)));
+  *rates = _mm256_or_pd(_mm256_and_pd(first, _mm256_mul_pd(A, E)),
+                        _mm256_andnot_pd(first, _mm256_div_pd(numerator, E)));
   return true;
+}
+
+}  // namespace hh_quad
+
+// PairedStep with a channel's four rates in one AVX register where it has
+// both gates.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool WideStep(hh_channel_type* h) {
+  StepStart s;
+  if (!Start(h, &s)) return false;
+  if (!s.has_x || !s.has_y) return PairedRest(h, s);
+  __m256d rates, fits;
+  if (!hh_quad::Rates4(h, s.V, &rates, &fits)) return false;
+  if (_mm256_movemask_pd(fits) != 15) [[unlikely]]
+    return false;
+  const __m128d A = _mm256_castpd256_pd128(rates);                    // alpha
+  const __m128d B = _mm_add_pd(A, _mm256_extractf128_pd(rates, 1));  // alpha + beta
+  return Finish(h, s, _mm_loadu_pd(&h->X), A, B);
 }
 #endif
 
@@ -504,7 +638,39 @@ void TracedStep(hh_channel_type* h) {
 
 // The step is taken right here, before anything of the other actions is set
 // up; it calls nothing unless the rule must take it.
-int HHChannelProcess(Element* element) { return ChannelStep(static_cast<hh_channel_type*>(element)); }
+int HHChannelProcessPaired(Element* element) { return ChannelStep(static_cast<hh_channel_type*>(element)); }
+
+#if HH_WIDE_STEP
+[[gnu::target("avx2")]] int HHChannelProcessWide(Element* element) {
+  hh_channel_type* h = static_cast<hh_channel_type*>(element);
+  if (WideStep(h)) [[likely]]
+    return 0;
+  return RuleStep(h);
+}
+
+bool HHChannelWideStep() {
+  static const bool wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return wide;
+}
+#else
+int HHChannelProcessWide(Element* element) { return HHChannelProcessPaired(element); }
+bool HHChannelWideStep() { return false; }
+#endif
+
+DirectStepFunc HHChannelStep() { return HHChannelWideStep() ? HHChannelProcessWide : HHChannelProcessPaired; }
+
+int HHChannelProcess(Element* element) {
+  static const DirectStepFunc step = HHChannelStep();
+  return step(element);
+}
+
+int HHChannelInit(Element* element) {
+  static_cast<hh_channel_type*>(element)->activation = 0;
+  return 0;
+}
 
 int hh_channel(Element* element, Action* action) {
   if (action->type == PROCESS && debug <= 1) [[likely]]

@@ -66,6 +66,12 @@ void STARTUP_hh() {
   AddAction("CALC_ALPHA", CALC_ALPHA);
   AddAction("CALC_BETA", CALC_BETA);
   RegisterObjectTable(kHHObjects);
+  // The step the schedule calls is the one for this processor.
+  static const int no_flag = 0;
+  RegisterDirectStep(hh_channel, PROCESS, HHChannelStep(), &no_flag);
+  // The INIT pass of every step reaches each channel; without a trace due it
+  // clears the activation straight, as the handler does.
+  RegisterDirectStep(hh_channel, INIT, HHChannelInit, &no_flag);
 }
 
 void LIBRARY_hh() {

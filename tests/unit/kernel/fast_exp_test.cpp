@@ -125,7 +125,76 @@ TEST(FastExp, MinusOneAgainstTheLibrarysExpm1) {
   EXPECT_EQ(FastExpMinusOneInRange(-699.9), -1.0);
 }
 
+// e^x + 1 against the library's exp plus 1, computed in long double so that
+// the reference itself is rounded once: within 2 units in the last place of
+// e^x + 1 over the rate exponents and around 0, and 1 where e^x is below
+// half a unit of 1.
+TEST(FastExp, PlusOneWithinTwoUlps) {
+  std::int64_t worst = 0;
+  double worst_x = 0.0;
+  auto check = [&](double x) {
+    const double want = static_cast<double>(std::exp(static_cast<long double>(x)) + 1.0L);
+    const std::int64_t d = UlpDistance(FastExpPlusOneInRange(x), want);
+    if (d > worst) worst = d, worst_x = x;
+  };
+  for (double x = -100.0; x < 100.0; x += 0.000731) check(x);
+  for (double x = -1e-3; x < 1e-3; x += 1.37e-7) check(x);
+  for (double x : {-699.9, -40.0, -37.5, 0.0, 1e-300, 699.9}) check(x);
+  EXPECT_LE(worst, 2) << "worst at " << worst_x;
+  EXPECT_EQ(FastExpPlusOneInRange(0.0), 2.0);
+  EXPECT_EQ(FastExpPlusOneInRange(-699.9), 1.0);
+}
+
 #if defined(__SSE2__)
+// e^x + c with c 0, 1 or -1 in each lane is, lane for lane, the scalar
+// FastExpInRange, FastExpPlusOneInRange or FastExpMinusOneInRange of that
+// lane's x, to the bit, for every pairing of the three.
+TEST(FastExp, TwoLanesPlusAConstantAreEachLanesOwn) {
+  double (*const scalar[3])(double) = {FastExpInRange, FastExpPlusOneInRange, FastExpMinusOneInRange};
+  const double constants[3] = {0.0, 1.0, -1.0};
+  int mismatches = 0;
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) {
+      auto same = [&](double x0, double x1) {
+        alignas(16) double got[2];
+        _mm_store_pd(got, FastExpPlusInRange2(_mm_set_pd(x1, x0), _mm_set_pd(constants[b], constants[a])));
+        const double want[2] = {scalar[a](x0), scalar[b](x1)};
+        return std::memcmp(got, want, sizeof got) == 0;
+      };
+      for (double x = -100.0; x < 100.0; x += 0.0173) mismatches += !same(x, 0.61 * x + 0.3);
+      for (double x : {699.9, -699.9, 0.0, -0.0, 1e-300, -1e-9}) mismatches += !same(x, -x);
+    }
+  EXPECT_EQ(mismatches, 0);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void PlusInRange4(const double x[4], const double c[4], double out[4]) {
+  _mm256_storeu_pd(out, FastExpPlusInRange4(_mm256_loadu_pd(x), _mm256_loadu_pd(c)));
+}
+
+// Four lanes are each the two-lane function's (and so the scalar one's) of
+// their own x and c, to the bit, where the processor has AVX2.
+TEST(FastExp, FourLanesPlusAConstantAreEachLanesOwn) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  double (*const scalar[3])(double) = {FastExpInRange, FastExpPlusOneInRange, FastExpMinusOneInRange};
+  const double constants[3] = {0.0, 1.0, -1.0};
+  int mismatches = 0;
+  for (double x = -100.0; x < 100.0; x += 0.0371)
+    for (int k = 0; k < 3; ++k) {
+      const double xs[4] = {x, -0.7 * x, 0.3 * x + 1e-9, x == 0 ? 699.9 : -699.9};
+      const int forms[4] = {k, (k + 1) % 3, (k + 2) % 3, k};
+      double cs[4], got[4];
+      for (int i = 0; i < 4; ++i) cs[i] = constants[forms[i]];
+      PlusInRange4(xs, cs, got);
+      for (int i = 0; i < 4; ++i) {
+        const double want = scalar[forms[i]](xs[i]);
+        mismatches += std::memcmp(&got[i], &want, sizeof want) != 0;
+      }
+    }
+  EXPECT_EQ(mismatches, 0);
+}
+#endif
+
 // Both lanes at once give each lane's own FastExpInRange and
 // FastExpMinusOneInRange, to the bit: over the rate and decay ranges, lanes
 // apart and equal, and at the range edges.
