@@ -285,6 +285,25 @@ PlannedStepFunc FindPlannedStep(DirectStepFunc step, StepPlanFunc* plan) {
   return nullptr;
 }
 
+BatchStepEntry batch_steps[kMaxBatchSteps];
+int nbatch_steps = 0;
+
+void RegisterBatchStep(DirectStepFunc step, BatchStepFunc batch) {
+  if (!step || !batch) return;
+  for (int i = 0; i < nbatch_steps; ++i) {
+    if (batch_steps[i].step == step) {
+      batch_steps[i].batch = batch;
+      return;
+    }
+  }
+  if (nbatch_steps == kMaxBatchSteps) {
+    ReportError("RegisterBatchStep: no room for more than %d batch steps; this one steps one by one\n",
+                 kMaxBatchSteps);
+    return;
+  }
+  batch_steps[nbatch_steps++] = {step, batch};
+}
+
 int CallActionFunc(Element* element, Action* action) {
   if (!element || !action) return -1;
   object_type* level = (element == ActiveElement && ActiveObject) ? ActiveObject : element->object;

@@ -256,6 +256,31 @@ using PlannedStepFunc = int (*)(Element* element, const unsigned long* plan);
 void RegisterPlannedStep(DirectStepFunc step, StepPlanFunc plan, PlannedStepFunc planned);
 PlannedStepFunc FindPlannedStep(DirectStepFunc step, StepPlanFunc* plan);
 
+// A direct step may also have a routine for a run of elements: `batch`
+// does to elements[0..n) what the direct step does to each of them in turn,
+// in that order, leaving each element as its own step would (so that the
+// work of several can overlap); like the step, it changes no message and
+// deletes no element. The loop hands it short runs of consecutive elements
+// of a pass that share the direct step and are due in the step (the active
+// element is then the run's last).
+// The loop looks the routine up by its step at each run, so the table is
+// kept small and in plain view; a registration past its end is refused with
+// a message, and that step's elements go one by one.
+using BatchStepFunc = void (*)(Element* const* elements, int n);
+void RegisterBatchStep(DirectStepFunc step, BatchStepFunc batch);
+struct BatchStepEntry {
+  DirectStepFunc step;
+  BatchStepFunc batch;
+};
+inline constexpr int kMaxBatchSteps = 16;
+extern BatchStepEntry batch_steps[kMaxBatchSteps];
+extern int nbatch_steps;
+inline BatchStepFunc FindBatchStep(DirectStepFunc step) {
+  for (int i = 0; i < nbatch_steps; ++i)
+    if (batch_steps[i].step == step) return batch_steps[i].batch;
+  return nullptr;
+}
+
 int CallEventAction(Element* source, Msg* message);
 int CallEventActionWithTime(Element* source, Msg* message, double time);
 int SimExecuteFunction(int argc, char** argv);

@@ -350,6 +350,42 @@ void MakePlans(SimulateData* data) {
   }
 }
 
+// The direct step of the i-th element of a pass, which is due and reads no
+// digest. Where the step has a batch routine (RegisterBatchStep), the
+// elements that follow it with the same step go with it, up to
+// kBatchRun of them, in one call; those not due are passed over as the loop
+// passes them. Each is asked for ahead as the loop asks for it; a run
+// this short keeps every stage of the asking a turn or more ahead of the
+// step. Returns the index of the last element taken.
+constexpr int kBatchRun = 4;
+
+[[gnu::always_inline]] inline int CallDirectStepRun(const SimulateData* data, int i, int n, DirectStepFunc step) {
+  Element* const* elements = data->list->elements;
+  const DirectStepFunc* steps = data->steps;
+  BatchStepFunc batch;
+  if (i + 1 >= n || steps[i + 1] != step || !(batch = FindBatchStep(step))) {
+    step(elements[i]);
+    return i;
+  }
+  Element* run[kBatchRun];
+  int count = 0, last = i, j = i;
+  run[count++] = elements[i];
+  while (count < kBatchRun && j + 1 < n && steps[j + 1] == step && PlanAt(data, j + 1) == SimulateData::kNoPlan) {
+    AskAheadOfStep(data, ++j, n);
+    Element* e = elements[j];
+    const short flags = e->flags;
+    if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
+    run[count++] = e;
+    last = j;
+  }
+  if (last != i) {
+    ActiveElement = elements[last];
+    ActiveObject = data->entries[last]->object;
+  }
+  batch(run, count);
+  return j;
+}
+
 // The same with the direct steps where there are any; the handlers' debug
 // levels have been found quiet.
 [[gnu::always_inline]] inline void CallDirectSteps(SimulateData* data) {
@@ -378,7 +414,7 @@ void MakePlans(SimulateData* data) {
       if (at != SimulateData::kNoPlan)
         planned(e, data->plan_words.data() + at);
       else
-        step(e);
+        i = CallDirectStepRun(data, i, n, step);
       // A step that changed a message leaves the digests of the rest of
       // the pass to be made anew.
       KeepPlansTrue(data);

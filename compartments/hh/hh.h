@@ -37,6 +37,12 @@ int HHChannelProcessPaired(Element* element);
 int HHChannelProcessWide(Element* element);
 bool HHChannelWideStep();
 DirectStepFunc HHChannelStep();
+// The same step for a run of channels (RegisterBatchStep): HHChannelBatch(),
+// the wide or the paired one as HHChannelStep() is; each leaves every
+// channel bit for bit as its own step would.
+void HHChannelBatchPaired(Element* const* elements, int n);
+void HHChannelBatchWide(Element* const* elements, int n);
+BatchStepFunc HHChannelBatch();
 // INIT alone, likewise.
 int HHChannelInit(Element* element);
 int VDepGate(Element* element, Action* action);

@@ -421,11 +421,17 @@ struct StepStart {
   std::uint32_t xp, yp;  // the powers' bits
   bool has_x, has_y;
 };
-[[gnu::always_inline]] inline bool Start(hh_channel_type* h, StepStart* s) {
+// *from is where V was read (null: nowhere, V is 0).
+[[gnu::always_inline]] inline bool Start(hh_channel_type* h, StepStart* s, const void** from) {
   double V = 0.0;
+  *from = nullptr;
   Msg* m = h->msgin;
-  for (unsigned int n = h->nmsgin; n && m; --n, m = m->next_in)
-    if (m->type == HH_VOLTAGE && HasSlots(m, 1) && !PlainSlotValue(m, 0, &V)) return false;
+  for (unsigned int n = h->nmsgin; n && m; --n, m = m->next_in) {
+    if (m->type == HH_VOLTAGE && HasSlots(m, 1)) {
+      if (!PlainSlotValue(m, 0, &V)) return false;
+      *from = MSGSLOT(m)->data;
+    }
+  }
   if (h->object->method != EEULER_INT) return false;
   s->V = V;
   s->xp = Bits(h->Xpower);
@@ -456,10 +462,15 @@ struct StepStart {
   return true;
 }
 
+// What Finish takes: the states y, the alphas A and the sums B.
+struct Decay {
+  __m128d y, A, B;
+};
+
 // The usual step, with no call in it: Start, each gate's rates in a pair of
-// lanes, Finish. Anything else returns false having written nothing, and the
-// rule takes the step.
-[[gnu::always_inline]] inline bool PairedRest(hh_channel_type* h, const StepStart& s) {
+// lanes (Rates2), Finish. Anything else returns false having written
+// nothing, and the rule takes the step.
+[[gnu::always_inline]] inline bool Rates2(const hh_channel_type* h, const StepStart& s, Decay* out) {
   const __m128d V2 = _mm_set1_pd(s.V);
   // Lane 0 is X and lane 1 Y; a lone gate fills both lanes, and the other
   // lane's result is dropped.
@@ -486,14 +497,21 @@ struct StepStart {
   }
   if (_mm_movemask_pd(_mm_and_pd(fx, fy)) != 3) [[unlikely]]
     return false;
-  const __m128d A = _mm_unpacklo_pd(rx, ry);                // alpha
-  const __m128d B = _mm_add_pd(A, _mm_unpackhi_pd(rx, ry));  // alpha + beta
-  return Finish(h, s, y, A, B);
+  out->y = y;
+  out->A = _mm_unpacklo_pd(rx, ry);                     // alpha
+  out->B = _mm_add_pd(out->A, _mm_unpackhi_pd(rx, ry));  // alpha + beta
+  return true;
+}
+
+[[gnu::always_inline]] inline bool PairedRest(hh_channel_type* h, const StepStart& s) {
+  Decay d;
+  return Rates2(h, s, &d) && Finish(h, s, d.y, d.A, d.B);
 }
 
 [[gnu::always_inline]] inline bool PairedStep(hh_channel_type* h) {
   StepStart s;
-  return Start(h, &s) && PairedRest(h, s);
+  const void* from;
+  return Start(h, &s, &from) && PairedRest(h, s);
 }
 #endif
 
@@ -543,20 +561,87 @@ namespace hh_quad {
 
 }  // namespace hh_quad
 
-// PairedStep with a channel's four rates in one AVX register where it has
+// Rates2 with a channel's four rates in one AVX register where it has
 // both gates.
-[[gnu::target("avx2"), gnu::always_inline]] inline bool WideStep(hh_channel_type* h) {
-  StepStart s;
-  if (!Start(h, &s)) return false;
-  if (!s.has_x || !s.has_y) return PairedRest(h, s);
+[[gnu::target("avx2"), gnu::always_inline]] inline bool Rates4(const hh_channel_type* h, const StepStart& s,
+                                                                Decay* out) {
+  if (!s.has_x || !s.has_y) return Rates2(h, s, out);
   __m256d rates, fits;
   if (!hh_quad::Rates4(h, s.V, &rates, &fits)) return false;
   if (_mm256_movemask_pd(fits) != 15) [[unlikely]]
     return false;
-  const __m128d A = _mm256_castpd256_pd128(rates);                    // alpha
-  const __m128d B = _mm_add_pd(A, _mm256_extractf128_pd(rates, 1));  // alpha + beta
-  return Finish(h, s, _mm_loadu_pd(&h->X), A, B);
+  out->y = _mm_loadu_pd(&h->X);
+  out->A = _mm256_castpd256_pd128(rates);                         // alpha
+  out->B = _mm_add_pd(out->A, _mm256_extractf128_pd(rates, 1));  // alpha + beta
+  return true;
 }
+
+[[gnu::target("avx2"), gnu::always_inline]] inline bool WideStep(hh_channel_type* h) {
+  StepStart s;
+  const void* from;
+  Decay d;
+  return Start(h, &s, &from) && Rates4(h, s, &d) && Finish(h, s, d.y, d.A, d.B);
+}
+#endif
+
+#if HH_PAIRED_STEP
+// The steps of a few channels taken together: the voltages and rates of
+// all of them first, then each one's decay and fields in its turn, so that
+// their dependent chains overlap. A channel the usual step does not take,
+// one met again in the group, and one whose voltage is read from the record
+// of a channel before it in the group (which its own step would have found
+// changed already) take the rule's step in their turn.
+constexpr int kGroup = 4;
+
+inline bool InRecord(const void* p, const hh_channel_type* h) {
+  return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(h) < sizeof(hh_channel_type);
+}
+
+struct PairedRates {
+  [[gnu::always_inline]] bool operator()(const hh_channel_type* h, const StepStart& s, Decay* d) const {
+    return Rates2(h, s, d);
+  }
+};
+
+// The batch routines take all of this in (flatten), the wide one's rates
+// with AVX2.
+template <int K, class Rates>
+inline void Group(Element* const* elements, Rates rates) {
+  hh_channel_type* h[K];
+  StepStart s[K];
+  Decay d[K];
+  bool ok[K];
+  for (int k = 0; k < K; ++k) {
+    h[k] = static_cast<hh_channel_type*>(elements[k]);
+    const void* from;
+    ok[k] = Start(h[k], &s[k], &from);
+    for (int j = 0; j < k; ++j)
+      if (h[j] == h[k] || InRecord(from, h[j])) ok[k] = false;
+    ok[k] = ok[k] && rates(h[k], s[k], &d[k]);
+  }
+  for (int k = 0; k < K; ++k)
+    if (!ok[k] || !Finish(h[k], s[k], d[k].y, d[k].A, d[k].B)) [[unlikely]]
+      RuleStep(h[k]);
+}
+
+template <class Rates>
+inline void Groups(Element* const* elements, int n, Rates rates) {
+  for (; n >= kGroup; n -= kGroup, elements += kGroup) Group<kGroup>(elements, rates);
+  switch (n) {
+    case 3: Group<3>(elements, rates); break;
+    case 2: Group<2>(elements, rates); break;
+    case 1: Group<1>(elements, rates); break;
+    default: break;
+  }
+}
+
+#if HH_WIDE_STEP
+struct WideRates {
+  [[gnu::target("avx2")]] bool operator()(const hh_channel_type* h, const StepStart& s, Decay* d) const {
+    return Rates4(h, s, d);
+  }
+};
+#endif
 #endif
 
 [[gnu::always_inline]] inline int ChannelStep(hh_channel_type* h) {
@@ -655,10 +740,24 @@ bool HHChannelWideStep() {
   }();
   return wide;
 }
+[[gnu::target("avx2"), gnu::flatten]] void HHChannelBatchWide(Element* const* elements, int n) {
+  Groups(elements, n, WideRates{});
+}
 #else
 int HHChannelProcessWide(Element* element) { return HHChannelProcessPaired(element); }
 bool HHChannelWideStep() { return false; }
+void HHChannelBatchWide(Element* const* elements, int n) { HHChannelBatchPaired(elements, n); }
 #endif
+
+[[gnu::flatten]] void HHChannelBatchPaired(Element* const* elements, int n) {
+#if HH_PAIRED_STEP
+  Groups(elements, n, PairedRates{});
+#else
+  for (int i = 0; i < n; ++i) RuleStep(static_cast<hh_channel_type*>(elements[i]));
+#endif
+}
+
+BatchStepFunc HHChannelBatch() { return HHChannelWideStep() ? HHChannelBatchWide : HHChannelBatchPaired; }
 
 DirectStepFunc HHChannelStep() { return HHChannelWideStep() ? HHChannelProcessWide : HHChannelProcessPaired; }
 

@@ -69,6 +69,7 @@ void STARTUP_hh() {
   // The step the schedule calls is the one for this processor.
   static const int no_flag = 0;
   RegisterDirectStep(hh_channel, PROCESS, HHChannelStep(), &no_flag);
+  RegisterBatchStep(HHChannelStep(), HHChannelBatch());
   // The INIT pass of every step reaches each channel; without a trace due it
   // clears the activation straight, as the handler does.
   RegisterDirectStep(hh_channel, INIT, HHChannelInit, &no_flag);

@@ -1,0 +1,147 @@
+// A direct step with a batch routine: the loop hands it short runs of the
+// consecutive elements that share the step, and every element due is
+// stepped exactly once, in list order, as one by one; an element of another
+// type, one whose clock does not fire and one deleted earlier in the pass
+// are each stepped, passed over or skipped as without the batch.
+#include <string>
+#include <vector>
+
+#include "kernel/schedule.h"
+#include "tests/unit/kernel/kernel_fixture.h"
+
+namespace {
+
+struct counter_type : element_type {
+  int id;
+};
+
+std::vector<int> stepped;  // ids, in the order of their steps
+std::vector<int> runs;     // the length of each run the batch routine was handed
+Element* to_delete = nullptr;
+
+int CounterHandler(Element* e, Action* action) {
+  if (action->type == PROCESS) stepped.push_back(static_cast<counter_type*>(e)->id);
+  return 1;
+}
+int CounterDirect(Element* e) {
+  stepped.push_back(static_cast<counter_type*>(e)->id);
+  return 1;
+}
+int OtherDirect(Element*) { return 1; }
+void CounterBatch(Element* const* elements, int n) {
+  runs.push_back(n);
+  for (int i = 0; i < n; ++i) stepped.push_back(static_cast<counter_type*>(elements[i])->id);
+}
+
+// Without a direct step: deletes to_delete at its turn, as a handler may.
+int DeleterHandler(Element*, Action* action) {
+  if (action->type == PROCESS && to_delete) to_delete->flags |= ELEMENT_DELETED;
+  stepped.push_back(-1);
+  return 1;
+}
+
+void RegisterTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ObjectRow counter{"batchcounter", "counter_type", static_cast<int>(sizeof(counter_type)), CounterHandler,
+                    "CounterHandler", {}, {{"CREATE"}, {"PROCESS"}}, {}};
+  counter.process = CounterDirect;
+  RegisterObjectTable(&counter, 1);
+  RegisterBatchStep(CounterDirect, CounterBatch);
+  const ObjectRow deleter{"batchdeleter", "probe_type", static_cast<int>(sizeof(probe_type)), DeleterHandler,
+                          "DeleterHandler", {}, {{"CREATE"}, {"PROCESS"}}, {}};
+  RegisterObjectTable(&deleter, 1);
+}
+
+struct BatchStepTest : testing::Test {
+  void SetUp() override {
+    EnsureKernel();
+    RegisterTypes();
+    ClearTree();
+    InitSchedule();
+    SetClock(0, 1.0);
+    SetClock(1, 2.0);  // fires every other step
+    SetCurrentStep(0);
+    stepped.clear();
+    runs.clear();
+    to_delete = nullptr;
+  }
+  void TearDown() override {
+    if (to_delete) to_delete->flags &= ~ELEMENT_DELETED;
+    InitSchedule();
+    ClearTree();
+    SetCurrentStep(0);
+    simulation_time = 0.0;
+  }
+};
+
+void AddProcessTask() {
+  std::vector<std::string> words{"addtask", "Simulate", "/##[]", "-action", "PROCESS"};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  do_add_schedule(static_cast<int>(words.size()), argv.data());
+}
+
+TEST_F(BatchStepTest, RunsStepEachDueElementOnceInListOrder) {
+  // The pass in tree order: 'c' per counter (id), 'D' a deleter, 's' a
+  // counter on clock 1, 'x' the counter the deleter deletes.
+  const std::string layout = "ccDcxcccsccccccDcsc";
+  std::vector<int> due_odd, due_even;  // what one by one steps: at step 0 (clock 1 fires), at step 1
+  int id = 0;
+  for (size_t k = 0; k < layout.size(); ++k) {
+    const char kind = layout[k];
+    if (kind == 'D') {
+      Make("batchdeleter", "d", RootElement(), static_cast<int>(k));
+      due_odd.push_back(-1);
+      due_even.push_back(-1);
+      continue;
+    }
+    auto* c = static_cast<counter_type*>(Make("batchcounter", "c", RootElement(), static_cast<int>(k)));
+    c->id = id;
+    if (kind == 's') AssignElementClock(c, 1);
+    if (kind == 'x') to_delete = c;
+    if (kind != 'x') {
+      due_odd.push_back(id);
+      if (kind != 's') due_even.push_back(id);
+    }
+    ++id;
+  }
+  AddProcessTask();
+  Reschedule();
+  for (const std::vector<int>* want : {&due_odd, &due_even}) {
+    stepped.clear();
+    runs.clear();
+    ExecuteTasks();
+    ++current_step;
+    simulation_time += clock_value[0];
+    EXPECT_EQ(stepped, *want) << "step " << current_step;
+    // Runs of more than one were made, none longer than the loop's limit,
+    // and every counter went through one.
+    int longest = 0, counted = 0;
+    for (int n : runs) {
+      longest = n > longest ? n : longest;
+      counted += n;
+      EXPECT_GE(n, 1);
+    }
+    EXPECT_GT(longest, 1);
+    EXPECT_LE(longest, 4);
+    int counters = 0;
+    for (int s : *want) counters += s >= 0;
+    EXPECT_EQ(counted, counters);
+    to_delete->flags &= ~ELEMENT_DELETED;  // deleted afresh by the next pass
+  }
+}
+
+TEST_F(BatchStepTest, RegisteringAgainReplacesAndBadRoutinesAreRefused) {
+  const int before = nbatch_steps;
+  RegisterBatchStep(CounterDirect, CounterBatch);
+  RegisterBatchStep(nullptr, CounterBatch);
+  RegisterBatchStep(CounterDirect, nullptr);
+  EXPECT_EQ(nbatch_steps, before);
+  EXPECT_EQ(FindBatchStep(CounterDirect), CounterBatch);
+  EXPECT_EQ(FindBatchStep(OtherDirect), nullptr);
+}
+
+}  // namespace
