@@ -387,7 +387,10 @@ constexpr int kBatchRun = 4;
 }
 
 // The same with the direct steps where there are any; the handlers' debug
-// levels have been found quiet.
+// levels have been found quiet. An INIT pass asks ahead only for what INIT
+// reads (AskAhead), a step's pass for the record, its messages and the
+// fields they lead to (AskAheadOfStep).
+template <bool Init>
 [[gnu::always_inline]] inline void CallDirectSteps(SimulateData* data) {
   Element** elements = data->list->elements;
   ActionList** entries = data->entries;
@@ -398,7 +401,10 @@ constexpr int kBatchRun = 4;
   // the active level back as it found it, so it is set once.
   ActiveAction = action->type;
   for (int i = 0; i < n; ++i) {
-    AskAheadOfStep(data, i, n);
+    if constexpr (Init)
+      AskAhead(data, i, n);
+    else
+      AskAheadOfStep(data, i, n);
     ActionList* entry = entries[i];
     if (!entry) continue;  // nothing to call: the record is not read
     Element* e = elements[i];
@@ -441,7 +447,10 @@ constexpr int kBatchRun = 4;
   if (!data || task->build_kind != SIMULATE_KIND) return 0;
   if (data->ndebug_levels && DirectStepsQuiet(data)) {
     KeepPlansTrue(data);
-    CallDirectSteps(data);
+    if (data->action.type == INIT)
+      CallDirectSteps<true>(data);
+    else
+      CallDirectSteps<false>(data);
   } else {
     CallHandlers(data, 0);
   }

@@ -368,6 +368,12 @@ void ReportAxialCount() {
 
 }  // namespace
 
+int CompartmentInit(Element* element) {
+  compartment_type* c = static_cast<compartment_type*>(element);
+  c->previous_state = c->Vm;
+  return 0;
+}
+
 [[gnu::noinline]] int CompartmentProcess(Element* element) {
   return CompartmentPlainStep(static_cast<compartment_type*>(element));
 }

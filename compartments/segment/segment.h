@@ -12,6 +12,8 @@ int SymCompartment(Element* element, Action* action);
 void RegisterCompartmentResetChecks();
 // Their PROCESS without the dispatch, for the simulation loop.
 int CompartmentProcess(Element* element);
+// The compartment's INIT as the INIT pass's direct step.
+int CompartmentInit(Element* element);
 // The compartment's step from a digest of its messages, and what makes it.
 int CompartmentPlan(const Element* element, unsigned long* words, int room);
 int CompartmentPlannedStep(Element* element, const unsigned long* plan);

@@ -214,6 +214,9 @@ void STARTUP_segment() {
   AddCommandRows(kSegmentCommands);
   RegisterObjectTable(kSegmentObjects);
   RegisterPlannedStep(CompartmentProcess, CompartmentPlan, CompartmentPlannedStep);
+  // The INIT pass of every step reaches each compartment: without a trace
+  // due it keeps the potential straight, as the handler does.
+  RegisterDirectStep(Compartment, INIT, CompartmentInit, &DEBUG_Compartment);
   RegisterCompartmentResetChecks();
 }
 

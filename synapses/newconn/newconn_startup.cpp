@@ -292,6 +292,9 @@ void STARTUP_newconn() {
   if (!GetAction("HSEVENT")) AddAction("HSEVENT", HSEVENT);
   RegisterObjectTable(kNewconnObjects);
   RegisterPlannedStep(SynchanProcess, SynchanPlan, SynchanPlannedStep);
+  // The INIT pass of every step reaches each channel: without a trace due
+  // it clears the activation straight, as the handler does.
+  RegisterDirectStep(Synchan, INIT, SynchanInit, &DEBUG_Synchan);
   RegisterPlannedStep(SpikegenProcess, SpikegenPlan, SpikegenPlannedStep);
   AddPointerExtentFunc(SynapseArrayExtent);
   AddFunc("planardelay", PlanarDelay, "void");

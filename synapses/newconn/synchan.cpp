@@ -662,6 +662,11 @@ int SynchanProcess(Element* element) {
   return 1;
 }
 
+int SynchanInit(Element* element) {
+  static_cast<Synchan_type*>(element)->activation = 0.0f;
+  return 1;
+}
+
 void SynchanAskAhead(const Element* element, int stage) {
   const Synchan_type* c = static_cast<const Synchan_type*>(element);
   const SynapticEvent* head = c->PendingSynapticEvents;
