@@ -547,12 +547,16 @@ void h_step_init(Hsolve* h) {
   const int n = h->ncompts;
   HinesStep* st = new HinesStep;
   const double dt = h_step(h);
-  st->k.resize(static_cast<size_t>(n));
-  st->gleak.resize(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const Compartment* c = static_cast<const Compartment*>(h->compts[h->elmnum[i]]);
-    st->k[i] = dt / c->Cm;
-    st->gleak[i] = 1.0 / c->Rm;
+  // Only the element-based modes update the compartments from these; the
+  // compiled modes hold their own constants in the op stream.
+  if (ElementMode(h)) {
+    st->k.resize(static_cast<size_t>(n));
+    st->gleak.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const Compartment* c = static_cast<const Compartment*>(h->compts[h->elmnum[i]]);
+      st->k[i] = dt / c->Cm;
+      st->gleak[i] = 1.0 / c->Rm;
+    }
   }
   st->diag.assign(static_cast<size_t>(n), 0.0);
   st->elim.assign(static_cast<size_t>(n), 0.0);
