@@ -596,6 +596,11 @@ void h_step_init(Hsolve* h) {
   if (h->symflag || !h->funcs || n < 2) return;
   // The rows and eliminations of a compartment tree's program.
   st->plain = true;
+  // At most a row per compartment: taken at once, the lists never grow
+  // through copies of themselves.
+  st->rows.reserve(static_cast<size_t>(n));
+  st->counts.reserve(static_cast<size_t>(n));
+  st->eliminated.reserve(eliminations);
   row = 1;
   int count = 0;
   const int* f = h->funcs;
