@@ -9,7 +9,8 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <unordered_map>
+#include <functional>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -51,7 +52,7 @@ Element** ExpandPath(Element* where, const char* path, int* count) {
   return elements;
 }
 
-MsgSurvey Survey(compartment_type* c, bool sym, const std::unordered_map<Element*, int>& index) {
+MsgSurvey Survey(compartment_type* c, bool sym, const CompartmentIndex& index) {
   MsgSurvey s;
   auto ratio = [&](Msg* m) {
     // Symcompartments carry the sender's Ra in the first slot.
@@ -67,10 +68,10 @@ MsgSurvey Survey(compartment_type* c, bool sym, const std::unordered_map<Element
         break;
       case M_HEAD: {
         if (Strindex(BaseName(m->src), "compartment") >= 0) {
-          auto it = index.find(m->src);
-          if (it != index.end() && it->second != s.parent) {
+          const int at = index.Find(m->src);
+          if (at >= 0 && at != s.parent) {
             if (s.parent == -1)
-              s.parent = it->second;
+              s.parent = at;
             else
               s.several_parents = true;
           }
@@ -588,8 +589,7 @@ int h_init(Hsolve* h) {
     SetupError(h, "type '%s' not supported as path.\n", type.c_str());
     return -1;
   }
-  std::unordered_map<Element*, int> index;
-  for (int c = 0; c < n; ++c) index.emplace(h->compts[c], c);
+  const CompartmentIndex index(h->compts, n, CompartmentIndex::kFirstCounts);
   for (int c = 0; c < n; ++c) {
     Element* e = h->compts[c];
     if (type != BaseName(e)) {
