@@ -11,17 +11,20 @@ namespace {
 
 // ---- The path hash ----------------------------------------------------------------
 //
-// Keys are not stored: an entry holds the element and the top 16 bits of the
-// 32-bit hash of its path, in one 64-bit word (a user-space address leaves
-// those bits free), and a candidate whose bits match is confirmed by
+// Keys are not stored: an entry holds the element and the low 21 bits of
+// the 32-bit hash of its path in one 64-bit word (an element's address,
+// below the 47-bit line and on a 16-byte boundary, leaves 17 bits above it
+// and 4 below free), and a candidate whose bits match is confirmed by
 // matching the looked-up text against the element's names and indices from
 // the end, without building its path. The table is open-addressed with
 // linear probing (8 bytes a slot, at most three quarters full, no node per
 // entry) and doubles as it fills, so a lookup stays O(path length) at any
-// size. Moving or rehashing an entry takes its path's hash from the tree.
-// An element may be entered more than once; each removal takes one of its
-// entries. Should an element ever lie above the 48-bit line, the table
-// drops the hash bits for good and confirms every candidate by its path.
+// size. The kept bits give an entry's home slot in a table of up to 2^21
+// slots; in a larger one, moving or rehashing an entry takes its path's
+// hash from the tree. An element may be entered more than once; each
+// removal takes one of its entries. Should an element ever lie where its
+// address leaves no room, the table keeps no hash bits from then on and
+// takes every home from the tree and confirms every candidate by its path.
 struct PathTable {
   std::vector<uint64_t> slots;  // 0: an empty slot
   size_t count = 0;
@@ -30,22 +33,41 @@ struct PathTable {
 PathTable path_table;
 
 constexpr size_t PATH_TABLE_FIRST_SLOTS = 1024;
-constexpr int kTagShift = 48;
-constexpr uint64_t kAddressMask = (uint64_t{1} << kTagShift) - 1;
+constexpr int kHighShift = 47;
+constexpr int kLowBits = 4;
+constexpr int kKeptBits = kLowBits + (64 - kHighShift);
+constexpr uint64_t kLowMask = (uint64_t{1} << kLowBits) - 1;
+constexpr uint64_t kAddressMask = ((uint64_t{1} << kHighShift) - 1) & ~kLowMask;
+constexpr uint32_t kKeptMask = (uint32_t{1} << kKeptBits) - 1;
 static_assert(sizeof(Element*) == sizeof(uint64_t), "entries keep a 64-bit address");
 
 uint32_t ElementPathHash(Element* element);
 
+// Whether the entry's word can hold this element's address with hash bits.
+inline bool Taggable(const Element* element) {
+  const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element));
+  return (address & ~kAddressMask) == 0;
+}
 inline Element* EntryElement(const PathTable& t, uint64_t entry) {
   return reinterpret_cast<Element*>(static_cast<uintptr_t>(t.untagged ? entry : entry & kAddressMask));
 }
+inline uint32_t EntryBits(uint64_t entry) {
+  return static_cast<uint32_t>((entry & kLowMask) | ((entry >> kHighShift) << kLowBits));
+}
 inline uint64_t MakeEntry(const PathTable& t, uint32_t h, Element* element) {
   const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element));
-  return t.untagged ? address : address | (static_cast<uint64_t>(h >> 16) << kTagShift);
+  if (t.untagged) return address;
+  const uint32_t bits = h & kKeptMask;
+  return address | (bits & kLowMask) | (static_cast<uint64_t>(bits >> kLowBits) << kHighShift);
 }
 // Whether the entry may hold a path of hash h (always, without hash bits).
 inline bool TagMatches(const PathTable& t, uint64_t entry, uint32_t h) {
-  return t.untagged || (entry >> kTagShift) == (h >> 16);
+  return t.untagged || EntryBits(entry) == (h & kKeptMask);
+}
+// The hash bits of the entry's path that a table of mask + 1 slots needs.
+inline size_t EntryHome(const PathTable& t, uint64_t entry, size_t mask) {
+  if (!t.untagged && mask <= kKeptMask) return EntryBits(entry) & mask;
+  return ElementPathHash(EntryElement(t, entry)) & mask;
 }
 
 void PathTableInsert(PathTable& t, uint32_t h, Element* element) {
@@ -62,10 +84,13 @@ void PathTableRebuild(PathTable& t, size_t slots, bool untagged) {
   PathTable bigger;
   bigger.untagged = untagged;
   bigger.slots.assign(slots, 0);
+  const size_t mask = slots - 1;
   for (uint64_t entry : t.slots)
     if (entry) {
       Element* e = EntryElement(t, entry);
-      PathTableInsert(bigger, ElementPathHash(e), e);
+      // The kept bits stand for the hash when the new table needs no more.
+      const uint32_t h = !t.untagged && !untagged && mask <= kKeptMask ? EntryBits(entry) : ElementPathHash(e);
+      PathTableInsert(bigger, h, e);
     }
   t = std::move(bigger);
 }
@@ -83,7 +108,7 @@ void PathTableErase(PathTable& t, size_t i) {
   t.slots[i] = 0;
   --t.count;
   for (size_t j = (i + 1) & mask; t.slots[j]; j = (j + 1) & mask) {
-    const size_t home = ElementPathHash(EntryElement(t, t.slots[j])) & mask;
+    const size_t home = EntryHome(t, t.slots[j], mask);
     const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
     if (stays) continue;
     t.slots[i] = t.slots[j];
@@ -104,11 +129,22 @@ uint32_t TextHash(const char* text, size_t* length) {
   return h;
 }
 
+// The hash continued over "[index]", the index in decimal as a path
+// writes it; without formatting, as moving and rehashing entries take it
+// for every element.
 uint32_t HashIndex(uint32_t h, int index) {
-  char buf[16];
-  int n = std::snprintf(buf, sizeof buf, "[%d]", index);
-  for (int i = 0; i < n; ++i) h = HashStep(h, buf[i]);
-  return h;
+  char digits[12];
+  int n = 0;
+  auto magnitude = static_cast<unsigned>(index);
+  if (index < 0) magnitude = 0u - magnitude;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  h = HashStep(h, '[');
+  if (index < 0) h = HashStep(h, '-');
+  while (n) h = HashStep(h, digits[--n]);
+  return HashStep(h, ']');
 }
 
 // The hash of Pathname(element), computed from the tree.
@@ -182,7 +218,7 @@ long ElementHashCount() { return static_cast<long>(path_table.count); }
 int ElementHashPut(Element* element) {
   if (!element) return 0;
   PathTableReserve(path_table, path_table.count + 1);
-  if (!path_table.untagged && (reinterpret_cast<uintptr_t>(element) >> kTagShift) != 0)
+  if (!path_table.untagged && !Taggable(element))
     PathTableRebuild(path_table, path_table.slots.size(), true);
   PathTableInsert(path_table, ElementPathHash(element), element);
   return 1;
