@@ -114,6 +114,10 @@ struct ChildIndex {
   // A child shares its name and index with an earlier one and so is not
   // entered: taking the earlier one out would hide it.
   bool shadowed = false;
+  // Every index below free_from is taken by a child named free_name: where
+  // the next search for a free index under that name starts.
+  std::string free_name;
+  int free_from = 0;
 };
 std::unordered_map<Element*, ChildIndex> child_index;
 
@@ -201,6 +205,8 @@ bool ChildRemove(ChildIndex& ci, Element* element, Element* prev, Element* next)
   }
   if (ci.tail == element) ci.tail = prev;
   SetChildPrev(ci, next, prev);
+  if (element->index < ci.free_from && ci.free_name == (element->name ? element->name : ""))
+    ci.free_from = std::max(element->index, 0);
   return true;
 }
 
@@ -215,6 +221,7 @@ void BuildChildIndex(Element* parent, bool prevs = false) {
   ci.slots.clear();
   ci.count = 0;
   ci.shadowed = false;
+  ci.free_from = 0;
   ci.prevs.clear();
   ci.keeps_prevs = prevs;
   Element* last = nullptr;
@@ -290,18 +297,23 @@ void ForgetIndexedChild(Element* parent, Element* element) {
 
 }  // namespace
 
+namespace {
+// The parent's index, built now when the parent has grown large without
+// one (its children linked by AttachToEnd), so that later look-ups are
+// direct; null for a parent with few children.
+ChildIndex* LargeParentIndex(Element* parent) {
+  if (ChildIndex* ci = UsableChildIndex(parent)) return ci;
+  int count = 0;
+  for (Element* c = parent->child; c && count <= CHILD_INDEX_THRESHOLD; c = c->next) ++count;
+  if (count <= CHILD_INDEX_THRESHOLD) return nullptr;
+  BuildChildIndex(parent);
+  return UsableChildIndex(parent);
+}
+}  // namespace
+
 bool LookupIndexedChild(Element* parent, const char* name, int index, Element** found) {
-  ChildIndex* ci = UsableChildIndex(parent);
-  if (!ci) {
-    // A parent that has grown large without an index (its children linked
-    // by AttachToEnd) gets one now, so that later look-ups are direct.
-    int count = 0;
-    for (Element* c = parent->child; c && count <= CHILD_INDEX_THRESHOLD; c = c->next) ++count;
-    if (count <= CHILD_INDEX_THRESHOLD) return false;
-    BuildChildIndex(parent);
-    ci = UsableChildIndex(parent);
-    if (!ci) return false;
-  }
+  ChildIndex* ci = LargeParentIndex(parent);
+  if (!ci) return false;
   Element* c = ChildFind(*ci, name, index);
   *found = c && c->parent == parent ? c : nullptr;
   return true;
@@ -493,8 +505,33 @@ int DetachElement(Element* element) {
   return 1;
 }
 
+namespace {
+// The lowest index that no child named `name` has, through the parent's
+// index: the search starts where the last one under that name ended, so
+// that n children made one by one under a free index cost O(n) in all.
+// False when the index cannot answer (none, or children that share a name
+// and an index, which the walk below treats in its own way).
+bool FreeIndexThroughIndex(Element* parent, const char* name, int* free) {
+  ChildIndex* ci = LargeParentIndex(parent);
+  if (!ci || ci->shadowed) return false;
+  int k = ci->free_name == name ? ci->free_from : 0;
+  for (Element* c; (c = ChildFind(*ci, name, k)); ++k) {
+    if (c->parent != parent) {
+      DropChildIndex(parent);  // disagrees with the tree: fall back to the walk
+      return false;
+    }
+  }
+  ci->free_name = name;
+  ci->free_from = k;
+  *free = k;
+  return true;
+}
+}  // namespace
+
 int FindFreeIndex(Element* parent, const char* name) {
   if (!parent || !name) return 0;
+  int free = 0;
+  if (FreeIndexThroughIndex(parent, name, &free)) return free;
   std::vector<int> indices;
   int m = 0;
   for (Element* c = parent->child; c; c = c->next) {

@@ -253,6 +253,12 @@ void HsolvedDeleteNotice(Element* element);
 // that the solver can say whether it sees the change.
 void SetHsolvedChangeHook(void (*hook)(Element* element, Msg* msg, const char* field));
 void HsolvedChangeNotice(Element* element, Msg* msg, const char* field);
+// Called before a field of an element taken over by a solver is read in
+// place outside a command (a display reading its elements every step), so
+// that a solver holding the element's values in arrays of its own during a
+// run writes them in first.
+void SetHsolvedReadHook(void (*hook)(Element* element));
+void HsolvedReadNotice(Element* element);
 // Called as a message to or from an element taken over by a solver is
 // deleted (before it goes), so that a solver holding it can let go of it.
 void SetHsolvedMsgDeleteHook(void (*hook)(Msg* msg));

@@ -282,6 +282,16 @@ void HsolvedChangeNotice(Element* element, Msg* msg, const char* field) {
 }
 
 namespace {
+void (*hsolved_read_hook)(Element*) = nullptr;
+}  // namespace
+
+void SetHsolvedReadHook(void (*hook)(Element* element)) { hsolved_read_hook = hook; }
+
+void HsolvedReadNotice(Element* element) {
+  if (hsolved_read_hook && element && (element->flags & ELEMENT_HSOLVED)) hsolved_read_hook(element);
+}
+
+namespace {
 void (*hsolved_msg_delete_hook)(Msg*) = nullptr;
 }  // namespace
 

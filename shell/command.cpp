@@ -137,11 +137,18 @@ ScriptValue CallCommand(PFI f, const char* type, int argc, char** argv) {
 }
 
 namespace {
+void (*command_start_hook)() = nullptr;
+}  // namespace
+
+void SetCommandStartHook(void (*hook)()) { command_start_hook = hook; }
+
+namespace {
 
 // A command that runs out of memory is reported and abandoned: the session
 // goes back to the top level instead of ending. Commands that build many
 // elements undo their partial work themselves before the report comes here.
 ScriptValue call_command(PFI f, const char* type, int argc, char** argv) {
+  if (command_start_hook) command_start_hook();
   try {
     CommandRunning running;
     return CallCommand(f, type, argc, argv);

@@ -140,6 +140,11 @@ ScriptValue ExecuteTypedCommand(int argc, char** argv, int redirect_at);
 // Calls a command function by its result-type text, without redirection,
 // and gives its result as a script value (the caller frees it).
 ScriptValue CallCommand(PFI function, const char* type, int argc, char** argv);
+// Runs hook before every command that a script, the prompt or a widget runs,
+// so that a library keeping element values in arrays of its own during a
+// run (a solver) can write them into the elements before the command reads
+// or sets them. One hook; null removes it.
+void SetCommandStartHook(void (*hook)());
 
 int GetCommandTraceLevel();
 void SetCommandTraceLevel(int level);

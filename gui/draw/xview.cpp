@@ -501,6 +501,7 @@ void ReadPath(xview_type* v) {
   const int flags = v->viewflags;
   for (int i = 0; i < n; i++) {
     Element* e = v->value_elist->elements[i];
+    HsolvedReadNotice(e);
     if (flags & kPathField) ReadNumber(s.field[static_cast<size_t>(i)], e, &column1[i]);
     if (flags & kPathField2) ReadNumber(s.field2[static_cast<size_t>(i)], e, &column2[i]);
     // A value its source no longer holds leaves the one shown.

@@ -100,6 +100,24 @@ struct HinesStep {
   size_t backward = 0;          // first backward constant in ravals
   unsigned long generation = 0; // of the elimination constants the kept values belong to; 0: none
   int stepped = -1;             // current_step at the solver's last PROCESS; -1: none since RESET
+  // During a run the potentials of chanmode 0 and 1 live in v, and inject
+  // and Em in source; the compartments' own Vm are written every step only
+  // at the positions something reads then (exported), the others before
+  // every command and at the end of the run (h_give_back). The first step
+  // after that takes the records in again, so that whatever a command set
+  // in them is seen.
+  std::vector<double> v;        // Vm (V), by solver position
+  std::vector<double> source;   // inject + Em/Rm (A) of the positions whose records are not walked
+  std::vector<int> special;     // positions with channels or with messages the step walks in the record
+  std::vector<int> exported;    // positions whose Vm is written into the record every step
+  bool exports_known = false;   // special and exported are those of the present messages
+  bool taken = false;           // v and source hold the cell's state (since the last give-back)
+  bool held = false;            // v is newer than the records of positions outside exported
+  // The elimination compares only the diagonals of special positions with
+  // those it kept when the assembly says the others are the constant ones
+  // (fixed_rest, for one step) and it has kept every one before (kept_all).
+  bool fixed_rest = false;
+  bool kept_all = false;
 };
 
 int HinesSolver(Element* element, Action* action);
@@ -209,6 +227,14 @@ void do_fast_hsolve(Hsolve* hsolve);
 // fields; the kept elimination is invalid until the next step.
 void h_step_init(Hsolve* hsolve);
 void h_step_free(Hsolve* hsolve);
+// Writes the potentials a solver of chanmode 0 or 1 holds into its
+// compartments; the next step takes the records in again.
+void h_give_back(Hsolve* hsolve);
+// The same for every solver that holds them.
+void h_give_back_all();
+// A message to or from a compartment of the solver was added: the next step
+// finds again which positions it writes back every step.
+void h_exports_changed(Hsolve* hsolve);
 // Called by every filling pass of the elimination compiler.
 void h_program_changed();
 // The time step of the linear system: dt, halved under Crank-Nicolson.

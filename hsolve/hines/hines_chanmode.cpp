@@ -2,13 +2,16 @@
 // reads their Gk and Ek each step (chanmode 0); in chanmode 1 it also
 // advances the gates of the cell's tabulated channels itself. Each step
 // assembles the voltage system, the elimination solves it, and the new
-// potentials go back into the compartments.
+// potentials go back into the compartments: at once into those that
+// something reads during the run, into the others when a command or the
+// end of the run comes (the solver keeps them meanwhile).
 //
 // Backward Euler for one compartment of capacitance Cm with a constant
 // diagonal part D0 (leak and axial terms, from the elimination compiler):
 //   (D0 + k G) V' - axial terms = V + k (inject + Em/Rm + sum Gk Ek),
 // k = dt/Cm, G = sum Gk. Crank-Nicolson solves the same system for the
 // half step with dt/2 and takes V' = 2 x - V.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +122,70 @@ void WalkMessages(Compartment* c, bool sym) {
   }
   if (ninject > 0) c->inject = static_cast<float>(J);
   c->Im = static_cast<float>(a);
+}
+
+// The solvers whose step arrays hold their cells' state: given back before
+// every command and at the end of every run.
+std::vector<Hsolve*>& TakenSolvers() {
+  static std::vector<Hsolve*> taken;
+  return taken;
+}
+
+void DropTaken(Hsolve* h) {
+  std::vector<Hsolve*>& t = TakenSolvers();
+  t.erase(std::remove(t.begin(), t.end(), h), t.end());
+}
+
+// Which positions the step treats one by one (channels to sum, messages to
+// walk in the record) and which it writes back every step: a compartment
+// whose messages the step walks (its neighbours' Vm are read there too), and
+// one that sends a message to anything but the solver and the compartments
+// of the cell that the step does not walk (a channel's VOLTAGE, an output,
+// a plot, another cell).
+void FindExports(Hsolve* h, HinesStep* st) {
+  const int n = h->ncompts;
+  std::vector<const Element*> quiet;  // compartments whose messages the step does not walk
+  for (int c = 0; c < n; ++c)
+    if (!h->msgcompts[c]) quiet.push_back(h->compts[c]);
+  std::sort(quiet.begin(), quiet.end());
+  st->special.clear();
+  st->exported.clear();
+  for (int i = 0; i < n; ++i) {
+    const int e = h->elmnum[i];
+    Compartment* c = static_cast<Compartment*>(h->compts[e]);
+    bool read = h->msgcompts[e] != 0;
+    for (Msg* m : MsgsOut(c)) {
+      if (read) break;
+      read = m->dst != h && !std::binary_search(quiet.begin(), quiet.end(), m->dst);
+    }
+    if (read) st->exported.push_back(i);
+    if (h->msgcompts[e] || (h->chan && h->chan[i]) || (h->chanmode == 1 && h->hh && h->hh[i]))
+      st->special.push_back(i);
+  }
+  st->exports_known = true;
+}
+
+// Takes the compartments' Vm, inject and Em into the step arrays, as they
+// are after the last command.
+HinesStep* TakeRecords(Hsolve* h) {
+  if (!h->stepdata) h_step_init(h);
+  HinesStep* st = h->stepdata;
+  if (st->taken) return st;
+  if (!st->exports_known) FindExports(h, st);
+  const int n = h->ncompts;
+  st->v.resize(static_cast<size_t>(n));
+  st->source.resize(static_cast<size_t>(n));
+  const double* gleak = st->gleak.data();
+  const int ahead = n >= kPrefetchFrom ? n - kPrefetchAhead : 0;
+  for (int i = 0; i < n; ++i) {
+    if (i < ahead) PrefetchCompartment(h->compts, h->elmnum, i + kPrefetchAhead);
+    const Compartment* c = CompartmentAt(h, i);
+    st->v[i] = c->Vm;
+    st->source[i] = static_cast<double>(c->inject) + c->Em * gleak[i];
+  }
+  st->taken = true;
+  TakenSolvers().push_back(h);
+  return st;
 }
 
 }  // namespace
@@ -243,6 +310,7 @@ void h_hh_free(Hsolve* h) {
 }
 
 int do_hreset(Hsolve* h) {
+  h_give_back(h);
   h->dt = clock_value[h->flags & ELEMENT_CLOCK_MASK];
   Action* reset = GetAction("RESET");
   for (int i = 0; i < h->ncompts; ++i) {
@@ -292,11 +360,12 @@ bool NernstE(tab_channel_type* c, const Tcinfo* t, float* E) {
 
 void do_hh_update(Hsolve* h) {
   if (!h->hh) return;
+  const double* v = TakeRecords(h)->v.data();
   const double dt = h->dt;  // the full step, also under Crank-Nicolson
   for (int i = 0; i < h->ncompts; ++i) {
     Tcinfo* t = h->hh[i];
     if (!t) continue;
-    const double V = CompartmentAt(h, i)->Vm;
+    const double V = v[i];
     for (; t; t = t->next) {
       tab_channel_type* c = static_cast<tab_channel_type*>(t->chan);
       double g = c->Gbar;
@@ -341,25 +410,62 @@ void do_hh_update(Hsolve* h) {
   }
 }
 
+void h_give_back(Hsolve* h) {
+  HinesStep* st = h->stepdata;
+  if (!st || !st->taken) return;
+  if (st->held) {
+    const int n = std::min(h->ncompts, static_cast<int>(st->v.size()));
+    const int ahead = n >= kPrefetchFrom ? n - kPrefetchAhead : 0;
+    for (int i = 0; i < n; ++i) {
+      if (i < ahead) PrefetchCompartment(h->compts, h->elmnum, i + kPrefetchAhead);
+      CompartmentAt(h, i)->Vm = st->v[i];
+    }
+  }
+  st->held = false;
+  st->taken = false;
+  DropTaken(h);
+}
+
+void h_give_back_all() {
+  std::vector<Hsolve*>& t = TakenSolvers();
+  while (!t.empty()) {
+    Hsolve* h = t.back();
+    h_give_back(h);
+    DropTaken(h);
+  }
+}
+
+void h_exports_changed(Hsolve* h) {
+  if (h->stepdata) h->stepdata->exports_known = false;
+}
+
 void do_hcalc(Hsolve* h) {
-  if (!h->stepdata) h_step_init(h);
+  HinesStep* st = TakeRecords(h);
   const int n = h->ncompts;
-  const double* kdt = h->stepdata->k.data();
-  const double* gleak = h->stepdata->gleak.data();
+  const double* kdt = st->k.data();
+  const double* gleak = st->gleak.data();
+  const double* v = st->v.data();
+  const double* source = st->source.data();
+  const double* diagonals = h->diagonals;
+  double* res = h->results;
+  // A compartment without channels or walked messages: inject and Em as the
+  // last command left them.
+  for (int i = 0; i < n; ++i) {
+    res[2 * i] = v[i] + kdt[i] * source[i];
+    res[2 * i + 1] = diagonals[i];
+  }
   const bool sym = h->symflag != 0;
-  const int* elmnum = h->elmnum;
-  Element** compts = h->compts;
   const short* msgcompts = h->msgcompts;
   Cinfo* const* chan = h->chan;
   Tcinfo* const* hh = h->chanmode == 1 ? h->hh : nullptr;
-  const double* diagonals = h->diagonals;
-  double* res = h->results;
-  const int ahead = n >= kPrefetchFrom ? n - kPrefetchAhead : 0;  // positions that ask ahead
-  for (int i = 0; i < n; ++i) {
-    if (i < ahead) PrefetchCompartment(compts, elmnum, i + kPrefetchAhead);
-    const int e = elmnum[i];
-    Compartment* c = static_cast<Compartment*>(compts[e]);
-    if (msgcompts[e]) WalkMessages(c, sym);
+  for (int i : st->special) {
+    const int e = h->elmnum[i];
+    double src = source[i];
+    if (msgcompts[e]) {
+      Compartment* c = static_cast<Compartment*>(h->compts[e]);
+      WalkMessages(c, sym);
+      src = static_cast<double>(c->inject) + c->Em * gleak[i];
+    }
     double G = 0.0, GE = 0.0;
     if (hh)
       for (const Tcinfo* t = hh[i]; t; t = t->next) {
@@ -367,40 +473,30 @@ void do_hcalc(Hsolve* h) {
         G += ch->Gk;
         GE += ch->Gk * ch->Ek;
       }
-    for (const Cinfo* ci = chan[i]; ci; ci = ci->next) {
+    for (const Cinfo* ci = chan ? chan[i] : nullptr; ci; ci = ci->next) {
       const Channel* ch = static_cast<const Channel*>(ci->chan);
       G += ch->Gk;
       GE += ch->Gk * ch->Ek;
     }
     const double k = kdt[i];
-    res[2 * i] = c->Vm + k * (static_cast<double>(c->inject) + c->Em * gleak[i] + GE);
+    res[2 * i] = v[i] + k * (src + GE);
     res[2 * i + 1] = diagonals[i] + k * G;
   }
+  st->fixed_rest = true;
 }
 
 void do_compt_update(Hsolve* h) {
-  // From the last solver position down to the first, the way the backward
-  // part of the elimination went, so that the next step's assembly, which
-  // walks up from the first, finds the records written last still cached in
-  // a cell too large for the caches.
+  HinesStep* st = TakeRecords(h);
   const int n = h->ncompts;
-  const int* elmnum = h->elmnum;
-  Element** compts = h->compts;
+  double* v = st->v.data();
   const double* res = h->results;
-  // Positions from which the write-back asks for the record kPrefetchAhead below.
-  const int behind = n >= kPrefetchFrom ? kPrefetchAhead : n;
   if (h->object && h->object->method == HINES_CRANK_NICOLSON) {
-    for (int i = n - 1; i >= 0; --i) {
-      if (i >= behind) PrefetchCompartment(compts, elmnum, i - kPrefetchAhead);
-      Compartment* c = static_cast<Compartment*>(compts[elmnum[i]]);
-      c->Vm = 2.0 * res[2 * i] - c->Vm;
-    }
+    for (int i = 0; i < n; ++i) v[i] = 2.0 * res[2 * i] - v[i];
   } else {
-    for (int i = n - 1; i >= 0; --i) {
-      if (i >= behind) PrefetchCompartment(compts, elmnum, i - kPrefetchAhead);
-      static_cast<Compartment*>(compts[elmnum[i]])->Vm = res[2 * i];
-    }
+    for (int i = 0; i < n; ++i) v[i] = res[2 * i];
   }
+  for (int i : st->exported) CompartmentAt(h, i)->Vm = v[i];
+  st->held = st->exported.size() < static_cast<size_t>(n);
 }
 
 double HinesPow(double x, double p) {

@@ -626,6 +626,7 @@ void h_step_init(Hsolve* h) {
 }
 
 void h_step_free(Hsolve* h) {
+  h_give_back(h);
   delete h->stepdata;
   h->stepdata = nullptr;
 }
@@ -692,11 +693,22 @@ void do_fast_hsolve(Hsolve* h) {
   double* inv = st->inv.data();
   const double* fac = st->factor.data();
   int changed = st->generation != program_generation;
-  for (int i = 0; i < n; ++i) {
-    const double d = res[2 * i + 1];
-    changed |= d != kept[i];
-    kept[i] = d;
+  if (st->fixed_rest && st->kept_all && !changed) {
+    // The assembly gave the other positions their constant diagonals again.
+    for (int i : st->special) {
+      const double d = res[2 * i + 1];
+      changed |= d != kept[i];
+      kept[i] = d;
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const double d = res[2 * i + 1];
+      changed |= d != kept[i];
+      kept[i] = d;
+    }
+    st->kept_all = true;
   }
+  st->fixed_rest = false;
   // In an unbranched stretch each row eliminates the row stored just
   // before it (forward) or needs the solution found just before it
   // (backward); those values are taken from registers rather than read

@@ -195,6 +195,7 @@ void SolvedElementChanged(Element* e, Msg* m, const char* field) {
   Hsolve* h = solvers.front();
   Unseen& u = Changes();
   if (m) {
+    for (Hsolve* s : solvers) h_exports_changed(s);
     // Spike events travel through the elements' own event handling.
     if (m->type < 0) return;
     if (m->dst != e && WritesBack(h, e)) return;
@@ -273,6 +274,11 @@ void h_watch(Hsolve* h) {
     SetHsolvedDeleteHook(SolvedElementDeleted);
     SetHsolvedChangeHook(SolvedElementChanged);
     SetHsolvedMsgDeleteHook(SolvedMsgDeleted);
+    // The potentials the element-based modes hold during a run go into the
+    // compartments before anything else can read or set them.
+    SetCommandStartHook(h_give_back_all);
+    SetHsolvedReadHook([](Element*) { h_give_back_all(); });
+    AddRunEndHook(h_give_back_all);
   }
   Unwatch(h);
   Readers& r = Watched();

@@ -191,6 +191,8 @@ struct Session {
       OutOfMemory();
       Land();
     }
+    // The file has ended: what is reported from now on is not at its last line.
+    SetLine(nullptr);
   }
 };
 

@@ -145,6 +145,25 @@ TEST(Cable, TransientIsTheBackwardEulerLadderAndNearTheExactOne) {
   EXPECT_GT(Vm("/cable", n - 1) - kRest, 0.107);
 }
 
+TEST(Cable, ReadInPlaceDuringARunGivesTheCurrentVm) {
+  // The solver steps on its own (as inside a run, with no command between
+  // steps); a display about to read compartments in place gives the kernel's
+  // notice first, and then finds every one at the present step.
+  const int n = 20;
+  const double dt = 5e-5;
+  Cable("/read", n, false);
+  Hsolve* h = SolveCable("/read", dt);
+  Ladder ladder(n);
+  std::vector<double> u(n, 0.0);
+  Action* process = GetAction("PROCESS");
+  for (int step = 1; step <= 3; ++step) {
+    CallElement(h, process);
+    u = ladder.Step(u, dt);
+  }
+  HsolvedReadNotice(GetElement("/read/c11"));
+  for (int i : {0, 11, n - 1}) EXPECT_NEAR(Vm("/read", i) - kRest, u[i], 1e-9 * std::fabs(u[0])) << i;
+}
+
 TEST(Cable, SteadyStateIsTheDiscreteLadderAndTheContinuum) {
   const int n = 100;
   Cable("/sealed", n, false);

@@ -119,6 +119,65 @@ TEST_F(ElementTree, FindFreeIndex) {
   }
 }
 
+// The lowest index that no child named `name` has, by a plain walk.
+int LowestUnusedIndex(Element* parent, const char* name) {
+  std::vector<bool> used;
+  for (Element* c = parent->child; c; c = c->next) {
+    if (std::string(c->name) != name || c->index < 0) continue;
+    if (used.size() <= static_cast<size_t>(c->index)) used.resize(static_cast<size_t>(c->index) + 1);
+    used[static_cast<size_t>(c->index)] = true;
+  }
+  size_t k = 0;
+  while (k < used.size() && used[k]) ++k;
+  return static_cast<int>(k);
+}
+
+// Many children made one after the other at the free index, with deletes,
+// detaches, renames and children of other names in between: every answer
+// is the lowest index not in use, as a walk over the children finds it.
+TEST_F(ElementTree, FindFreeIndexUnderLargeParents) {
+  Element* p = Make("neutral", "big", RootElement());
+  for (int i = 0; i < 400; ++i) {
+    const int k = FindFreeIndex(p, "x");
+    ASSERT_EQ(k, i);
+    Make("neutral", "x", p, k);
+  }
+  Make("neutral", "y", p, 0);
+  EXPECT_EQ(FindFreeIndex(p, "y"), 1);
+  EXPECT_EQ(FindFreeIndex(p, "z"), 0);
+  EXPECT_EQ(FindFreeIndex(p, "x"), 400);
+  std::srand(11);
+  for (int round = 0; round < 300; ++round) {
+    Element* e = GetChildElement(p, "x", std::rand() % 420);
+    switch (std::rand() % 5) {
+      case 0:
+        if (e) {
+          ASSERT_EQ(DeleteElement(e), 1);
+        }
+        break;
+      case 1:
+        if (e) {
+          ElementHashRemoveTree(e);
+          ASSERT_EQ(DetachElement(e), 1);
+          e->index += 1000;
+          Attach(p, e);
+          ElementHashPutTree(e);
+        }
+        break;
+      case 2:
+        if (e) {
+          ASSERT_EQ(RenameElement(e, "w", round, "test"), 1);
+        }
+        break;
+      default:
+        Make("neutral", "x", p, FindFreeIndex(p, "x"));
+    }
+    ASSERT_EQ(FindFreeIndex(p, "x"), LowestUnusedIndex(p, "x")) << round;
+    if (round % 50 == 49) ElementReaper();
+  }
+  ElementReaper();
+}
+
 TEST_F(ElementTree, AttachKeepsDifferentIndicesApart) {
   Element* root = RootElement();
   Element* a = Make("neutral", "a", root);

@@ -256,6 +256,18 @@ TEST_F(Startup, BatchStatusTellsFailureFromSuccess) {
   }
 }
 
+// A missing script is reported on its own, not at the start-up file's last
+// line, which has ended by then.
+TEST_F(Startup, MissingScriptIsNotPlacedInTheStartupFile) {
+  Write(dir / "work/.simrc", "echo one\necho two\n");
+  fs::remove(dir / "work/gone.k");
+  RunResult r = In({"-batch", "-notty", "-silent", "1", "gone.k"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(Has(r.out, "can't open parameter file gone.k\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "line 2")) << r.out;
+  EXPECT_FALSE(Has(r.out, ".simrc>")) << r.out;
+}
+
 // A FIFO would block the start for ever (its open waits for a writer) and
 // /dev/zero never ends: neither is taken as the simulation script or as the
 // start-up file, and the start ends at once with the missing-file outcome.
