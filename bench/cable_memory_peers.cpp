@@ -4,8 +4,15 @@
 // segments). A compartment's bytes are the difference in the process's
 // peak resident memory between cables of 101,000 and of 1,000
 // compartments, over the 100,000 more; everything a run holds counts, its
-// set-up's passing peaks too. Goal: at most NEURON's on every path.
+// set-up's passing peaks too. Goal: at most NEURON's on every path. It also
+// prints what the compartment's own records and messages take, the part
+// no index, schedule or solver array adds to.
 #include "bench/side_by_side.h"
+#include "compartments/hh/hh_struct.h"
+#include "compartments/segment/segment_struct.h"
+#include "kernel/msg.h"
+#include "kernel/pool.h"
+#include "tables/olf/olf_struct.h"
 
 namespace {
 
@@ -19,6 +26,20 @@ long Peak(const std::vector<std::string>& argv, const std::string& dir) {
     return -1;
   }
   return r.peak_kb;
+}
+
+// What a compartment's records and messages take by themselves: its three
+// element records as the record pool cuts them, and its six messages (Vm to
+// each channel, each channel's Gk and Ek back, AXIAL and RAXIAL to and from
+// its neighbour) with their slots. Every path holds at least this much; the
+// rest is indices, the schedule and the solver.
+size_t RecordBytes(size_t size) {
+  const size_t align = alignof(std::max_align_t);
+  return size <= kMaxPooledRecord ? (size + align - 1) / align * align : size;
+}
+size_t OwnBytes(size_t channel_record) {
+  const size_t msgs = 3 * (sizeof(Msg) + sizeof(Slot)) + 3 * (sizeof(Msg) + 2 * sizeof(Slot));
+  return RecordBytes(sizeof(compartment_type)) + 2 * RecordBytes(channel_record) + msgs;
 }
 
 double BytesPerCompartment(long small_kb, long large_kb) {
@@ -59,6 +80,8 @@ int main() {
       {"hsolve chanmode 1, tabchannel", 1, 1}, {"hsolve chanmode 2, tabchannel", 1, 2},
       {"hsolve chanmode 3, tabchannel", 1, 3}, {"hsolve chanmode 4, tabchannel", 1, 4},
   };
+  std::printf("  records and messages alone: %zu bytes (hh_channel), %zu bytes (tabchannel)\n",
+              OwnBytes(sizeof(hh_channel_type)), OwnBytes(sizeof(tab_channel_type)));
   side::PrintLoad("before");
   for (const Path& p : paths) {
     auto run = [&](int n) {

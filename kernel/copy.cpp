@@ -294,6 +294,9 @@ void do_copy(int argc, char** argv) {
   bool out_of_memory = false;
 
   try {
+    // Taken at once: grown copy by copy, the list would leave its
+    // outgrown blocks behind in a large build.
+    made.reserve(static_cast<size_t>(repeat > 0 ? repeat : 0));
     for (int i = 0; i < repeat; ++i) {
       // Indices past the largest int cannot be named.
       if (!autoindex && base_index > INT_MAX - i) {

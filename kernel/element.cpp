@@ -88,8 +88,11 @@ Element* RecentConnection() { return recent_connection; }
 // A parent with many children gets a side index of its last child and of its
 // children by name and index, so that appending or replacing a child costs
 // O(1) instead of a walk over all siblings (10^5 children under one parent
-// stay linear to build). It also keeps each indexed child's predecessor, so
-// that unlinking a child (delete, move) needs no walk either. It is a cache:
+// stay linear to build). Unlinking a child (delete, move) needs its
+// predecessor: for a child of an array (c[i] after c[i-1]) the index finds
+// it; when that fails and a walk is long, the index keeps every indexed
+// child's predecessor from then on, so that unlinking needs no walk either
+// (a model that is only built pays 8 bytes a slot, not 16). It is a cache:
 // every answer is checked against the tree before use, a rename drops the
 // parent's index, and it is rebuilt by the next walk that finds the parent
 // large.
@@ -98,13 +101,15 @@ namespace {
 constexpr int CHILD_INDEX_THRESHOLD = 64;
 
 // The children by name and index, open-addressed with linear probing: a
-// slot holds the child, whose own name and index are the key, and its
-// predecessor (16 bytes, at most three quarters full). The first of equal
+// slot holds the child, whose own name and index are the key, and, once
+// kept, its predecessor (at most three quarters full). The first of equal
 // children counts.
 struct ChildIndex {
   Element* tail = nullptr;
   std::vector<Element*> slots;
-  std::vector<Element*> prevs;  // the child before slots[i]; null for the first
+  // With keeps_prevs, the child before slots[i] (null for the first).
+  bool keeps_prevs = false;
+  std::vector<Element*> prevs;
   size_t count = 0;
   // A child shares its name and index with an earlier one and so is not
   // entered: taking the earlier one out would hide it.
@@ -149,7 +154,7 @@ bool ChildSlotOf(const ChildIndex& ci, const Element* child, size_t* at) {
 
 void SetChildPrev(ChildIndex& ci, const Element* child, Element* prev) {
   size_t at;
-  if (ChildSlotOf(ci, child, &at)) ci.prevs[at] = prev;
+  if (ci.keeps_prevs && ChildSlotOf(ci, child, &at)) ci.prevs[at] = prev;
 }
 
 // Enters `element`, whose predecessor is `prev`, under its name and index;
@@ -160,12 +165,12 @@ void ChildEnter(ChildIndex& ci, Element* element, Element* prev, bool replace) {
     old.swap(ci.slots);
     oldprevs.swap(ci.prevs);
     ci.slots.assign(old.empty() ? 128 : old.size() * 2, nullptr);
-    ci.prevs.assign(ci.slots.size(), nullptr);
+    if (ci.keeps_prevs) ci.prevs.assign(ci.slots.size(), nullptr);
     for (size_t i = 0; i < old.size(); ++i) {
       if (!old[i]) continue;
       const size_t at = ChildSlot(ci, old[i]->name, old[i]->index);
       ci.slots[at] = old[i];
-      ci.prevs[at] = oldprevs[i];
+      if (ci.keeps_prevs) ci.prevs[at] = oldprevs[i];
     }
   }
   const size_t at = ChildSlot(ci, element->name, element->index);
@@ -176,7 +181,7 @@ void ChildEnter(ChildIndex& ci, Element* element, Element* prev, bool replace) {
     return;
   }
   ci.slots[at] = element;
-  ci.prevs[at] = prev;
+  if (ci.keeps_prevs) ci.prevs[at] = prev;
 }
 
 // Takes an unlinked child out of the index, moving later entries of its
@@ -194,7 +199,7 @@ bool ChildRemove(ChildIndex& ci, Element* element, Element* prev, Element* next)
     const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
     if (stays) continue;
     ci.slots[i] = ci.slots[j];
-    ci.prevs[i] = ci.prevs[j];
+    if (ci.keeps_prevs) ci.prevs[i] = ci.prevs[j];
     ci.slots[j] = nullptr;
     i = j;
   }
@@ -209,13 +214,16 @@ void DropChildIndex(Element* parent) {
   if (!child_index.empty()) child_index.erase(parent);
 }
 
-void BuildChildIndex(Element* parent) {
+// Indexes the parent's children anew; with `prevs`, keeping each one's
+// predecessor too.
+void BuildChildIndex(Element* parent, bool prevs = false) {
   ChildIndex& ci = child_index[parent];
   ci.slots.clear();
   ci.count = 0;
   ci.shadowed = false;
   ci.free_from = 0;
   ci.prevs.clear();
+  ci.keeps_prevs = prevs;
   Element* last = nullptr;
   for (Element* c = parent->child; c; c = c->next) {
     ChildEnter(ci, c, last, false);
@@ -250,11 +258,18 @@ void UnindexChild(Element* parent, Element* element, Element* prev, Element* nex
 // knows, checked against the tree; else by a walk. False when the element
 // is not among the parent's children.
 bool FindPrevChild(Element* parent, Element* element, Element** prev) {
+  if (parent->child == element) {
+    *prev = nullptr;
+    return true;
+  }
   if (ChildIndex* ci = UsableChildIndex(parent)) {
     size_t at;
     if (!ci->shadowed && ChildSlotOf(*ci, element, &at)) {
-      Element* p = ci->prevs[at];
-      if (p ? p->parent == parent && p->next == element : parent->child == element) {
+      // The kept predecessor, or else the array neighbour before it.
+      Element* p = ci->keeps_prevs ? ci->prevs[at]
+                   : element->index > 0 ? ChildFind(*ci, element->name, element->index - 1)
+                                        : nullptr;
+      if (p && p->parent == parent && p->next == element) {
         *prev = p;
         return true;
       }
@@ -265,7 +280,7 @@ bool FindPrevChild(Element* parent, Element* element, Element** prev) {
   for (Element* c = parent->child; c; *prev = c, c = c->next, ++walked) {
     if (c != element) continue;
     // A long walk: the next unlink under this parent goes through an index.
-    if (walked > CHILD_INDEX_THRESHOLD) BuildChildIndex(parent);
+    if (walked > CHILD_INDEX_THRESHOLD) BuildChildIndex(parent, true);
     return true;
   }
   return false;

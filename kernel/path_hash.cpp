@@ -11,56 +11,108 @@ namespace {
 
 // ---- The path hash ----------------------------------------------------------------
 //
-// Keys are not stored: an entry holds the full 32-bit hash of the element's
-// path and the element, and a candidate is confirmed by matching the looked-up
-// text against the element's names and indices from the end, without
-// building its path. The table is open-addressed with linear probing (12
-// bytes a slot, at most three quarters full, no node per entry) and doubles
-// as it fills, so a lookup stays O(path length) at any size. An element may
-// be entered more than once; each removal takes one of its entries.
+// Keys are not stored: an entry holds the element and the low 21 bits of
+// the 32-bit hash of its path in one 64-bit word (an element's address,
+// below the 47-bit line and on a 16-byte boundary, leaves 17 bits above it
+// and 4 below free), and a candidate whose bits match is confirmed by
+// matching the looked-up text against the element's names and indices from
+// the end, without building its path. The table is open-addressed with
+// linear probing (8 bytes a slot, at most three quarters full, no node per
+// entry) and doubles as it fills, so a lookup stays O(path length) at any
+// size. The kept bits give an entry's home slot in a table of up to 2^21
+// slots; in a larger one, moving or rehashing an entry takes its path's
+// hash from the tree. An element may be entered more than once; each
+// removal takes one of its entries. Should an element ever lie where its
+// address leaves no room, the table keeps no hash bits from then on and
+// takes every home from the tree and confirms every candidate by its path.
 struct PathTable {
-  std::vector<uint32_t> hashes;
-  std::vector<Element*> elements;  // null: an empty slot
+  std::vector<uint64_t> slots;  // 0: an empty slot
   size_t count = 0;
+  bool untagged = false;
 };
 PathTable path_table;
 
 constexpr size_t PATH_TABLE_FIRST_SLOTS = 1024;
+constexpr int kHighShift = 47;
+constexpr int kLowBits = 4;
+constexpr int kKeptBits = kLowBits + (64 - kHighShift);
+constexpr uint64_t kLowMask = (uint64_t{1} << kLowBits) - 1;
+constexpr uint64_t kAddressMask = ((uint64_t{1} << kHighShift) - 1) & ~kLowMask;
+constexpr uint32_t kKeptMask = (uint32_t{1} << kKeptBits) - 1;
+static_assert(sizeof(Element*) == sizeof(uint64_t), "entries keep a 64-bit address");
+
+uint32_t ElementPathHash(Element* element);
+
+// Whether the entry's word can hold this element's address with hash bits.
+inline bool Taggable(const Element* element) {
+  const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element));
+  return (address & ~kAddressMask) == 0;
+}
+inline Element* EntryElement(const PathTable& t, uint64_t entry) {
+  return reinterpret_cast<Element*>(static_cast<uintptr_t>(t.untagged ? entry : entry & kAddressMask));
+}
+inline uint32_t EntryBits(uint64_t entry) {
+  return static_cast<uint32_t>((entry & kLowMask) | ((entry >> kHighShift) << kLowBits));
+}
+inline uint64_t MakeEntry(const PathTable& t, uint32_t h, Element* element) {
+  const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element));
+  if (t.untagged) return address;
+  const uint32_t bits = h & kKeptMask;
+  return address | (bits & kLowMask) | (static_cast<uint64_t>(bits >> kLowBits) << kHighShift);
+}
+// Whether the entry may hold a path of hash h (always, without hash bits).
+inline bool TagMatches(const PathTable& t, uint64_t entry, uint32_t h) {
+  return t.untagged || EntryBits(entry) == (h & kKeptMask);
+}
+// The hash bits of the entry's path that a table of mask + 1 slots needs.
+inline size_t EntryHome(const PathTable& t, uint64_t entry, size_t mask) {
+  if (!t.untagged && mask <= kKeptMask) return EntryBits(entry) & mask;
+  return ElementPathHash(EntryElement(t, entry)) & mask;
+}
 
 void PathTableInsert(PathTable& t, uint32_t h, Element* element) {
-  const size_t mask = t.elements.size() - 1;
+  const size_t mask = t.slots.size() - 1;
   size_t i = h & mask;
-  while (t.elements[i]) i = (i + 1) & mask;
-  t.hashes[i] = h;
-  t.elements[i] = element;
+  while (t.slots[i]) i = (i + 1) & mask;
+  t.slots[i] = MakeEntry(t, h, element);
   ++t.count;
 }
 
-void PathTableReserve(PathTable& t, size_t count) {
-  size_t slots = t.elements.empty() ? PATH_TABLE_FIRST_SLOTS : t.elements.size();
-  while (count * 4 > slots * 3) slots *= 2;
-  if (slots == t.elements.size()) return;
+// Makes the table `slots` slots large (a power of two), entering every
+// element again under the hash of its path.
+void PathTableRebuild(PathTable& t, size_t slots, bool untagged) {
   PathTable bigger;
-  bigger.hashes.assign(slots, 0);
-  bigger.elements.assign(slots, nullptr);
-  for (size_t i = 0; i < t.elements.size(); ++i)
-    if (t.elements[i]) PathTableInsert(bigger, t.hashes[i], t.elements[i]);
+  bigger.untagged = untagged;
+  bigger.slots.assign(slots, 0);
+  const size_t mask = slots - 1;
+  for (uint64_t entry : t.slots)
+    if (entry) {
+      Element* e = EntryElement(t, entry);
+      // The kept bits stand for the hash when the new table needs no more.
+      const uint32_t h = !t.untagged && !untagged && mask <= kKeptMask ? EntryBits(entry) : ElementPathHash(e);
+      PathTableInsert(bigger, h, e);
+    }
   t = std::move(bigger);
+}
+
+void PathTableReserve(PathTable& t, size_t count) {
+  size_t slots = t.slots.empty() ? PATH_TABLE_FIRST_SLOTS : t.slots.size();
+  while (count * 4 > slots * 3) slots *= 2;
+  if (slots != t.slots.size()) PathTableRebuild(t, slots, t.untagged);
 }
 
 // Empties slot i, moving later entries of its run back so that every entry
 // stays reachable from its home slot.
 void PathTableErase(PathTable& t, size_t i) {
-  const size_t mask = t.elements.size() - 1;
-  t.elements[i] = nullptr;
+  const size_t mask = t.slots.size() - 1;
+  t.slots[i] = 0;
   --t.count;
-  for (size_t j = (i + 1) & mask; t.elements[j]; j = (j + 1) & mask) {
-    const size_t home = t.hashes[j] & mask;
+  for (size_t j = (i + 1) & mask; t.slots[j]; j = (j + 1) & mask) {
+    const size_t home = EntryHome(t, t.slots[j], mask);
     const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
     if (stays) continue;
-    t.hashes[i] = t.hashes[j];
-    t.elements[i] = t.elements[j];
-    t.elements[j] = nullptr;
+    t.slots[i] = t.slots[j];
+    t.slots[j] = 0;
     i = j;
   }
 }
@@ -77,11 +129,22 @@ uint32_t TextHash(const char* text, size_t* length) {
   return h;
 }
 
+// The hash continued over "[index]", the index in decimal as a path
+// writes it; without formatting, as moving and rehashing entries take it
+// for every element.
 uint32_t HashIndex(uint32_t h, int index) {
-  char buf[16];
-  int n = std::snprintf(buf, sizeof buf, "[%d]", index);
-  for (int i = 0; i < n; ++i) h = HashStep(h, buf[i]);
-  return h;
+  char digits[12];
+  int n = 0;
+  auto magnitude = static_cast<unsigned>(index);
+  if (index < 0) magnitude = 0u - magnitude;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  h = HashStep(h, '[');
+  if (index < 0) h = HashStep(h, '-');
+  while (n) h = HashStep(h, digits[--n]);
+  return HashStep(h, ']');
 }
 
 // The hash of Pathname(element), computed from the tree.
@@ -125,13 +188,13 @@ bool PathMatches(Element* element, const char* text, size_t len) {
 // Takes every entry of `element` out of the path table; how many there were.
 int PathTableTakeAll(Element* element) {
   PathTable& t = path_table;
-  if (t.elements.empty()) return 0;
-  const size_t mask = t.elements.size() - 1;
+  if (t.slots.empty()) return 0;
+  const size_t mask = t.slots.size() - 1;
   int taken = 0;
   for (bool again = true; again;) {
     again = false;
-    for (size_t i = ElementPathHash(element) & mask; t.elements[i]; i = (i + 1) & mask) {
-      if (t.elements[i] != element) continue;
+    for (size_t i = ElementPathHash(element) & mask; t.slots[i]; i = (i + 1) & mask) {
+      if (EntryElement(t, t.slots[i]) != element) continue;
       PathTableErase(t, i);
       ++taken;
       again = true;
@@ -155,6 +218,8 @@ long ElementHashCount() { return static_cast<long>(path_table.count); }
 int ElementHashPut(Element* element) {
   if (!element) return 0;
   PathTableReserve(path_table, path_table.count + 1);
+  if (!path_table.untagged && !Taggable(element))
+    PathTableRebuild(path_table, path_table.slots.size(), true);
   PathTableInsert(path_table, ElementPathHash(element), element);
   return 1;
 }
@@ -172,10 +237,10 @@ void ElementHashRemove(Element* element) {
   // By identity, so that removing one element never drops another element's
   // entry that happens to share its path.
   PathTable& t = path_table;
-  if (t.elements.empty()) return;
-  const size_t mask = t.elements.size() - 1;
-  for (size_t i = ElementPathHash(element) & mask; t.elements[i]; i = (i + 1) & mask) {
-    if (t.elements[i] == element) {
+  if (t.slots.empty()) return;
+  const size_t mask = t.slots.size() - 1;
+  for (size_t i = ElementPathHash(element) & mask; t.slots[i]; i = (i + 1) & mask) {
+    if (EntryElement(t, t.slots[i]) == element) {
       PathTableErase(t, i);
       return;
     }
@@ -193,9 +258,12 @@ Element* ElementHashFind(const char* path) {
   size_t len = 0;
   uint32_t h = TextHash(path, &len);
   const PathTable& t = path_table;
-  if (t.elements.empty()) return nullptr;
-  const size_t mask = t.elements.size() - 1;
-  for (size_t i = h & mask; t.elements[i]; i = (i + 1) & mask)
-    if (t.hashes[i] == h && PathMatches(t.elements[i], path, len)) return t.elements[i];
+  if (t.slots.empty()) return nullptr;
+  const size_t mask = t.slots.size() - 1;
+  for (size_t i = h & mask; t.slots[i]; i = (i + 1) & mask) {
+    if (!TagMatches(t, t.slots[i], h)) continue;
+    Element* e = EntryElement(t, t.slots[i]);
+    if (PathMatches(e, path, len)) return e;
+  }
   return nullptr;
 }

@@ -178,11 +178,13 @@ inline bool DirectStepsQuiet(const SimulateData* data) {
 // links) it leaves alone. Then come the type's own fields, of which the
 // first two lines are asked for at once and the others once the header,
 // which names the type and so the record's size, is at hand.
-constexpr int kRecordAhead = 8;
+constexpr int kRecordAhead = 16;
+// An INIT step is a store or two: its records are asked for further ahead.
+constexpr int kInitRecordAhead = 32;
 constexpr size_t kHeaderReadFirst = offsetof(Element, object);
 constexpr size_t kHeaderReadLast = offsetof(Element, msgin) + sizeof(Msg*) - 1;
 constexpr size_t kFieldsFirst = sizeof(Element);
-constexpr size_t kFieldLinesFirst = 2;  // lines of the type's fields asked for with the header
+constexpr size_t kFieldLinesFirst = 3;  // lines of the type's fields asked for with the header
 
 [[gnu::always_inline]] inline void AskForHeader(const char* r) {
   __builtin_prefetch(r + kHeaderReadFirst);
@@ -205,9 +207,10 @@ constexpr size_t kFieldLinesFirst = 2;  // lines of the type's fields asked for 
 }
 
 [[gnu::always_inline]] inline void AskAhead(const SimulateData* data, int i, int n) {
-  const int j = i + kRecordAhead;
+  const bool init = data->action.type == INIT;
+  const int j = i + (init ? kInitRecordAhead : kRecordAhead);
   if (j >= n || !data->entries[j]) return;
-  if (data->action.type == INIT)
+  if (init)
     AskForInitRecord(data->list->elements[j]);
   else
     AskForRecord(data->list->elements[j]);
@@ -235,9 +238,9 @@ constexpr int kRecordBytesMost = 512;
 // fields that the slots of its first messages read (and the routine's
 // stage 1). The walk stops at the first event message: those carry no
 // values to read.
-constexpr int kStepRecordAhead = 12;
-constexpr int kChainAhead = 8;
-constexpr int kSlotsAhead = 4;
+constexpr int kStepRecordAhead = 24;
+constexpr int kChainAhead = 16;
+constexpr int kSlotsAhead = 8;
 constexpr unsigned kMessagesAsked = 4;  // messages of the chain whose slots are asked for
 constexpr int kSlotsAsked = 2;          // slots of each
 

@@ -9,10 +9,13 @@
 // hnum[c] = i and elmnum[i] = c.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "hsolve/hines/hines_struct.h"
@@ -150,7 +153,33 @@ struct MsgSurvey {
   double tail = 0.0, head = 0.0;
   int inject_erest = 0;
 };
-MsgSurvey Survey(compartment_type* c, bool sym, const std::unordered_map<Element*, int>& index);
+// The path index of each compartment of a path, found by its address: one
+// sorted block (a hash node per compartment would leave a large cell's
+// set-up with as many small freed blocks). Of a compartment listed twice,
+// the first or the last place counts.
+class CompartmentIndex {
+ public:
+  enum Repeats { kFirstCounts, kLastCounts };
+  CompartmentIndex(Element* const* compts, int n, Repeats repeats) : last_(repeats == kLastCounts) {
+    byaddress_.reserve(static_cast<size_t>(n > 0 ? n : 0));
+    for (int c = 0; c < n; ++c) byaddress_.emplace_back(compts[c], c);
+    std::stable_sort(byaddress_.begin(), byaddress_.end(), [](const Entry& a, const Entry& b) { return Less(a.first, b.first); });
+  }
+  // Its path index, or -1.
+  int Find(const Element* e) const {
+    auto range = std::equal_range(byaddress_.begin(), byaddress_.end(), Entry(e, 0),
+                                  [](const Entry& a, const Entry& b) { return Less(a.first, b.first); });
+    if (range.first == range.second) return -1;
+    return last_ ? (range.second - 1)->second : range.first->second;
+  }
+
+ private:
+  using Entry = std::pair<const Element*, int>;
+  static bool Less(const Element* a, const Element* b) { return std::less<const Element*>()(a, b); }
+  bool last_;
+  std::vector<Entry> byaddress_;
+};
+MsgSurvey Survey(compartment_type* c, bool sym, const CompartmentIndex& index);
 inline bool ElementMode(const Hsolve* h) { return h->chanmode == 0 || h->chanmode == 1; }
 // Solvers that have said why they do not step: once until SETUP or RESET
 // mends it.

@@ -62,16 +62,17 @@ bool ForeignLayout(const char* type) {
          std::strcmp(type, "Kpores") == 0;
 }
 
+// The channel lists of all compartments lie in one block of records, in
+// compartment order, so that a step walks them forwards (and a list of its
+// own would cost a block with its header per compartment): the first
+// compartment's list with any channels is the block (FreeLists).
 template <class Record>
-Record* Chain(const std::vector<Element*>& elements) {
-  // One block per list, in list order, so that a step walks it forwards.
-  if (elements.empty()) return nullptr;
-  Record* block = static_cast<Record*>(std::calloc(elements.size(), sizeof(Record)));
-  for (size_t k = 0; k < elements.size(); ++k) {
-    block[k].chan = elements[k];
-    block[k].next = k + 1 < elements.size() ? &block[k + 1] : nullptr;
-  }
-  return block;
+void FreeLists(Record** lists, int n) {
+  for (int i = 0; i < n && lists; ++i)
+    if (lists[i]) {
+      std::free(lists[i]);
+      break;
+    }
 }
 
 // The message walk of a compartment with INJECT or EREST messages or with
@@ -194,35 +195,70 @@ int h_hh_init(Hsolve* h) {
   const bool mode1 = h->chanmode == 1;
   h->chan = static_cast<Cinfo**>(std::calloc(static_cast<size_t>(n), sizeof(Cinfo*)));
   if (mode1) h->hh = static_cast<Tcinfo**>(std::calloc(static_cast<size_t>(n), sizeof(Tcinfo*)));
-  std::vector<Element*> listed, tabs;
+  if (!h->chan || (mode1 && !h->hh)) {
+    SetupError(h, "no memory for the channel lists.\n");
+    return -1;
+  }
+  // What the solver does with a channel message's source: 1 reads its Gk
+  // and Ek, 2 computes its gates (chanmode 1), 0 cannot handle it.
+  auto kind = [mode1](Element* s) {
+    const char* type = BaseName(s);
+    if (mode1 && std::strcmp(type, "tabchannel") == 0 &&
+        HasRecordSize(s, static_cast<int>(sizeof(tab_channel_type))))
+      return 2;
+    if (ForeignLayout(type) || !HasRecordSize(s, static_cast<int>(sizeof(Channel)))) return 0;
+    return 1;
+  };
+  std::vector<int> nlisted(static_cast<size_t>(n), 0), ntabs(static_cast<size_t>(n), 0);
+  size_t listed = 0, tabs = 0;
   for (int i = 0; i < n; ++i) {
-    listed.clear();
-    tabs.clear();
-    Compartment* c = CompartmentAt(h, i);
-    for (Msg* m : MsgsIn(c)) {
+    for (Msg* m : MsgsIn(CompartmentAt(h, i))) {
       if (m->type != M_CHANNEL) continue;
-      Element* s = m->src;
-      const char* type = BaseName(s);
-      if (mode1 && std::strcmp(type, "tabchannel") == 0 &&
-          HasRecordSize(s, static_cast<int>(sizeof(tab_channel_type)))) {
-        tabs.push_back(s);
-        continue;
+      switch (kind(m->src)) {
+        case 1: ++nlisted[i]; break;
+        case 2: ++ntabs[i]; break;
+        default:
+          SetupWarning(h, "cannot handle '%s' element '%s'. Ignoring it.\n", BaseName(m->src), Pathname(m->src));
+          break;
       }
-      if (ForeignLayout(type) || !HasRecordSize(s, static_cast<int>(sizeof(Channel)))) {
-        SetupWarning(h, "cannot handle '%s' element '%s'. Ignoring it.\n", type, Pathname(s));
-        continue;
-      }
-      listed.push_back(s);
     }
-    // Each list holds its channels in the reverse of the message order.
-    h->chan[i] = Chain<Cinfo>(std::vector<Element*>(listed.rbegin(), listed.rend()));
+    listed += static_cast<size_t>(nlisted[i]);
+    tabs += static_cast<size_t>(ntabs[i]);
+  }
+  Cinfo* cblock = listed ? static_cast<Cinfo*>(std::calloc(listed, sizeof(Cinfo))) : nullptr;
+  Tcinfo* tblock = tabs ? static_cast<Tcinfo*>(std::calloc(tabs, sizeof(Tcinfo))) : nullptr;
+  if ((listed && !cblock) || (tabs && !tblock)) {
+    std::free(cblock);
+    std::free(tblock);
+    SetupError(h, "no memory for the channel lists.\n");
+    return -1;
+  }
+  // Each list holds its channels in the reverse of the message order.
+  for (int i = 0; i < n; ++i) {
+    Cinfo* c = cblock + nlisted[i];
+    Tcinfo* t = tblock ? tblock + ntabs[i] : nullptr;
+    for (Msg* m : MsgsIn(CompartmentAt(h, i))) {
+      if (m->type != M_CHANNEL) continue;
+      const int k = kind(m->src);
+      if (k == 1) {
+        (--c)->chan = m->src;
+        c->next = c + 1 < cblock + nlisted[i] ? c + 1 : nullptr;
+      } else if (k == 2) {
+        (--t)->chan = m->src;
+        t->next = t + 1 < tblock + ntabs[i] ? t + 1 : nullptr;
+      }
+    }
+    if (nlisted[i]) h->chan[i] = cblock;
+    cblock += nlisted[i];
     if (!mode1) continue;
-    h->hh[i] = Chain<Tcinfo>(std::vector<Element*>(tabs.rbegin(), tabs.rend()));
+    if (ntabs[i]) h->hh[i] = tblock;
+    if (tblock) tblock += ntabs[i];
+  }
+  for (int i = 0; mode1 && i < n; ++i)
     for (Tcinfo* t = h->hh[i]; t; t = t->next) {
       HsolveBlock(t->chan);
       if (h_nernst_init(h, t->chan, t) != 0) return -1;
     }
-  }
   return 0;
 }
 
@@ -265,8 +301,8 @@ int h_nernst_init(Hsolve* h, Element* tabchannel, Tcinfo* info) {
 void h_hh_free(Hsolve* h) {
   for (int i = 0; i < h->ncompts && h->hh; ++i)
     for (Tcinfo* t = h->hh[i]; t; t = t->next) HsolveEnable(t->chan);
-  for (int i = 0; i < h->ncompts && h->hh; ++i) std::free(h->hh[i]);
-  for (int i = 0; i < h->ncompts && h->chan; ++i) std::free(h->chan[i]);
+  FreeLists(h->hh, h->ncompts);
+  FreeLists(h->chan, h->ncompts);
   std::free(h->hh);
   std::free(h->chan);
   h->hh = nullptr;

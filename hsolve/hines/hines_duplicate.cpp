@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "compartments/segment/segment_struct.h"
@@ -168,8 +167,7 @@ bool DoDuplicate(Hsolve* h, Action* action) {
   }
   // The same tree, compartment for compartment in path order, and of the
   // same compartment type.
-  std::unordered_map<Element*, int> index;
-  for (int c = 0; c < count; ++c) index[compts[c]] = c;
+  const CompartmentIndex index(compts, count, CompartmentIndex::kLastCounts);
   const char* type = BaseName(h->compts[0]);
   std::vector<MsgSurvey> surveys(static_cast<size_t>(count));
   for (int c = 0; c < count; ++c) {

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "hsolve/hines/hines.h"
@@ -95,7 +96,14 @@ class Compiler {
   double dt_ = 0;
   int e_ = 1;
   std::vector<int> parent_;               // by position; -1 for the root
-  std::vector<std::vector<int>> kids_;    // by position: children, ascending
+  // By position: children, ascending; all rows in one array (a vector of
+  // its own per row would double the compiler's passing memory on a cable).
+  struct Rows {
+    std::vector<int> start, items;
+    std::span<const int> operator[](int i) const {
+      return {items.data() + start[static_cast<size_t>(i)], items.data() + start[static_cast<size_t>(i) + 1]};
+    }
+  } kids_;
   std::vector<int> sib_;                  // by position: index among the parent's children
   std::vector<double> d0_, v_, w_;
 };
@@ -111,18 +119,22 @@ int Compiler::Bug(const char* format, ...) {
 
 void Compiler::Tree() {
   parent_.assign(static_cast<size_t>(n_), -1);
-  kids_.assign(static_cast<size_t>(n_), {});
   sib_.assign(static_cast<size_t>(n_), 0);
+  kids_.start.assign(static_cast<size_t>(n_) + 1, 0);
   for (int c = 0; c < n_; ++c) {
     int i = h_->hnum[c];
     if (h_->parents[c] >= 0) parent_[i] = h_->hnum[h_->parents[c]];
-    for (int k = 0; k < h_->nkids[c]; ++k) kids_[i].push_back(h_->hnum[h_->kids[c][k]]);
+    kids_.start[static_cast<size_t>(i) + 1] = h_->nkids[c];
+  }
+  for (size_t i = 0; i < static_cast<size_t>(n_); ++i) kids_.start[i + 1] += kids_.start[i];
+  kids_.items.assign(static_cast<size_t>(kids_.start.back()), 0);
+  for (int c = 0; c < n_; ++c) {
+    int* row = kids_.items.data() + kids_.start[static_cast<size_t>(h_->hnum[c])];
+    for (int k = 0; k < h_->nkids[c]; ++k) row[k] = h_->hnum[h_->kids[c][k]];
+    std::sort(row, row + h_->nkids[c]);
   }
   e_ = 1;
-  for (int i = 0; i < n_; ++i) {
-    std::sort(kids_[i].begin(), kids_[i].end());
-    e_ = std::max(e_, static_cast<int>(kids_[i].size()));
-  }
+  for (int i = 0; i < n_; ++i) e_ = std::max(e_, static_cast<int>(kids_[i].size()));
 }
 
 int Compiler::Run() {
@@ -130,7 +142,7 @@ int Compiler::Run() {
   Tree();
   for (int i = 0; i < n_; ++i) {
     if (parent_[i] < 0) continue;
-    const std::vector<int>& row = kids_[parent_[i]];
+    const std::span<const int> row = kids_[parent_[i]];
     auto at = std::find(row.begin(), row.end(), i);
     if (at == row.end()) return Bug("Bug #0 in hines_init %d %d.\n", i, static_cast<int>(row.size()));
     sib_[i] = static_cast<int>(at - row.begin());
@@ -301,7 +313,7 @@ int Compiler::SymForward() {
       }
     }
     // d. the row's children
-    const std::vector<int>& kids = kids_[u];
+    const std::span<const int> kids = kids_[u];
     if (!counting_ && kids.size() > 2) {
       return Bug("Bug #8 in hines_init %d %d %d: %d %d.\n", u, kids[0], kids[2], SiblingEntry(2),
                  counting_ ? 0 : Entry(kids[0], SiblingEntry(2)));
@@ -363,7 +375,7 @@ int Compiler::SymForward() {
     }
     // f. a second child eliminates its lower sibling, the first child.
     if (p >= 0 && sib_[u] > 0) {
-      const std::vector<int>& sibs = kids_[p];
+      const std::span<const int> sibs = kids_[p];
       const int s = sibs[0];
       if (sib_[u] > 1 && !counting_) {
         int entry = counting_ ? 0 : Entry(u, SiblingEntry(1));
@@ -428,7 +440,7 @@ int Compiler::SymSlotsResolved() {
 int Compiler::SymBackward() {
   for (int k = n_ - 2; k >= 0; --k) {
     const int p = parent_[k];
-    const std::vector<int>& sibs = kids_[p];
+    const std::span<const int> sibs = kids_[p];
     if (counting_) {
       // code 5, or code 0 with a new constant: room for either
       c_ += 3;
@@ -547,12 +559,16 @@ void h_step_init(Hsolve* h) {
   const int n = h->ncompts;
   HinesStep* st = new HinesStep;
   const double dt = h_step(h);
-  st->k.resize(static_cast<size_t>(n));
-  st->gleak.resize(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const Compartment* c = static_cast<const Compartment*>(h->compts[h->elmnum[i]]);
-    st->k[i] = dt / c->Cm;
-    st->gleak[i] = 1.0 / c->Rm;
+  // Only the element-based modes update the compartments from these; the
+  // compiled modes hold their own constants in the op stream.
+  if (ElementMode(h)) {
+    st->k.resize(static_cast<size_t>(n));
+    st->gleak.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const Compartment* c = static_cast<const Compartment*>(h->compts[h->elmnum[i]]);
+      st->k[i] = dt / c->Cm;
+      st->gleak[i] = 1.0 / c->Rm;
+    }
   }
   st->diag.assign(static_cast<size_t>(n), 0.0);
   st->elim.assign(static_cast<size_t>(n), 0.0);
@@ -580,6 +596,11 @@ void h_step_init(Hsolve* h) {
   if (h->symflag || !h->funcs || n < 2) return;
   // The rows and eliminations of a compartment tree's program.
   st->plain = true;
+  // At most a row per compartment: taken at once, the lists never grow
+  // through copies of themselves.
+  st->rows.reserve(static_cast<size_t>(n));
+  st->counts.reserve(static_cast<size_t>(n));
+  st->eliminated.reserve(eliminations);
   row = 1;
   int count = 0;
   const int* f = h->funcs;

@@ -3,9 +3,10 @@
 // of its cell) and when a field of one is set after SETUP (warned about, or
 // taken in by HPUT).
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -22,21 +23,37 @@ namespace {
 // Every element a set-up solver reads in place (its compartments, the
 // children it took over, the channels and the nernst and concentration
 // sources of its channel lists), for the kernel's notice that an element is
-// being deleted; and per solver what it entered. A large cell has hundreds
-// of thousands of such elements: by_element is one array of (element,
-// solver) pairs sorted by element, the solvers of one element in the order
-// they entered it, 16 bytes a pair instead of a hash node and a vector each.
+// being deleted. A large cell has hundreds of thousands of such elements:
+// they lie in one array sorted by element, the readers of one element in
+// the order they entered it, with a parallel array of each entry's solver
+// as its place in `solvers`: 12 bytes an entry, and no list per solver (a
+// solver's elements are the entries that name it).
 struct Readers {
-  using Entry = std::pair<const Element*, Hsolve*>;
-  std::vector<Entry> by_element;
-  std::unordered_map<Hsolve*, std::vector<const Element*>> by_solver;
+  std::vector<const Element*> elements;
+  std::vector<uint32_t> readers;  // entry i is read by solvers[readers[i]]
+  std::vector<Hsolve*> solvers;   // null: a free place
+  // The place of h in solvers, or -1.
+  long PlaceOf(const Hsolve* h) const {
+    for (size_t p = 0; p < solvers.size(); ++p)
+      if (solvers[p] == h) return static_cast<long>(p);
+    return -1;
+  }
+  std::pair<size_t, size_t> EntriesOf(const Element* e) const {
+    auto range = std::equal_range(elements.begin(), elements.end(), e, std::less<const Element*>());
+    return {static_cast<size_t>(range.first - elements.begin()), static_cast<size_t>(range.second - elements.begin())};
+  }
   // The solvers that read e, in the order they entered it.
   std::vector<Hsolve*> SolversOf(const Element* e) const {
-    auto at = std::lower_bound(by_element.begin(), by_element.end(), e,
-                               [](const Entry& x, const Element* key) { return x.first < key; });
-    std::vector<Hsolve*> solvers;
-    for (; at != by_element.end() && at->first == e; ++at) solvers.push_back(at->second);
-    return solvers;
+    std::vector<Hsolve*> found;
+    const auto [first, last] = EntriesOf(e);
+    for (size_t i = first; i < last; ++i) found.push_back(solvers[readers[i]]);
+    return found;
+  }
+  bool Reads(long place, const Element* e) const {
+    const auto [first, last] = EntriesOf(e);
+    for (size_t i = first; i < last; ++i)
+      if (readers[i] == static_cast<uint32_t>(place)) return true;
+    return false;
   }
 };
 Readers& Watched() {
@@ -44,37 +61,59 @@ Readers& Watched() {
   return r;
 }
 
-void ForgetChanges(Hsolve* h, const std::vector<const Element*>& elements);
+void ForgetChanges(Hsolve* h, long place);
 
 }  // namespace
 
 void Unwatch(Hsolve* h) {
   Readers& r = Watched();
-  auto it = r.by_solver.find(h);
-  if (it == r.by_solver.end()) return;
-  ForgetChanges(h, it->second);
-  r.by_element.erase(std::remove_if(r.by_element.begin(), r.by_element.end(),
-                                    [h](const Readers::Entry& x) { return x.second == h; }),
-                     r.by_element.end());
-  if (r.by_element.empty()) r.by_element.shrink_to_fit();
-  r.by_solver.erase(it);
+  const long place = r.PlaceOf(h);
+  if (place < 0) return;
+  ForgetChanges(h, place);
+  size_t kept = 0;
+  for (size_t i = 0; i < r.elements.size(); ++i) {
+    if (r.readers[i] == static_cast<uint32_t>(place)) continue;
+    r.elements[kept] = r.elements[i];
+    r.readers[kept] = r.readers[i];
+    ++kept;
+  }
+  r.elements.resize(kept);
+  r.readers.resize(kept);
+  if (kept == 0) {
+    r.elements.shrink_to_fit();
+    r.readers.shrink_to_fit();
+  }
+  r.solvers[static_cast<size_t>(place)] = nullptr;
+  while (!r.solvers.empty() && !r.solvers.back()) r.solvers.pop_back();
 }
 
 namespace {
 
-std::vector<const Element*> ReadElements(const Hsolve* h) {
-  std::vector<const Element*> read;
-  for (int c = 0; c < h->ncompts && h->compts; ++c) read.push_back(h->compts[c]);
-  for (int k = 1; k <= h->nchildren && h->children; ++k) read.push_back(h->children[k]);
+template <class Visit>
+void ForEachRead(const Hsolve* h, Visit visit) {
+  for (int c = 0; c < h->ncompts && h->compts; ++c) visit(h->compts[c]);
+  for (int k = 1; k <= h->nchildren && h->children; ++k) visit(h->children[k]);
   for (int i = 0; i < h->ncompts && h->hh; ++i)
     for (const Tcinfo* t = h->hh[i]; t; t = t->next) {
-      read.push_back(t->chan);
-      if (t->nernst) read.push_back(t->nernst);
-      if (t->concmsg && t->concmsg->src) read.push_back(t->concmsg->src);
+      visit(t->chan);
+      if (t->nernst) visit(t->nernst);
+      if (t->concmsg && t->concmsg->src) visit(t->concmsg->src);
     }
   for (int i = 0; i < h->ncompts && h->chan; ++i)
-    for (const Cinfo* c = h->chan[i]; c; c = c->next) read.push_back(c->chan);
-  if (h->spikegen) read.push_back(h->spikegen);
+    for (const Cinfo* c = h->chan[i]; c; c = c->next) visit(c->chan);
+  if (h->spikegen) visit(h->spikegen);
+}
+
+// The elements h reads, sorted, each once; taken in one block of its exact
+// size, as a large cell's list is most of the watch's passing peak.
+std::vector<const Element*> ReadElements(const Hsolve* h) {
+  size_t count = 0;
+  ForEachRead(h, [&count](const Element*) { ++count; });
+  std::vector<const Element*> read;
+  read.reserve(count);
+  ForEachRead(h, [&read](const Element* e) { read.push_back(e); });
+  std::sort(read.begin(), read.end(), std::less<const Element*>());
+  read.erase(std::unique(read.begin(), read.end()), read.end());
   return read;
 }
 
@@ -193,12 +232,11 @@ void SolvedElementChanged(Element* e, Msg* m, const char* field) {
   u.pending.emplace_back(h, e);
 }
 
-void ForgetChanges(Hsolve* h, const std::vector<const Element*>& elements) {
+void ForgetChanges(Hsolve* h, long place) {
   Unseen& u = Changes();
-  for (const Element* e : elements) {
-    u.warned_msg.erase(e);
-    u.warned_field.erase(e);
-  }
+  const Readers& r = Watched();
+  for (auto* warned : {&u.warned_msg, &u.warned_field})
+    for (auto it = warned->begin(); it != warned->end();) it = r.Reads(place, *it) ? warned->erase(it) : std::next(it);
   u.pending.erase(std::remove_if(u.pending.begin(), u.pending.end(), [h](const auto& p) { return p.first == h; }),
                   u.pending.end());
 }
@@ -245,16 +283,35 @@ void h_watch(Hsolve* h) {
   Unwatch(h);
   Readers& r = Watched();
   std::vector<const Element*> mine = ReadElements(h);
-  std::sort(mine.begin(), mine.end());
-  mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
-  mine.shrink_to_fit();
-  // After the pairs of the solvers that entered before, element by element.
-  std::vector<Readers::Entry> added, merged;
-  added.reserve(mine.size());
-  for (const Element* e : mine) added.emplace_back(e, h);
-  merged.reserve(r.by_element.size() + added.size());
-  std::merge(r.by_element.begin(), r.by_element.end(), added.begin(), added.end(), std::back_inserter(merged),
-             [](const Readers::Entry& x, const Readers::Entry& y) { return x.first < y.first; });
-  r.by_element.swap(merged);
-  r.by_solver[h] = std::move(mine);
+  long place = r.PlaceOf(nullptr);
+  if (place < 0) {
+    place = static_cast<long>(r.solvers.size());
+    r.solvers.push_back(nullptr);
+  }
+  r.solvers[static_cast<size_t>(place)] = h;
+  const auto slot = static_cast<uint32_t>(place);
+  if (r.elements.empty()) {
+    r.elements.swap(mine);
+    r.readers.assign(r.elements.size(), slot);
+    return;
+  }
+  // After the entries of the solvers that entered before, element by element.
+  std::vector<const Element*> elements;
+  std::vector<uint32_t> readers;
+  elements.reserve(r.elements.size() + mine.size());
+  readers.reserve(elements.capacity());
+  const std::less<const Element*> before;
+  size_t i = 0;
+  for (const Element* e : mine) {
+    for (; i < r.elements.size() && !before(e, r.elements[i]); ++i) {
+      elements.push_back(r.elements[i]);
+      readers.push_back(r.readers[i]);
+    }
+    elements.push_back(e);
+    readers.push_back(slot);
+  }
+  elements.insert(elements.end(), r.elements.begin() + static_cast<long>(i), r.elements.end());
+  readers.insert(readers.end(), r.readers.begin() + static_cast<long>(i), r.readers.end());
+  r.elements.swap(elements);
+  r.readers.swap(readers);
 }

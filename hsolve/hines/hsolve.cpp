@@ -9,7 +9,8 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <unordered_map>
+#include <functional>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -51,7 +52,7 @@ Element** ExpandPath(Element* where, const char* path, int* count) {
   return elements;
 }
 
-MsgSurvey Survey(compartment_type* c, bool sym, const std::unordered_map<Element*, int>& index) {
+MsgSurvey Survey(compartment_type* c, bool sym, const CompartmentIndex& index) {
   MsgSurvey s;
   auto ratio = [&](Msg* m) {
     // Symcompartments carry the sender's Ra in the first slot.
@@ -67,10 +68,10 @@ MsgSurvey Survey(compartment_type* c, bool sym, const std::unordered_map<Element
         break;
       case M_HEAD: {
         if (Strindex(BaseName(m->src), "compartment") >= 0) {
-          auto it = index.find(m->src);
-          if (it != index.end() && it->second != s.parent) {
+          const int at = index.Find(m->src);
+          if (at >= 0 && at != s.parent) {
             if (s.parent == -1)
-              s.parent = it->second;
+              s.parent = at;
             else
               s.several_parents = true;
           }
@@ -542,6 +543,20 @@ void SetupWarning(Hsolve* h, const char* format, ...) {
   va_end(ap);
 }
 
+namespace {
+
+// Frees the lists of children of h_init: one block, whose start is the
+// first compartment's list.
+void FreeKids(Hsolve* h) {
+  for (int c = 0; c < h->ncompts && h->kids; ++c)
+    if (h->kids[c]) {
+      std::free(h->kids[c]);
+      break;
+    }
+}
+
+}  // namespace
+
 int h_init(Hsolve* h) {
   if (h->readflag < 1) {
     if (!h->path) {
@@ -574,8 +589,7 @@ int h_init(Hsolve* h) {
     SetupError(h, "type '%s' not supported as path.\n", type.c_str());
     return -1;
   }
-  std::unordered_map<Element*, int> index;
-  for (int c = 0; c < n; ++c) index.emplace(h->compts[c], c);
+  const CompartmentIndex index(h->compts, n, CompartmentIndex::kFirstCounts);
   for (int c = 0; c < n; ++c) {
     Element* e = h->compts[c];
     if (type != BaseName(e)) {
@@ -598,9 +612,22 @@ int h_init(Hsolve* h) {
       sc->coeff2 = static_cast<float>((1.0 + s.head) * 0.5);
     }
   }
+  // Every list of children lies in one block, in compartment order (a list
+  // of one's own would take a block of 32 bytes for a child or two): the
+  // first list there is the block (FreeKids).
   std::vector<int> filled(static_cast<size_t>(n), 0);
+  size_t total = 0;
+  for (int j = 0; j < n; ++j) total += static_cast<size_t>(h->nkids[j]);
+  int* lists = total > 0 ? Zeroed<int>(static_cast<int>(total)) : nullptr;
+  if (total > 0 && !lists) {
+    SetupError(h, "no memory for the lists of children.\n");
+    return -1;
+  }
   for (int j = 0; j < n; ++j)
-    if (h->nkids[j] > 0) h->kids[j] = Zeroed<int>(h->nkids[j]);
+    if (h->nkids[j] > 0) {
+      h->kids[j] = lists;
+      lists += h->nkids[j];
+    }
   for (int c = 0; c < n; ++c)
     if (h->parents[c] >= 0) h->kids[h->parents[c]][filled[h->parents[c]]++] = c;
 
@@ -776,7 +803,7 @@ void h_release(Hsolve* h) {
     h->results = nullptr;
     h->diagonals = nullptr;
   } else {
-    for (int c = 0; c < h->ncompts && h->kids; ++c) std::free(h->kids[c]);
+    FreeKids(h);
     for (int i = 0; i < h->ncompts && h->ravptr; ++i) std::free(h->ravptr[i]);
     Release(h->parents);
     Release(h->nkids);

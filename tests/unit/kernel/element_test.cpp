@@ -406,4 +406,39 @@ TEST_F(ElementTree, LargeParentsFollowRandomRelinks) {
   ElementReaper();
 }
 
+// Unlinking children of a large parent whose predecessor is not the array
+// neighbour the index finds first: distinct names taken last first, and
+// array members whose neighbour before them is gone. The list stays what is
+// left, in order, and each remaining child is still found.
+TEST_F(ElementTree, LargeParentsUnlinkWithoutArrayNeighbours) {
+  Element* p = Make("neutral", "big", RootElement());
+  std::vector<Element*> model;
+  for (int i = 0; i < 120; ++i) model.push_back(Make("neutral", ("n" + std::to_string(i)).c_str(), p));
+  for (int i = 0; i < 120; ++i) model.push_back(Make("neutral", "x", p, i + 1));
+  auto check = [&] {
+    std::vector<Element*> linked;
+    for (Element* c = p->child; c; c = c->next) linked.push_back(c);
+    ASSERT_EQ(linked, model);
+    for (Element* e : model) ASSERT_EQ(GetChildElement(p, e->name, e->index), e) << Pathname(e);
+  };
+  // Every second array member from the top, then the members above each gap.
+  for (int i = 119; i >= 0; i -= 2) {
+    ASSERT_EQ(DeleteElement(model[120 + i]), 1);
+    model.erase(model.begin() + 120 + i);
+  }
+  check();
+  for (int k = 0; k < 20; ++k) {
+    ASSERT_EQ(DeleteElement(model[120 + 2 * k]), 1);
+    model.erase(model.begin() + 120 + 2 * k);
+  }
+  check();
+  for (int i = 119; i >= 60; --i) {
+    ASSERT_EQ(DeleteElement(model[static_cast<size_t>(i)]), 1);
+    model.erase(model.begin() + i);
+  }
+  check();
+  ElementReaper();
+  check();
+}
+
 }  // namespace

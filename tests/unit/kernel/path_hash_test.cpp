@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/kernel.h"
@@ -74,6 +75,24 @@ TEST_F(PathHash, RemovalsKeepTheRestFindable) {
     EXPECT_EQ(ElementHashFind(path.c_str()), i % 3 ? made[static_cast<size_t>(i)] : nullptr) << path;
   }
   for (int i = 0; i < n; i += 3) ElementHashPut(made[static_cast<size_t>(i)]);
+  DeleteElement(p);
+  ElementReaper();
+}
+
+// The hash of an element's path taken from the tree agrees with that of the
+// text for indices of every length and sign, also after the table has moved
+// the entries by growing.
+TEST_F(PathHash, IndicesHashAsTheirText) {
+  Element* p = Make("neutral", "ix", RootElement());
+  const int indices[] = {1, 9, 10, 99, 100, 12345, 2147483647, -1, -40, -2147483647 - 1};
+  std::vector<std::pair<Element*, std::string>> made;
+  for (int index : indices) made.emplace_back(Make("neutral", "k", p, index), "/ix/k[" + std::to_string(index) + "]");
+  for (int i = 0; i < 5000; ++i) Make("neutral", "fill", p, i + 1);
+  for (const auto& [e, path] : made) {
+    EXPECT_EQ(ElementHashFind(path.c_str()), e) << path;
+    ElementHashRemove(e);
+    EXPECT_EQ(ElementHashFind(path.c_str()), nullptr) << path;
+  }
   DeleteElement(p);
   ElementReaper();
 }
