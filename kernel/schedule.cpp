@@ -355,13 +355,14 @@ void MakePlans(SimulateData* data) {
 
 // The direct step of the i-th element of a pass, which is due and reads no
 // digest. Where the step has a batch routine (RegisterBatchStep), the
-// elements that follow it with the same step go with it, up to
-// kBatchRun of them, in one call; those not due are passed over as the loop
-// passes them. Each is asked for ahead as the loop asks for it; a run
-// this short keeps every stage of the asking a turn or more ahead of the
-// step. Returns the index of the last element taken.
+// elements that follow it with the same step go with it, up to kBatchRun
+// of them, in one call; those not due are passed over as the loop passes
+// them. Each is asked for ahead as the loop asks for it (Init: as an INIT
+// pass does); a run this short keeps every stage of the asking a turn or
+// more ahead of the step. Returns the index of the last element taken.
 constexpr int kBatchRun = 4;
 
+template <bool Init>
 [[gnu::always_inline]] inline int CallDirectStepRun(const SimulateData* data, int i, int n, DirectStepFunc step) {
   Element* const* elements = data->list->elements;
   const DirectStepFunc* steps = data->steps;
@@ -374,7 +375,10 @@ constexpr int kBatchRun = 4;
   int count = 0, last = i, j = i;
   run[count++] = elements[i];
   while (count < kBatchRun && j + 1 < n && steps[j + 1] == step && PlanAt(data, j + 1) == SimulateData::kNoPlan) {
-    AskAheadOfStep(data, ++j, n);
+    if constexpr (Init)
+      AskAhead(data, ++j, n);
+    else
+      AskAheadOfStep(data, ++j, n);
     Element* e = elements[j];
     const short flags = e->flags;
     if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
@@ -423,7 +427,7 @@ template <bool Init>
       if (at != SimulateData::kNoPlan)
         planned(e, data->plan_words.data() + at);
       else
-        i = CallDirectStepRun(data, i, n, step);
+        i = CallDirectStepRun<Init>(data, i, n, step);
       // A step that changed a message leaves the digests of the rest of
       // the pass to be made anew.
       KeepPlansTrue(data);
