@@ -17,30 +17,21 @@
 #include "kernel/fields.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
+#include "hh_test_helpers.h"
 #include "library_loaded.h"
 
 namespace {
 
-void Command(int (*f)(int, char**), std::initializer_list<std::string> words) {
-  std::vector<std::string> w(words);
-  std::vector<char*> argv;
-  for (std::string& s : w) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  f(static_cast<int>(w.size()), argv.data());
-}
-int Create(int argc, char** argv) {
-  do_create(argc, argv);
-  return 0;
-}
+using hh_test::Command;
+using hh_test::Create;
+using hh_test::Rate;
+using hh_test::SameBits;
+using hh_test::SetGate;
 int AddTask(int argc, char** argv) {
   do_add_schedule(argc, argv);
   return 0;
 }
 
-struct Rate {
-  short form;
-  float A, B, V0;
-};
 struct Kind {
   const char* what;
   float Xpower, Ypower;
@@ -61,16 +52,6 @@ const Kind kKinds[] = {
     {"sodium, other states", 3, 1, kNaMa, kNaMb, kNaHa, kNaHb, 0.03},
 };
 constexpr int kCount = sizeof kKinds / sizeof kKinds[0];
-
-void SetGate(hh_channel_type* h, bool Y, const Rate& a, const Rate& b) {
-  if (Y) {
-    h->Y_alpha_FORM = a.form, h->Y_alpha_A = a.A, h->Y_alpha_B = a.B, h->Y_alpha_V0 = a.V0;
-    h->Y_beta_FORM = b.form, h->Y_beta_A = b.A, h->Y_beta_B = b.B, h->Y_beta_V0 = b.V0;
-  } else {
-    h->X_alpha_FORM = a.form, h->X_alpha_A = a.A, h->X_alpha_B = a.B, h->X_alpha_V0 = a.V0;
-    h->X_beta_FORM = b.form, h->X_beta_A = b.A, h->X_beta_B = b.B, h->X_beta_V0 = b.V0;
-  }
-}
 
 // /hhbatch/c[k] feeds /hhbatch/c[k]/ch, a channel of kKinds[k]; and
 // /hhbatch/alias, whose voltage is the Ik of channel 0.
@@ -141,7 +122,6 @@ std::vector<State> States(const Rig& rig) {
   for (hh_channel_type* h : rig.All()) s.push_back({h->X, h->Y, h->Gk, h->Ik});
   return s;
 }
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // One step of each element of run in turn by the direct step, then the
 // same from the same start by the batch: every channel alike to the bit.

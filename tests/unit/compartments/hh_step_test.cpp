@@ -22,21 +22,16 @@
 #include "kernel/fields.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
+#include "hh_test_helpers.h"
 #include "library_loaded.h"
 
 namespace {
 
-void Command(int (*f)(int, char**), std::initializer_list<std::string> words) {
-  std::vector<std::string> w(words);
-  std::vector<char*> argv;
-  for (std::string& s : w) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  f(static_cast<int>(w.size()), argv.data());
-}
-int Create(int argc, char** argv) {
-  do_create(argc, argv);
-  return 0;
-}
+using hh_test::Command;
+using hh_test::Create;
+using hh_test::Rate;
+using hh_test::SameBits;
+using hh_test::SetGate;
 
 // A compartment /hhstep/src whose Vm feeds the channel /hhstep/ch.
 struct Rig {
@@ -90,23 +85,6 @@ void SetChannel(hh_channel_type* h, double dt, float Gbar, float Ek, float Xpowe
   h->Xpower = Xpower;
   h->Ypower = Ypower;
 }
-
-struct Rate {
-  short form;
-  float A, B, V0;
-};
-
-void SetGate(hh_channel_type* h, bool Y, const Rate& a, const Rate& b) {
-  if (Y) {
-    h->Y_alpha_FORM = a.form, h->Y_alpha_A = a.A, h->Y_alpha_B = a.B, h->Y_alpha_V0 = a.V0;
-    h->Y_beta_FORM = b.form, h->Y_beta_A = b.A, h->Y_beta_B = b.B, h->Y_beta_V0 = b.V0;
-  } else {
-    h->X_alpha_FORM = a.form, h->X_alpha_A = a.A, h->X_alpha_B = a.B, h->X_alpha_V0 = a.V0;
-    h->X_beta_FORM = b.form, h->X_beta_A = b.A, h->X_beta_B = b.B, h->X_beta_V0 = b.V0;
-  }
-}
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
 
 // What one step of the rule gives for the channel as it stands.
 struct Expected {
