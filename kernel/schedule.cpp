@@ -35,10 +35,7 @@ void FreeSimulateData(SimulateData* data) {
   if (!data) return;
   FreeElementList(data->list);
   std::free(data->entries);
-  std::free(data->steps);
-  std::free(data->asks);
-  std::free(data->planned);
-  std::free(data->plans);
+  std::free(data->kinds);
   std::free(data->plan_at);
   delete data;
 }
@@ -129,10 +126,7 @@ void DropDeletedFromSchedule() {
       if (data->list->elements[i]->flags & ELEMENT_DELETED) continue;
       data->list->elements[kept] = data->list->elements[i];
       data->entries[kept] = data->entries[i];
-      data->steps[kept] = data->steps[i];
-      data->asks[kept] = data->asks[i];
-      data->planned[kept] = data->planned[i];
-      data->plans[kept] = data->plans[i];
+      data->kinds[kept] = data->kinds[i];
       ++kept;
     }
     data->list->count = kept;
@@ -267,7 +261,7 @@ inline void AskForSlots(const Element* e) {
 constexpr unsigned long kPlanAddressesAsked = 8;
 
 [[gnu::always_inline]] inline unsigned PlanAt(const SimulateData* data, int j) {
-  return data->planned[j] ? data->plan_at[j] : SimulateData::kNoPlan;
+  return data->step_kinds[data->kinds[j]].planned ? data->plan_at[j] : SimulateData::kNoPlan;
 }
 
 [[gnu::always_inline]] inline void AskAheadOfStep(const SimulateData* data, int i, int n) {
@@ -284,7 +278,7 @@ constexpr unsigned long kPlanAddressesAsked = 8;
       __builtin_prefetch(data->plan_words.data() + at);
     else if (const Msg* m = e->msgin)
       AskForMessage(m);
-    if (const DirectAskFunc ask = data->asks[j]) ask(e, 0);
+    if (const DirectAskFunc ask = data->step_kinds[data->kinds[j]].ask) ask(e, 0);
   }
   j = i + kSlotsAhead;
   if (j < n && entries[j]) {
@@ -297,7 +291,7 @@ constexpr unsigned long kPlanAddressesAsked = 8;
     } else {
       AskForSlots(e);
     }
-    if (const DirectAskFunc ask = data->asks[j]) ask(e, 1);
+    if (const DirectAskFunc ask = data->step_kinds[data->kinds[j]].ask) ask(e, 1);
   }
 }
 
@@ -309,7 +303,7 @@ void MakePlans(SimulateData* data) {
   Element** elements = data->list->elements;
   for (int i = 0; i < data->list->count; ++i) {
     data->plan_at[i] = SimulateData::kNoPlan;
-    const StepPlanFunc plan = data->plans[i];
+    const StepPlanFunc plan = data->step_kinds[data->kinds[i]].plan;
     if (!plan || (elements[i]->flags & ELEMENT_DELETED)) continue;
     const size_t at = words.size();
     int room = 16;
@@ -355,7 +349,7 @@ void MakePlans(SimulateData* data) {
 
 // The direct step of the i-th element of a pass, which is due and reads no
 // digest. Where the step has a batch routine (RegisterBatchStep), the
-// elements that follow it with the same step go with it, up to kBatchRun
+// elements that follow it of the same kind go with it, up to kBatchRun
 // of them, in one call; those not due are passed over as the loop passes
 // them. Each is asked for ahead as the loop asks for it (Init: as an INIT
 // pass does); a run this short keeps every stage of the asking a turn or
@@ -365,16 +359,17 @@ constexpr int kBatchRun = 4;
 template <bool Init>
 [[gnu::always_inline]] inline int CallDirectStepRun(const SimulateData* data, int i, int n, DirectStepFunc step) {
   Element* const* elements = data->list->elements;
-  const DirectStepFunc* steps = data->steps;
+  const unsigned short* kinds = data->kinds;
+  const unsigned short kind = kinds[i];  // the same kind, the same step
   BatchStepFunc batch;
-  if (i + 1 >= n || steps[i + 1] != step || !(batch = FindBatchStep(step))) {
+  if (i + 1 >= n || kinds[i + 1] != kind || !(batch = FindBatchStep(step))) {
     step(elements[i]);
     return i;
   }
   Element* run[kBatchRun];
   int count = 0, last = i, j = i;
   run[count++] = elements[i];
-  while (count < kBatchRun && j + 1 < n && steps[j + 1] == step && PlanAt(data, j + 1) == SimulateData::kNoPlan) {
+  while (count < kBatchRun && j + 1 < n && kinds[j + 1] == kind && PlanAt(data, j + 1) == SimulateData::kNoPlan) {
     if constexpr (Init)
       AskAhead(data, ++j, n);
     else
@@ -401,7 +396,7 @@ template <bool Init>
 [[gnu::always_inline]] inline void CallDirectSteps(SimulateData* data) {
   Element** elements = data->list->elements;
   ActionList** entries = data->entries;
-  DirectStepFunc* steps = data->steps;
+  const unsigned short* kinds = data->kinds;
   Action* action = const_cast<Action*>(&data->action);
   const int n = data->list->count;
   // Every call of the pass has this action, and a call made inside one puts
@@ -419,13 +414,13 @@ template <bool Init>
     // DELETE: it is passed over until the lists are next built.
     const short flags = e->flags;
     if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
-    if (const DirectStepFunc step = steps[i]) [[likely]] {  // only where there is an entry
+    const SimulateData::StepKind kind = data->step_kinds[kinds[i]];
+    if (const DirectStepFunc step = kind.step) [[likely]] {  // only where there is an entry
       ActiveElement = e;
       ActiveObject = entry->object;
-      const PlannedStepFunc planned = data->planned[i];
-      const unsigned at = planned ? data->plan_at[i] : SimulateData::kNoPlan;
+      const unsigned at = kind.planned ? data->plan_at[i] : SimulateData::kNoPlan;
       if (at != SimulateData::kNoPlan)
-        planned(e, data->plan_words.data() + at);
+        kind.planned(e, data->plan_words.data() + at);
       else
         i = CallDirectStepRun<Init>(data, i, n, step);
       // A step that changed a message leaves the digests of the rest of
@@ -505,10 +500,7 @@ void CaptureEntry(SimulateData* data, int i) {
   const int type = data->action.type;
   ActionList* entry = GetActionListByType(data->list->elements[i]->object, type);
   data->entries[i] = entry;
-  data->steps[i] = nullptr;
-  data->asks[i] = nullptr;
-  data->planned[i] = nullptr;
-  data->plans[i] = nullptr;
+  data->kinds[i] = 0;
   data->plans_made = false;
   if (!entry || entry->script) return;
   const int* level = nullptr;
@@ -521,12 +513,20 @@ void CaptureEntry(SimulateData* data, int i) {
     if (k == SimulateData::kMaxDebugLevels) return;  // called the usual way
     data->debug_levels[data->ndebug_levels++] = level;
   }
-  data->steps[i] = step;
-  data->asks[i] = ask;
   StepPlanFunc plan = nullptr;
-  data->planned[i] = FindPlannedStep(step, &plan);
-  data->plans[i] = data->planned[i] ? plan : nullptr;
-  if (data->planned[i]) data->any_planned = true;
+  const PlannedStepFunc planned = FindPlannedStep(step, &plan);
+  const SimulateData::StepKind kind{step, ask, planned, planned ? plan : nullptr};
+  std::vector<SimulateData::StepKind>& kinds = data->step_kinds;
+  size_t at = 1;
+  while (at < kinds.size() && !(kinds[at].step == kind.step && kinds[at].ask == kind.ask &&
+                                kinds[at].planned == kind.planned && kinds[at].plan == kind.plan))
+    ++at;
+  if (at == kinds.size()) {
+    if (at > 0xffff) return;  // more kinds than an index holds: called the usual way
+    kinds.push_back(kind);
+  }
+  data->kinds[i] = static_cast<unsigned short>(at);
+  if (planned) data->any_planned = true;
 }
 
 }  // namespace
@@ -613,13 +613,9 @@ int BUILD_Simulate(int argc, char** argv, Task* task) {
   data->action.argv = nullptr;
   data->entries = static_cast<ActionList**>(std::calloc(static_cast<size_t>(list->count > 0 ? list->count : 1),
                                                         sizeof(ActionList*)));
-  data->steps = static_cast<DirectStepFunc*>(std::calloc(static_cast<size_t>(list->count > 0 ? list->count : 1),
-                                                         sizeof(DirectStepFunc)));
-  data->asks = static_cast<DirectAskFunc*>(std::calloc(static_cast<size_t>(list->count > 0 ? list->count : 1),
-                                                        sizeof(DirectAskFunc)));
   const size_t room = static_cast<size_t>(list->count > 0 ? list->count : 1);
-  data->planned = static_cast<PlannedStepFunc*>(std::calloc(room, sizeof(PlannedStepFunc)));
-  data->plans = static_cast<StepPlanFunc*>(std::calloc(room, sizeof(StepPlanFunc)));
+  data->kinds = static_cast<unsigned short*>(std::calloc(room, sizeof(unsigned short)));
+  data->step_kinds.assign(1, SimulateData::StepKind{});
   data->plan_at = static_cast<unsigned*>(std::calloc(room, sizeof(unsigned)));
   data->ndebug_levels = 0;
   for (int i = 0; i < list->count; ++i) CaptureEntry(data, i);

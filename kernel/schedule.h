@@ -34,17 +34,24 @@ struct SimulateData {
   ElementList* list;       // the elements to act on
   Action action;           // private copy of the action record, argc 0
   ActionList** entries;    // per element: its object type's action-list entry, or null
-  // Per element: the direct step of its entry's handler for the action
-  // (RegisterDirectStep), or null; and the distinct debug levels of those
-  // handlers, which decide in each pass whether the direct steps may run.
-  DirectStepFunc* steps;
-  DirectAskFunc* asks;     // per element: its direct step's asking routine, or null
-  // Per element: the step that reads a digest of its messages and what
-  // makes the digest (RegisterPlannedStep), or null; the digests, made anew
-  // when message_changes has moved from plan_changes, lie in plan_words
-  // from plan_at[i] on (kNoPlan: the element has none, its direct step runs).
-  PlannedStepFunc* planned;
-  StepPlanFunc* plans;
+  // Per element, an index into step_kinds: the direct step of its entry's
+  // handler for the action (RegisterDirectStep) with that step's asking
+  // routine, and the step that reads a digest of its messages with what
+  // makes the digest (RegisterPlannedStep); kind 0 has none of them. A
+  // network's elements are of a few kinds, so the loop reads two bytes per
+  // element instead of four pointers. The distinct debug levels of those
+  // handlers decide in each pass whether the direct steps may run.
+  struct StepKind {
+    DirectStepFunc step;
+    DirectAskFunc ask;
+    PlannedStepFunc planned;
+    StepPlanFunc plan;
+  };
+  unsigned short* kinds;
+  std::vector<StepKind> step_kinds;
+  // The digests, made anew when message_changes has moved from
+  // plan_changes, lie in plan_words from plan_at[i] on (kNoPlan: the
+  // element has none, its direct step runs).
   unsigned* plan_at;
   std::vector<unsigned long> plan_words;
   unsigned long plan_changes;
