@@ -328,6 +328,10 @@ void MakePlans(SimulateData* data) {
     MakePlans(data);
 }
 
+// A pass whose records and messages come to more than this is asked for
+// ahead; below it they stay in the caches from one step to the next.
+constexpr size_t kAskAheadBytes = size_t{2} << 20;
+
 // The elements of a pass from the i-th on, each through its handler.
 [[gnu::always_inline]] inline void CallHandlers(const SimulateData* data, int i) {
   Element** elements = data->list->elements;
@@ -356,7 +360,7 @@ void MakePlans(SimulateData* data) {
 // more ahead of the step. Returns the index of the last element taken.
 constexpr int kBatchRun = 4;
 
-template <bool Init>
+template <bool Init, bool Ask>
 [[gnu::always_inline]] inline int CallDirectStepRun(const SimulateData* data, int i, int n, DirectStepFunc step) {
   Element* const* elements = data->list->elements;
   const unsigned short* kinds = data->kinds;
@@ -370,10 +374,11 @@ template <bool Init>
   int count = 0, last = i, j = i;
   run[count++] = elements[i];
   while (count < kBatchRun && j + 1 < n && kinds[j + 1] == kind && PlanAt(data, j + 1) == SimulateData::kNoPlan) {
-    if constexpr (Init)
-      AskAhead(data, ++j, n);
-    else
-      AskAheadOfStep(data, ++j, n);
+    ++j;
+    if constexpr (Ask && Init)
+      AskAhead(data, j, n);
+    else if constexpr (Ask)
+      AskAheadOfStep(data, j, n);
     Element* e = elements[j];
     const short flags = e->flags;
     if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
@@ -392,7 +397,7 @@ template <bool Init>
 // levels have been found quiet. An INIT pass asks ahead only for what INIT
 // reads (AskAhead), a step's pass for the record, its messages and the
 // fields they lead to (AskAheadOfStep).
-template <bool Init>
+template <bool Init, bool Ask>
 [[gnu::always_inline]] inline void CallDirectSteps(SimulateData* data) {
   Element** elements = data->list->elements;
   ActionList** entries = data->entries;
@@ -403,9 +408,9 @@ template <bool Init>
   // the active level back as it found it, so it is set once.
   ActiveAction = action->type;
   for (int i = 0; i < n; ++i) {
-    if constexpr (Init)
+    if constexpr (Ask && Init)
       AskAhead(data, i, n);
-    else
+    else if constexpr (Ask)
       AskAheadOfStep(data, i, n);
     ActionList* entry = entries[i];
     if (!entry) continue;  // nothing to call: the record is not read
@@ -422,7 +427,7 @@ template <bool Init>
       if (at != SimulateData::kNoPlan)
         kind.planned(e, data->plan_words.data() + at);
       else
-        i = CallDirectStepRun<Init>(data, i, n, step);
+        i = CallDirectStepRun<Init, Ask>(data, i, n, step);
       // A step that changed a message leaves the digests of the rest of
       // the pass to be made anew.
       KeepPlansTrue(data);
@@ -449,10 +454,11 @@ template <bool Init>
   if (!data || task->build_kind != SIMULATE_KIND) return 0;
   if (data->ndebug_levels && DirectStepsQuiet(data)) {
     KeepPlansTrue(data);
-    if (data->action.type == INIT)
-      CallDirectSteps<true>(data);
+    const bool init = data->action.type == INIT;
+    if (data->ask_ahead)
+      init ? CallDirectSteps<true, true>(data) : CallDirectSteps<false, true>(data);
     else
-      CallDirectSteps<false>(data);
+      init ? CallDirectSteps<true, false>(data) : CallDirectSteps<false, false>(data);
   } else {
     CallHandlers(data, 0);
   }
@@ -618,7 +624,13 @@ int BUILD_Simulate(int argc, char** argv, Task* task) {
   data->step_kinds.assign(1, SimulateData::StepKind{});
   data->plan_at = static_cast<unsigned*>(std::calloc(room, sizeof(unsigned)));
   data->ndebug_levels = 0;
-  for (int i = 0; i < list->count; ++i) CaptureEntry(data, i);
+  size_t bytes = 0;
+  for (int i = 0; i < list->count; ++i) {
+    CaptureEntry(data, i);
+    const Element* e = list->elements[i];
+    bytes += static_cast<size_t>(e->object->size) + static_cast<size_t>(e->nmsgin) * sizeof(Msg);
+  }
+  data->ask_ahead = bytes > kAskAheadBytes;
   task->build_data = data;
   task->build_kind = SIMULATE_KIND;
   return list->count >= 1 ? 1 : 0;

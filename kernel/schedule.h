@@ -57,6 +57,10 @@ struct SimulateData {
   unsigned long plan_changes;
   bool plans_made;
   bool any_planned;
+  // The pass's records and messages do not fit in the cache: the loop asks
+  // for them ahead. A smaller pass stays in the cache from step to step,
+  // and the asking would only add work.
+  bool ask_ahead;
   static constexpr unsigned kNoPlan = ~0u;
   static constexpr int kMaxDebugLevels = 4;
   const int* debug_levels[kMaxDebugLevels];
