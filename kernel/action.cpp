@@ -285,23 +285,29 @@ PlannedStepFunc FindPlannedStep(DirectStepFunc step, StepPlanFunc* plan) {
   return nullptr;
 }
 
-BatchStepEntry batch_steps[kMaxBatchSteps];
-int nbatch_steps = 0;
+namespace {
+struct BatchStepEntry {
+  DirectStepFunc step;
+  BatchStepFunc batch;
+};
+std::vector<BatchStepEntry> batch_steps;
+}  // namespace
 
 void RegisterBatchStep(DirectStepFunc step, BatchStepFunc batch) {
   if (!step || !batch) return;
-  for (int i = 0; i < nbatch_steps; ++i) {
-    if (batch_steps[i].step == step) {
-      batch_steps[i].batch = batch;
+  for (BatchStepEntry& b : batch_steps) {
+    if (b.step == step) {
+      b.batch = batch;
       return;
     }
   }
-  if (nbatch_steps == kMaxBatchSteps) {
-    ReportError("RegisterBatchStep: no room for more than %d batch steps; this one steps one by one\n",
-                 kMaxBatchSteps);
-    return;
-  }
-  batch_steps[nbatch_steps++] = {step, batch};
+  batch_steps.push_back({step, batch});
+}
+
+BatchStepFunc FindBatchStep(DirectStepFunc step) {
+  for (const BatchStepEntry& b : batch_steps)
+    if (b.step == step) return b.batch;
+  return nullptr;
 }
 
 int CallActionFunc(Element* element, Action* action) {

@@ -263,23 +263,11 @@ PlannedStepFunc FindPlannedStep(DirectStepFunc step, StepPlanFunc* plan);
 // deletes no element. The loop hands it short runs of consecutive elements
 // of a pass that share the direct step and are due in the step (the active
 // element is then the run's last).
-// The loop looks the routine up by its step at each run, so the table is
-// kept small and in plain view; a registration past its end is refused with
-// a message, and that step's elements go one by one.
 using BatchStepFunc = void (*)(Element* const* elements, int n);
 void RegisterBatchStep(DirectStepFunc step, BatchStepFunc batch);
-struct BatchStepEntry {
-  DirectStepFunc step;
-  BatchStepFunc batch;
-};
-inline constexpr int kMaxBatchSteps = 16;
-extern BatchStepEntry batch_steps[kMaxBatchSteps];
-extern int nbatch_steps;
-inline BatchStepFunc FindBatchStep(DirectStepFunc step) {
-  for (int i = 0; i < nbatch_steps; ++i)
-    if (batch_steps[i].step == step) return batch_steps[i].batch;
-  return nullptr;
-}
+// The batch routine registered for step, or null; the loop takes it once,
+// as its lists are built.
+BatchStepFunc FindBatchStep(DirectStepFunc step);
 
 int CallEventAction(Element* source, Msg* message);
 int CallEventActionWithTime(Element* source, Msg* message, double time);

@@ -365,8 +365,8 @@ template <bool Init, bool Ask>
   Element* const* elements = data->list->elements;
   const unsigned short* kinds = data->kinds;
   const unsigned short kind = kinds[i];  // the same kind, the same step
-  BatchStepFunc batch;
-  if (i + 1 >= n || kinds[i + 1] != kind || !(batch = FindBatchStep(step))) {
+  const BatchStepFunc batch = data->step_kinds[kind].batch;
+  if (!batch || i + 1 >= n || kinds[i + 1] != kind) {
     step(elements[i]);
     return i;
   }
@@ -521,7 +521,7 @@ void CaptureEntry(SimulateData* data, int i) {
   }
   StepPlanFunc plan = nullptr;
   const PlannedStepFunc planned = FindPlannedStep(step, &plan);
-  const SimulateData::StepKind kind{step, ask, planned, planned ? plan : nullptr};
+  const SimulateData::StepKind kind{step, ask, planned, planned ? plan : nullptr, FindBatchStep(step)};
   std::vector<SimulateData::StepKind>& kinds = data->step_kinds;
   size_t at = 1;
   while (at < kinds.size() && !(kinds[at].step == kind.step && kinds[at].ask == kind.ask &&

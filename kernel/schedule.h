@@ -46,6 +46,7 @@ struct SimulateData {
     DirectAskFunc ask;
     PlannedStepFunc planned;
     StepPlanFunc plan;
+    BatchStepFunc batch;  // the step's routine for a run of elements, or null
   };
   unsigned short* kinds;
   std::vector<StepKind> step_kinds;

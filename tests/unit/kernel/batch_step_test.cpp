@@ -135,12 +135,11 @@ TEST_F(BatchStepTest, RunsStepEachDueElementOnceInListOrder) {
 }
 
 TEST_F(BatchStepTest, RegisteringAgainReplacesAndBadRoutinesAreRefused) {
-  const int before = nbatch_steps;
   RegisterBatchStep(CounterDirect, CounterBatch);
   RegisterBatchStep(nullptr, CounterBatch);
   RegisterBatchStep(CounterDirect, nullptr);
-  EXPECT_EQ(nbatch_steps, before);
   EXPECT_EQ(FindBatchStep(CounterDirect), CounterBatch);
+  EXPECT_EQ(FindBatchStep(nullptr), nullptr);
   EXPECT_EQ(FindBatchStep(OtherDirect), nullptr);
 }
 
