@@ -664,9 +664,9 @@ struct WideRates {
 // channel or per pair. Two groups are worked side by side, operation by
 // operation, so that their chains overlap. Each lane does, operation for
 // operation, what hh_pair::Rates and ExpEulerStep do for its own rate and
-// gate, so each is bit for bit the rule's. A channel with one gate fills the
-// other gate's lanes with a copy of it, a short group fills its spare lanes
-// from the last channel, and those lanes' results are dropped.
+// gate, so each is bit for bit the rule's. The lanes of a gate a channel
+// does not have, and the spare lanes of a short group (filled from its last
+// channel), are worked as well and their results dropped.
 namespace hh_octo {
 
 // The rates of one gate of four channels for each of G groups, rows[4 g + k]
@@ -745,24 +745,31 @@ template <int N>
 #pragma GCC unroll 8
     for (int j = 0; j < i; ++j)
       if (h[j] == c || InRecord(from, h[j])) ok[i] = false;
-    // A lone gate's rate forms and state fill both gates' lanes; the last
-    // channel fills the spare lanes too.
-    const bool x = !ok[i] || s[i].has_x, yy = !ok[i] || s[i].has_y;
-    const float* X_rows = reinterpret_cast<const float*>(&c->X_alpha_FORM);
-    const float* Y_rows = reinterpret_cast<const float*>(&c->Y_alpha_FORM);
+    // Each gate's lanes take its own forms and state whether the channel
+    // has the gate or not (what they give for a missing gate, or for a
+    // channel the rule takes, is dropped), so that nothing waits on the
+    // powers; the last channel fills the spare lanes too.
     const int g = i / 4, k = i % 4;
     const unsigned lanes = i == N - 1 ? (0xfu << k) & 0xfu : 1u << k;
 #pragma GCC unroll 4
     for (int j = k; j < 4; ++j) {
-      xrows[4 * g + j] = x ? X_rows : Y_rows;
-      yrows[4 * g + j] = yy ? Y_rows : X_rows;
+      xrows[4 * g + j] = reinterpret_cast<const float*>(&c->X_alpha_FORM);
+      yrows[4 * g + j] = reinterpret_cast<const float*>(&c->Y_alpha_FORM);
       if (i != N - 1) break;
     }
     const __mmask8 both = static_cast<__mmask8>(lanes | lanes << 4);
-    v[g] = _mm512_mask_broadcastsd_pd(v[g], both, _mm_set_sd(ok[i] ? s[i].V : 0.0));
     dt[g] = _mm512_mask_broadcastsd_pd(dt[g], both, _mm_load_sd(&clock_value[c->flags & ELEMENT_CLOCK_MASK]));
-    y[g] = _mm512_mask_broadcastsd_pd(y[g], static_cast<__mmask8>(lanes), _mm_load_sd(x ? &c->X : &c->Y));
-    y[g] = _mm512_mask_broadcastsd_pd(y[g], static_cast<__mmask8>(lanes << 4), _mm_load_sd(yy ? &c->Y : &c->X));
+    y[g] = _mm512_mask_broadcastsd_pd(y[g], static_cast<__mmask8>(lanes), _mm_load_sd(&c->X));
+    y[g] = _mm512_mask_broadcastsd_pd(y[g], static_cast<__mmask8>(lanes << 4), _mm_load_sd(&c->Y));
+  }
+  // The voltages, on which everything waits, go in as a tree (0 where Start
+  // did not finish).
+#pragma GCC unroll 4
+  for (int g = 0; g < G; ++g) {
+    const StepStart* t = s + 4 * g;
+    const int n = N - 4 * g < 4 ? N - 4 * g : 4;
+    v[g] = _mm512_broadcast_f64x4(
+        _mm256_setr_pd(t[0].V, t[n > 1 ? 1 : n - 1].V, t[n > 2 ? 2 : n - 1].V, t[n > 3 ? 3 : n - 1].V));
   }
   __m512d rx[G], ry[G], alpha[G], sum[G], x[G], minus_one[G], E[G], next[G];
   __mmask8 fx[G], fy[G];
