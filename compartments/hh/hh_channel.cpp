@@ -949,8 +949,10 @@ bool HHChannelOctoBatch() {
     case 5: OctoRun<5>(elements); break;
     case 4: OctoRun<4>(elements); break;
     case 3: OctoRun<3>(elements); break;
-    case 2: OctoRun<2>(elements); break;
-    case 1: OctoRun<1>(elements); break;
+    // One or two channels leave too many lanes idle: the AVX2 batch is the
+    // quicker there.
+    case 2:
+    case 1: HHChannelBatchWide(elements, n); break;
     default: break;
   }
 }
