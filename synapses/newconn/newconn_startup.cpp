@@ -281,6 +281,22 @@ const ObjectRow kNewconnObjects[] = {
 
 }  // namespace
 
+namespace {
+
+// A channel's step may be shared among threads unless it draws random
+// numbers: a random activation message, or spontaneous activation.
+bool SynchanFitsMessages(const Element* element) {
+  const Msg* m = element->msgin;
+  for (unsigned n = element->nmsgin; n && m; --n, m = m->next_in)
+    if (m->type == SYNCHAN_RAND_ACTIVATION) return false;
+  return true;
+}
+bool SynchanFitsNow(const Element* element) {
+  return !(static_cast<double>(static_cast<const Synchan_type*>(element)->frequency) > 1e-8);  // 1/s
+}
+
+}  // namespace
+
 void STARTUP_newconn() {
   EnsureClass("synchannel");
   EnsureClass("spiking");
@@ -295,6 +311,8 @@ void STARTUP_newconn() {
   // The INIT pass of every step reaches each channel: without a trace due
   // it clears the activation straight, as the handler does.
   RegisterDirectStep(Synchan, INIT, SynchanInit, &DEBUG_Synchan);
+  RegisterParallelStep(SynchanProcess, SynchanFitsMessages, SynchanFitsNow);
+  RegisterParallelStep(SynchanInit);
   RegisterPlannedStep(SpikegenProcess, SpikegenPlan, SpikegenPlannedStep);
   AddPointerExtentFunc(SynapseArrayExtent);
   AddFunc("planardelay", PlanarDelay, "void");
