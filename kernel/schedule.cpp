@@ -306,6 +306,7 @@ constexpr int kSharedRunDefault = 512;
 int shared_run_minimum = kSharedRunDefault;
 // The fewest elements of one chunk of a run.
 constexpr int kChunkMinimum = 128;
+constexpr int kChunksPerThread = 4;
 
 // True when every value the element's messages carry is read from where
 // its slot points, by a plain read: the addresses are then all the step
@@ -572,10 +573,12 @@ void StepSharedChunk(void* context, int c) {
 // element; otherwise returns -1 and steps nothing.
 template <bool Init, bool Ask>
 int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
-  int chunks = (run.end - run.begin) / kChunkMinimum;
+  // A few chunks a thread, so that one done early can help another.
   const int threads = StepThreads();
-  if (chunks > threads) chunks = threads;
-  if (chunks < 2) return -1;
+  int chunks = (run.end - run.begin) / kChunkMinimum;
+  if (chunks > kChunksPerThread * threads) chunks = kChunksPerThread * threads;
+  if (chunks > kMaxStepThreads) chunks = kMaxStepThreads;
+  if (threads < 2 || chunks < 2) return -1;
   const SharedPiece piece{data, run.begin, run.end, chunks};
   RunChunks(StepSharedChunk<Init, Ask>, const_cast<SharedPiece*>(&piece), chunks);
   // What the threads sent back, in list order, as the pass would have

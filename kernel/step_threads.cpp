@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -47,13 +49,24 @@ struct Pool {
   std::atomic<int> sleepers{0};
   std::atomic<bool> stopping{false};
 
+  std::mutex sleep_mutex;
+  std::condition_variable wake;
+
   ~Pool() { Stop(); }
 
-  // Takes the chunks of generation g still open, thread `self`'s own first.
+  void WakeSleepers() {
+    std::lock_guard<std::mutex> lock(sleep_mutex);
+    wake.notify_all();
+  }
+
+  // Takes the chunks of generation g still open, from thread `self`'s
+  // share of them on: each thread takes the same chunks step after step,
+  // while one that is done early helps another with the rest of its share.
   void TakeChunks(unsigned long g, int self) {
     const int n = chunks.load(std::memory_order_relaxed);
+    const int first = static_cast<int>(static_cast<long long>(n) * self / threads);
     for (int k = 0; k < n; ++k) {
-      const int c = (self + k) % n;
+      const int c = (first + k) % n;
       unsigned long open = 2 * g;
       if (!chunk_state[c].compare_exchange_strong(open, open + 1, std::memory_order_acq_rel)) continue;
       work.load(std::memory_order_relaxed)(context.load(std::memory_order_relaxed), c);
@@ -61,8 +74,9 @@ struct Pool {
     }
   }
 
-  void WorkerLoop(int self) {
-    unsigned long seen = generation.load(std::memory_order_acquire);
+  // seen: the generation when the worker was made, so that a piece (or a
+  // stop) published before the thread first runs is not missed.
+  void WorkerLoop(int self, unsigned long seen) {
     for (;;) {
       unsigned long g = generation.load(std::memory_order_acquire);
       if (g == seen) {
@@ -73,9 +87,11 @@ struct Pool {
           if ((spins & 255) == 255 && std::chrono::steady_clock::now() > until) break;
         }
         if (g == seen) {
+          // Counted as asleep before the last look, so that a caller that
+          // publishes after it sees the count and wakes it.
+          std::unique_lock<std::mutex> lock(sleep_mutex);
           sleepers.fetch_add(1, std::memory_order_seq_cst);
-          g = generation.load(std::memory_order_seq_cst);
-          if (g == seen) generation.wait(seen, std::memory_order_seq_cst);
+          wake.wait(lock, [&] { return generation.load(std::memory_order_seq_cst) != seen; });
           sleepers.fetch_sub(1, std::memory_order_relaxed);
           continue;
         }
@@ -91,14 +107,15 @@ struct Pool {
 
   void Start() {
     stopping.store(false);
-    for (int t = 1; t < threads; ++t) workers.emplace_back([this, t] { WorkerLoop(t); });
+    const unsigned long now = generation.load(std::memory_order_relaxed);
+    for (int t = 1; t < threads; ++t) workers.emplace_back([this, t, now] { WorkerLoop(t, now); });
   }
 
   void Stop() {
     if (workers.empty()) return;
     stopping.store(true, std::memory_order_release);
     generation.fetch_add(1, std::memory_order_seq_cst);
-    generation.notify_all();
+    WakeSleepers();
     for (std::thread& w : workers) w.join();
     workers.clear();
     stopping.store(false);
@@ -114,7 +131,7 @@ struct Pool {
     for (int c = 0; c < n; ++c) chunk_state[c].store(2 * g, std::memory_order_relaxed);
     generation.store(g, std::memory_order_seq_cst);
     // Only a worker asleep needs the system's help to see the new piece.
-    if (sleepers.load(std::memory_order_seq_cst) > 0) generation.notify_all();
+    if (sleepers.load(std::memory_order_seq_cst) > 0) WakeSleepers();
     TakeChunks(g, 0);
     while (done.load(std::memory_order_acquire) < n) Pause();
   }

@@ -18,9 +18,10 @@ int StepThreads();
 void SetStepThreads(int threads);
 
 // Calls work(context, c) once for every chunk c in [0, chunks) (at most
-// kMaxStepThreads), each on some thread; chunk c goes first to thread c
-// (the caller being thread 0), so that the same thread tends to take the
-// same elements step after step. Returns once all chunks are done, with
+// kMaxStepThreads), each on some thread; each thread (the caller being
+// thread 0) starts on its own share of the chunks, so that the same thread
+// tends to take the same elements step after step, and goes on with the
+// others' left. Returns once all chunks are done, with
 // all they wrote visible. A chunk routine must not call RunChunks.
 using ChunkFunc = void (*)(void* context, int chunk);
 void RunChunks(ChunkFunc work, void* context, int chunks);

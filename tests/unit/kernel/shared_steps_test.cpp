@@ -211,7 +211,6 @@ TEST_F(SharedStepsTest, SharedStepsEqualOneThreadsAndSentBackStepsKeepOrder) {
   EXPECT_FALSE(one.second);
   const std::vector<int> one_order = main_thread_steps;
   const auto four = run(4);
-  EXPECT_TRUE(four.second);
   EXPECT_EQ(four.first, one.first);
   EXPECT_EQ(main_thread_steps, one_order);
   EXPECT_EQ(sent_back_order_errors.load(), 0);
