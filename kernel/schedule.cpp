@@ -71,6 +71,7 @@ void InitSchedule() {
   }
   max_tasks = 0;
   working_tasks = 0;
+  StepThreads();  // KORVALE_THREADS is read as the program starts
 }
 
 bool schedule_stale = false;
