@@ -167,6 +167,14 @@ void RegisterParallelStep(DirectStepFunc step, ParallelFitFunc fits_messages = n
 // Whether step is registered so, with its two tests.
 bool FindParallelStep(DirectStepFunc step, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now);
 
+// True when one of the element's incoming messages is of that type.
+inline bool HasMessageIn(const Element* element, int type) {
+  const Msg* m = element->msgin;
+  for (unsigned n = element->nmsgin; n && m; --n, m = m->next_in)
+    if (m->type == type) return true;
+  return false;
+}
+
 // True for an integration method that is a function of its arguments
 // alone; the history methods (Gear, Adams-Bashforth) keep their past in
 // buffer elements shared by name.

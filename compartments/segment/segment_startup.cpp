@@ -209,12 +209,7 @@ namespace {
 
 // A compartment's step may be shared among threads unless a message draws
 // random numbers or its method keeps a history.
-bool CompartmentFitsMessages(const Element* element) {
-  const Msg* m = element->msgin;
-  for (unsigned n = element->nmsgin; n && m; --n, m = m->next_in)
-    if (m->type == COMPT_RANDINJECT) return false;
-  return true;
-}
+bool CompartmentFitsMessages(const Element* element) { return !HasMessageIn(element, COMPT_RANDINJECT); }
 bool CompartmentFitsNow(const Element* element) { return MethodKeepsNoHistory(element->object->method); }
 
 }  // namespace

@@ -285,12 +285,7 @@ namespace {
 
 // A channel's step may be shared among threads unless it draws random
 // numbers: a random activation message, or spontaneous activation.
-bool SynchanFitsMessages(const Element* element) {
-  const Msg* m = element->msgin;
-  for (unsigned n = element->nmsgin; n && m; --n, m = m->next_in)
-    if (m->type == SYNCHAN_RAND_ACTIVATION) return false;
-  return true;
-}
+bool SynchanFitsMessages(const Element* element) { return !HasMessageIn(element, SYNCHAN_RAND_ACTIVATION); }
 bool SynchanFitsNow(const Element* element) {
   return !(static_cast<double>(static_cast<const Synchan_type*>(element)->frequency) > 1e-8);  // 1/s
 }

@@ -79,14 +79,6 @@ Msg* AddIn(Element* src, Element* dst) {
   return AddMsg(src, dst, kIn, 1, &slot);
 }
 
-void AddProcessTask() {
-  std::vector<std::string> words{"addtask", "Simulate", "/##[]", "-action", "PROCESS"};
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  do_add_schedule(static_cast<int>(words.size()), argv.data());
-}
-
 using Runs = std::vector<std::pair<int, int>>;
 
 Runs RunsNow() {
