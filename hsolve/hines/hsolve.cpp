@@ -313,9 +313,7 @@ int Process(Hsolve* h) {
     case 1:
       if (h->nfuncs == 0 || !h->funcs || SetUpCompiled(h)) return NotStepped(h);
       if (h->chanmode == 1) do_hh_update(h);
-      do_hcalc(h);
-      do_fast_hsolve(h);
-      do_compt_update(h);
+      do_hstep(h);
       return 1;
     case 2:
     case 3:
