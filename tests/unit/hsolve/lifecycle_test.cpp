@@ -121,3 +121,72 @@ TEST(Kernel, ResetLeavesOutElementsTakenOverBySolver) {
   Cmd(do_reset, {"reset"});
   EXPECT_EQ(c->Vm, 0.0);
 }
+
+// The kernel's notice that an element is deleted reaches exactly the
+// solvers that read it, as solvers come and go in any order: each cell's
+// own, both of two solvers over one cell, a solver left alone with the
+// watch and one that joins it afterwards.
+TEST(Watch, ADeletedCompartmentReleasesOnlyItsReaders) {
+  struct Case {
+    const char* name;
+    bool second;                       // a second solver over the victim's cell
+    std::vector<int> deleted_solvers;  // of /wa, /wb, /wc (by index), before the compartment goes
+    bool joins;                        // then a solver of a fourth cell /wd is set up
+    int victim;                        // the cell whose compartment b is deleted
+  } cases[] = {
+      {"none deleted", true, {}, false, 1},
+      {"first deleted", true, {0}, false, 1},
+      {"last deleted", true, {2}, false, 1},
+      {"the victim's own deleted", true, {1}, false, 1},
+      {"one solver left", false, {0, 2}, false, 1},
+      {"one solver left, another joins", false, {0, 2}, true, 1},
+      {"one solver left, not the victim's", false, {1, 2}, true, 1},
+  };
+  const char* cells[] = {"/wa", "/wb", "/wc"};
+  for (const Case& k : cases) {
+    Hsolve* h[3];
+    for (int c = 0; c < 3; ++c) {
+      h[c] = TwoCompartments(cells[c]);
+      ASSERT_NE(h[c], nullptr) << k.name;
+      ASSERT_EQ(h[c]->ncompts, 2) << k.name;
+    }
+    const std::string victim = cells[k.victim];
+    Hsolve* second = nullptr;
+    if (k.second) {
+      Cmd(do_create, {"create", "hsolve", victim + "/solve2"});
+      Cmd(do_set, {"setfield", victim + "/solve2", "path", victim + "/##[][TYPE=compartment]"});
+      Cmd(do_call_element, {"call", victim + "/solve2", "SETUP"});
+      second = static_cast<Hsolve*>(GetElement((victim + "/solve2").c_str()));
+      ASSERT_NE(second, nullptr) << k.name;
+      ASSERT_EQ(second->ncompts, 2) << k.name;
+    }
+    bool gone[3] = {false, false, false};
+    for (int c : k.deleted_solvers) {
+      Cmd(do_delete_element, {"delete", std::string(cells[c]) + "/solve"});
+      gone[c] = true;
+    }
+    Hsolve* joined = k.joins ? TwoCompartments("/wd") : nullptr;
+    if (joined) {
+      ASSERT_EQ(joined->ncompts, 2) << k.name;
+    }
+    Cmd(do_delete_element, {"delete", victim + "/b"});
+    if (second) {
+      EXPECT_EQ(second->ncompts, 0) << k.name;
+    }
+    if (joined) {
+      EXPECT_EQ(joined->ncompts, 2) << k.name;
+    }
+    for (int c = 0; c < 3; ++c) {
+      if (gone[c]) continue;
+      EXPECT_EQ(h[c]->ncompts, c == k.victim ? 0 : 2) << k.name << " " << cells[c];
+    }
+    // The solvers left still hear of their own compartments.
+    for (int c = 0; c < 3; ++c) {
+      if (gone[c] || c == k.victim) continue;
+      Cmd(do_delete_element, {"delete", std::string(cells[c]) + "/a"});
+      EXPECT_EQ(h[c]->ncompts, 0) << k.name << " " << cells[c] << " after its own compartment went";
+    }
+    for (const char* c : cells) Cmd(do_delete_element, {"delete", c});
+    if (joined) Cmd(do_delete_element, {"delete", "/wd"});
+  }
+}
