@@ -87,7 +87,7 @@ struct HinesStep {
   std::vector<double> kept;     // the assembled diagonals the kept values belong to
   std::vector<double> elim;     // eliminated diagonals
   std::vector<double> inv;      // their reciprocals
-  std::vector<double> factor;   // the factor of each elimination (code 0) of the forward part
+  std::vector<double> factor;   // symcompartments: the factor of each elimination (code 0) of the forward part
   std::vector<int> unstored;    // symcompartments: rows whose diagonal is never eliminated (leaves no code stores)
   // Per position, the bits of hines_plain.h: special (channels to sum or
   // messages to walk in the record) and exported (Vm written into the
@@ -97,21 +97,21 @@ struct HinesStep {
   // straight from the op list, whose backward part starts at funcs[back].
   bool plain = false;
   size_t back = 0;
+  size_t eliminations = 0;      // codes 0 of the forward part, which take two constants each
   bool moving = false;          // plain: the diagonals changed at the last step
   unsigned long generation = 0; // of the elimination constants the kept values belong to; 0: none
   int stepped = -1;             // current_step at the solver's last PROCESS; -1: none since RESET
-  // During a run the potentials of chanmode 0 and 1 live in v, and inject
-  // and Em in source; the compartments' own Vm are written every step only
-  // at the exported positions (those something reads then), the others
-  // before every command and at the end of the run (h_give_back). The first
-  // step after that takes the records in again, so that whatever a command
-  // set in them is seen.
-  std::vector<double> v;        // Vm (V), by solver position
+  // During a run the potentials of chanmode 0 and 1 live in the solver's
+  // vm, and inject and Em in source; the compartments' own Vm are written
+  // every step only at the exported positions (those something reads then),
+  // the others before every command and at the end of the run
+  // (h_give_back). The first step after that takes the records in again, so
+  // that whatever a command set in them is seen.
   std::vector<double> source;   // inject + Em/Rm (A) of the positions whose records are not walked
   bool exports_known = false;   // the special and exported bits are those of the present messages
   bool all_exported = false;    // every position is exported
-  bool taken = false;           // v and source hold the cell's state (since the last give-back)
-  bool held = false;            // v is newer than the records of positions not exported
+  bool taken = false;           // vm and source hold the cell's state (since the last give-back)
+  bool held = false;            // vm is newer than the records of positions not exported
   // The symcompartment elimination compares only the diagonals of special
   // positions with those it kept when the assembly says the others are the
   // constant ones (fixed_rest, for one step) and it has kept every one

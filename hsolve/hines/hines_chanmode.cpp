@@ -184,13 +184,12 @@ HinesStep* TakeRecords(Hsolve* h) {
   if (st->taken) return st;
   if (!st->exports_known) FindExports(h, st);
   const int n = h->ncompts;
-  st->v.resize(static_cast<size_t>(n));
   st->source.resize(static_cast<size_t>(n));
   const int ahead = n >= kPrefetchFrom ? n - kPrefetchAhead : 0;
   for (int i = 0; i < n; ++i) {
     if (i < ahead) PrefetchCompartment(h->compts, h->elmnum, i + kPrefetchAhead);
     const Compartment* c = CompartmentAt(h, i);
-    st->v[i] = c->Vm;
+    h->vm[i] = c->Vm;
     st->source[i] = Source(c);
   }
   st->taken = true;
@@ -370,7 +369,8 @@ bool NernstE(tab_channel_type* c, const Tcinfo* t, float* E) {
 
 void do_hh_update(Hsolve* h) {
   if (!h->hh) return;
-  const double* v = TakeRecords(h)->v.data();
+  TakeRecords(h);
+  const double* v = h->vm;
   const double dt = h->dt;  // the full step, also under Crank-Nicolson
   for (int i = 0; i < h->ncompts; ++i) {
     Tcinfo* t = h->hh[i];
@@ -424,11 +424,11 @@ void h_give_back(Hsolve* h) {
   HinesStep* st = h->stepdata;
   if (!st || !st->taken) return;
   if (st->held) {
-    const int n = std::min(h->ncompts, static_cast<int>(st->v.size()));
+    const int n = h->vm ? h->ncompts : 0;
     const int ahead = n >= kPrefetchFrom ? n - kPrefetchAhead : 0;
     for (int i = 0; i < n; ++i) {
       if (i < ahead) PrefetchCompartment(h->compts, h->elmnum, i + kPrefetchAhead);
-      CompartmentAt(h, i)->Vm = st->v[i];
+      CompartmentAt(h, i)->Vm = h->vm[i];
     }
   }
   st->held = false;
@@ -457,7 +457,7 @@ namespace {
 class StepRows {
  public:
   StepRows(Hsolve* h, HinesStep* st)
-      : h_(h), res_(h->results), diagonals_(h->diagonals), k_(st->k.data()), v_(st->v.data()),
+      : h_(h), res_(h->results), diagonals_(h->diagonals), k_(st->k.data()), v_(h->vm),
         source_(st->source.data()), flags_(st->flags.data()), msgcompts_(h->msgcompts), elmnum_(h->elmnum),
         compts_(h->compts), chan_(h->chan), hh_(h->chanmode == 1 ? h->hh : nullptr), sym_(h->symflag != 0),
         crank_(h->object && h->object->method == HINES_CRANK_NICOLSON),

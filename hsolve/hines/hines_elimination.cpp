@@ -588,13 +588,14 @@ void h_step_init(Hsolve* h) {
       default: f = nullptr; break;
     }
   }
-  st->factor.assign(eliminations, 0.0);
+  st->eliminations = eliminations;
   if (st->plain) {
     const int* f = h->funcs;
     while (*f != 7) f += *f == 0 ? 2 : 1;
     st->back = static_cast<size_t>(f + 1 - h->funcs);
     return;
   }
+  st->factor.assign(eliminations, 0.0);
   for (int i = 0; i + 1 < n; ++i)
     if (!stored[i]) st->unstored.push_back(i);
 }

@@ -10,10 +10,10 @@
 // so that the work of each row overlaps the chain of divisions the
 // elimination waits on.
 //
-// What the forward part derives from the diagonals alone (the factor of
-// each elimination, the eliminated diagonals and their reciprocals) is kept
+// What the forward part derives from the diagonals alone (the eliminated
+// diagonals and their reciprocals) is kept
 // from step to step: a step whose assembled diagonals are those of the last
-// step reduces only the right-hand side with the kept factors, which gives
+// step reduces only the right-hand side with them, which gives
 // the same result, bit for bit, as the full elimination. A cell whose
 // diagonals changed at the last step (its conductances move) is taken to
 // change again: its rows are assembled as the full elimination reaches
@@ -37,7 +37,6 @@ bool Full(Hsolve* h, HinesStep* st, Source& src, int* root, double* root_b) {
   double* kept = st->kept.data();
   double* elim = st->elim.data();
   double* inv = st->inv.data();
-  double* factors = st->factor.data();
   const int* f = h->funcs;
   const double* r = h->ravals;
   bool changed = false;
@@ -63,7 +62,7 @@ bool Full(Hsolve* h, HinesStep* st, Source& src, int* root, double* root_b) {
     if (code == 0) {
       const int j = *f++;
       const bool just = j == last;
-      const double factor = *factors++ = r[0] / (just ? last_d : res[j + 1]);
+      const double factor = r[0] / (just ? last_d : res[j + 1]);
       d -= r[1] * factor;
       b -= (just ? last_b : res[j]) * factor;
       r += 2;
@@ -92,11 +91,13 @@ bool Full(Hsolve* h, HinesStep* st, Source& src, int* root, double* root_b) {
   return changed;
 }
 
-// The forward part with the kept factors: only the right-hand side.
+// The forward part with the kept eliminated diagonals: only the right-hand
+// side. Its divisions wait on nothing (the chain is that of the right-hand
+// sides).
 inline void Kept(Hsolve* h, const HinesStep* st, int* root, double* root_b) {
   double* res = h->results;
   const double* elim = st->elim.data();
-  const double* factors = st->factor.data();
+  const double* r = h->ravals;
   const int* f = h->funcs;
   int row = 1, last = -1;
   double b = res[2], last_b = 0.0;
@@ -104,7 +105,8 @@ inline void Kept(Hsolve* h, const HinesStep* st, int* root, double* root_b) {
     const int code = *f++;
     if (code == 0) {
       const int j = *f++;
-      b -= (j == last ? last_b : res[j]) * *factors++;
+      b -= (j == last ? last_b : res[j]) * (r[0] / elim[j >> 1]);
+      r += 2;
     } else if (code == 7) {
       break;
     } else {
@@ -159,7 +161,7 @@ void Solve(Hsolve* h, HinesStep* st, Source& src, bool all_dirty) {
   // Each row from its parent's solution: codes 0 j 6 from row n-2 down,
   // after the forward part's codes and constants.
   const int* f = h->funcs + st->back;
-  const double* r = h->ravals + 2 * st->factor.size();
+  const double* r = h->ravals + 2 * st->eliminations;
   int last = 2 * root;
   for (int k = n - 2; k >= 0; --k, f += 3, ++r) {
     const int j = f[1];

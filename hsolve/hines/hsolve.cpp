@@ -783,10 +783,11 @@ void h_release(Hsolve* h) {
   h->nchildren = 0;
   Release(h->compts);
   Release(h->msgcompts);
-  if (shared && compiled) {
-    // A compiled solver's potentials are its own.
+  if (shared) {
+    // A solver's potentials are its own, and so is a compiled solver's
+    // right-hand side.
     Release(h->vm);
-    Release(h->results);
+    if (compiled) Release(h->results);
   }
   if (shared) {
     h->parents = nullptr;
