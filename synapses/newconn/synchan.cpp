@@ -680,8 +680,16 @@ int SynchanInit(Element* element) {
   return 1;
 }
 
+void SynchanInitRun(Element* const* elements, int n) {
+  for (int k = 0; k < n; ++k) static_cast<Synchan_type*>(elements[k])->activation = 0.0f;
+}
+
 void SynchanAskAhead(const Element* element, int stage) {
   const Synchan_type* c = static_cast<const Synchan_type*>(element);
+  // The count of pending events comes with the record's first lines, the
+  // head's address often a line later: a channel with nothing pending, as
+  // most are at any step, asks for nothing and does not wait for that line.
+  if (c->pending_events == 0) return;
   const SynapticEvent* head = c->PendingSynapticEvents;
   if (!head) return;
   if (stage == 0) {
