@@ -42,8 +42,9 @@ DirectStepFunc HHChannelStep();
 // channel bit for bit as its own step would.
 void HHChannelBatchPaired(Element* const* elements, int n);
 void HHChannelBatchWide(Element* const* elements, int n);
-// The batch with AVX-512 (HHChannelOctoBatch()), four channels gate by gate
-// in eight lanes; HHChannelBatch() takes it where it can.
+// The batch with AVX-512 (HHChannelOctoBatch()), four channels (or the four
+// gates of a pair) gate by gate in eight lanes; HHChannelBatch() takes it
+// where it can.
 void HHChannelBatchOcto(Element* const* elements, int n);
 bool HHChannelOctoBatch();
 BatchStepFunc HHChannelBatch();

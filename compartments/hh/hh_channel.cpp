@@ -720,6 +720,25 @@ template <int G>
 
 }  // namespace hh_octo
 
+// The end of a channel's step from its lanes: the new X and Y, and whether
+// the usual step takes each gate; with powers 1-4 its fields are written,
+// otherwise (and where Start failed) the rule takes the step.
+[[gnu::always_inline]] inline void LaneFinish(hh_channel_type* c, bool ok, const StepStart& t, bool x_usual,
+                                              bool y_usual, double X, double Y) {
+  double px = 1.0, py = 1.0;
+  const bool taken = ok && (!t.has_x || (x_usual && ProductPower(X, t.xp, &px))) &&
+                     (!t.has_y || (y_usual && ProductPower(Y, t.yp, &py)));
+  if (!taken) [[unlikely]] {
+    RuleStep(c);
+    return;
+  }
+  if (t.has_x) c->X = X;
+  if (t.has_y) c->Y = Y;
+  const double g = c->Gbar * px * py;  // a missing gate's factor 1 is exact
+  c->Gk = g;
+  c->Ik = (c->Ek - t.V) * g;
+}
+
 // N channels (1-8) in the lanes of (N + 3)/4 groups. What the usual step
 // does not take (as in Group), a channel met again in the run, one reading
 // its voltage from an earlier one's record, and a lane out of the usual
@@ -795,23 +814,56 @@ template <int N>
     next[g] = _mm512_add_pd(y[g], _mm512_mul_pd(_mm512_sub_pd(y[g], _mm512_div_pd(alpha[g], sum[g])), E[g]));
 #pragma GCC unroll 8
   for (int i = 0; i < N; ++i) {
-    hh_channel_type* c = h[i];
-    const StepStart& t = s[i];
     const int g = i / 4, k = i % 4;
-    const double X = _mm512_cvtsd_f64(_mm512_permutexvar_pd(_mm512_set1_epi64(k), next[g]));
-    const double Y = _mm512_cvtsd_f64(_mm512_permutexvar_pd(_mm512_set1_epi64(4 + k), next[g]));
-    double px = 1.0, py = 1.0;
-    const bool taken = ok[i] && (!t.has_x || ((usual[g] >> k & 1) && ProductPower(X, t.xp, &px))) &&
-                       (!t.has_y || ((usual[g] >> (4 + k) & 1) && ProductPower(Y, t.yp, &py)));
-    if (!taken) [[unlikely]] {
-      RuleStep(c);
-      continue;
-    }
-    if (t.has_x) c->X = X;
-    if (t.has_y) c->Y = Y;
-    const double g_k = c->Gbar * px * py;  // a missing gate's factor 1 is exact
-    c->Gk = g_k;
-    c->Ik = (c->Ek - t.V) * g_k;
+    LaneFinish(h[i], ok[i], s[i], usual[g] >> k & 1, usual[g] >> (4 + k) & 1,
+               _mm512_cvtsd_f64(_mm512_permutexvar_pd(_mm512_set1_epi64(k), next[g])),
+               _mm512_cvtsd_f64(_mm512_permutexvar_pd(_mm512_set1_epi64(4 + k), next[g])));
+  }
+}
+
+// One or two channels, their gates in the four lanes of one group (X and Y
+// of the first, then of the second; a single channel twice): both rates of
+// all their gates in one register, the decays in four lanes.
+template <int K>
+[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline void PairRun(Element* const* elements) {
+  hh_channel_type* h[K];
+  StepStart s[K] = {};
+  bool ok[K];
+#pragma GCC unroll 2
+  for (int i = 0; i < K; ++i) {
+    hh_channel_type* c = h[i] = static_cast<hh_channel_type*>(elements[i]);
+    const void* from;
+    ok[i] = Start(c, &s[i], &from);
+    if (i == 1 && (h[0] == c || InRecord(from, h[0]))) ok[i] = false;
+  }
+  hh_channel_type* const last = h[K - 1];
+  const float* rows[4] = {reinterpret_cast<const float*>(&h[0]->X_alpha_FORM),
+                          reinterpret_cast<const float*>(&h[0]->Y_alpha_FORM),
+                          reinterpret_cast<const float*>(&last->X_alpha_FORM),
+                          reinterpret_cast<const float*>(&last->Y_alpha_FORM)};
+  const double V0 = s[0].V, V1 = s[K - 1].V;  // 0 where Start did not finish
+  const __m512d v = _mm512_broadcast_f64x4(_mm256_setr_pd(V0, V0, V1, V1));
+  __m512d rates;
+  __mmask8 fits;
+  hh_octo::Rates<1>(rows, &v, &rates, &fits);
+  // ExpEulerStep's usual case, lane by lane, in the low four lanes.
+  const __m256d alpha = _mm512_castpd512_pd256(rates);
+  const __m256d sum = _mm256_add_pd(alpha, _mm512_extractf64x4_pd(rates, 1));
+  const double dt0 = clock_value[h[0]->flags & ELEMENT_CLOCK_MASK], dt1 = clock_value[last->flags & ELEMENT_CLOCK_MASK];
+  const __m256d x = _mm256_mul_pd(_mm256_xor_pd(sum, _mm256_set1_pd(-0.0)), _mm256_setr_pd(dt0, dt0, dt1, dt1));
+  const unsigned decays = static_cast<unsigned>(_mm256_movemask_pd(
+      _mm256_and_pd(_mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_cmp_pd(x, _mm256_set1_pd(-700.0), _CMP_GT_OQ))));
+  const unsigned usual = decays & fits & (fits >> 4);
+  const __m256d y = _mm256_setr_pd(h[0]->X, h[0]->Y, last->X, last->Y);
+  const __m256d next = _mm256_add_pd(y, _mm256_mul_pd(_mm256_sub_pd(y, _mm256_div_pd(alpha, sum)),
+                                                      FastExpPlusInRange4(x, _mm256_set1_pd(-1.0))));
+  const __m128d first = _mm256_castpd256_pd128(next);
+  LaneFinish(h[0], ok[0], s[0], usual & 1, usual >> 1 & 1, _mm_cvtsd_f64(first),
+             _mm_cvtsd_f64(_mm_unpackhi_pd(first, first)));
+  if constexpr (K == 2) {
+    const __m128d second = _mm256_extractf128_pd(next, 1);
+    LaneFinish(h[1], ok[1], s[1], usual >> 2 & 1, usual >> 3 & 1, _mm_cvtsd_f64(second),
+               _mm_cvtsd_f64(_mm_unpackhi_pd(second, second)));
   }
 }
 #endif
@@ -942,17 +994,21 @@ bool HHChannelOctoBatch() {
 // the rule's bits (FastExpPlusInRange8).
 [[gnu::target("avx512f,avx512dq"), gnu::flatten, gnu::optimize("fp-contract=off")]] void HHChannelBatchOcto(
     Element* const* elements, int n) {
+  // Four channels or more in groups of four; two (and the first two of
+  // three) as a pair, whose four gates fill one group; a lone channel as the
+  // AVX2 batch takes it, quicker than a group of one.
   for (; n >= 8; n -= 8, elements += 8) OctoRun<8>(elements);
   switch (n) {
     case 7: OctoRun<7>(elements); break;
     case 6: OctoRun<6>(elements); break;
     case 5: OctoRun<5>(elements); break;
     case 4: OctoRun<4>(elements); break;
-    case 3: OctoRun<3>(elements); break;
-    // One or two channels leave too many lanes idle: the AVX2 batch is the
-    // quicker there.
-    case 2:
-    case 1: HHChannelBatchWide(elements, n); break;
+    case 3:
+      PairRun<2>(elements);
+      HHChannelBatchWide(elements + 2, 1);
+      break;
+    case 2: PairRun<2>(elements); break;
+    case 1: HHChannelBatchWide(elements, 1); break;
     default: break;
   }
 }
