@@ -295,6 +295,7 @@ void STARTUP_newconn() {
   // The INIT pass of every step reaches each channel: without a trace due
   // it clears the activation straight, as the handler does.
   RegisterDirectStep(Synchan, INIT, SynchanInit, &DEBUG_Synchan);
+  RegisterBatchStep(SynchanInit, SynchanInitRun);
   RegisterPlannedStep(SpikegenProcess, SpikegenPlan, SpikegenPlannedStep);
   AddPointerExtentFunc(SynapseArrayExtent);
   AddFunc("planardelay", PlanarDelay, "void");
