@@ -680,10 +680,6 @@ int SynchanInit(Element* element) {
   return 1;
 }
 
-void SynchanInitRun(Element* const* elements, int n) {
-  for (int k = 0; k < n; ++k) static_cast<Synchan_type*>(elements[k])->activation = 0.0f;
-}
-
 void SynchanAskAhead(const Element* element, int stage) {
   const Synchan_type* c = static_cast<const Synchan_type*>(element);
   // The count of pending events comes with the record's first lines, the

@@ -1,6 +1,6 @@
 // The INIT pass clears the activation of every synchan that is due in the
-// step, whether the loop hands it over alone or in a run of channels side by
-// side, and leaves alone a channel whose clock does not fire and one that is
+// step, among channels of its own and other types side by side in the pass,
+// and leaves alone a channel whose clock does not fire and one that is
 // blocked.
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ void AddInitTask(const char* path) {
   do_add_schedule(static_cast<int>(words.size()), argv.data());
 }
 
-TEST(SynchanInit, ThePassClearsEveryDueChannelAloneOrInARun) {
+TEST(SynchanInit, ThePassClearsEveryDueChannel) {
   EnsureLibrariesLoaded();
   Element* parent = Create("neutral", "initrun", RootElement(), nullptr, 0);
   // Runs of synchans broken by a channel of another type and by a neutral
