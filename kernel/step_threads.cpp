@@ -30,6 +30,17 @@ inline void Pause() {
 // sleeps: longer than the sequential part of a step between two passes, so
 // that a running simulation never has to wake it.
 constexpr auto kSpinTime = std::chrono::microseconds(2000);
+// Turns of pausing (some microseconds) after which a waiting thread offers
+// its processor to others at each turn: on a machine with more threads
+// ready than processors, the thread it waits for may be one of them.
+constexpr int kPausesBeforeYield = 1 << 12;
+
+inline void Wait(int turn) {
+  if (turn < kPausesBeforeYield)
+    Pause();
+  else
+    std::this_thread::yield();
+}
 
 struct Pool {
   std::vector<std::thread> workers;
@@ -82,7 +93,7 @@ struct Pool {
       if (g == seen) {
         const auto until = std::chrono::steady_clock::now() + kSpinTime;
         for (int spins = 0; g == seen; ++spins) {
-          Pause();
+          Wait(spins);
           g = generation.load(std::memory_order_acquire);
           if ((spins & 255) == 255 && std::chrono::steady_clock::now() > until) break;
         }
@@ -133,7 +144,7 @@ struct Pool {
     // Only a worker asleep needs the system's help to see the new piece.
     if (sleepers.load(std::memory_order_seq_cst) > 0) WakeSleepers();
     TakeChunks(g, 0);
-    while (done.load(std::memory_order_acquire) < n) Pause();
+    for (int turn = 0; done.load(std::memory_order_acquire) < n; ++turn) Wait(turn);
   }
 };
 
