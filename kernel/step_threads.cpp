@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -154,14 +155,16 @@ Pool& ThePool() {
 }
 
 int DefaultThreads() {
+  const unsigned hardware = std::thread::hardware_concurrency();
+  const int spare = hardware > 1 ? static_cast<int>(hardware) - 1 : 1;
+  const int fallback = spare < 4 ? spare : 4;
   if (const char* env = std::getenv("KORVALE_THREADS"); env && *env) {
     char* end = nullptr;
     const long n = std::strtol(env, &end, 10);
     if (end && *end == '\0' && n >= 1) return n > kMaxStepThreads ? kMaxStepThreads : static_cast<int>(n);
+    std::printf("KORVALE_THREADS: '%s' is not a number of threads (1 or more); %d are used\n", env, fallback);
   }
-  const unsigned hardware = std::thread::hardware_concurrency();
-  const int spare = hardware > 1 ? static_cast<int>(hardware) - 1 : 1;
-  return spare < 4 ? spare : 4;
+  return fallback;
 }
 
 }  // namespace
