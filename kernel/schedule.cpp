@@ -309,10 +309,13 @@ int shared_run_minimum = kSharedRunDefault;
 constexpr int kChunkMinimum = 128;
 constexpr int kChunksPerThread = 4;
 
-// True when every value the element's messages carry is read from where
-// its slot points, by a plain read: the addresses are then all the step
-// reads of other elements.
-bool ReadsPlainly(const Element* e) {
+// Calls read(address) for every field address the element's step may read
+// through its messages or its digest. False when some value its messages
+// carry is not read by a plain read from where its slot points (then the
+// addresses are not all it reads of other elements), or is routed.
+template <class Read>
+bool ForEachRead(const SimulateData* data, int i, Read&& read) {
+  const Element* e = data->list->elements[i];
   const Msg* m = e->msgin;
   for (unsigned n = e->nmsgin; n && m; --n, m = m->next_in) {
     if (m->flags & MSG_ROUTED) return false;
@@ -322,25 +325,14 @@ bool ReadsPlainly(const Element* e) {
       if (f != DoubleMessageData && f != FloatMessageData && f != IntMessageData && f != ShortMessageData &&
           f != VoidMessageData)
         return false;
+      read(reinterpret_cast<std::uintptr_t>(slot[k].data));
     }
   }
-  return true;
-}
-
-// Calls read(address) for every field address the element's step may read
-// through its messages or its digest.
-template <class Read>
-void ForEachRead(const SimulateData* data, int i, Read&& read) {
-  const Element* e = data->list->elements[i];
-  const Msg* m = e->msgin;
-  for (unsigned n = e->nmsgin; n && m; --n, m = m->next_in) {
-    const Slot* slot = MSGSLOT(m);
-    for (int k = 0; k < m->nslots; ++k) read(reinterpret_cast<std::uintptr_t>(slot[k].data));
-  }
   const unsigned at = data->plan_at ? data->plan_at[i] : SimulateData::kNoPlan;
-  if (at == SimulateData::kNoPlan || !data->step_kinds[data->kinds[i]].planned) return;
+  if (at == SimulateData::kNoPlan || !data->step_kinds[data->kinds[i]].planned) return true;
   const unsigned long* plan = data->plan_words.data() + at;
   for (unsigned long k = 1; k <= plan[0]; ++k) read(static_cast<std::uintptr_t>(plan[k]));
+  return true;
 }
 
 // The shared runs of a pass: the longest stretches of elements whose steps
@@ -362,7 +354,7 @@ void MakeSharedRuns(SimulateData* data) {
     const Element* e = elements[i];
     if (!data->entries[i] || (e->flags & ELEMENT_DELETED)) continue;  // no step: nothing written or read
     const SimulateData::StepKind& kind = data->step_kinds[data->kinds[i]];
-    fits[i] = kind.shared && ReadsPlainly(e) && (!kind.fits_messages || kind.fits_messages(e));
+    fits[i] = kind.shared && (!kind.fits_messages || kind.fits_messages(e));
     const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(e);
     const std::uintptr_t size = e->object && e->object->size > 0 ? static_cast<std::uintptr_t>(e->object->size) : 1;
     spans.push_back({first, first + size - 1, i});
@@ -378,7 +370,9 @@ void MakeSharedRuns(SimulateData* data) {
     if (spans[k].first <= spans[k - 1].last) apart(spans[k].index, spans[k - 1].index);
   for (int i = 0; i < n; ++i) {
     if (!fits[i] || !data->entries[i]) continue;
-    ForEachRead(data, i, [&](std::uintptr_t a) {
+    // An element found not to fit half way through has kept apart from
+    // what it read so far: it is in no run, so that cuts nothing more.
+    fits[i] = ForEachRead(data, i, [&](std::uintptr_t a) {
       auto it = std::upper_bound(spans.begin(), spans.end(), a,
                                  [](std::uintptr_t x, const Span& s) { return x < s.first; });
       if (it == spans.begin()) return;

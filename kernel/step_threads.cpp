@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -30,6 +31,17 @@ inline void Pause() {
 // sleeps: longer than the sequential part of a step between two passes, so
 // that a running simulation never has to wake it.
 constexpr auto kSpinTime = std::chrono::microseconds(2000);
+// Turns of pausing (some microseconds) after which a waiting thread offers
+// its processor to others at each turn: on a machine with more threads
+// ready than processors, the thread it waits for may be one of them.
+constexpr int kPausesBeforeYield = 1 << 12;
+
+inline void Wait(int turn) {
+  if (turn < kPausesBeforeYield)
+    Pause();
+  else
+    std::this_thread::yield();
+}
 
 struct Pool {
   std::vector<std::thread> workers;
@@ -82,7 +94,7 @@ struct Pool {
       if (g == seen) {
         const auto until = std::chrono::steady_clock::now() + kSpinTime;
         for (int spins = 0; g == seen; ++spins) {
-          Pause();
+          Wait(spins);
           g = generation.load(std::memory_order_acquire);
           if ((spins & 255) == 255 && std::chrono::steady_clock::now() > until) break;
         }
@@ -133,7 +145,7 @@ struct Pool {
     // Only a worker asleep needs the system's help to see the new piece.
     if (sleepers.load(std::memory_order_seq_cst) > 0) WakeSleepers();
     TakeChunks(g, 0);
-    while (done.load(std::memory_order_acquire) < n) Pause();
+    for (int turn = 0; done.load(std::memory_order_acquire) < n; ++turn) Wait(turn);
   }
 };
 
@@ -143,14 +155,16 @@ Pool& ThePool() {
 }
 
 int DefaultThreads() {
+  const unsigned hardware = std::thread::hardware_concurrency();
+  const int spare = hardware > 1 ? static_cast<int>(hardware) - 1 : 1;
+  const int fallback = spare < 4 ? spare : 4;
   if (const char* env = std::getenv("KORVALE_THREADS"); env && *env) {
     char* end = nullptr;
     const long n = std::strtol(env, &end, 10);
     if (end && *end == '\0' && n >= 1) return n > kMaxStepThreads ? kMaxStepThreads : static_cast<int>(n);
+    std::printf("KORVALE_THREADS: '%s' is not a number of threads (1 or more); %d are used\n", env, fallback);
   }
-  const unsigned hardware = std::thread::hardware_concurrency();
-  const int spare = hardware > 1 ? static_cast<int>(hardware) - 1 : 1;
-  return spare < 4 ? spare : 4;
+  return fallback;
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // same pass are stepped in list order all the same. The channel that warns
 // at every step warns as often on four threads as on one: 300 steps and
 // the reset, 301 times. The reference compartment's potential matches the
-// passive charging formula in both runs.
+// passive charging formula in both runs. A thread count that is not a
+// number of 1 or more is reported, and the default taken.
 str t
 foreach t (1 4)
   sh "KORVALE_THREADS="{t}" $KORVALE -nosimrc -batch -notty -silent 2 $TESTDIR/shared_steps_model.k > out"{t}".txt 2>&1"
@@ -17,3 +18,5 @@ end
 sh "cmp -s out1.txt out4.txt && echo potentials and warnings the same"
 sh "cmp -s spikes1.txt spikes4.txt && echo spikes the same"
 sh "test $(wc -l < spikes1.txt) -gt 0 && echo spikes were made"
+sh "echo 'echo ran' > tiny.k"
+sh "KORVALE_THREADS=two $KORVALE -nosimrc -batch -notty -silent 2 tiny.k 2>&1 | grep -e ran -e THREADS | cut -d';' -f1"

@@ -1,0 +1,68 @@
+// The step threads: every chunk of a piece is done exactly once, whatever
+// the number of chunks and threads, whether the workers are busy, asleep
+// or just made, and the threads can be stopped and made again at once
+// (a stop that reached a worker before the worker first ran used to be
+// missed, and the stop waited for ever).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "kernel/step_threads.h"
+
+namespace {
+
+struct Piece {
+  std::vector<std::atomic<int>> done = std::vector<std::atomic<int>>(kMaxStepThreads);
+};
+
+void Count(void* context, int chunk) { static_cast<Piece*>(context)->done[static_cast<size_t>(chunk)]++; }
+
+struct StepThreadsTest : testing::Test {
+  int before = 1;
+  void SetUp() override { before = StepThreads(); }
+  void TearDown() override { SetStepThreads(before); }
+};
+
+TEST_F(StepThreadsTest, EveryChunkOnceAcrossThreadCountsAndRestarts) {
+  struct Case {
+    int threads, chunks;
+    bool nap;      // let the workers fall asleep between pieces
+    bool restart;  // stop and make the threads again before each piece
+  } cases[] = {{1, 5, false, false}, {2, 1, false, false},  {2, 2, false, false}, {4, 3, false, false},
+               {4, 16, true, false}, {8, 64, false, false}, {4, 7, false, true},  {3, 64, true, true}};
+  for (const Case& k : cases) {
+    SetStepThreads(k.threads);
+    EXPECT_EQ(StepThreads(), k.threads);
+    for (int rep = 0; rep < 40; ++rep) {
+      if (k.restart) SetStepThreads(k.threads);
+      Piece piece;
+      RunChunks(Count, &piece, k.chunks);
+      for (int c = 0; c < kMaxStepThreads; ++c)
+        ASSERT_EQ(piece.done[static_cast<size_t>(c)].load(), c < k.chunks ? 1 : 0)
+            << k.threads << " threads, " << k.chunks << " chunks, chunk " << c;
+      if (k.nap && rep % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+  }
+}
+
+TEST_F(StepThreadsTest, StopRightAfterTheWorkersAreMade) {
+  for (int rep = 0; rep < 200; ++rep) {
+    SetStepThreads(4);
+    Piece piece;
+    RunChunks(Count, &piece, 4);  // makes the workers; often done before they first run
+    StopStepThreads();
+    EXPECT_EQ(piece.done[0] + piece.done[1] + piece.done[2] + piece.done[3], 4);
+  }
+}
+
+TEST_F(StepThreadsTest, CountsOutsideTheRangeAreClamped) {
+  SetStepThreads(0);
+  EXPECT_EQ(StepThreads(), 1);
+  SetStepThreads(1000);
+  EXPECT_EQ(StepThreads(), kMaxStepThreads);
+}
+
+}  // namespace
