@@ -264,6 +264,8 @@ PlannedStepFunc FindPlannedStep(DirectStepFunc step, StepPlanFunc* plan);
 // of a pass that share the direct step and are due in the step (the active
 // element is then the run's last).
 using BatchStepFunc = void (*)(Element* const* elements, int n);
+// The longest run the loop hands a batch routine.
+inline constexpr int kBatchRunMost = 8;
 void RegisterBatchStep(DirectStepFunc step, BatchStepFunc batch);
 // The batch routine registered for step, or null; the loop takes it once,
 // as its lists are built.

@@ -248,7 +248,7 @@ constexpr int kSlotsAsked = 2;          // slots of each
   __builtin_prefetch(r + sizeof(Msg) + kSlotsAsked * sizeof(Slot) - 1);
 }
 
-inline void AskForSlots(const Element* e) {
+[[gnu::always_inline]] inline void AskForSlots(const Element* e) {
   const Msg* m = e->msgin;
   unsigned left = e->nmsgin < kMessagesAsked ? e->nmsgin : kMessagesAsked;
   for (; left && m && m->type >= 0; --left, m = m->next_in) {
@@ -475,7 +475,7 @@ constexpr size_t kAskAheadBytes = size_t{2} << 20;
 // them. Each is asked for ahead as the loop asks for it (Init: as an INIT
 // pass does); a run this short keeps every stage of the asking a turn or
 // more ahead of the step. Returns the index of the last element taken.
-constexpr int kBatchRun = 4;
+constexpr int kBatchRun = kBatchRunMost;
 
 // Shared: the call is a step thread's, in a chunk ending at n: it leaves the
 // active element alone and sends back (into back, counted by *nback) the

@@ -118,7 +118,7 @@ TEST_F(BatchStepTest, RunsStepEachDueElementOnceInListOrder) {
       EXPECT_GE(n, 1);
     }
     EXPECT_GT(longest, 1);
-    EXPECT_LE(longest, 4);
+    EXPECT_LE(longest, kBatchRunMost);
     int counters = 0;
     for (int s : *want) counters += s >= 0;
     EXPECT_EQ(counted, counters);
