@@ -7,6 +7,7 @@
 
 #include "kernel/element_slots.h"
 #include "kernel/kernel.h"
+#include "shell/errors.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using namespace element_slots;
 // address leaves no room, the table keeps no hash bits from then on and
 // takes every home from the tree and confirms every candidate by its path.
 struct PathTable {
-  std::vector<uint64_t> slots;  // 0: an empty slot
+  SlotArray slots;  // 0: an empty slot
   size_t count = 0;
   bool untagged = false;
 };
@@ -60,11 +61,12 @@ void PathTableInsert(PathTable& t, uint64_t entry, size_t home) {
   ++t.count;
 }
 
-// Makes the table `slots` slots large, entering every element again.
-void PathTableRebuild(PathTable& t, size_t slots, bool untagged) {
+// Makes the table `slots` slots large, entering every element again; false
+// (and the table as it was) on no memory.
+bool PathTableRebuild(PathTable& t, size_t slots, bool untagged) {
   PathTable bigger;
   bigger.untagged = untagged;
-  bigger.slots.assign(slots, 0);
+  if (!bigger.slots.Reset(slots)) return false;
   for (uint64_t entry : t.slots)
     if (entry) {
       Element* e = EntryOf(t, entry);
@@ -77,14 +79,15 @@ void PathTableRebuild(PathTable& t, size_t slots, bool untagged) {
       }
     }
   t = std::move(bigger);
+  return true;
 }
 
-void PathTableReserve(PathTable& t, size_t count) {
-  if (t.slots.empty()) {
-    t.slots.assign(GrownSize(count, PATH_TABLE_FIRST_SLOTS), 0);
-  } else if (Crowded(count - 1, t.slots.size())) {
-    PathTableRebuild(t, GrownSize(count, t.slots.size() + 1), t.untagged);
-  }
+// Room for `count` entries; false when the table is full and cannot grow.
+bool PathTableReserve(PathTable& t, size_t count) {
+  if (t.slots.empty()) return t.slots.Reset(GrownSize(count, PATH_TABLE_FIRST_SLOTS));
+  if (!Crowded(count - 1, t.slots.size())) return true;
+  // Short of memory, the table may go on filling up to its last free slot.
+  return PathTableRebuild(t, GrownSize(count, t.slots.size() + 1), t.untagged) || count < t.slots.size();
 }
 
 void PathTableErase(PathTable& t, size_t i) {
@@ -107,7 +110,7 @@ uint32_t TextHash(const char* text, size_t* length) {
 }
 
 // "[index]" as a path writes it ("[%d]"), into buf; its length. Without
-// formatting, as hashing and matching paths take it for every element.
+// formatting, as matching a path takes it for every element on the way.
 size_t IndexText(int index, char* buf) {
   char digits[12];
   int n = 0;
@@ -125,6 +128,24 @@ size_t IndexText(int index, char* buf) {
   return len;
 }
 
+// The hash continued over "[index]", the index in decimal as a path
+// writes it; without formatting, as moving and rehashing entries take it
+// for every element.
+uint32_t HashIndex(uint32_t h, int index) {
+  char digits[12];
+  int n = 0;
+  auto magnitude = static_cast<unsigned>(index);
+  if (index < 0) magnitude = 0u - magnitude;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  h = HashStep(h, '[');
+  if (index < 0) h = HashStep(h, '-');
+  while (n) h = HashStep(h, digits[--n]);
+  return HashStep(h, ']');
+}
+
 // The hash of Pathname(element), computed from the tree.
 uint32_t ElementPathHash(Element* element) {
   if (!element->parent) return HashStep(0, '/');
@@ -136,11 +157,7 @@ uint32_t ElementPathHash(Element* element) {
     Element* e = *it;
     h = HashStep(h, '/');
     for (const char* p = e->name ? e->name : ""; *p; ++p) h = HashStep(h, *p);
-    if (e->index != 0) {
-      char buf[16];
-      const size_t n = IndexText(e->index, buf);
-      for (size_t k = 0; k < n; ++k) h = HashStep(h, buf[k]);
-    }
+    if (e->index != 0) h = HashIndex(h, e->index);
   }
   return h;
 }
@@ -195,13 +212,16 @@ unsigned int Ehash_function(const char* path) { return TextHash(path ? path : ""
 
 long ElementHashCount() { return static_cast<long>(path_table.count); }
 
-size_t ElementHashBytes() { return path_table.slots.capacity() * sizeof(uint64_t); }
+size_t ElementHashBytes() { return path_table.slots.size() * sizeof(uint64_t); }
 
 int ElementHashPut(Element* element) {
   if (!element) return 0;
   PathTable& t = path_table;
-  PathTableReserve(t, t.count + 1);
-  if (!t.untagged && !Taggable(element)) PathTableRebuild(t, t.slots.size(), true);
+  if (!PathTableReserve(t, t.count + 1) ||
+      (!t.untagged && !Taggable(element) && !PathTableRebuild(t, t.slots.size(), true))) {
+    ReportError("hash table full");
+    return 0;
+  }
   const uint32_t h = ElementPathHash(element);
   PathTableInsert(t, MakePathEntry(t, h, element), Home(h, t.slots.size()));
   return 1;

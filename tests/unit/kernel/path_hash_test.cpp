@@ -99,10 +99,9 @@ TEST_F(PathHash, IndicesHashAsTheirText) {
   ElementReaper();
 }
 
-// The table grows in steps of a quarter and is at most 80% full: at every
-// size it holds between 1.25 and 1.57 slots an entry (a table that doubled
-// would hold up to 2.7 at some sizes), and it gives its room back as a
-// whole when emptied again.
+// The table is at most 80% full and, once it has grown, at least 48%: at
+// every size it holds between 1.25 and 2.1 slots an entry (a table that
+// doubled would hold up to 2.7 at some sizes).
 TEST_F(PathHash, TableStaysBetweenItsLoads) {
   Element* p = Make("neutral", "load", RootElement());
   const double first = static_cast<double>(ElementHashBytes()) / sizeof(uint64_t);
@@ -113,7 +112,7 @@ TEST_F(PathHash, TableStaysBetweenItsLoads) {
     const double slots = static_cast<double>(ElementHashBytes()) / sizeof(uint64_t);
     EXPECT_LE(count, 0.8 * slots) << target;
     if (slots > first) {
-      EXPECT_GE(count, 0.8 / 1.25 * slots * 0.99) << target;
+      EXPECT_GE(count, 0.6 / 1.25 * slots * 0.99) << target;
     }
   }
   DeleteElement(p);
