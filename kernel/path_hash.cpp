@@ -9,6 +9,10 @@
 #include "kernel/kernel.h"
 #include "shell/errors.h"
 
+// "[index]" as a path writes it, into buf (16 bytes); its length
+// (path.cpp).
+size_t IndexText(int index, char* buf);
+
 namespace {
 
 using namespace element_slots;
@@ -107,25 +111,6 @@ uint32_t TextHash(const char* text, size_t* length) {
   for (; text[n]; ++n) h = HashStep(h, text[n]);
   if (length) *length = n;
   return h;
-}
-
-// "[index]" as a path writes it ("[%d]"), into buf; its length. Without
-// formatting, as matching a path takes it for every element on the way.
-size_t IndexText(int index, char* buf) {
-  char digits[12];
-  int n = 0;
-  auto magnitude = static_cast<unsigned>(index);
-  if (index < 0) magnitude = 0u - magnitude;
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  size_t len = 0;
-  buf[len++] = '[';
-  if (index < 0) buf[len++] = '-';
-  while (n) buf[len++] = digits[--n];
-  buf[len++] = ']';
-  return len;
 }
 
 // The hash continued over "[index]", the index in decimal as a path
