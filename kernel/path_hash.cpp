@@ -114,21 +114,12 @@ uint32_t TextHash(const char* text, size_t* length) {
 }
 
 // The hash continued over "[index]", the index in decimal as a path
-// writes it; without formatting, as moving and rehashing entries take it
-// for every element.
+// writes it.
 uint32_t HashIndex(uint32_t h, int index) {
-  char digits[12];
-  int n = 0;
-  auto magnitude = static_cast<unsigned>(index);
-  if (index < 0) magnitude = 0u - magnitude;
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  h = HashStep(h, '[');
-  if (index < 0) h = HashStep(h, '-');
-  while (n) h = HashStep(h, digits[--n]);
-  return HashStep(h, ']');
+  char buf[16];
+  const size_t n = IndexText(index, buf);
+  for (size_t k = 0; k < n; ++k) h = HashStep(h, buf[k]);
+  return h;
 }
 
 // The hash of Pathname(element), computed from the tree.
