@@ -77,45 +77,45 @@ constexpr double kFaraday = 96487.0;  // C/mol
 // handler takes it only when the channel is the solver's child of that
 // index; an HSEVENT from a script's `call` (no channel) is refused.
 
-// Working data of one solver's steps in chanmode 0 and 1, by solver
-// position, made at every RESET. The elimination keeps what its forward part
-// derives from the diagonals alone (the factors, the eliminated diagonals and
-// their reciprocals); a step whose diagonals equal the previous step's
-// (a cell whose conductances did not change) reuses them and redoes only the
+// Working data of one solver's steps, by solver position, made at every
+// RESET. The elimination keeps what its forward part derives from the
+// diagonals alone; a step whose diagonals equal the previous step's (a cell
+// whose conductances did not change) reuses it and redoes only the
 // right-hand side, with the same result as the full elimination.
 struct HinesStep {
-  std::vector<double> k;        // dt'/Cm (s/F)
-  std::vector<double> gleak;    // 1/Rm (S)
-  std::vector<double> diag;     // the diagonals the kept values belong to
+  std::vector<double> k;        // dt'/Cm (s/F), element-based modes
+  std::vector<double> kept;     // the assembled diagonals the kept values belong to
   std::vector<double> elim;     // eliminated diagonals
   std::vector<double> inv;      // their reciprocals
-  std::vector<double> factor;   // the factor of each elimination (code 0) of the forward part
-  std::vector<int> unstored;    // rows whose diagonal is never eliminated (leaves no code stores)
-  // A tree of compartments (no work slots) is also stepped without the op
-  // list: per current row of the forward part, in order, its eliminated rows
-  // (as results indices); per row of the backward part its parent's index.
+  std::vector<double> factor;   // symcompartments: the factor of each elimination (code 0) of the forward part
+  std::vector<int> unstored;    // symcompartments: rows whose diagonal is never eliminated (leaves no code stores)
+  // Per position, the bits of hines_plain.h: special (channels to sum or
+  // messages to walk in the record) and exported (Vm written into the
+  // record every step).
+  std::vector<unsigned char> flags;
+  // A tree of compartments (no work slots) is stepped by hines_plain.h,
+  // straight from the op list, whose backward part starts at funcs[back].
   bool plain = false;
-  std::vector<int> rows, counts, eliminated;
-  std::vector<int> parent;      // by solver position: results index of the parent's x
-  size_t backward = 0;          // first backward constant in ravals
+  size_t back = 0;
+  size_t eliminations = 0;      // codes 0 of the forward part, which take two constants each
+  bool moving = false;          // plain: the diagonals changed at the last step
   unsigned long generation = 0; // of the elimination constants the kept values belong to; 0: none
   int stepped = -1;             // current_step at the solver's last PROCESS; -1: none since RESET
-  // During a run the potentials of chanmode 0 and 1 live in v, and inject
-  // and Em in source; the compartments' own Vm are written every step only
-  // at the positions something reads then (exported), the others before
-  // every command and at the end of the run (h_give_back). The first step
-  // after that takes the records in again, so that whatever a command set
-  // in them is seen.
-  std::vector<double> v;        // Vm (V), by solver position
+  // During a run the potentials of chanmode 0 and 1 live in the solver's
+  // vm, and inject and Em in source; the compartments' own Vm are written
+  // every step only at the exported positions (those something reads then),
+  // the others before every command and at the end of the run
+  // (h_give_back). The first step after that takes the records in again, so
+  // that whatever a command set in them is seen.
   std::vector<double> source;   // inject + Em/Rm (A) of the positions whose records are not walked
-  std::vector<int> special;     // positions with channels or with messages the step walks in the record
-  std::vector<int> exported;    // positions whose Vm is written into the record every step
-  bool exports_known = false;   // special and exported are those of the present messages
-  bool taken = false;           // v and source hold the cell's state (since the last give-back)
-  bool held = false;            // v is newer than the records of positions outside exported
-  // The elimination compares only the diagonals of special positions with
-  // those it kept when the assembly says the others are the constant ones
-  // (fixed_rest, for one step) and it has kept every one before (kept_all).
+  bool exports_known = false;   // the special and exported bits are those of the present messages
+  bool all_exported = false;    // every position is exported
+  bool taken = false;           // vm and source hold the cell's state (since the last give-back)
+  bool held = false;            // vm is newer than the records of positions not exported
+  // The symcompartment elimination compares only the diagonals of special
+  // positions with those it kept when the assembly says the others are the
+  // constant ones (fixed_rest, for one step) and it has kept every one
+  // before (kept_all).
   bool fixed_rest = false;
   bool kept_all = false;
 };
@@ -223,6 +223,10 @@ int h_funcs_init(Hsolve* hsolve);
 int h2_init(Hsolve* hsolve);
 // Runs funcs on results; the solution is left in results[2i].
 void do_fast_hsolve(Hsolve* hsolve);
+// One step of chanmode 0 or 1 after the gate update: the assembly, the
+// elimination and the write-back (do_hcalc, do_fast_hsolve and
+// do_compt_update, in one pass each way for a tree of compartments).
+void do_hstep(Hsolve* hsolve);
 // Makes (or remakes) stepdata for the present dt, method and compartment
 // fields; the kept elimination is invalid until the next step.
 void h_step_init(Hsolve* hsolve);
@@ -235,8 +239,10 @@ void h_give_back_all();
 // A message to or from a compartment of the solver was added: the next step
 // finds again which positions it writes back every step.
 void h_exports_changed(Hsolve* hsolve);
-// Called by every filling pass of the elimination compiler.
+// Called by every filling pass of the elimination compiler; the count of
+// such passes, which a kept elimination must match.
 void h_program_changed();
+unsigned long h_program_generation();
 // The time step of the linear system: dt, halved under Crank-Nicolson.
 double h_step(const Hsolve* hsolve);
 

@@ -19,6 +19,7 @@
 
 #include "hsolve/hines/hines.h"
 #include "hsolve/hines/hines_layout.h"
+#include "hsolve/hines/hines_plain.h"
 #include "kernel/library.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
@@ -136,6 +137,11 @@ void DropTaken(Hsolve* h) {
   t.erase(std::remove(t.begin(), t.end(), h), t.end());
 }
 
+// The leak current Em/Rm (A) of a compartment and what is injected into it.
+inline double Source(const Compartment* c) {
+  return static_cast<double>(c->inject) + c->Em * (1.0 / static_cast<double>(c->Rm));
+}
+
 // Which positions the step treats one by one (channels to sum, messages to
 // walk in the record) and which it writes back every step: a compartment
 // whose messages the step walks (its neighbours' Vm are read there too), and
@@ -143,13 +149,13 @@ void DropTaken(Hsolve* h) {
 // of the cell that the step does not walk (a channel's VOLTAGE, an output,
 // a plot, another cell).
 void FindExports(Hsolve* h, HinesStep* st) {
+  using namespace hines_plain;
   const int n = h->ncompts;
   std::vector<const Element*> quiet;  // compartments whose messages the step does not walk
   for (int c = 0; c < n; ++c)
     if (!h->msgcompts[c]) quiet.push_back(h->compts[c]);
   std::sort(quiet.begin(), quiet.end());
-  st->special.clear();
-  st->exported.clear();
+  int exported = 0;
   for (int i = 0; i < n; ++i) {
     const int e = h->elmnum[i];
     Compartment* c = static_cast<Compartment*>(h->compts[e]);
@@ -158,10 +164,15 @@ void FindExports(Hsolve* h, HinesStep* st) {
       if (read) break;
       read = m->dst != h && !std::binary_search(quiet.begin(), quiet.end(), m->dst);
     }
-    if (read) st->exported.push_back(i);
-    if (h->msgcompts[e] || (h->chan && h->chan[i]) || (h->chanmode == 1 && h->hh && h->hh[i]))
-      st->special.push_back(i);
+    unsigned char& fl = st->flags[i];
+    fl = 0;
+    if (read) {
+      fl |= kExported;
+      ++exported;
+    }
+    if (h->msgcompts[e] || (h->chan && h->chan[i]) || (h->chanmode == 1 && h->hh && h->hh[i])) fl |= kSpecial;
   }
+  st->all_exported = exported == n;
   st->exports_known = true;
 }
 
@@ -173,15 +184,13 @@ HinesStep* TakeRecords(Hsolve* h) {
   if (st->taken) return st;
   if (!st->exports_known) FindExports(h, st);
   const int n = h->ncompts;
-  st->v.resize(static_cast<size_t>(n));
   st->source.resize(static_cast<size_t>(n));
-  const double* gleak = st->gleak.data();
   const int ahead = n >= kPrefetchFrom ? n - kPrefetchAhead : 0;
   for (int i = 0; i < n; ++i) {
     if (i < ahead) PrefetchCompartment(h->compts, h->elmnum, i + kPrefetchAhead);
     const Compartment* c = CompartmentAt(h, i);
-    st->v[i] = c->Vm;
-    st->source[i] = static_cast<double>(c->inject) + c->Em * gleak[i];
+    h->vm[i] = c->Vm;
+    st->source[i] = Source(c);
   }
   st->taken = true;
   TakenSolvers().push_back(h);
@@ -360,7 +369,8 @@ bool NernstE(tab_channel_type* c, const Tcinfo* t, float* E) {
 
 void do_hh_update(Hsolve* h) {
   if (!h->hh) return;
-  const double* v = TakeRecords(h)->v.data();
+  TakeRecords(h);
+  const double* v = h->vm;
   const double dt = h->dt;  // the full step, also under Crank-Nicolson
   for (int i = 0; i < h->ncompts; ++i) {
     Tcinfo* t = h->hh[i];
@@ -414,11 +424,11 @@ void h_give_back(Hsolve* h) {
   HinesStep* st = h->stepdata;
   if (!st || !st->taken) return;
   if (st->held) {
-    const int n = std::min(h->ncompts, static_cast<int>(st->v.size()));
+    const int n = h->vm ? h->ncompts : 0;
     const int ahead = n >= kPrefetchFrom ? n - kPrefetchAhead : 0;
     for (int i = 0; i < n; ++i) {
       if (i < ahead) PrefetchCompartment(h->compts, h->elmnum, i + kPrefetchAhead);
-      CompartmentAt(h, i)->Vm = st->v[i];
+      CompartmentAt(h, i)->Vm = h->vm[i];
     }
   }
   st->held = false;
@@ -439,64 +449,126 @@ void h_exports_changed(Hsolve* h) {
   if (h->stepdata) h->stepdata->exports_known = false;
 }
 
-void do_hcalc(Hsolve* h) {
-  HinesStep* st = TakeRecords(h);
-  const int n = h->ncompts;
-  const double* kdt = st->k.data();
-  const double* gleak = st->gleak.data();
-  const double* v = st->v.data();
-  const double* source = st->source.data();
-  const double* diagonals = h->diagonals;
-  double* res = h->results;
-  // A compartment without channels or walked messages: inject and Em as the
-  // last command left them.
-  for (int i = 0; i < n; ++i) {
-    res[2 * i] = v[i] + kdt[i] * source[i];
-    res[2 * i + 1] = diagonals[i];
+namespace {
+
+// The assembly of the rows of chanmode 0 and 1 and the write-back of their
+// solutions, for hines_plain::Solve (and, row by row, for do_hcalc and
+// do_compt_update).
+class StepRows {
+ public:
+  StepRows(Hsolve* h, HinesStep* st)
+      : h_(h), res_(h->results), diagonals_(h->diagonals), k_(st->k.data()), v_(h->vm),
+        source_(st->source.data()), flags_(st->flags.data()), msgcompts_(h->msgcompts), elmnum_(h->elmnum),
+        compts_(h->compts), chan_(h->chan), hh_(h->chanmode == 1 ? h->hh : nullptr), sym_(h->symflag != 0),
+        crank_(h->object && h->object->method == HINES_CRANK_NICOLSON),
+        ahead_(h->ncompts >= kPrefetchFrom ? h->ncompts - kPrefetchAhead : 0) {}
+
+  // Right-hand side and diagonal of every row into results.
+  void Rows() {
+    const int n = h_->ncompts;
+    for (int i = 0; i < n; ++i) {
+      res_[2 * i] = v_[i] + k_[i] * source_[i];
+      res_[2 * i + 1] = diagonals_[i];
+    }
+    for (int i = 0; i < n; ++i)
+      if (flags_[i] & hines_plain::kSpecial) Row(i);
   }
-  const bool sym = h->symflag != 0;
-  const short* msgcompts = h->msgcompts;
-  Cinfo* const* chan = h->chan;
-  Tcinfo* const* hh = h->chanmode == 1 ? h->hh : nullptr;
-  for (int i : st->special) {
-    const int e = h->elmnum[i];
-    double src = source[i];
-    if (msgcompts[e]) {
-      Compartment* c = static_cast<Compartment*>(h->compts[e]);
-      WalkMessages(c, sym);
-      src = static_cast<double>(c->inject) + c->Em * gleak[i];
+
+  // Right-hand side and diagonal of row i into results: a compartment
+  // without channels or walked messages with inject and Em as the last
+  // command left them.
+  [[gnu::always_inline]] void Row(int i) {
+    if (i < ahead_) Prefetch(i + kPrefetchAhead);
+    const double k = k_[i];
+    if (!(flags_[i] & hines_plain::kSpecial)) {
+      res_[2 * i] = v_[i] + k * source_[i];
+      res_[2 * i + 1] = diagonals_[i];
+      return;
+    }
+    const int e = elmnum_[i];
+    double src = source_[i];
+    if (msgcompts_[e]) {
+      Compartment* c = static_cast<Compartment*>(compts_[e]);
+      WalkMessages(c, sym_);
+      src = Source(c);
     }
     double G = 0.0, GE = 0.0;
-    if (hh)
-      for (const Tcinfo* t = hh[i]; t; t = t->next) {
+    if (hh_)
+      for (const Tcinfo* t = hh_[i]; t; t = t->next) {
         const Channel* ch = static_cast<const Channel*>(t->chan);
         G += ch->Gk;
         GE += ch->Gk * ch->Ek;
       }
-    for (const Cinfo* ci = chan ? chan[i] : nullptr; ci; ci = ci->next) {
+    for (const Cinfo* ci = chan_ ? chan_[i] : nullptr; ci; ci = ci->next) {
       const Channel* ch = static_cast<const Channel*>(ci->chan);
       G += ch->Gk;
       GE += ch->Gk * ch->Ek;
     }
-    const double k = kdt[i];
-    res[2 * i] = v[i] + k * (src + GE);
-    res[2 * i + 1] = diagonals[i] + k * G;
+    res_[2 * i] = v_[i] + k * (src + GE);
+    res_[2 * i + 1] = diagonals_[i] + k * G;
   }
+
+  // The new potential of row i from the solution x.
+  [[gnu::always_inline]] void Solved(int i, double x) {
+    const double v = v_[i] = crank_ ? 2.0 * x - v_[i] : x;
+    if (flags_[i] & hines_plain::kExported) {
+      if (i >= kPrefetchAhead && ahead_) PrefetchCompartment(compts_, elmnum_, i - kPrefetchAhead);
+      static_cast<Compartment*>(compts_[elmnum_[i]])->Vm = v;
+    }
+  }
+
+ private:
+  // The records row i reads: its channels' conductances.
+  void Prefetch(int i) const {
+    if (!(flags_[i] & hines_plain::kSpecial)) return;
+    for (const Cinfo* ci = chan_ ? chan_[i] : nullptr; ci; ci = ci->next)
+      __builtin_prefetch(&static_cast<const Channel*>(ci->chan)->Gk);
+  }
+
+  Hsolve* h_;
+  double* res_;
+  const double* diagonals_;
+  const double* k_;
+  double* v_;
+  const double* source_;
+  const unsigned char* flags_;
+  const short* msgcompts_;
+  const int* elmnum_;
+  Element* const* compts_;
+  Cinfo* const* chan_;
+  Tcinfo* const* hh_;
+  bool sym_, crank_;
+  int ahead_;
+};
+
+}  // namespace
+
+void do_hcalc(Hsolve* h) {
+  HinesStep* st = TakeRecords(h);
+  StepRows(h, st).Rows();
   st->fixed_rest = true;
 }
 
 void do_compt_update(Hsolve* h) {
   HinesStep* st = TakeRecords(h);
-  const int n = h->ncompts;
-  double* v = st->v.data();
+  StepRows rows(h, st);
   const double* res = h->results;
-  if (h->object && h->object->method == HINES_CRANK_NICOLSON) {
-    for (int i = 0; i < n; ++i) v[i] = 2.0 * res[2 * i] - v[i];
-  } else {
-    for (int i = 0; i < n; ++i) v[i] = res[2 * i];
+  for (int i = 0; i < h->ncompts; ++i) rows.Solved(i, res[2 * i]);
+  st->held = !st->all_exported;
+}
+
+void do_hstep(Hsolve* h) {
+  HinesStep* st = TakeRecords(h);
+  if (!st->plain) {
+    do_hcalc(h);
+    do_fast_hsolve(h);
+    do_compt_update(h);
+    return;
   }
-  for (int i : st->exported) CompartmentAt(h, i)->Vm = v[i];
-  st->held = st->exported.size() < static_cast<size_t>(n);
+  StepRows rows(h, st);
+  hines_plain::Solve(h, st, rows, st->generation != h_program_generation());
+  st->generation = h_program_generation();
+  st->held = !st->all_exported;
 }
 
 double HinesPow(double x, double p) {

@@ -195,8 +195,9 @@ bool DoDuplicate(Hsolve* h, Action* action) {
   d->ravals = nullptr;
   d->funcs = nullptr;
   if (!ElementMode(h)) return DuplicateCompiled(h, d, compts);
-  d->vm = h->vm;
-  d->vmlast = h->vmlast;
+  // The potentials are the duplicate's own: its steps keep them there.
+  d->vm = Zeroed<double>(count);
+  d->vmlast = d->vm + (count - 1);
   d->results = h->results;
   d->diagonals = h->diagonals;
   d->msgcompts = Zeroed<short>(count);

@@ -32,6 +32,7 @@
 
 #include "hsolve/hines/hines.h"
 #include "hsolve/hines/hines_layout.h"
+#include "hsolve/hines/hines_plain.h"
 
 using hines_layout::Compartment;
 
@@ -559,70 +560,44 @@ void h_step_init(Hsolve* h) {
   const int n = h->ncompts;
   HinesStep* st = new HinesStep;
   const double dt = h_step(h);
-  // Only the element-based modes update the compartments from these; the
+  // Only the element-based modes assemble the rows from these; the
   // compiled modes hold their own constants in the op stream.
   if (ElementMode(h)) {
     st->k.resize(static_cast<size_t>(n));
-    st->gleak.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      const Compartment* c = static_cast<const Compartment*>(h->compts[h->elmnum[i]]);
-      st->k[i] = dt / c->Cm;
-      st->gleak[i] = 1.0 / c->Rm;
-    }
+    for (int i = 0; i < n; ++i) st->k[i] = dt / static_cast<const Compartment*>(h->compts[h->elmnum[i]])->Cm;
   }
-  st->diag.assign(static_cast<size_t>(n), 0.0);
+  st->kept.assign(static_cast<size_t>(n), 0.0);
   st->elim.assign(static_cast<size_t>(n), 0.0);
   st->inv.assign(static_cast<size_t>(n), 0.0);
+  st->flags.assign(static_cast<size_t>(n), 0);
+  st->generation = 0;
+  st->plain = !h->symflag && h->funcs;
+  h->stepdata = st;
   // Count the eliminations of the forward part and find the rows that no
   // code stores (their diagonal is never eliminated).
-  std::vector<bool> stored(static_cast<size_t>(n), false);
+  std::vector<bool> stored(st->plain ? 0 : static_cast<size_t>(n), false);
   size_t eliminations = 0;
   int row = 1;
   for (const int* f = h->funcs; f && *f != 7;) {
     switch (*f) {
       case 0: ++eliminations; f += 2; break;
-      case 1: stored[row++] = true; f += 1; break;
-      case 2: stored[row] = true; row += 2; f += 1; break;
+      case 1: if (!st->plain) stored[row] = true; ++row; f += 1; break;
+      case 2: if (!st->plain) stored[row] = true; row += 2; f += 1; break;
       case 3: case 4: f += 2; break;
       case 5: f += 3; break;
       default: f = nullptr; break;
     }
   }
+  st->eliminations = eliminations;
+  if (st->plain) {
+    const int* f = h->funcs;
+    while (*f != 7) f += *f == 0 ? 2 : 1;
+    st->back = static_cast<size_t>(f + 1 - h->funcs);
+    return;
+  }
   st->factor.assign(eliminations, 0.0);
   for (int i = 0; i + 1 < n; ++i)
     if (!stored[i]) st->unstored.push_back(i);
-  st->generation = 0;
-  h->stepdata = st;
-  if (h->symflag || !h->funcs || n < 2) return;
-  // The rows and eliminations of a compartment tree's program.
-  st->plain = true;
-  // At most a row per compartment: taken at once, the lists never grow
-  // through copies of themselves.
-  st->rows.reserve(static_cast<size_t>(n));
-  st->counts.reserve(static_cast<size_t>(n));
-  st->eliminated.reserve(eliminations);
-  row = 1;
-  int count = 0;
-  const int* f = h->funcs;
-  for (; *f != 7; ++f) {
-    if (*f == 0) {
-      st->eliminated.push_back(*++f);
-      ++count;
-    } else {
-      st->rows.push_back(row);
-      st->counts.push_back(count);
-      count = 0;
-      row += *f;  // code 1 or 2
-    }
-  }
-  st->rows.push_back(row);
-  st->counts.push_back(count);
-  st->backward = 2 * eliminations;
-  st->parent.assign(static_cast<size_t>(n), 0);
-  f = h->funcs;
-  while (*f != 7) f += *f == 0 ? 2 : 1;
-  ++f;
-  for (int k = n - 2; k >= 0; --k, f += 3) st->parent[k] = f[1];
 }
 
 void h_step_free(Hsolve* h) {
@@ -633,51 +608,28 @@ void h_step_free(Hsolve* h) {
 
 void h_program_changed() { ++program_generation; }
 
+unsigned long h_program_generation() { return program_generation; }
+
 namespace {
 
-// The backward part of a compartment tree: x(k) from its parent's x.
-void PlainBackward(Hsolve* h, const HinesStep* st, int last, double last_x) {
-  double* res = h->results;
-  const double* rb = h->ravals + st->backward;
-  const int* parent = st->parent.data();
-  const double* inv = st->inv.data();
-  for (int k = h->ncompts - 2; k >= 0; --k, ++rb) {
-    const int j = parent[k];
-    const double b = res[2 * k] - *rb * (j == last ? last_x : res[j]);
-    last_x = res[2 * k] = b * inv[k];
-    last = 2 * k;
-  }
-}
-
-// A step of a compartment tree whose diagonals are those of the last step:
-// the kept factors applied to the right-hand side, row by row, then the
-// backward part; the same operations as the op list's, without its codes.
-void PlainKept(Hsolve* h, const HinesStep* st) {
-  double* res = h->results;
-  const double* fac = st->factor.data();
-  const double* elim = st->elim.data();
-  const int* j = st->eliminated.data();
-  const size_t nrows = st->rows.size();
-  int last = -1;
-  double last_b = 0.0;
-  for (size_t m = 0;; ++m) {
-    const int row = st->rows[m];
-    double b = res[2 * row];
-    for (int c = st->counts[m]; c > 0; --c, ++j, ++fac) b -= (*j == last ? last_b : res[*j]) * *fac;
-    if (m + 1 == nrows) {
-      last_b = res[2 * row] = b * st->inv[row];
-      PlainBackward(h, st, 2 * row, last_b);
-      return;
-    }
-    res[2 * row] = last_b = b;
-    res[2 * row + 1] = elim[row];
-    last = 2 * row;
-  }
-}
+// The rows as the caller left them in results.
+struct GivenRows {
+  void Rows() {}
+  void Row(int) {}
+  void Solved(int, double) {}
+};
 
 }  // namespace
 
 void do_fast_hsolve(Hsolve* h) {
+  if (!h->stepdata) h_step_init(h);
+  HinesStep* st = h->stepdata;
+  if (st->plain) {
+    GivenRows given;
+    hines_plain::Solve(h, st, given, st->generation != program_generation);
+    st->generation = program_generation;
+    return;
+  }
   const int* f = h->funcs;
   double* res = h->results;
   double* rav = h->ravals;
@@ -685,17 +637,16 @@ void do_fast_hsolve(Hsolve* h) {
     res[0] = res[0] / res[1];
     return;
   }
-  if (!h->stepdata) h_step_init(h);
-  HinesStep* st = h->stepdata;
   const int n = h->ncompts;
-  double* kept = st->diag.data();
+  double* kept = st->kept.data();
   double* elim = st->elim.data();
   double* inv = st->inv.data();
   const double* fac = st->factor.data();
   int changed = st->generation != program_generation;
   if (st->fixed_rest && st->kept_all && !changed) {
     // The assembly gave the other positions their constant diagonals again.
-    for (int i : st->special) {
+    for (int i = 0; i < n; ++i) {
+      if (!(st->flags[i] & hines_plain::kSpecial)) continue;
       const double d = res[2 * i + 1];
       changed |= d != kept[i];
       kept[i] = d;
@@ -713,10 +664,6 @@ void do_fast_hsolve(Hsolve* h) {
   // before it (forward) or needs the solution found just before it
   // (backward); those values are taken from registers rather than read
   // back from results, which keeps the store-to-load delay off the chain.
-  if (st->plain && !changed) {
-    PlainKept(h, st);
-    return;
-  }
   const double* r = rav;  // the next constant
   int row = 1;
   double b = res[2], d = res[3], factor = 0.0;
@@ -824,10 +771,6 @@ solved:
   st->generation = program_generation;
   last_b = res[2 * row] = b * inv[row];
   last = 2 * row;
-  if (st->plain) {
-    PlainBackward(h, st, last, last_b);
-    return;
-  }
   --row;
   b = res[2 * row];
   for (;;) {

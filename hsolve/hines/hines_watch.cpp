@@ -27,11 +27,15 @@ namespace {
 // they lie in one array sorted by element, the readers of one element in
 // the order they entered it, with a parallel array of each entry's solver
 // as its place in `solvers`: 12 bytes an entry, and no list per solver (a
-// solver's elements are the entries that name it).
+// solver's elements are the entries that name it). While one solver reads
+// them all (the usual case) the parallel array is left out: 8 bytes an
+// entry.
 struct Readers {
   std::vector<const Element*> elements;
-  std::vector<uint32_t> readers;  // entry i is read by solvers[readers[i]]
+  std::vector<uint32_t> readers;  // entry i is read by solvers[readers[i]]; empty: by solvers[sole]
+  uint32_t sole = 0;
   std::vector<Hsolve*> solvers;   // null: a free place
+  uint32_t ReaderOf(size_t i) const { return readers.empty() ? sole : readers[i]; }
   // The place of h in solvers, or -1.
   long PlaceOf(const Hsolve* h) const {
     for (size_t p = 0; p < solvers.size(); ++p)
@@ -46,13 +50,13 @@ struct Readers {
   std::vector<Hsolve*> SolversOf(const Element* e) const {
     std::vector<Hsolve*> found;
     const auto [first, last] = EntriesOf(e);
-    for (size_t i = first; i < last; ++i) found.push_back(solvers[readers[i]]);
+    for (size_t i = first; i < last; ++i) found.push_back(solvers[ReaderOf(i)]);
     return found;
   }
   bool Reads(long place, const Element* e) const {
     const auto [first, last] = EntriesOf(e);
     for (size_t i = first; i < last; ++i)
-      if (readers[i] == static_cast<uint32_t>(place)) return true;
+      if (ReaderOf(i) == static_cast<uint32_t>(place)) return true;
     return false;
   }
 };
@@ -70,18 +74,28 @@ void Unwatch(Hsolve* h) {
   const long place = r.PlaceOf(h);
   if (place < 0) return;
   ForgetChanges(h, place);
-  size_t kept = 0;
-  for (size_t i = 0; i < r.elements.size(); ++i) {
-    if (r.readers[i] == static_cast<uint32_t>(place)) continue;
-    r.elements[kept] = r.elements[i];
-    r.readers[kept] = r.readers[i];
-    ++kept;
-  }
-  r.elements.resize(kept);
-  r.readers.resize(kept);
-  if (kept == 0) {
-    r.elements.shrink_to_fit();
-    r.readers.shrink_to_fit();
+  if (r.readers.empty()) {
+    if (r.sole == static_cast<uint32_t>(place)) {
+      r.elements.clear();
+      r.elements.shrink_to_fit();
+    }
+  } else {
+    size_t kept = 0;
+    for (size_t i = 0; i < r.elements.size(); ++i) {
+      if (r.readers[i] == static_cast<uint32_t>(place)) continue;
+      r.elements[kept] = r.elements[i];
+      r.readers[kept] = r.readers[i];
+      ++kept;
+    }
+    r.elements.resize(kept);
+    r.readers.resize(kept);
+    // Entries left to one solver need no parallel array.
+    if (kept == 0 || std::all_of(r.readers.begin(), r.readers.end(), [&r](uint32_t p) { return p == r.readers[0]; })) {
+      r.sole = kept ? r.readers[0] : 0;
+      r.readers.clear();
+      r.readers.shrink_to_fit();
+    }
+    if (kept == 0) r.elements.shrink_to_fit();
   }
   r.solvers[static_cast<size_t>(place)] = nullptr;
   while (!r.solvers.empty() && !r.solvers.back()) r.solvers.pop_back();
@@ -292,7 +306,8 @@ void h_watch(Hsolve* h) {
   const auto slot = static_cast<uint32_t>(place);
   if (r.elements.empty()) {
     r.elements.swap(mine);
-    r.readers.assign(r.elements.size(), slot);
+    r.readers.clear();
+    r.sole = slot;
     return;
   }
   // After the entries of the solvers that entered before, element by element.
@@ -305,13 +320,15 @@ void h_watch(Hsolve* h) {
   for (const Element* e : mine) {
     for (; i < r.elements.size() && !before(e, r.elements[i]); ++i) {
       elements.push_back(r.elements[i]);
-      readers.push_back(r.readers[i]);
+      readers.push_back(r.ReaderOf(i));
     }
     elements.push_back(e);
     readers.push_back(slot);
   }
-  elements.insert(elements.end(), r.elements.begin() + static_cast<long>(i), r.elements.end());
-  readers.insert(readers.end(), r.readers.begin() + static_cast<long>(i), r.readers.end());
+  for (; i < r.elements.size(); ++i) {
+    elements.push_back(r.elements[i]);
+    readers.push_back(r.ReaderOf(i));
+  }
   r.elements.swap(elements);
   r.readers.swap(readers);
 }

@@ -313,9 +313,7 @@ int Process(Hsolve* h) {
     case 1:
       if (h->nfuncs == 0 || !h->funcs || SetUpCompiled(h)) return NotStepped(h);
       if (h->chanmode == 1) do_hh_update(h);
-      do_hcalc(h);
-      do_fast_hsolve(h);
-      do_compt_update(h);
+      do_hstep(h);
       return 1;
     case 2:
     case 3:
@@ -785,10 +783,11 @@ void h_release(Hsolve* h) {
   h->nchildren = 0;
   Release(h->compts);
   Release(h->msgcompts);
-  if (shared && compiled) {
-    // A compiled solver's potentials are its own.
+  if (shared) {
+    // A solver's potentials are its own, and so is a compiled solver's
+    // right-hand side.
     Release(h->vm);
-    Release(h->results);
+    if (compiled) Release(h->results);
   }
   if (shared) {
     h->parents = nullptr;
