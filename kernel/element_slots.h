@@ -5,11 +5,14 @@
 // and 4 below free), so that a probe compares those bits without reading
 // the element, and the table moves its entries without hashing keys again.
 //
-// Tables are linear-probed over many more sizes than powers of two. A
-// table is at most 80% full and grows to at most 60% full (GrownSize), so
-// that at any moment it holds between 1.25 and 2.1 slots an entry (a table
-// that doubles at 75% holds up to 2.7), and an entry is moved about three
-// times on average as a table grows from its first size.
+// Tables are linear-probed and at most 80% full. A table may take any of
+// many more sizes than powers of two: grown to at most 60% full
+// (GrownSize), it holds between 1.25 and 2.1 slots an entry (a table that
+// doubles at 75% holds up to 2.7), and an entry is moved about three times
+// on average as the table grows from its first size. A table whose keys
+// are looked up in their order (the path hash: c[1], c[2], ...) keeps to
+// powers of two (GrownPowerOfTwo), where a million such look-ups ran 1.5
+// times as fast as at the sizes between.
 //
 // A key's home is the low bits of its hash, as many as the next power of
 // two above the table's size takes, scaled down to the size: keys whose
@@ -113,11 +116,7 @@ class SlotArray {
 inline bool Crowded(size_t count, size_t size) { return (count + 1) * 5 > size * 4; }
 // The size a table of `count` entries grows to: the first size of the form
 // 4, 5, 6 or 7 times a power of two (steps of 14 to 25%) at least `least`
-// at which those entries fill it at most 60%. At such a size the
-// home scales a step in the hash by 4/4, 5/8, 6/8 or 7/8: hashes a
-// multiple of 8 apart get homes a constant distance apart, as in a table of
-// a power of two, so that walking c[1], c[2], ... in order reads the table
-// at an even stride the processor follows ahead.
+// at which those entries fill it at most 60%.
 inline size_t GrownSize(size_t count, size_t least) {
   const size_t need = std::max(least, count * 5 / 3 + 1);
   if (need <= 8) return 8;
@@ -125,6 +124,12 @@ inline size_t GrownSize(size_t count, size_t least) {
   const size_t unit = size_t{1} << shift;
   return (need + unit - 1) / unit * unit;
 }
+// The power of two a table of `count` entries grows to: the first at least
+// `least` at which those entries fill it at most 60%.
+inline size_t GrownPowerOfTwo(size_t count, size_t least) {
+  return std::bit_ceil(std::max(least, count * 5 / 3 + 1));
+}
+
 // Empties slot i of a linear-probed table, moving later entries of its run
 // back so that every entry stays reachable from its home; moved(from, to)
 // tells the owner of each move (for what it keeps beside the slots).

@@ -24,7 +24,7 @@ using namespace element_slots;
 // confirmed by matching the looked-up text against the element's names and
 // indices from the end, without building its path. The table is
 // open-addressed (one word a slot, no node per entry) and grows as it
-// fills, so a lookup stays O(path length) at any size. In a table larger
+// fills, by powers of two, so a lookup stays O(path length) at any size. In a table larger
 // than the kept bits can address, moving or rehashing an entry takes its
 // path's hash from the tree. An element may be entered more than once; each
 // removal takes one of its entries. Should an element ever lie where its
@@ -88,10 +88,10 @@ bool PathTableRebuild(PathTable& t, size_t slots, bool untagged) {
 
 // Room for `count` entries; false when the table is full and cannot grow.
 bool PathTableReserve(PathTable& t, size_t count) {
-  if (t.slots.empty()) return t.slots.Reset(GrownSize(count, PATH_TABLE_FIRST_SLOTS));
+  if (t.slots.empty()) return t.slots.Reset(GrownPowerOfTwo(count, PATH_TABLE_FIRST_SLOTS));
   if (!Crowded(count - 1, t.slots.size())) return true;
   // Short of memory, the table may go on filling up to its last free slot.
-  return PathTableRebuild(t, GrownSize(count, t.slots.size() + 1), t.untagged) || count < t.slots.size();
+  return PathTableRebuild(t, GrownPowerOfTwo(count, t.slots.size() + 1), t.untagged) || count < t.slots.size();
 }
 
 void PathTableErase(PathTable& t, size_t i) {
