@@ -91,12 +91,16 @@ int main() {
     };
     const double bytes = BytesPerCompartment(run(kSmall), run(kLarge));
     if (bytes < 0) return 1;
+    // What the indices (path hash, child index), the schedule and the
+    // solver add to the records and messages.
+    const double beyond = bytes - static_cast<double>(OwnBytes(p.kind == 0 ? sizeof(hh_channel_type)
+                                                                           : sizeof(tab_channel_type)));
     if (nrn > 0) {
       const std::string what = std::string("korvale / NEURON bytes, ") + p.what;
       side::Report(what.c_str(), bytes / nrn, 1.0);
-      std::printf("  %-44s %8.0f bytes\n", p.what, bytes);
+      std::printf("  %-44s %8.0f bytes, %4.0f beyond records and messages\n", p.what, bytes, beyond);
     } else {
-      std::printf("  %-44s %8.0f bytes per compartment\n", p.what, bytes);
+      std::printf("  %-44s %8.0f bytes per compartment, %4.0f beyond records and messages\n", p.what, bytes, beyond);
     }
   }
   side::PrintLoad("after");

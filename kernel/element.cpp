@@ -109,7 +109,7 @@ constexpr size_t CHILD_INDEX_FIRST_SLOTS = 128;
 // counts.
 struct ChildIndex {
   Element* tail = nullptr;
-  std::vector<uint64_t> slots;  // 0: an empty slot
+  element_slots::SlotArray slots;  // 0: an empty slot
   // With keeps_prevs, the child before slots[i] (null for the first).
   bool keeps_prevs = false;
   std::vector<Element*> prevs;
@@ -174,13 +174,14 @@ void SetChildPrev(ChildIndex& ci, const Element* child, Element* prev) {
   if (ci.keeps_prevs && ChildSlotOf(ci, child, &at)) ci.prevs[at] = prev;
 }
 
-// Makes the index `slots` slots large, entering every child again.
-void ChildRehash(ChildIndex& ci, size_t slots) {
-  std::vector<uint64_t> old;
+// Makes the index `slots` slots large, entering every child again; false
+// (and the index as it was) on no memory.
+bool ChildRehash(ChildIndex& ci, size_t slots) {
+  element_slots::SlotArray old;
   std::vector<Element*> oldprevs;
+  if (!old.Reset(slots)) return false;
   old.swap(ci.slots);
   oldprevs.swap(ci.prevs);
-  ci.slots.assign(slots, 0);
   if (ci.keeps_prevs) ci.prevs.assign(slots, nullptr);
   for (size_t i = 0; i < old.size(); ++i) {
     if (!old[i]) continue;
@@ -189,16 +190,21 @@ void ChildRehash(ChildIndex& ci, size_t slots) {
     ci.slots[at] = old[i];
     if (ci.keeps_prevs) ci.prevs[at] = oldprevs[i];
   }
+  return true;
 }
 
 // Enters `element`, whose predecessor is `prev`, under its name and index;
 // one already there stays, unless `replace`. False when the element cannot
-// be entered (its address leaves no room for the kept bits): the caller
-// drops the index.
+// be entered (its address leaves no room for the kept bits, or the index
+// is full and cannot grow): the caller drops the index.
 bool ChildEnter(ChildIndex& ci, Element* element, Element* prev, bool replace) {
   if (!element_slots::Taggable(element)) return false;
-  if (ci.slots.empty() || element_slots::Crowded(ci.count, ci.slots.size()))
-    ChildRehash(ci, element_slots::GrownSize(ci.count + 1, std::max(CHILD_INDEX_FIRST_SLOTS, ci.slots.size() + 1)));
+  if (ci.slots.empty() || element_slots::Crowded(ci.count, ci.slots.size())) {
+    const size_t grown =
+        element_slots::GrownSize(ci.count + 1, std::max(CHILD_INDEX_FIRST_SLOTS, ci.slots.size() + 1));
+    // A probe ends at an empty slot, so one always stays free.
+    if (!ChildRehash(ci, grown) && ci.count + 2 > ci.slots.size()) return false;
+  }
   const size_t at = ChildSlot(ci, element->name, element->index);
   if (!ci.slots[at]) {
     ++ci.count;
@@ -338,7 +344,7 @@ ChildIndex* LargeParentIndex(Element* parent) {
 size_t ChildIndexBytes() {
   size_t bytes = 0;
   for (const auto& [parent, ci] : child_index)
-    bytes += ci.slots.capacity() * sizeof(uint64_t) + ci.prevs.capacity() * sizeof(Element*);
+    bytes += ci.slots.size() * sizeof(uint64_t) + ci.prevs.capacity() * sizeof(Element*);
   return bytes;
 }
 

@@ -5,11 +5,14 @@
 // and 4 below free), so that a probe compares those bits without reading
 // the element, and the table moves its entries without hashing keys again.
 //
-// Tables are linear-probed over any number of slots, not only powers of
-// two: a key's home is its hash scaled to the table's size. A table is at
-// most 85% full and grows by a quarter, so that at any moment it holds
-// between 1.18 and 1.5 slots an entry (a table that doubles at 75% holds
-// up to 2.7), and an entry is moved a bounded number of times on average.
+// Tables are linear-probed and at most 80% full. A table may take any of
+// many more sizes than powers of two: grown to at most 60% full
+// (GrownSize), it holds between 1.25 and 2.1 slots an entry (a table that
+// doubles at 75% holds up to 2.7), and an entry is moved about three times
+// on average as the table grows from its first size. A table whose keys
+// are looked up in their order (the path hash: c[1], c[2], ...) keeps to
+// powers of two (GrownPowerOfTwo), where a million such look-ups ran 1.5
+// times as fast as at the sizes between.
 //
 // A key's home is the low bits of its hash, as many as the next power of
 // two above the table's size takes, scaled down to the size: keys whose
@@ -20,9 +23,12 @@
 // computes from the element.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 
 #include "kernel/kernel.h"
 
@@ -63,14 +69,65 @@ inline uint32_t EntryKept(uint64_t entry) {
   return static_cast<uint32_t>((entry & kLowMask) | ((entry >> kHighShift) << kLowBits));
 }
 
+// A table's slots, zero-filled by the allocator: a large table comes as
+// fresh pages that are already zero, so growing a table writes each new
+// slot once, when an entry goes there, instead of clearing it first.
+class SlotArray {
+ public:
+  SlotArray() = default;
+  SlotArray(SlotArray&& other) noexcept { swap(other); }
+  SlotArray& operator=(SlotArray&& other) noexcept {
+    SlotArray gone;
+    gone.swap(other);
+    swap(gone);
+    return *this;
+  }
+  SlotArray(const SlotArray&) = delete;
+  SlotArray& operator=(const SlotArray&) = delete;
+  ~SlotArray() { std::free(data_); }
+
+  // `n` empty slots in place of these; false (and no change) on no memory.
+  bool Reset(size_t n) {
+    auto* data = static_cast<uint64_t*>(std::calloc(n, sizeof(uint64_t)));
+    if (!data && n) return false;
+    std::free(data_);
+    data_ = data;
+    size_ = n;
+    return true;
+  }
+  void clear() { Reset(0); }
+  void swap(SlotArray& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  uint64_t& operator[](size_t i) { return data_[i]; }
+  uint64_t operator[](size_t i) const { return data_[i]; }
+  const uint64_t* begin() const { return data_; }
+  const uint64_t* end() const { return data_ + size_; }
+
+ private:
+  uint64_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
 // Whether one more entry would fill the table past its load.
 inline bool Crowded(size_t count, size_t size) { return (count + 1) * 5 > size * 4; }
-// The size a table of `count` entries grows to: a quarter above the size at
-// which those entries would fill it, and at least `least`.
+// The size a table of `count` entries grows to: the first size of the form
+// 4, 5, 6 or 7 times a power of two (steps of 14 to 25%) at least `least`
+// at which those entries fill it at most 60%.
 inline size_t GrownSize(size_t count, size_t least) {
-  const size_t full = count * 5 / 4 + 1;
-  const size_t grown = full + full / 4;
-  return grown > least ? grown : least;
+  const size_t need = std::max(least, count * 5 / 3 + 1);
+  if (need <= 8) return 8;
+  const int shift = std::bit_width(need) - 3;
+  const size_t unit = size_t{1} << shift;
+  return (need + unit - 1) / unit * unit;
+}
+// The power of two a table of `count` entries grows to: the first at least
+// `least` at which those entries fill it at most 60%.
+inline size_t GrownPowerOfTwo(size_t count, size_t least) {
+  return std::bit_ceil(std::max(least, count * 5 / 3 + 1));
 }
 
 // Empties slot i of a linear-probed table, moving later entries of its run

@@ -16,10 +16,29 @@ constexpr size_t PATH_RING_SIZE = 1000;
 char path_ring[PATH_RING_SIZE];
 size_t path_ring_pos = 0;
 
-int DecimalDigits(int n) {
-  char buf[16];
-  return std::snprintf(buf, sizeof buf, "%d", n);
+}  // namespace
+
+// "[index]" as a path writes it ("[%d]"), into buf (16 bytes); its
+// length. Without formatting: every path built or matched takes it for
+// each indexed element on the way.
+size_t IndexText(int index, char* buf) {
+  char digits[12];
+  int n = 0;
+  auto magnitude = static_cast<unsigned>(index);
+  if (index < 0) magnitude = 0u - magnitude;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  size_t len = 0;
+  buf[len++] = '[';
+  if (index < 0) buf[len++] = '-';
+  while (n) buf[len++] = digits[--n];
+  buf[len++] = ']';
+  return len;
 }
+
+namespace {
 
 // Component texts are returned in buffers each function reuses; they grow
 // with the text instead of bounding it.
@@ -38,7 +57,10 @@ char* Pathname(Element* element) {
   size_t length = 0;
   for (Element* e = element; e->parent; e = e->parent) {
     length += 1 + std::strlen(e->name ? e->name : "");
-    if (e->index != 0) length += static_cast<size_t>(DecimalDigits(e->index)) + 2;
+    if (e->index != 0) {
+      char buf[16];
+      length += IndexText(e->index, buf);
+    }
     if (length >= 999) return const_cast<char*>("(pathname too long)");
   }
   if (length + 1 >= PATH_RING_SIZE - path_ring_pos) path_ring_pos = 0;
@@ -50,9 +72,9 @@ char* Pathname(Element* element) {
   for (Element* e = element; e->parent; e = e->parent) {
     if (e->index != 0) {
       char buf[16];
-      int n = std::snprintf(buf, sizeof buf, "[%d]", e->index);
-      pos -= static_cast<size_t>(n);
-      std::memcpy(out + pos, buf, static_cast<size_t>(n));
+      const size_t n = IndexText(e->index, buf);
+      pos -= n;
+      std::memcpy(out + pos, buf, n);
     }
     size_t nl = std::strlen(e->name ? e->name : "");
     pos -= nl;

@@ -7,6 +7,11 @@
 
 #include "kernel/element_slots.h"
 #include "kernel/kernel.h"
+#include "shell/errors.h"
+
+// "[index]" as a path writes it, into buf (16 bytes); its length
+// (path.cpp).
+size_t IndexText(int index, char* buf);
 
 namespace {
 
@@ -19,14 +24,14 @@ using namespace element_slots;
 // confirmed by matching the looked-up text against the element's names and
 // indices from the end, without building its path. The table is
 // open-addressed (one word a slot, no node per entry) and grows as it
-// fills, so a lookup stays O(path length) at any size. In a table larger
+// fills, by powers of two, so a lookup stays O(path length) at any size. In a table larger
 // than the kept bits can address, moving or rehashing an entry takes its
 // path's hash from the tree. An element may be entered more than once; each
 // removal takes one of its entries. Should an element ever lie where its
 // address leaves no room, the table keeps no hash bits from then on and
 // takes every home from the tree and confirms every candidate by its path.
 struct PathTable {
-  std::vector<uint64_t> slots;  // 0: an empty slot
+  SlotArray slots;  // 0: an empty slot
   size_t count = 0;
   bool untagged = false;
 };
@@ -60,11 +65,12 @@ void PathTableInsert(PathTable& t, uint64_t entry, size_t home) {
   ++t.count;
 }
 
-// Makes the table `slots` slots large, entering every element again.
-void PathTableRebuild(PathTable& t, size_t slots, bool untagged) {
+// Makes the table `slots` slots large, entering every element again; false
+// (and the table as it was) on no memory.
+bool PathTableRebuild(PathTable& t, size_t slots, bool untagged) {
   PathTable bigger;
   bigger.untagged = untagged;
-  bigger.slots.assign(slots, 0);
+  if (!bigger.slots.Reset(slots)) return false;
   for (uint64_t entry : t.slots)
     if (entry) {
       Element* e = EntryOf(t, entry);
@@ -77,14 +83,15 @@ void PathTableRebuild(PathTable& t, size_t slots, bool untagged) {
       }
     }
   t = std::move(bigger);
+  return true;
 }
 
-void PathTableReserve(PathTable& t, size_t count) {
-  if (t.slots.empty()) {
-    t.slots.assign(GrownSize(count, PATH_TABLE_FIRST_SLOTS), 0);
-  } else if (Crowded(count - 1, t.slots.size())) {
-    PathTableRebuild(t, GrownSize(count, t.slots.size() + 1), t.untagged);
-  }
+// Room for `count` entries; false when the table is full and cannot grow.
+bool PathTableReserve(PathTable& t, size_t count) {
+  if (t.slots.empty()) return t.slots.Reset(GrownPowerOfTwo(count, PATH_TABLE_FIRST_SLOTS));
+  if (!Crowded(count - 1, t.slots.size())) return true;
+  // Short of memory, the table may go on filling up to its last free slot.
+  return PathTableRebuild(t, GrownPowerOfTwo(count, t.slots.size() + 1), t.untagged) || count < t.slots.size();
 }
 
 void PathTableErase(PathTable& t, size_t i) {
@@ -106,23 +113,13 @@ uint32_t TextHash(const char* text, size_t* length) {
   return h;
 }
 
-// "[index]" as a path writes it ("[%d]"), into buf; its length. Without
-// formatting, as hashing and matching paths take it for every element.
-size_t IndexText(int index, char* buf) {
-  char digits[12];
-  int n = 0;
-  auto magnitude = static_cast<unsigned>(index);
-  if (index < 0) magnitude = 0u - magnitude;
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  size_t len = 0;
-  buf[len++] = '[';
-  if (index < 0) buf[len++] = '-';
-  while (n) buf[len++] = digits[--n];
-  buf[len++] = ']';
-  return len;
+// The hash continued over "[index]", the index in decimal as a path
+// writes it.
+uint32_t HashIndex(uint32_t h, int index) {
+  char buf[16];
+  const size_t n = IndexText(index, buf);
+  for (size_t k = 0; k < n; ++k) h = HashStep(h, buf[k]);
+  return h;
 }
 
 // The hash of Pathname(element), computed from the tree.
@@ -136,11 +133,7 @@ uint32_t ElementPathHash(Element* element) {
     Element* e = *it;
     h = HashStep(h, '/');
     for (const char* p = e->name ? e->name : ""; *p; ++p) h = HashStep(h, *p);
-    if (e->index != 0) {
-      char buf[16];
-      const size_t n = IndexText(e->index, buf);
-      for (size_t k = 0; k < n; ++k) h = HashStep(h, buf[k]);
-    }
+    if (e->index != 0) h = HashIndex(h, e->index);
   }
   return h;
 }
@@ -195,13 +188,16 @@ unsigned int Ehash_function(const char* path) { return TextHash(path ? path : ""
 
 long ElementHashCount() { return static_cast<long>(path_table.count); }
 
-size_t ElementHashBytes() { return path_table.slots.capacity() * sizeof(uint64_t); }
+size_t ElementHashBytes() { return path_table.slots.size() * sizeof(uint64_t); }
 
 int ElementHashPut(Element* element) {
   if (!element) return 0;
   PathTable& t = path_table;
-  PathTableReserve(t, t.count + 1);
-  if (!t.untagged && !Taggable(element)) PathTableRebuild(t, t.slots.size(), true);
+  if (!PathTableReserve(t, t.count + 1) ||
+      (!t.untagged && !Taggable(element) && !PathTableRebuild(t, t.slots.size(), true))) {
+    ReportError("hash table full");
+    return 0;
+  }
   const uint32_t h = ElementPathHash(element);
   PathTableInsert(t, MakePathEntry(t, h, element), Home(h, t.slots.size()));
   return 1;

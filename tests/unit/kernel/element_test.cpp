@@ -406,8 +406,8 @@ TEST_F(ElementTree, LargeParentsFollowRandomRelinks) {
   ElementReaper();
 }
 
-// A large parent's index of its children grows in steps of a quarter and
-// is at most 80% full, and goes when the parent does; every child stays
+// A large parent's index of its children is at most 80% full and, once it
+// has grown, at least 48%, and goes when the parent does; every child stays
 // found through its growth.
 TEST_F(ElementTree, LargeParentIndexStaysBetweenItsLoads) {
   const size_t before = ChildIndexBytes();
@@ -419,7 +419,7 @@ TEST_F(ElementTree, LargeParentIndexStaysBetweenItsLoads) {
     const double slots = static_cast<double>(ChildIndexBytes() - before) / sizeof(Element*);
     EXPECT_LE(made, 0.8 * slots) << target;
     if (target > 1000) {
-      EXPECT_GE(made, 0.8 / 1.25 * slots * 0.99) << target;
+      EXPECT_GE(made, 0.6 / 1.25 * slots * 0.99) << target;
     }
     for (int i = 0; i < made; i += 97) ASSERT_EQ(GetChildElement(p, "c", i)->index, i) << i;
     EXPECT_EQ(GetChildElement(p, "c", made), nullptr);

@@ -2,6 +2,7 @@
 // relative keys, and many siblings.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -99,10 +100,8 @@ TEST_F(PathHash, IndicesHashAsTheirText) {
   ElementReaper();
 }
 
-// The table grows in steps of a quarter and is at most 80% full: at every
-// size it holds between 1.25 and 1.57 slots an entry (a table that doubled
-// would hold up to 2.7 at some sizes), and it gives its room back as a
-// whole when emptied again.
+// The table is at most 80% full and, once it has grown, at least 30%, at a
+// power of two.
 TEST_F(PathHash, TableStaysBetweenItsLoads) {
   Element* p = Make("neutral", "load", RootElement());
   const double first = static_cast<double>(ElementHashBytes()) / sizeof(uint64_t);
@@ -112,8 +111,9 @@ TEST_F(PathHash, TableStaysBetweenItsLoads) {
     const double count = static_cast<double>(ElementHashCount());
     const double slots = static_cast<double>(ElementHashBytes()) / sizeof(uint64_t);
     EXPECT_LE(count, 0.8 * slots) << target;
+    EXPECT_TRUE(std::has_single_bit(static_cast<size_t>(slots))) << target;
     if (slots > first) {
-      EXPECT_GE(count, 0.8 / 1.25 * slots * 0.99) << target;
+      EXPECT_GE(count, 0.3 * slots) << target;
     }
   }
   DeleteElement(p);

@@ -2,6 +2,7 @@
 // GetElement's special components and ParseConnection.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,20 @@ TEST_F(Paths, PathnameForms) {
   char* p2 = Pathname(b);
   EXPECT_STREQ(p1, "/a[3]");
   EXPECT_STREQ(p2, "/a[3]/b");
+}
+
+// Indices of every length and sign read as "%d" writes them, also nested,
+// and the path so written finds its element again.
+TEST_F(Paths, PathnameWritesEveryIndexAsDecimal) {
+  const int indices[] = {1, 9, 10, 99, 100, 65536, 999999999, 2147483647, -1, -10, -2147483647 - 1};
+  for (int index : indices) {
+    Element* outer = Make("neutral", "o", RootElement(), index);
+    Element* inner = Make("neutral", "k", outer, index);
+    char expect[64];
+    std::snprintf(expect, sizeof expect, "/o[%d]/k[%d]", index, index);
+    EXPECT_STREQ(Pathname(inner), expect) << index;
+    EXPECT_EQ(GetElement(expect), inner) << expect;
+  }
 }
 
 TEST_F(Paths, ComponentFunctions) {
