@@ -478,7 +478,7 @@ class StepRows {
   // without channels or walked messages with inject and Em as the last
   // command left them.
   [[gnu::always_inline]] void Row(int i) {
-    if (i < ahead_) Prefetch(i + kPrefetchAhead);
+    Ahead(i);
     const double k = k_[i];
     if (!(flags_[i] & hines_plain::kSpecial)) {
       res_[2 * i] = v_[i] + k * source_[i];
@@ -508,6 +508,12 @@ class StepRows {
     res_[2 * i + 1] = diagonals_[i] + k * G;
   }
 
+  // Asks for the records that row i + kPrefetchAhead reads, in a cell too
+  // large for the caches.
+  [[gnu::always_inline]] void Ahead(int i) const {
+    if (i < ahead_) Prefetch(i + kPrefetchAhead);
+  }
+
   // The new potential of row i from the solution x.
   [[gnu::always_inline]] void Solved(int i, double x) {
     const double v = v_[i] = crank_ ? 2.0 * x - v_[i] : x;
@@ -519,10 +525,16 @@ class StepRows {
 
  private:
   // The records row i reads: its channels' conductances.
-  void Prefetch(int i) const {
+  [[gnu::always_inline]] void Prefetch(int i) const {
     if (!(flags_[i] & hines_plain::kSpecial)) return;
-    for (const Cinfo* ci = chan_ ? chan_[i] : nullptr; ci; ci = ci->next)
-      __builtin_prefetch(&static_cast<const Channel*>(ci->chan)->Gk);
+    // The first two channels (a loop of nothing but prefetches is one the
+    // compiler may drop); Gk and Ek may lie on two cache lines.
+    const Cinfo* ci = chan_ ? chan_[i] : nullptr;
+    for (int m = 0; m < 2 && ci; ++m, ci = ci->next) {
+      const Channel* ch = static_cast<const Channel*>(ci->chan);
+      __builtin_prefetch(&ch->Gk);
+      __builtin_prefetch(&ch->Ek);
+    }
   }
 
   Hsolve* h_;
