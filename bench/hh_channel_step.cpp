@@ -1,9 +1,9 @@
 // The hh_channel step alone: the squid-axon Na and K channels of a
 // 1000-compartment cable, each stepped by its own PROCESS in element order
 // as the schedule calls them, the compartment voltages held at a spread of
-// values over the range a spike sweeps; then the same in runs handed to the
-// batch step. Prints the time per channel-step of each, the best of several
-// rounds (the machine being shared).
+// values over the range a spike sweeps; then the same in runs of 4 and of 8
+// handed to the batch step. Prints the time per channel-step of each, the
+// best of several rounds (the machine being shared).
 #include <algorithm>
 
 #include "bench/compartment_bench.h"
@@ -23,23 +23,30 @@ int main() {
   }
   const int steps = 500, rounds = 21;
   const BatchStepFunc batch = HHChannelBatch();
-  const int run = 4;  // as the schedule hands runs to the batch step
-  double best = 1e30, best_batch = 1e30;
+  // Runs of 4, as the schedule hands them to the batch step now, and of 8,
+  // which the eight-lane batch works two groups at a time.
+  const int runs[2] = {4, 8};
+  double best = 1e30, best_batch[2] = {1e30, 1e30};
   for (int r = 0; r < rounds; ++r) {
     double t0 = bench::CpuSeconds();
     for (int s = 0; s < steps; ++s)
       for (int i = 0; i < channels->count; ++i) HHChannelProcess(channels->elements[i]);
     best = std::min(best, bench::CpuSeconds() - t0);
-    t0 = bench::CpuSeconds();
-    for (int s = 0; s < steps; ++s)
-      for (int i = 0; i < channels->count; i += run)
-        batch(channels->elements + i, std::min(run, channels->count - i));
-    best_batch = std::min(best_batch, bench::CpuSeconds() - t0);
+    for (int k = 0; k < 2; ++k) {
+      const int run = runs[k];
+      t0 = bench::CpuSeconds();
+      for (int s = 0; s < steps; ++s)
+        for (int i = 0; i < channels->count; i += run)
+          batch(channels->elements + i, std::min(run, channels->count - i));
+      best_batch[k] = std::min(best_batch[k], bench::CpuSeconds() - t0);
+    }
   }
   const double per = static_cast<double>(steps) * channels->count;
-  std::printf("hh_channel step, %d channels: %.2f ns per channel-step one by one, %.2f ns in runs of %d "
-              "(best of %d rounds)\n",
-              channels->count, best / per * 1e9, best_batch / per * 1e9, run, rounds);
+  const char* kind = HHChannelOctoBatch() ? "eight lanes" : HHChannelWideStep() ? "AVX2" : "paired";
+  std::printf("hh_channel step, %d channels: %.2f ns per channel-step one by one, %.2f ns in runs of 4, "
+              "%.2f ns in runs of 8 (%s batch; best of %d rounds)\n",
+              channels->count, best / per * 1e9, best_batch[0] / per * 1e9, best_batch[1] / per * 1e9, kind,
+              rounds);
   FreeElementList(channels);
   FreeElementList(compartments);
   return 0;

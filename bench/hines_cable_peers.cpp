@@ -6,7 +6,10 @@
 //    chanmode 3 beside it for comparison;
 //  - the HH cable of 1,000 compartments with hh_channel elements in
 //    chanmode 0 against NEURON's hh mechanism on the same cable (goal: at
-//    most 0.7x NEURON's time).
+//    most 0.7x NEURON's time). Its channels' pass is shared among the step
+//    threads: its figure is the wall time of the steps (the run less a run
+//    of one step), with the threads as by default and on one thread
+//    (KORVALE_THREADS=1).
 // KORVALE_CABLE_ROUNDS sets the number of rounds (default 5).
 #include "bench/side_by_side.h"
 
@@ -23,6 +26,22 @@ double KorvaleRun(const std::string& model, const std::string& dir, int n, int s
   if (!r.ok || s <= 0) {
     std::printf("cable: the korvale run of %d compartments (hh %d, chanmode %d) failed:\n%s\n", n, hh, mode,
                 r.out.c_str());
+    return -1;
+  }
+  return s / (static_cast<double>(n) * steps);
+}
+
+// Wall seconds per compartment-step of the HH cable's steps, with the
+// extra environment words env, or -1.
+double KorvaleHHWall(const std::string& model, const std::string& dir, int n, int steps,
+                     const std::vector<std::string>& env) {
+  auto words = [&](int s) {
+    return std::vector<std::string>{model, std::to_string(n), std::to_string(s), "1", "0", "0"};
+  };
+  std::string out;
+  const double s = side::StepWallSeconds(words(steps), words(1), dir, env, &out);
+  if (s <= 0) {
+    std::printf("cable: the korvale run of the HH cable failed:\n%s\n", out.c_str());
     return -1;
   }
   return s / (static_cast<double>(n) * steps);
@@ -45,7 +64,7 @@ int main() {
   const std::string dir = scratch.dir.string();
   // Large and small runs of the same number of compartment-steps.
   const int small = 1000, large = 100000, passive_steps = 40000, hh_steps = 4000;
-  std::vector<double> p0_small, p0_large, p3_small, p3_large, hh0, nrn;
+  std::vector<double> p0_small, p0_large, p3_small, p3_large, hh0, hh0_one, nrn;
   side::PrintLoad("before");
   for (int r = 0; r < rounds; ++r) {
     for (int mode : {0, 3}) {
@@ -55,9 +74,11 @@ int main() {
       (mode == 0 ? p0_small : p3_small).push_back(a);
       (mode == 0 ? p0_large : p3_large).push_back(b);
     }
-    double k = KorvaleRun(model, dir, small, hh_steps, 1, 0);
-    if (k < 0) return 1;
+    const double k = KorvaleHHWall(model, dir, small, hh_steps, {});
+    const double k1 = KorvaleHHWall(model, dir, small, hh_steps, {"KORVALE_THREADS=1"});
+    if (k < 0 || k1 < 0) return 1;
     hh0.push_back(k);
+    hh0_one.push_back(k1);
     if (neuron) {
       side::Result t = side::RunProgram({"/usr/bin/python3", peers + "/nrn_cable3.py", "3", std::to_string(small),
                                          std::to_string(hh_steps), std::to_string(kDt * 1e3)},
@@ -75,11 +96,17 @@ int main() {
   line("passive, chanmode 0, 100,000 compartments", p0_large);
   line("passive, chanmode 3, 1,000 compartments", p3_small);
   line("passive, chanmode 3, 100,000 compartments", p3_large);
-  line("HH (hh_channel), chanmode 0, 1,000", hh0);
+  const std::string threads = std::to_string(side::DefaultStepThreads()) + " threads";
+  line(("HH (hh_channel), chanmode 0, 1,000, " + threads + ", wall").c_str(), hh0);
+  line("HH (hh_channel), chanmode 0, 1,000, 1 thread, wall", hh0_one);
   if (!nrn.empty()) line("HH, NEURON, 1,000", nrn);
   std::printf("  %-44s %6.2fx   (for comparison)\n", "chanmode 3, 100,000 over 1,000",
               side::Median(p3_large) / side::Median(p3_small));
   side::Report("chanmode 0, 100,000 over 1,000 compartments", side::Median(p0_large) / side::Median(p0_small), 1.5);
-  if (!nrn.empty()) side::Report("korvale / NEURON, HH cable, chanmode 0", side::Median(hh0) / side::Median(nrn), 0.7);
+  if (!nrn.empty()) {
+    side::Report(("korvale / NEURON, HH cable, chanmode 0, " + threads).c_str(), side::Median(hh0) / side::Median(nrn),
+                 0.7);
+    side::Report("korvale / NEURON, HH cable, chanmode 0, 1 thread", side::Median(hh0_one) / side::Median(nrn), 0.7);
+  }
   return 0;
 }

@@ -1,10 +1,12 @@
 // The 4000-cell HH network of net3.k (2% connectivity, dual-exponential
 // synapses, dt 0.1 ms) against its twins in NEURON (nrn_net3.py) and Brian2
 // (b2_net3.py, cython target), run in turn, several rounds, each for the
-// same model time. Figures: the CPU seconds of the run alone, as each
-// program prints them (korvale's "completed ... cpu seconds", the twins'
-// run=). Goals: at most 0.5x NEURON's time and at most Brian2's. The spike
-// counts are printed beside them.
+// same model time. Figures: the seconds of the run alone: korvale's wall
+// time of its steps (the run less a run that builds the model and steps
+// once), with its step threads as by default and on one thread
+// (KORVALE_THREADS=1); the twins' CPU seconds of their run as they print
+// them (run=), each on one thread. Goals: at most 0.5x NEURON's time and
+// at most Brian2's. The spike counts are printed beside them.
 #include "bench/side_by_side.h"
 
 int main() {
@@ -35,20 +37,28 @@ int main() {
   for (const Twin& t : twins)
     if (!t.present) std::printf("network: %s is not installed, its twin is skipped\n", t.what);
   side::Scratch scratch;
-  std::vector<double> k_cpu;
-  std::string k_spikes;
+  std::vector<double> k_wall, k_one;
+  std::string k_spikes, k_one_spikes;
   side::PrintLoad("before");
   const int rounds = 3;
-  for (int r = 0; r < rounds; r++) {
-    side::Result k = side::RunProgram(side::KorvaleArgs({model, tstop_s}), scratch.dir);
-    double s = side::Figure(k.out, side::kStepSeconds);
-    if (!k.ok || s < 0) {
-      std::printf("network: the korvale run failed:\n%s\n", k.out.c_str());
-      return 1;
-    }
-    k_cpu.push_back(s);
+  auto spike_count = [&scratch] {
     std::ifstream spikes(scratch.dir / "net3_spikes.txt");
-    k_spikes = std::to_string(std::count(std::istreambuf_iterator<char>(spikes), {}, '\n'));
+    return std::to_string(std::count(std::istreambuf_iterator<char>(spikes), {}, '\n'));
+  };
+  for (int r = 0; r < rounds; r++) {
+    for (bool one : {false, true}) {
+      const std::vector<std::string> env = one ? std::vector<std::string>{"KORVALE_THREADS=1"}
+                                               : std::vector<std::string>{};
+      // The spikes are counted before the building run writes its own file.
+      side::Result k = side::RunProgram(side::KorvaleArgs({model, tstop_s}), scratch.dir, env);
+      (one ? k_one_spikes : k_spikes) = spike_count();
+      side::Result b = side::RunProgram(side::KorvaleArgs({model, "0"}), scratch.dir, env);
+      if (!k.ok || !b.ok || side::Figure(k.out, side::kStepSeconds) < 0) {
+        std::printf("network: the korvale run failed:\n%s\n", (k.ok ? b : k).out.c_str());
+        return 1;
+      }
+      (one ? k_one : k_wall).push_back(k.wall - b.wall);
+    }
     for (Twin& t : twins) {
       if (!t.present) continue;
       side::Result res = side::RunProgram(t.argv, scratch.dir);
@@ -59,20 +69,26 @@ int main() {
     }
   }
   side::PrintLoad("after");
-  double k = side::Median(k_cpu);
-  std::printf("net3, %s s of model time, medians of %d rounds (CPU s of the run):\n", tstop_s.c_str(), rounds);
-  std::printf("  %-16s %8.3f s   %s spikes\n", "korvale", k, k_spikes.c_str());
+  const double k = side::Median(k_wall), k1 = side::Median(k_one);
+  const std::string threads = std::to_string(side::DefaultStepThreads()) + " threads";
+  std::printf("net3, %s s of model time, medians of %d rounds (s of the run):\n", tstop_s.c_str(), rounds);
+  std::printf("  %-16s %8.3f s   %s spikes (%s, wall)\n", "korvale", k, k_spikes.c_str(), threads.c_str());
+  std::printf("  %-16s %8.3f s   %s spikes (1 thread, wall)\n", "korvale", k1, k_one_spikes.c_str());
   // The cost of one cell's step: 4000 cells, dt 0.1 ms.
   const double cell_steps = 4000.0 * std::atof(tstop_s.c_str()) / 1e-4;
-  if (cell_steps > 0) std::printf("  korvale: %.0f ns per cell-step\n", k / cell_steps * 1e9);
+  if (cell_steps > 0)
+    std::printf("  korvale: %.0f ns per cell-step (%s), %.0f ns (1 thread)\n", k / cell_steps * 1e9, threads.c_str(),
+                k1 / cell_steps * 1e9);
   for (const Twin& t : twins) {
     if (t.cpu.empty()) continue;
     std::printf("  %-16s %8.3f s   %s spikes\n", t.what, side::Median(t.cpu), t.spikes.c_str());
   }
   for (const Twin& t : twins) {
     if (t.cpu.empty()) continue;
-    std::string what = std::string("korvale / ") + t.what;
+    std::string what = std::string("korvale / ") + t.what + ", " + threads;
     side::Report(what.c_str(), k / side::Median(t.cpu), t.goal);
+    what = std::string("korvale / ") + t.what + ", 1 thread";
+    side::Report(what.c_str(), k1 / side::Median(t.cpu), t.goal);
   }
   return 0;
 }

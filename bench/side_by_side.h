@@ -141,6 +141,29 @@ inline void Report(const char* what, double ratio, double goal) {
   std::printf("%-44s  %6.2fx   goal <= %.2fx   %s\n", what, ratio, goal, ratio <= goal ? "met" : "NOT met");
 }
 
+// The wall seconds of a korvale run's steps: the wall time of the run of
+// `words` less that of `build_words`, the same model built and stepped
+// once, both with the extra environment words `env`; -1 when either run
+// fails. The program prints the processor seconds of its steps, which on
+// several step threads add up the threads' times, so a run's own figure
+// would not show what the threads gain.
+inline double StepWallSeconds(const std::vector<std::string>& words, const std::vector<std::string>& build_words,
+                              const std::string& dir, const std::vector<std::string>& env, std::string* out = nullptr) {
+  Result full = RunProgram(KorvaleArgs(words), dir, env);
+  if (out) *out = full.out;
+  if (!full.ok) return -1;
+  Result build = RunProgram(KorvaleArgs(build_words), dir, env);
+  if (!build.ok) return -1;
+  return full.wall - build.wall;
+}
+
+// The step threads korvale takes by default, as its start-up works them out.
+inline int DefaultStepThreads() {
+  if (const char* env = std::getenv("KORVALE_THREADS"); env && std::atoi(env) >= 1) return std::atoi(env);
+  const long n = sysconf(_SC_NPROCESSORS_ONLN) - 1;
+  return n < 1 ? 1 : n < 4 ? static_cast<int>(n) : 4;
+}
+
 // A scratch folder for the runs' output files, removed at the end.
 struct Scratch {
   fs::path dir;

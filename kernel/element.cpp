@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/copy.h"
+#include "kernel/element_slots.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/projection.h"
@@ -100,13 +101,15 @@ namespace {
 
 constexpr int CHILD_INDEX_THRESHOLD = 64;
 
-// The children by name and index, open-addressed with linear probing: a
-// slot holds the child, whose own name and index are the key, and, once
-// kept, its predecessor (at most three quarters full). The first of equal
-// children counts.
+constexpr size_t CHILD_INDEX_FIRST_SLOTS = 128;
+
+// The children by name and index, open-addressed with linear probing over
+// slots of element_slots.h: a slot holds the child, whose own name and index
+// are the key, and, once kept, its predecessor. The first of equal children
+// counts.
 struct ChildIndex {
   Element* tail = nullptr;
-  std::vector<Element*> slots;
+  std::vector<uint64_t> slots;  // 0: an empty slot
   // With keeps_prevs, the child before slots[i] (null for the first).
   bool keeps_prevs = false;
   std::vector<Element*> prevs;
@@ -121,7 +124,7 @@ struct ChildIndex {
 };
 std::unordered_map<Element*, ChildIndex> child_index;
 
-size_t ChildHash(const char* name, int index) {
+uint32_t ChildHash(const char* name, int index) {
   uint32_t h = 2166136261u;  // FNV-1a over the name, then the index
   for (const char* p = name ? name : ""; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
   h = (h ^ static_cast<uint32_t>(index)) * 16777619u;
@@ -132,24 +135,38 @@ bool ChildHasKey(const Element* c, const char* name, int index) {
   return c->index == index && std::strcmp(c->name ? c->name : "", name ? name : "") == 0;
 }
 
+size_t ChildHome(const ChildIndex& ci, uint64_t entry) {
+  const size_t size = ci.slots.size();
+  if (size <= element_slots::kKeptSlots) return element_slots::Home(element_slots::EntryKept(entry), size);
+  const Element* c = element_slots::EntryElement(entry);
+  return element_slots::Home(ChildHash(c->name, c->index), size);
+}
+
 // The slot of the child named `name` with `index`, or the empty slot where
 // it would go.
 size_t ChildSlot(const ChildIndex& ci, const char* name, int index) {
-  const size_t mask = ci.slots.size() - 1;
-  size_t i = ChildHash(name, index) & mask;
-  while (ci.slots[i] && !ChildHasKey(ci.slots[i], name, index)) i = (i + 1) & mask;
+  const size_t size = ci.slots.size();
+  const uint32_t h = ChildHash(name, index);
+  const uint32_t kept = element_slots::Kept(h);
+  size_t i = element_slots::Home(h, size);
+  for (; ci.slots[i]; i = element_slots::Next(i, size)) {
+    const uint64_t entry = ci.slots[i];
+    if (element_slots::EntryKept(entry) == kept && ChildHasKey(element_slots::EntryElement(entry), name, index)) break;
+  }
   return i;
 }
 
+Element* ChildAt(const ChildIndex& ci, size_t at) { return element_slots::EntryElement(ci.slots[at]); }
+
 Element* ChildFind(const ChildIndex& ci, const char* name, int index) {
-  return ci.slots.empty() ? nullptr : ci.slots[ChildSlot(ci, name, index)];
+  return ci.slots.empty() ? nullptr : ChildAt(ci, ChildSlot(ci, name, index));
 }
 
 // The slot that holds `child` itself, or none.
 bool ChildSlotOf(const ChildIndex& ci, const Element* child, size_t* at) {
   if (ci.slots.empty() || !child) return false;
   *at = ChildSlot(ci, child->name, child->index);
-  return ci.slots[*at] == child;
+  return ci.slots[*at] && ChildAt(ci, *at) == child;
 }
 
 void SetChildPrev(ChildIndex& ci, const Element* child, Element* prev) {
@@ -157,31 +174,41 @@ void SetChildPrev(ChildIndex& ci, const Element* child, Element* prev) {
   if (ci.keeps_prevs && ChildSlotOf(ci, child, &at)) ci.prevs[at] = prev;
 }
 
-// Enters `element`, whose predecessor is `prev`, under its name and index;
-// one already there stays, unless `replace`.
-void ChildEnter(ChildIndex& ci, Element* element, Element* prev, bool replace) {
-  if ((ci.count + 1) * 4 > ci.slots.size() * 3) {
-    std::vector<Element*> old, oldprevs;
-    old.swap(ci.slots);
-    oldprevs.swap(ci.prevs);
-    ci.slots.assign(old.empty() ? 128 : old.size() * 2, nullptr);
-    if (ci.keeps_prevs) ci.prevs.assign(ci.slots.size(), nullptr);
-    for (size_t i = 0; i < old.size(); ++i) {
-      if (!old[i]) continue;
-      const size_t at = ChildSlot(ci, old[i]->name, old[i]->index);
-      ci.slots[at] = old[i];
-      if (ci.keeps_prevs) ci.prevs[at] = oldprevs[i];
-    }
+// Makes the index `slots` slots large, entering every child again.
+void ChildRehash(ChildIndex& ci, size_t slots) {
+  std::vector<uint64_t> old;
+  std::vector<Element*> oldprevs;
+  old.swap(ci.slots);
+  oldprevs.swap(ci.prevs);
+  ci.slots.assign(slots, 0);
+  if (ci.keeps_prevs) ci.prevs.assign(slots, nullptr);
+  for (size_t i = 0; i < old.size(); ++i) {
+    if (!old[i]) continue;
+    size_t at = ChildHome(ci, old[i]);
+    while (ci.slots[at]) at = element_slots::Next(at, slots);
+    ci.slots[at] = old[i];
+    if (ci.keeps_prevs) ci.prevs[at] = oldprevs[i];
   }
+}
+
+// Enters `element`, whose predecessor is `prev`, under its name and index;
+// one already there stays, unless `replace`. False when the element cannot
+// be entered (its address leaves no room for the kept bits): the caller
+// drops the index.
+bool ChildEnter(ChildIndex& ci, Element* element, Element* prev, bool replace) {
+  if (!element_slots::Taggable(element)) return false;
+  if (ci.slots.empty() || element_slots::Crowded(ci.count, ci.slots.size()))
+    ChildRehash(ci, element_slots::GrownSize(ci.count + 1, std::max(CHILD_INDEX_FIRST_SLOTS, ci.slots.size() + 1)));
   const size_t at = ChildSlot(ci, element->name, element->index);
   if (!ci.slots[at]) {
     ++ci.count;
   } else if (!replace) {
-    if (ci.slots[at] != element) ci.shadowed = true;
-    return;
+    if (ChildAt(ci, at) != element) ci.shadowed = true;
+    return true;
   }
-  ci.slots[at] = element;
+  ci.slots[at] = element_slots::MakeEntry(ChildHash(element->name, element->index), element);
   if (ci.keeps_prevs) ci.prevs[at] = prev;
+  return true;
 }
 
 // Takes an unlinked child out of the index, moving later entries of its
@@ -191,18 +218,12 @@ void ChildEnter(ChildIndex& ci, Element* element, Element* prev, bool replace) {
 bool ChildRemove(ChildIndex& ci, Element* element, Element* prev, Element* next) {
   size_t i;
   if (ci.shadowed || !ChildSlotOf(ci, element, &i)) return false;
-  const size_t mask = ci.slots.size() - 1;
-  ci.slots[i] = nullptr;
   --ci.count;
-  for (size_t j = (i + 1) & mask; ci.slots[j]; j = (j + 1) & mask) {
-    const size_t home = ChildHash(ci.slots[j]->name, ci.slots[j]->index) & mask;
-    const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
-    if (stays) continue;
-    ci.slots[i] = ci.slots[j];
-    if (ci.keeps_prevs) ci.prevs[i] = ci.prevs[j];
-    ci.slots[j] = nullptr;
-    i = j;
-  }
+  element_slots::EraseAt(
+      ci.slots, ci.slots.size(), i, [&](uint64_t entry) { return ChildHome(ci, entry); },
+      [&](size_t from, size_t to) {
+        if (ci.keeps_prevs) ci.prevs[to] = ci.prevs[from];
+      });
   if (ci.tail == element) ci.tail = prev;
   SetChildPrev(ci, next, prev);
   if (element->index < ci.free_from && ci.free_name == (element->name ? element->name : ""))
@@ -226,7 +247,10 @@ void BuildChildIndex(Element* parent, bool prevs = false) {
   ci.keeps_prevs = prevs;
   Element* last = nullptr;
   for (Element* c = parent->child; c; c = c->next) {
-    ChildEnter(ci, c, last, false);
+    if (!ChildEnter(ci, c, last, false)) {
+      child_index.erase(parent);
+      return;
+    }
     last = c;
   }
   ci.tail = last;
@@ -311,6 +335,13 @@ ChildIndex* LargeParentIndex(Element* parent) {
 }
 }  // namespace
 
+size_t ChildIndexBytes() {
+  size_t bytes = 0;
+  for (const auto& [parent, ci] : child_index)
+    bytes += ci.slots.capacity() * sizeof(uint64_t) + ci.prevs.capacity() * sizeof(Element*);
+  return bytes;
+}
+
 bool LookupIndexedChild(Element* parent, const char* name, int index, Element** found) {
   ChildIndex* ci = LargeParentIndex(parent);
   if (!ci) return false;
@@ -324,7 +355,10 @@ namespace {
 void IndexAppended(Element* parent, Element* last, Element* element) {
   ChildIndex* ci = UsableChildIndex(parent);
   if (!ci) return;
-  ChildEnter(*ci, element, last, false);
+  if (!ChildEnter(*ci, element, last, false)) {
+    DropChildIndex(parent);
+    return;
+  }
   if (element->next)
     SetChildPrev(*ci, element->next, element);
   else
@@ -409,8 +443,11 @@ int ReplaceChild(Element* parent, Element* prev, Element* old, Element* element)
     parent->child = element;
   element->parent = parent;
   ChildIndex* ci = UsableChildIndex(parent);
+  if (ci && !ChildEnter(*ci, element, prev, true)) {
+    DropChildIndex(parent);
+    ci = nullptr;
+  }
   if (ci) {
-    ChildEnter(*ci, element, prev, true);
     SetChildPrev(*ci, element->next, element);
     if (ci->tail == old) ci->tail = element;
   }
@@ -437,8 +474,10 @@ int Attach(Element* parent, Element* element) {
       ci->tail->next = element;
       element->parent = parent;
       element->next = nullptr;
-      ChildEnter(*ci, element, ci->tail, false);
-      ci->tail = element;
+      if (ChildEnter(*ci, element, ci->tail, false))
+        ci->tail = element;
+      else
+        DropChildIndex(parent);
       return 1;
     }
     if (old == element) return 1;

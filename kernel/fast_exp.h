@@ -176,6 +176,22 @@ inline constexpr PairConstants kPair = {{{kScale, kScale}}, {{kShift, kShift}}, 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
+namespace fast_exp_detail {
+
+// The table entries of four indices (each below 2^kTableBits).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d Entries4(__m256i index) {
+  const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
+  const unsigned i0 = static_cast<unsigned>(_mm_cvtsi128_si32(low)),
+                 i1 = static_cast<unsigned>(_mm_extract_epi16(low, 4)),
+                 i2 = static_cast<unsigned>(_mm_cvtsi128_si32(high)),
+                 i3 = static_cast<unsigned>(_mm_extract_epi16(high, 4));
+  const __m128d e01 = _mm_loadh_pd(_mm_load_sd(&kAdjusted.entry[i0]), &kAdjusted.entry[i1]);
+  const __m128d e23 = _mm_loadh_pd(_mm_load_sd(&kAdjusted.entry[i2]), &kAdjusted.entry[i3]);
+  return _mm256_insertf128_pd(_mm256_castpd128_pd256(e01), e23, 1);
+}
+
+}  // namespace fast_exp_detail
+
 // FastExpPlusInRange2 in four lanes of an AVX register, for code compiled
 // for processors with AVX2 (the caller checks): operation for operation, so
 // that each lane is bit for bit the two-lane function's, and so the scalar
@@ -187,15 +203,7 @@ inline constexpr PairConstants kPair = {{{kScale, kScale}}, {{kShift, kShift}}, 
   const __m256d r = _mm256_sub_pd(_mm256_sub_pd(x, _mm256_mul_pd(k, _mm256_set1_pd(kLn2Hi))),
                                   _mm256_mul_pd(k, _mm256_set1_pd(kLn2Lo)));
   const __m256i ki = _mm256_castpd_si256(kd);
-  const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x((1 << kTableBits) - 1));
-  const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
-  const unsigned i0 = static_cast<unsigned>(_mm_cvtsi128_si32(low)),
-                 i1 = static_cast<unsigned>(_mm_extract_epi16(low, 4)),
-                 i2 = static_cast<unsigned>(_mm_cvtsi128_si32(high)),
-                 i3 = static_cast<unsigned>(_mm_extract_epi16(high, 4));
-  const __m128d e01 = _mm_loadh_pd(_mm_load_sd(&kAdjusted.entry[i0]), &kAdjusted.entry[i1]);
-  const __m128d e23 = _mm_loadh_pd(_mm_load_sd(&kAdjusted.entry[i2]), &kAdjusted.entry[i3]);
-  const __m256d entries = _mm256_insertf128_pd(_mm256_castpd128_pd256(e01), e23, 1);
+  const __m256d entries = Entries4(_mm256_and_si256(ki, _mm256_set1_epi64x((1 << kTableBits) - 1)));
   const __m256d s =
       _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(entries), _mm256_slli_epi64(ki, kShiftBits)));
   const __m256d sr = _mm256_mul_pd(s, r);
@@ -203,6 +211,49 @@ inline constexpr PairConstants kPair = {{{kScale, kScale}}, {{kShift, kShift}}, 
       sr, _mm256_mul_pd(_mm256_mul_pd(sr, r),
                         _mm256_add_pd(_mm256_set1_pd(0.5), _mm256_mul_pd(r, _mm256_set1_pd(1.0 / 6)))));
   return _mm256_add_pd(w, _mm256_add_pd(s, c));
+}
+
+// The same in eight lanes of an AVX-512 register (the caller checks for
+// AVX512F and AVX512DQ), for G registers at once: each operation is taken
+// for all G before the next, so that their chains run side by side. Those
+// processors fuse a product and a sum into one rounding where the compiler
+// may contract them, which would change the bits: a caller compiles with
+// contraction off (optimize("fp-contract=off") on the outermost function it
+// is inlined into).
+template <int G>
+[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline void FastExpPlusInRange8(const __m512d* x,
+                                                                                       const __m512d* c,
+                                                                                       __m512d* out) {
+  using namespace fast_exp_detail;
+  __m512d kd[G], r[G], s[G], sr[G];
+  __m512i ki[G];
+#pragma GCC unroll 4
+  for (int g = 0; g < G; ++g) kd[g] = _mm512_add_pd(_mm512_mul_pd(x[g], _mm512_set1_pd(kScale)), _mm512_set1_pd(kShift));
+#pragma GCC unroll 4
+  for (int g = 0; g < G; ++g) {
+    ki[g] = _mm512_castpd_si512(kd[g]);
+    const __m512i index = _mm512_and_si512(ki[g], _mm512_set1_epi64((1 << kTableBits) - 1));
+    // Eight lanes looked up as two fours: cheaper here than the gather
+    // instruction.
+    const __m512d entries = _mm512_insertf64x4(_mm512_castpd256_pd512(Entries4(_mm512_castsi512_si256(index))),
+                                               Entries4(_mm512_extracti64x4_epi64(index, 1)), 1);
+    s[g] = _mm512_castsi512_pd(_mm512_add_epi64(_mm512_castpd_si512(entries), _mm512_slli_epi64(ki[g], kShiftBits)));
+  }
+#pragma GCC unroll 4
+  for (int g = 0; g < G; ++g) {
+    const __m512d k = _mm512_sub_pd(kd[g], _mm512_set1_pd(kShift));
+    r[g] = _mm512_sub_pd(_mm512_sub_pd(x[g], _mm512_mul_pd(k, _mm512_set1_pd(kLn2Hi))),
+                         _mm512_mul_pd(k, _mm512_set1_pd(kLn2Lo)));
+  }
+#pragma GCC unroll 4
+  for (int g = 0; g < G; ++g) sr[g] = _mm512_mul_pd(s[g], r[g]);
+#pragma GCC unroll 4
+  for (int g = 0; g < G; ++g) {
+    const __m512d w = _mm512_add_pd(
+        sr[g], _mm512_mul_pd(_mm512_mul_pd(sr[g], r[g]),
+                             _mm512_add_pd(_mm512_set1_pd(0.5), _mm512_mul_pd(r[g], _mm512_set1_pd(1.0 / 6)))));
+    out[g] = _mm512_add_pd(w, _mm512_add_pd(s[g], c[g]));
+  }
 }
 #endif
 

@@ -415,6 +415,10 @@ void ElementHashRemoveTree(Element* element);
 Element* ElementHashFind(const char* path);
 unsigned int Ehash_function(const char* path);
 long ElementHashCount();
+// Bytes the path hash's table holds (for memory reports).
+size_t ElementHashBytes();
+// Bytes the indices of large parents' children hold (for memory reports).
+size_t ChildIndexBytes();
 
 // ---- Paths ----------------------------------------------------------------------------
 char* Pathname(Element* element);

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 
+#include "kernel/integrate.h"
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
 #include "shell/debug.h"
@@ -141,6 +142,44 @@ inline bool CurrentSlotValue(Msg* m, int i, double* v) {
     return true;
   }
   return FollowedSlotValue(m, i, v);
+}
+
+// ---- steps shared among threads ---------------------------------------------------------
+
+// A library declares a direct step (with its planned and batch forms) safe
+// to take for many elements at once on several threads when, for every
+// element it is given, it writes only the element's record and what the
+// element alone owns, reads other elements only through the element's
+// messages (or their digest), allocates nothing shared, draws no shared
+// random numbers, prints nothing, and changes no message or element. The
+// loop then shares out runs of such elements, none of which reads another's
+// record through its messages, and the result is the one of the list order.
+// Where the step keeps that promise only for some elements: fits_messages,
+// asked whenever the messages have changed, keeps an element out of the
+// shared runs for as long as they stay as they are (a message whose reading
+// draws random numbers); fits_now, asked before each step of the element
+// in a shared run, sends it back to the main thread for that step, which
+// takes it after the run in list order (a field set so that the step warns
+// or keeps a history). Null: every element fits.
+using ParallelFitFunc = bool (*)(const Element* element);
+void RegisterParallelStep(DirectStepFunc step, ParallelFitFunc fits_messages = nullptr,
+                          ParallelFitFunc fits_now = nullptr);
+// Whether step is registered so, with its two tests.
+bool FindParallelStep(DirectStepFunc step, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now);
+
+// True when one of the element's incoming messages is of that type.
+inline bool HasMessageIn(const Element* element, int type) {
+  const Msg* m = element->msgin;
+  for (unsigned n = element->nmsgin; n && m; --n, m = m->next_in)
+    if (m->type == type) return true;
+  return false;
+}
+
+// True for an integration method that is a function of its arguments
+// alone; the history methods (Gear, Adams-Bashforth) keep their past in
+// buffer elements shared by name.
+inline bool MethodKeepsNoHistory(int method) {
+  return method != GEAR_INT && (method < AB2_INT || method > AB5_INT);
 }
 
 // ---- SAVE2/RESTORE2 records -----------------------------------------------------------------

@@ -5,23 +5,23 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/element_slots.h"
 #include "kernel/kernel.h"
 
 namespace {
 
+using namespace element_slots;
+
 // ---- The path hash ----------------------------------------------------------------
 //
-// Keys are not stored: an entry holds the element and the low 21 bits of
-// the 32-bit hash of its path in one 64-bit word (an element's address,
-// below the 47-bit line and on a 16-byte boundary, leaves 17 bits above it
-// and 4 below free), and a candidate whose bits match is confirmed by
-// matching the looked-up text against the element's names and indices from
-// the end, without building its path. The table is open-addressed with
-// linear probing (8 bytes a slot, at most three quarters full, no node per
-// entry) and doubles as it fills, so a lookup stays O(path length) at any
-// size. The kept bits give an entry's home slot in a table of up to 2^21
-// slots; in a larger one, moving or rehashing an entry takes its path's
-// hash from the tree. An element may be entered more than once; each
+// Keys are not stored: an entry is the element with the kept bits of its
+// path's hash (element_slots.h), and a candidate whose bits match is
+// confirmed by matching the looked-up text against the element's names and
+// indices from the end, without building its path. The table is
+// open-addressed (one word a slot, no node per entry) and grows as it
+// fills, so a lookup stays O(path length) at any size. In a table larger
+// than the kept bits can address, moving or rehashing an entry takes its
+// path's hash from the tree. An element may be entered more than once; each
 // removal takes one of its entries. Should an element ever lie where its
 // address leaves no room, the table keeps no hash bits from then on and
 // takes every home from the tree and confirms every candidate by its path.
@@ -33,88 +33,65 @@ struct PathTable {
 PathTable path_table;
 
 constexpr size_t PATH_TABLE_FIRST_SLOTS = 1024;
-constexpr int kHighShift = 47;
-constexpr int kLowBits = 4;
-constexpr int kKeptBits = kLowBits + (64 - kHighShift);
-constexpr uint64_t kLowMask = (uint64_t{1} << kLowBits) - 1;
-constexpr uint64_t kAddressMask = ((uint64_t{1} << kHighShift) - 1) & ~kLowMask;
-constexpr uint32_t kKeptMask = (uint32_t{1} << kKeptBits) - 1;
-static_assert(sizeof(Element*) == sizeof(uint64_t), "entries keep a 64-bit address");
 
 uint32_t ElementPathHash(Element* element);
 
-// Whether the entry's word can hold this element's address with hash bits.
-inline bool Taggable(const Element* element) {
-  const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element));
-  return (address & ~kAddressMask) == 0;
+inline Element* EntryOf(const PathTable& t, uint64_t entry) {
+  return t.untagged ? reinterpret_cast<Element*>(static_cast<uintptr_t>(entry)) : EntryElement(entry);
 }
-inline Element* EntryElement(const PathTable& t, uint64_t entry) {
-  return reinterpret_cast<Element*>(static_cast<uintptr_t>(t.untagged ? entry : entry & kAddressMask));
-}
-inline uint32_t EntryBits(uint64_t entry) {
-  return static_cast<uint32_t>((entry & kLowMask) | ((entry >> kHighShift) << kLowBits));
-}
-inline uint64_t MakeEntry(const PathTable& t, uint32_t h, Element* element) {
-  const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element));
-  if (t.untagged) return address;
-  const uint32_t bits = h & kKeptMask;
-  return address | (bits & kLowMask) | (static_cast<uint64_t>(bits >> kLowBits) << kHighShift);
+inline uint64_t MakePathEntry(const PathTable& t, uint32_t h, Element* element) {
+  return t.untagged ? static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element)) : MakeEntry(h, element);
 }
 // Whether the entry may hold a path of hash h (always, without hash bits).
 inline bool TagMatches(const PathTable& t, uint64_t entry, uint32_t h) {
-  return t.untagged || EntryBits(entry) == (h & kKeptMask);
+  return t.untagged || EntryKept(entry) == Kept(h);
 }
-// The hash bits of the entry's path that a table of mask + 1 slots needs.
-inline size_t EntryHome(const PathTable& t, uint64_t entry, size_t mask) {
-  if (!t.untagged && mask <= kKeptMask) return EntryBits(entry) & mask;
-  return ElementPathHash(EntryElement(t, entry)) & mask;
+// The entry's home in a table of `size` slots.
+inline size_t EntryHome(const PathTable& t, uint64_t entry, size_t size) {
+  if (!t.untagged && size <= kKeptSlots) return Home(EntryKept(entry), size);
+  return Home(ElementPathHash(EntryOf(t, entry)), size);
 }
 
-void PathTableInsert(PathTable& t, uint32_t h, Element* element) {
-  const size_t mask = t.slots.size() - 1;
-  size_t i = h & mask;
-  while (t.slots[i]) i = (i + 1) & mask;
-  t.slots[i] = MakeEntry(t, h, element);
+void PathTableInsert(PathTable& t, uint64_t entry, size_t home) {
+  const size_t size = t.slots.size();
+  size_t i = home;
+  while (t.slots[i]) i = Next(i, size);
+  t.slots[i] = entry;
   ++t.count;
 }
 
-// Makes the table `slots` slots large (a power of two), entering every
-// element again under the hash of its path.
+// Makes the table `slots` slots large, entering every element again.
 void PathTableRebuild(PathTable& t, size_t slots, bool untagged) {
   PathTable bigger;
   bigger.untagged = untagged;
   bigger.slots.assign(slots, 0);
-  const size_t mask = slots - 1;
   for (uint64_t entry : t.slots)
     if (entry) {
-      Element* e = EntryElement(t, entry);
-      // The kept bits stand for the hash when the new table needs no more.
-      const uint32_t h = !t.untagged && !untagged && mask <= kKeptMask ? EntryBits(entry) : ElementPathHash(e);
-      PathTableInsert(bigger, h, e);
+      Element* e = EntryOf(t, entry);
+      // The kept bits stand for the hash while both tables can do with them.
+      if (!t.untagged && !untagged && slots <= kKeptSlots) {
+        PathTableInsert(bigger, entry, Home(EntryKept(entry), slots));
+      } else {
+        const uint32_t h = ElementPathHash(e);
+        PathTableInsert(bigger, MakePathEntry(bigger, h, e), Home(h, slots));
+      }
     }
   t = std::move(bigger);
 }
 
 void PathTableReserve(PathTable& t, size_t count) {
-  size_t slots = t.slots.empty() ? PATH_TABLE_FIRST_SLOTS : t.slots.size();
-  while (count * 4 > slots * 3) slots *= 2;
-  if (slots != t.slots.size()) PathTableRebuild(t, slots, t.untagged);
+  if (t.slots.empty()) {
+    t.slots.assign(GrownSize(count, PATH_TABLE_FIRST_SLOTS), 0);
+  } else if (Crowded(count - 1, t.slots.size())) {
+    PathTableRebuild(t, GrownSize(count, t.slots.size() + 1), t.untagged);
+  }
 }
 
-// Empties slot i, moving later entries of its run back so that every entry
-// stays reachable from its home slot.
 void PathTableErase(PathTable& t, size_t i) {
-  const size_t mask = t.slots.size() - 1;
-  t.slots[i] = 0;
+  const size_t size = t.slots.size();
   --t.count;
-  for (size_t j = (i + 1) & mask; t.slots[j]; j = (j + 1) & mask) {
-    const size_t home = EntryHome(t, t.slots[j], mask);
-    const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
-    if (stays) continue;
-    t.slots[i] = t.slots[j];
-    t.slots[j] = 0;
-    i = j;
-  }
+  EraseAt(
+      t.slots, size, i, [&](uint64_t entry) { return EntryHome(t, entry, size); }, [](size_t, size_t) {});
 }
 
 inline uint32_t HashStep(uint32_t h, char c) {
@@ -129,10 +106,9 @@ uint32_t TextHash(const char* text, size_t* length) {
   return h;
 }
 
-// The hash continued over "[index]", the index in decimal as a path
-// writes it; without formatting, as moving and rehashing entries take it
-// for every element.
-uint32_t HashIndex(uint32_t h, int index) {
+// "[index]" as a path writes it ("[%d]"), into buf; its length. Without
+// formatting, as hashing and matching paths take it for every element.
+size_t IndexText(int index, char* buf) {
   char digits[12];
   int n = 0;
   auto magnitude = static_cast<unsigned>(index);
@@ -141,10 +117,12 @@ uint32_t HashIndex(uint32_t h, int index) {
     digits[n++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude);
-  h = HashStep(h, '[');
-  if (index < 0) h = HashStep(h, '-');
-  while (n) h = HashStep(h, digits[--n]);
-  return HashStep(h, ']');
+  size_t len = 0;
+  buf[len++] = '[';
+  if (index < 0) buf[len++] = '-';
+  while (n) buf[len++] = digits[--n];
+  buf[len++] = ']';
+  return len;
 }
 
 // The hash of Pathname(element), computed from the tree.
@@ -158,7 +136,11 @@ uint32_t ElementPathHash(Element* element) {
     Element* e = *it;
     h = HashStep(h, '/');
     for (const char* p = e->name ? e->name : ""; *p; ++p) h = HashStep(h, *p);
-    if (e->index != 0) h = HashIndex(h, e->index);
+    if (e->index != 0) {
+      char buf[16];
+      const size_t n = IndexText(e->index, buf);
+      for (size_t k = 0; k < n; ++k) h = HashStep(h, buf[k]);
+    }
   }
   return h;
 }
@@ -170,7 +152,7 @@ bool PathMatches(Element* element, const char* text, size_t len) {
   for (Element* e = element; e->parent; e = e->parent) {
     if (e->index != 0) {
       char buf[16];
-      size_t n = static_cast<size_t>(std::snprintf(buf, sizeof buf, "[%d]", e->index));
+      const size_t n = IndexText(e->index, buf);
       if (pos < n || std::memcmp(text + pos - n, buf, n) != 0) return false;
       pos -= n;
     }
@@ -183,24 +165,22 @@ bool PathMatches(Element* element, const char* text, size_t len) {
   return pos == 0;
 }
 
+// The slot of an entry of `element`, or the table's size when it has none.
+size_t SlotOfElement(const PathTable& t, Element* element) {
+  const size_t size = t.slots.size();
+  for (size_t i = Home(ElementPathHash(element), size); t.slots[i]; i = Next(i, size))
+    if (EntryOf(t, t.slots[i]) == element) return i;
+  return size;
+}
+
 }  // namespace
 
 // Takes every entry of `element` out of the path table; how many there were.
 int PathTableTakeAll(Element* element) {
   PathTable& t = path_table;
   if (t.slots.empty()) return 0;
-  const size_t mask = t.slots.size() - 1;
   int taken = 0;
-  for (bool again = true; again;) {
-    again = false;
-    for (size_t i = ElementPathHash(element) & mask; t.slots[i]; i = (i + 1) & mask) {
-      if (EntryElement(t, t.slots[i]) != element) continue;
-      PathTableErase(t, i);
-      ++taken;
-      again = true;
-      break;
-    }
-  }
+  for (size_t i; (i = SlotOfElement(t, element)) < t.slots.size(); ++taken) PathTableErase(t, i);
   return taken;
 }
 
@@ -215,12 +195,15 @@ unsigned int Ehash_function(const char* path) { return TextHash(path ? path : ""
 
 long ElementHashCount() { return static_cast<long>(path_table.count); }
 
+size_t ElementHashBytes() { return path_table.slots.capacity() * sizeof(uint64_t); }
+
 int ElementHashPut(Element* element) {
   if (!element) return 0;
-  PathTableReserve(path_table, path_table.count + 1);
-  if (!path_table.untagged && !Taggable(element))
-    PathTableRebuild(path_table, path_table.slots.size(), true);
-  PathTableInsert(path_table, ElementPathHash(element), element);
+  PathTable& t = path_table;
+  PathTableReserve(t, t.count + 1);
+  if (!t.untagged && !Taggable(element)) PathTableRebuild(t, t.slots.size(), true);
+  const uint32_t h = ElementPathHash(element);
+  PathTableInsert(t, MakePathEntry(t, h, element), Home(h, t.slots.size()));
   return 1;
 }
 
@@ -238,13 +221,8 @@ void ElementHashRemove(Element* element) {
   // entry that happens to share its path.
   PathTable& t = path_table;
   if (t.slots.empty()) return;
-  const size_t mask = t.slots.size() - 1;
-  for (size_t i = ElementPathHash(element) & mask; t.slots[i]; i = (i + 1) & mask) {
-    if (EntryElement(t, t.slots[i]) == element) {
-      PathTableErase(t, i);
-      return;
-    }
-  }
+  const size_t i = SlotOfElement(t, element);
+  if (i < t.slots.size()) PathTableErase(t, i);
 }
 
 void ElementHashRemoveTree(Element* element) {
@@ -255,14 +233,14 @@ void ElementHashRemoveTree(Element* element) {
 
 Element* ElementHashFind(const char* path) {
   if (!path) return nullptr;
-  size_t len = 0;
-  uint32_t h = TextHash(path, &len);
   const PathTable& t = path_table;
   if (t.slots.empty()) return nullptr;
-  const size_t mask = t.slots.size() - 1;
-  for (size_t i = h & mask; t.slots[i]; i = (i + 1) & mask) {
+  size_t len = 0;
+  const uint32_t h = TextHash(path, &len);
+  const size_t size = t.slots.size();
+  for (size_t i = Home(h, size); t.slots[i]; i = Next(i, size)) {
     if (!TagMatches(t, t.slots[i], h)) continue;
-    Element* e = EntryElement(t, t.slots[i]);
+    Element* e = EntryOf(t, t.slots[i]);
     if (PathMatches(e, path, len)) return e;
   }
   return nullptr;

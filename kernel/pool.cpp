@@ -2,6 +2,8 @@
 // size each, and element names shared through a table of their texts.
 #include "kernel/pool.h"
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,22 @@
 #endif
 
 namespace {
+
+// ---- Large blocks ----------------------------------------------------------------
+//
+// The allocator gives a block of 128 KB or more pages of its own, returned
+// to the system when the block is freed; but by default it raises that
+// threshold to the size of every such block freed, up to 32 MB. A model
+// being built frees many large blocks (a table or a list outgrown, a list
+// of a wildcard's matches), so the threshold climbs and the next large
+// blocks are cut from the heap instead, where each one freed leaves a hole
+// that stays resident: a 100,000-compartment cable held 7.5 MB of such
+// holes at its peak, about 75 bytes a compartment. Fixing the threshold at
+// its first value keeps every large block mapped on its own.
+#if defined(__GLIBC__) && !KORVALE_POOLS_OFF
+constexpr int kLargeBlockBytes = 128 * 1024;
+[[maybe_unused]] const bool large_blocks_mapped = mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes) == 1;
+#endif
 
 struct FreeBlock {
   FreeBlock* next;

@@ -2,7 +2,9 @@
 // that actually run each step. The standard task Simulate calls one action on
 // a list of elements captured at Reschedule, so a step does no path
 // expansion, action lookup or handler lookup.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "kernel/integrate.h"
+#include "kernel/library.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
 #include "kernel/schedule_internal.h"
@@ -68,6 +71,7 @@ void InitSchedule() {
   }
   max_tasks = 0;
   working_tasks = 0;
+  StepThreads();  // KORVALE_THREADS is read as the program starts
 }
 
 bool schedule_stale = false;
@@ -295,8 +299,112 @@ constexpr unsigned long kPlanAddressesAsked = 8;
   }
 }
 
+// ---- runs shared among the step threads ----
+
+// A shared run shorter than this is stepped in order: handing it out would
+// cost more than it saves.
+constexpr int kSharedRunDefault = 512;
+int shared_run_minimum = kSharedRunDefault;
+// The fewest elements of one chunk of a run.
+constexpr int kChunkMinimum = 128;
+constexpr int kChunksPerThread = 4;
+
+// True when every value the element's messages carry is read from where
+// its slot points, by a plain read: the addresses are then all the step
+// reads of other elements.
+bool ReadsPlainly(const Element* e) {
+  const Msg* m = e->msgin;
+  for (unsigned n = e->nmsgin; n && m; --n, m = m->next_in) {
+    if (m->flags & MSG_ROUTED) return false;
+    const Slot* slot = MSGSLOT(m);
+    for (int k = 0; k < m->nslots; ++k) {
+      const SlotFunc f = slot[k].func;
+      if (f != DoubleMessageData && f != FloatMessageData && f != IntMessageData && f != ShortMessageData &&
+          f != VoidMessageData)
+        return false;
+    }
+  }
+  return true;
+}
+
+// Calls read(address) for every field address the element's step may read
+// through its messages or its digest.
+template <class Read>
+void ForEachRead(const SimulateData* data, int i, Read&& read) {
+  const Element* e = data->list->elements[i];
+  const Msg* m = e->msgin;
+  for (unsigned n = e->nmsgin; n && m; --n, m = m->next_in) {
+    const Slot* slot = MSGSLOT(m);
+    for (int k = 0; k < m->nslots; ++k) read(reinterpret_cast<std::uintptr_t>(slot[k].data));
+  }
+  const unsigned at = data->plan_at ? data->plan_at[i] : SimulateData::kNoPlan;
+  if (at == SimulateData::kNoPlan || !data->step_kinds[data->kinds[i]].planned) return;
+  const unsigned long* plan = data->plan_words.data() + at;
+  for (unsigned long k = 1; k <= plan[0]; ++k) read(static_cast<std::uintptr_t>(plan[k]));
+}
+
+// The shared runs of a pass: the longest stretches of elements whose steps
+// may be shared, cut wherever an element reads (or is read through the
+// messages of) an element before it in the stretch, or is the same element.
+void MakeSharedRuns(SimulateData* data) {
+  ++data->runs_made;
+  data->shared_runs.clear();
+  const int n = data->list->count;
+  if (!data->any_shared || StepThreads() < 2 || n < shared_run_minimum) return;
+  Element* const* elements = data->list->elements;
+  std::vector<char> fits(static_cast<size_t>(n), 1);
+  struct Span {
+    std::uintptr_t first, last;  // bytes of the record
+    int index;
+  };
+  std::vector<Span> spans;
+  for (int i = 0; i < n; ++i) {
+    const Element* e = elements[i];
+    if (!data->entries[i] || (e->flags & ELEMENT_DELETED)) continue;  // no step: nothing written or read
+    const SimulateData::StepKind& kind = data->step_kinds[data->kinds[i]];
+    fits[i] = kind.shared && ReadsPlainly(e) && (!kind.fits_messages || kind.fits_messages(e));
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(e);
+    const std::uintptr_t size = e->object && e->object->size > 0 ? static_cast<std::uintptr_t>(e->object->size) : 1;
+    spans.push_back({first, first + size - 1, i});
+  }
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.first < b.first; });
+  // after[i]: the last element before i that may not share a run with i.
+  std::vector<int> after(static_cast<size_t>(n), -1);
+  auto apart = [&after](int a, int b) {
+    const int lo = a < b ? a : b, hi = a < b ? b : a;
+    if (after[hi] < lo) after[hi] = lo;
+  };
+  for (size_t k = 1; k < spans.size(); ++k)
+    if (spans[k].first <= spans[k - 1].last) apart(spans[k].index, spans[k - 1].index);
+  for (int i = 0; i < n; ++i) {
+    if (!fits[i] || !data->entries[i]) continue;
+    ForEachRead(data, i, [&](std::uintptr_t a) {
+      auto it = std::upper_bound(spans.begin(), spans.end(), a,
+                                 [](std::uintptr_t x, const Span& s) { return x < s.first; });
+      if (it == spans.begin()) return;
+      --it;
+      if (a <= it->last && it->index != i) apart(i, it->index);
+    });
+  }
+  int begin = -1;
+  auto close = [&](int end) {
+    if (begin >= 0 && end - begin >= shared_run_minimum) data->shared_runs.push_back({begin, end});
+    begin = -1;
+  };
+  for (int i = 0; i < n; ++i) {
+    if (!fits[i]) {
+      close(i);
+      continue;
+    }
+    if (begin >= 0 && after[i] >= begin) close(i);
+    if (begin < 0) begin = i;
+  }
+  close(n);
+  data->sent_back.assign(static_cast<size_t>(n), 0);
+}
+
 // The digests of the pass's elements whose steps read one, made from the
-// messages as they are now.
+// messages as they are now, and the shared runs they allow.
 void MakePlans(SimulateData* data) {
   std::vector<unsigned long>& words = data->plan_words;
   words.clear();
@@ -319,14 +427,29 @@ void MakePlans(SimulateData* data) {
       break;
     }
   }
+  MakeSharedRuns(data);
   data->plan_changes = message_changes;
   data->plans_made = true;
 }
 
 [[gnu::always_inline]] inline void KeepPlansTrue(SimulateData* data) {
-  if (data->any_planned && (!data->plans_made || data->plan_changes != message_changes)) [[unlikely]]
+  if ((data->any_planned || data->any_shared) && (!data->plans_made || data->plan_changes != message_changes))
+      [[unlikely]]
     MakePlans(data);
 }
+
+}  // namespace
+
+std::vector<SimulateData::SharedRun> SharedRunsOf(Task* task) {
+  if (!HoldsSimulateData(task)) return {};
+  SimulateData* data = static_cast<SimulateData*>(task->build_data);
+  KeepPlansTrue(data);
+  return data->shared_runs;
+}
+
+void SetSharedRunMinimum(int elements) { shared_run_minimum = elements < 1 ? kSharedRunDefault : elements; }
+
+namespace {
 
 // A pass whose records and messages come to more than this is asked for
 // ahead; below it they stay in the caches from one step to the next.
@@ -360,8 +483,12 @@ constexpr size_t kAskAheadBytes = size_t{2} << 20;
 // more ahead of the step. Returns the index of the last element taken.
 constexpr int kBatchRun = 4;
 
-template <bool Init, bool Ask>
-[[gnu::always_inline]] inline int CallDirectStepRun(const SimulateData* data, int i, int n, DirectStepFunc step) {
+// Shared: the call is a step thread's, in a chunk ending at n: it leaves the
+// active element alone and sends back (into back, counted by *nback) the
+// elements that do not fit the shared step now.
+template <bool Init, bool Ask, bool Shared = false>
+[[gnu::always_inline]] inline int CallDirectStepRun(const SimulateData* data, int i, int n, DirectStepFunc step,
+                                                    int* back = nullptr, int* nback = nullptr) {
   Element* const* elements = data->list->elements;
   const unsigned short* kinds = data->kinds;
   const unsigned short kind = kinds[i];  // the same kind, the same step
@@ -382,15 +509,97 @@ template <bool Init, bool Ask>
     Element* e = elements[j];
     const short flags = e->flags;
     if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
+    if constexpr (Shared) {
+      const auto fits_now = data->step_kinds[kind].fits_now;
+      if (fits_now && !fits_now(e)) {
+        back[(*nback)++] = j;
+        continue;
+      }
+    }
     run[count++] = e;
     last = j;
   }
-  if (last != i) {
+  if (!Shared && last != i) {
     ActiveElement = elements[last];
     ActiveObject = data->entries[last]->object;
   }
   batch(run, count);
   return j;
+}
+
+// One chunk of a shared run, on whichever thread takes it.
+struct SharedPiece {
+  SimulateData* data;
+  int begin, end, chunks;
+  int ChunkBegin(int c) const {
+    return begin + static_cast<int>(static_cast<long long>(end - begin) * c / chunks);
+  }
+};
+
+template <bool Init, bool Ask>
+void StepSharedChunk(void* context, int c) {
+  const SharedPiece* piece = static_cast<const SharedPiece*>(context);
+  SimulateData* data = piece->data;
+  const int first = piece->ChunkBegin(c), n = piece->ChunkBegin(c + 1);
+  Element* const* elements = data->list->elements;
+  ActionList* const* entries = data->entries;
+  const unsigned short* kinds = data->kinds;
+  int* back = data->sent_back.data() + first;
+  int nback = 0;
+  for (int i = first; i < n; ++i) {
+    if constexpr (Ask && Init)
+      AskAhead(data, i, n);
+    else if constexpr (Ask)
+      AskAheadOfStep(data, i, n);
+    if (!entries[i]) continue;
+    Element* e = elements[i];
+    const short flags = e->flags;
+    if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
+    const SimulateData::StepKind& kind = data->step_kinds[kinds[i]];
+    if (kind.fits_now && !kind.fits_now(e)) [[unlikely]] {
+      back[nback++] = i;
+      continue;
+    }
+    const unsigned at = kind.planned ? data->plan_at[i] : SimulateData::kNoPlan;
+    if (at != SimulateData::kNoPlan)
+      kind.planned(e, data->plan_words.data() + at);
+    else
+      i = CallDirectStepRun<Init, Ask, true>(data, i, n, kind.step, back, &nback);
+  }
+  data->sent_back_count[c] = nback;
+}
+
+// Steps the shared run from list element i on, when there is one there
+// and enough threads to share it, and returns the index of its last
+// element; otherwise returns -1 and steps nothing.
+template <bool Init, bool Ask>
+int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
+  // A few chunks a thread, so that one done early can help another.
+  const int threads = StepThreads();
+  int chunks = (run.end - run.begin) / kChunkMinimum;
+  if (chunks > kChunksPerThread * threads) chunks = kChunksPerThread * threads;
+  if (chunks > kMaxStepThreads) chunks = kMaxStepThreads;
+  if (threads < 2 || chunks < 2) return -1;
+  const SharedPiece piece{data, run.begin, run.end, chunks};
+  RunChunks(StepSharedChunk<Init, Ask>, const_cast<SharedPiece*>(&piece), chunks);
+  // What the threads sent back, in list order, as the pass would have
+  // stepped it.
+  for (int c = 0; c < chunks; ++c) {
+    const int* back = data->sent_back.data() + piece.ChunkBegin(c);
+    for (int k = 0; k < data->sent_back_count[c]; ++k) {
+      const int i = back[k];
+      Element* e = data->list->elements[i];
+      const SimulateData::StepKind& kind = data->step_kinds[data->kinds[i]];
+      ActiveElement = e;
+      ActiveObject = data->entries[i]->object;
+      const unsigned at = kind.planned ? data->plan_at[i] : SimulateData::kNoPlan;
+      if (at != SimulateData::kNoPlan)
+        kind.planned(e, data->plan_words.data() + at);
+      else
+        kind.step(e);
+    }
+  }
+  return run.end - 1;
 }
 
 // The same with the direct steps where there are any; the handlers' debug
@@ -407,7 +616,27 @@ template <bool Init, bool Ask>
   // Every call of the pass has this action, and a call made inside one puts
   // the active level back as it found it, so it is set once.
   ActiveAction = action->type;
+  // The next shared run, found again whenever the runs are made anew.
+  size_t next_run = 0;
+  unsigned long runs_made = data->runs_made;
+  int next_shared = data->shared_runs.empty() ? n : data->shared_runs[0].begin;
   for (int i = 0; i < n; ++i) {
+    if (runs_made != data->runs_made) [[unlikely]] {
+      runs_made = data->runs_made;
+      next_run = 0;
+      while (next_run < data->shared_runs.size() && data->shared_runs[next_run].begin < i) ++next_run;
+      next_shared = next_run < data->shared_runs.size() ? data->shared_runs[next_run].begin : n;
+    }
+    if (i == next_shared) {
+      const int last = StepSharedRun<Init, Ask>(data, data->shared_runs[next_run]);
+      ++next_run;
+      next_shared = next_run < data->shared_runs.size() ? data->shared_runs[next_run].begin : n;
+      if (last >= 0) {
+        i = last;
+        KeepPlansTrue(data);
+        continue;
+      }
+    }
     if constexpr (Ask && Init)
       AskAhead(data, i, n);
     else if constexpr (Ask)
@@ -521,11 +750,16 @@ void CaptureEntry(SimulateData* data, int i) {
   }
   StepPlanFunc plan = nullptr;
   const PlannedStepFunc planned = FindPlannedStep(step, &plan);
-  const SimulateData::StepKind kind{step, ask, planned, planned ? plan : nullptr, FindBatchStep(step)};
+  ParallelFitFunc fits_messages = nullptr, fits_now = nullptr;
+  const bool shared = FindParallelStep(step, &fits_messages, &fits_now);
+  const SimulateData::StepKind kind{step,   ask,    planned,       planned ? plan : nullptr, FindBatchStep(step),
+                                    shared, fits_messages, fits_now};
   std::vector<SimulateData::StepKind>& kinds = data->step_kinds;
   size_t at = 1;
   while (at < kinds.size() && !(kinds[at].step == kind.step && kinds[at].ask == kind.ask &&
-                                kinds[at].planned == kind.planned && kinds[at].plan == kind.plan))
+                                kinds[at].planned == kind.planned && kinds[at].plan == kind.plan &&
+                                kinds[at].shared == kind.shared && kinds[at].fits_messages == kind.fits_messages &&
+                                kinds[at].fits_now == kind.fits_now))
     ++at;
   if (at == kinds.size()) {
     if (at > 0xffff) return;  // more kinds than an index holds: called the usual way
@@ -533,6 +767,7 @@ void CaptureEntry(SimulateData* data, int i) {
   }
   data->kinds[i] = static_cast<unsigned short>(at);
   if (planned) data->any_planned = true;
+  if (shared) data->any_shared = true;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/kernel.h"
+#include "kernel/step_threads.h"
 
 inline constexpr int NCLOCKS = 100;   // clocks 0-99; an element can use 0-31 (flags bits 0-4)
 inline constexpr int MAXTASKS = 100;  // entries of the schedule table
@@ -47,6 +48,11 @@ struct SimulateData {
     PlannedStepFunc planned;
     StepPlanFunc plan;
     BatchStepFunc batch;  // the step's routine for a run of elements, or null
+    // Registered as safe to share among threads (RegisterParallelStep),
+    // with its two tests of an element (null: every element fits).
+    bool shared;
+    bool (*fits_messages)(const Element*);
+    bool (*fits_now)(const Element*);
   };
   unsigned short* kinds;
   std::vector<StepKind> step_kinds;
@@ -62,6 +68,19 @@ struct SimulateData {
   // for them ahead. A smaller pass stays in the cache from step to step,
   // and the asking would only add work.
   bool ask_ahead;
+  // Runs of consecutive elements shared out among the step threads, in list
+  // order: each element of one takes a step that may be shared, and none
+  // reads another's record through its messages. Made with the digests.
+  struct SharedRun {
+    int begin, end;  // [begin, end) of the list
+  };
+  std::vector<SharedRun> shared_runs;
+  unsigned long runs_made;  // counts the makings, so that a pass under way sees it
+  bool any_shared;
+  // The elements a thread sent back to the main thread in a run, from the
+  // first element of their chunk on, and how many each chunk sent.
+  std::vector<int> sent_back;
+  int sent_back_count[kMaxStepThreads];
   static constexpr unsigned kNoPlan = ~0u;
   static constexpr int kMaxDebugLevels = 4;
   const int* debug_levels[kMaxDebugLevels];

@@ -14,3 +14,9 @@ TaskFunc FindTaskFunction(const char* name);
 BuildFunc FindBuildHook(const char* task_name);
 // The task function that a build hook belongs to.
 TaskFunc TaskOfBuildHook(BuildFunc build);
+
+// The shared runs of a Simulate task's pass as [begin, end) of its list,
+// made anew first when the messages have changed, as a step would.
+std::vector<SimulateData::SharedRun> SharedRunsOf(Task* task);
+// The fewest elements of a shared run (the default when elements < 1).
+void SetSharedRunMinimum(int elements);

@@ -42,6 +42,10 @@ DirectStepFunc HHChannelStep();
 // channel bit for bit as its own step would.
 void HHChannelBatchPaired(Element* const* elements, int n);
 void HHChannelBatchWide(Element* const* elements, int n);
+// The batch with AVX-512 (HHChannelOctoBatch()), four channels gate by gate
+// in eight lanes; HHChannelBatch() takes it where it can.
+void HHChannelBatchOcto(Element* const* elements, int n);
+bool HHChannelOctoBatch();
 BatchStepFunc HHChannelBatch();
 // INIT alone, likewise.
 int HHChannelInit(Element* element);

@@ -12,7 +12,13 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
+// The AVX-512 conversions start from an undefined register, which this
+// compiler takes for a value that may be used uninitialized once inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 #include "compartments/hh/hh.h"
@@ -297,6 +303,11 @@ static_assert(offsetof(hh_channel_type, X_alpha_A) == offsetof(hh_channel_type, 
 static_assert(offsetof(hh_channel_type, Y_beta_V0) == offsetof(hh_channel_type, X_alpha_A) + 56);
 
 static_assert(offsetof(hh_channel_type, Y) == offsetof(hh_channel_type, X) + 8);
+// The eight-lane batch reads each gate's two forms as 32 bytes from its alpha FORM.
+static_assert(offsetof(hh_channel_type, X_beta_FORM) == offsetof(hh_channel_type, X_alpha_FORM) + 16);
+static_assert(offsetof(hh_channel_type, Y_alpha_FORM) == offsetof(hh_channel_type, X_alpha_FORM) + 32);
+static_assert(offsetof(hh_channel_type, Y_beta_FORM) == offsetof(hh_channel_type, X_alpha_FORM) + 48);
+static_assert(offsetof(hh_channel_type, Y_beta_V0) + 4 == offsetof(hh_channel_type, X_alpha_FORM) + 64);
 #pragma GCC diagnostic pop
 
 // Both rates of a gate (alpha in lane 0, beta in lane 1) at V (both lanes),
@@ -642,6 +653,168 @@ struct WideRates {
   }
 };
 #endif
+
+#if HH_WIDE_STEP
+// The batch where the processor has AVX-512: a group of four channels is
+// worked gate by gate, the two rates of gate X of all four in the eight
+// lanes of one register (the alphas in lanes 0-3, the betas in 4-7), those
+// of gate Y in another, and then the decays of both gates of all four in a
+// third (X in lanes 0-3, Y in 4-7): three exponentials of eight lanes for
+// the sixteen rates and eight decays, where the other steps take one per
+// channel or per pair. Two groups are worked side by side, operation by
+// operation, so that their chains overlap. Each lane does, operation for
+// operation, what hh_pair::Rates and ExpEulerStep do for its own rate and
+// gate, so each is bit for bit the rule's. The lanes of a gate a channel
+// does not have, and the spare lanes of a short group (filled from its last
+// channel), are worked as well and their results dropped.
+namespace hh_octo {
+
+// The rates of one gate of four channels for each of G groups, rows[4 g + k]
+// being where channel k of group g holds the gate's alpha form (FORM, A, B,
+// V0, 16 bytes, then the beta form's): alpha of channel k in lane k, beta in
+// lane 4 + k, at the voltages V[g] (lanes k and 4 + k). In fits[g] the lanes
+// whose form is known and whose exponent is within -700 < u <= kMaxExponent.
+template <int G>
+[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline void Rates(const float* const* rows,
+                                                                          const __m512d* V, __m512d* rates,
+                                                                          __mmask8* fits) {
+  const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1.0);
+  __m512d A[G], dv[G], u[G], c[G], E[G], sigmoid_one[G];
+  __mmask8 first[G], linoid[G];
+#pragma GCC unroll 4
+  for (int g = 0; g < G; ++g) {
+    const float* const* r = rows + 4 * g;
+    const __m256 r0 = _mm256_loadu_ps(r[0]), r1 = _mm256_loadu_ps(r[1]), r2 = _mm256_loadu_ps(r[2]),
+                 r3 = _mm256_loadu_ps(r[3]);
+    // Transposed, each register holds one parameter of the four alphas (low
+    // half) and the four betas (high half).
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+    // FORM is a short: the other two bytes of its four are padding.
+    const __m512d form = _mm512_cvtepi32_pd(
+        _mm256_and_si256(_mm256_castps_si256(_mm256_shuffle_ps(t0, t2, 0x44)), _mm256_set1_epi32(0xffff)));
+    A[g] = _mm512_cvtps_pd(_mm256_shuffle_ps(t0, t2, 0xee));
+    const __m512d B = _mm512_cvtps_pd(_mm256_shuffle_ps(t1, t3, 0x44));
+    const __m512d V0 = _mm512_cvtps_pd(_mm256_shuffle_ps(t1, t3, 0xee));
+    const __m512d inverse = _mm512_div_pd(one, B);
+    dv[g] = _mm512_sub_pd(V[g], V0);
+    u[g] = _mm512_mul_pd(dv[g], inverse);
+    first[g] = _mm512_cmp_pd_mask(form, one, _CMP_EQ_OQ);
+    const __mmask8 sigmoid = _mm512_cmp_pd_mask(form, _mm512_set1_pd(2.0), _CMP_EQ_OQ);
+    linoid[g] = _mm512_cmp_pd_mask(form, _mm512_set1_pd(3.0), _CMP_EQ_OQ);
+    fits[g] = (first[g] | sigmoid | linoid[g]) &
+              _mm512_cmp_pd_mask(u[g], _mm512_set1_pd(kMaxExponent), _CMP_LE_OQ) &
+              _mm512_cmp_pd_mask(u[g], _mm512_set1_pd(-700.0), _CMP_GT_OQ);
+    // As in hh_pair::Rates: E = e^u + c, c 0 (form 1), 1 (form 2) or -1
+    // (form 3); the rate A E, or A 1/E, or A (V - V0)/E.
+    sigmoid_one[g] = _mm512_mask_blend_pd(sigmoid, zero, one);
+    c[g] = _mm512_mask_blend_pd(linoid[g], sigmoid_one[g], _mm512_set1_pd(-1.0));
+  }
+  FastExpPlusInRange8<G>(u, c, E);
+#pragma GCC unroll 4
+  for (int g = 0; g < G; ++g) {
+    const __m512d numerator = _mm512_mul_pd(A[g], _mm512_mask_blend_pd(linoid[g], sigmoid_one[g], dv[g]));
+    rates[g] = _mm512_mask_blend_pd(first[g], _mm512_div_pd(numerator, E[g]), _mm512_mul_pd(A[g], E[g]));
+  }
+}
+
+}  // namespace hh_octo
+
+// N channels (1-8) in the lanes of (N + 3)/4 groups. What the usual step
+// does not take (as in Group), a channel met again in the run, one reading
+// its voltage from an earlier one's record, and a lane out of the usual
+// range take the rule's step in their turn. The lanes are filled and read in
+// registers: a vector loaded from scalars just stored would wait for the
+// stores to retire.
+template <int N>
+[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline void OctoRun(Element* const* elements) {
+  constexpr int G = (N + 3) / 4;
+  hh_channel_type* h[N];
+  StepStart s[N] = {};
+  bool ok[N];
+  const float* xrows[4 * G];
+  const float* yrows[4 * G];
+  __m512d v[G], y[G], dt[G];  // lanes k and 4 + k of group g: channel 4 g + k's
+#pragma GCC unroll 8
+  for (int g = 0; g < G; ++g) v[g] = y[g] = dt[g] = _mm512_setzero_pd();
+#pragma GCC unroll 8
+  for (int i = 0; i < N; ++i) {
+    hh_channel_type* c = h[i] = static_cast<hh_channel_type*>(elements[i]);
+    const void* from;
+    ok[i] = Start(c, &s[i], &from);
+#pragma GCC unroll 8
+    for (int j = 0; j < i; ++j)
+      if (h[j] == c || InRecord(from, h[j])) ok[i] = false;
+    // Each gate's lanes take its own forms and state whether the channel
+    // has the gate or not (what they give for a missing gate, or for a
+    // channel the rule takes, is dropped), so that nothing waits on the
+    // powers; the last channel fills the spare lanes too.
+    const int g = i / 4, k = i % 4;
+    const unsigned lanes = i == N - 1 ? (0xfu << k) & 0xfu : 1u << k;
+#pragma GCC unroll 4
+    for (int j = k; j < 4; ++j) {
+      xrows[4 * g + j] = reinterpret_cast<const float*>(&c->X_alpha_FORM);
+      yrows[4 * g + j] = reinterpret_cast<const float*>(&c->Y_alpha_FORM);
+      if (i != N - 1) break;
+    }
+    const __mmask8 both = static_cast<__mmask8>(lanes | lanes << 4);
+    dt[g] = _mm512_mask_broadcastsd_pd(dt[g], both, _mm_load_sd(&clock_value[c->flags & ELEMENT_CLOCK_MASK]));
+    y[g] = _mm512_mask_broadcastsd_pd(y[g], static_cast<__mmask8>(lanes), _mm_load_sd(&c->X));
+    y[g] = _mm512_mask_broadcastsd_pd(y[g], static_cast<__mmask8>(lanes << 4), _mm_load_sd(&c->Y));
+  }
+  // The voltages, on which everything waits, go in as a tree (0 where Start
+  // did not finish).
+#pragma GCC unroll 4
+  for (int g = 0; g < G; ++g) {
+    const StepStart* t = s + 4 * g;
+    const int n = N - 4 * g < 4 ? N - 4 * g : 4;
+    v[g] = _mm512_broadcast_f64x4(
+        _mm256_setr_pd(t[0].V, t[n > 1 ? 1 : n - 1].V, t[n > 2 ? 2 : n - 1].V, t[n > 3 ? 3 : n - 1].V));
+  }
+  __m512d rx[G], ry[G], alpha[G], sum[G], x[G], minus_one[G], E[G], next[G];
+  __mmask8 fx[G], fy[G];
+  hh_octo::Rates<G>(xrows, v, rx, fx);
+  hh_octo::Rates<G>(yrows, v, ry, fy);
+  unsigned usual[G];
+#pragma GCC unroll 4
+  for (int g = 0; g < G; ++g) {
+    // The decays: X of the four in lanes 0-3, Y in lanes 4-7.
+    alpha[g] = _mm512_shuffle_f64x2(rx[g], ry[g], 0x44);
+    sum[g] = _mm512_add_pd(alpha[g], _mm512_shuffle_f64x2(rx[g], ry[g], 0xee));
+    // ExpEulerStep's usual case, lane by lane.
+    x[g] = _mm512_mul_pd(_mm512_xor_pd(sum[g], _mm512_set1_pd(-0.0)), dt[g]);
+    const __mmask8 decays = _mm512_cmp_pd_mask(x[g], _mm512_setzero_pd(), _CMP_LT_OQ) &
+                            _mm512_cmp_pd_mask(x[g], _mm512_set1_pd(-700.0), _CMP_GT_OQ);
+    // Lane k of X and of Y counts where both its rates and its decay do.
+    usual[g] = decays & ((fx[g] & (fx[g] >> 4) & 0xf) | ((fy[g] & (fy[g] >> 4)) << 4));
+    minus_one[g] = _mm512_set1_pd(-1.0);
+  }
+  FastExpPlusInRange8<G>(x, minus_one, E);
+#pragma GCC unroll 4
+  for (int g = 0; g < G; ++g)
+    next[g] = _mm512_add_pd(y[g], _mm512_mul_pd(_mm512_sub_pd(y[g], _mm512_div_pd(alpha[g], sum[g])), E[g]));
+#pragma GCC unroll 8
+  for (int i = 0; i < N; ++i) {
+    hh_channel_type* c = h[i];
+    const StepStart& t = s[i];
+    const int g = i / 4, k = i % 4;
+    const double X = _mm512_cvtsd_f64(_mm512_permutexvar_pd(_mm512_set1_epi64(k), next[g]));
+    const double Y = _mm512_cvtsd_f64(_mm512_permutexvar_pd(_mm512_set1_epi64(4 + k), next[g]));
+    double px = 1.0, py = 1.0;
+    const bool taken = ok[i] && (!t.has_x || ((usual[g] >> k & 1) && ProductPower(X, t.xp, &px))) &&
+                       (!t.has_y || ((usual[g] >> (4 + k) & 1) && ProductPower(Y, t.yp, &py)));
+    if (!taken) [[unlikely]] {
+      RuleStep(c);
+      continue;
+    }
+    if (t.has_x) c->X = X;
+    if (t.has_y) c->Y = Y;
+    const double g_k = c->Gbar * px * py;  // a missing gate's factor 1 is exact
+    c->Gk = g_k;
+    c->Ik = (c->Ek - t.V) * g_k;
+  }
+}
+#endif
 #endif
 
 [[gnu::always_inline]] inline int ChannelStep(hh_channel_type* h) {
@@ -757,7 +930,39 @@ void HHChannelBatchWide(Element* const* elements, int n) { HHChannelBatchPaired(
 #endif
 }
 
-BatchStepFunc HHChannelBatch() { return HHChannelWideStep() ? HHChannelBatchWide : HHChannelBatchPaired; }
+#if HH_WIDE_STEP
+bool HHChannelOctoBatch() {
+  static const bool octo = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+  }();
+  return octo;
+}
+// Contraction off: a product and a sum fused into one rounding would not be
+// the rule's bits (FastExpPlusInRange8).
+[[gnu::target("avx512f,avx512dq"), gnu::flatten, gnu::optimize("fp-contract=off")]] void HHChannelBatchOcto(
+    Element* const* elements, int n) {
+  for (; n >= 8; n -= 8, elements += 8) OctoRun<8>(elements);
+  switch (n) {
+    case 7: OctoRun<7>(elements); break;
+    case 6: OctoRun<6>(elements); break;
+    case 5: OctoRun<5>(elements); break;
+    case 4: OctoRun<4>(elements); break;
+    case 3: OctoRun<3>(elements); break;
+    case 2: OctoRun<2>(elements); break;
+    case 1: OctoRun<1>(elements); break;
+    default: break;
+  }
+}
+#else
+bool HHChannelOctoBatch() { return false; }
+void HHChannelBatchOcto(Element* const* elements, int n) { HHChannelBatchWide(elements, n); }
+#endif
+
+BatchStepFunc HHChannelBatch() {
+  if (HHChannelOctoBatch()) return HHChannelBatchOcto;
+  return HHChannelWideStep() ? HHChannelBatchWide : HHChannelBatchPaired;
+}
 
 DirectStepFunc HHChannelStep() { return HHChannelWideStep() ? HHChannelProcessWide : HHChannelProcessPaired; }
 

@@ -12,6 +12,15 @@ namespace {
 
 constexpr const char* kAuthor = "KORVALE compartment library, 2024";
 
+// A channel's step may be shared among threads unless it would warn (an
+// alpha form it does not know, on a gate it has) or keep a history.
+bool ChannelStepFitsNow(const Element* element) {
+  const hh_channel_type* h = static_cast<const hh_channel_type*>(element);
+  auto known = [](short form) { return form >= 1 && form <= 3; };
+  return MethodKeepsNoHistory(h->object->method) && (h->Xpower == 0.0f || known(h->X_alpha_FORM)) &&
+         (h->Ypower == 0.0f || known(h->Y_alpha_FORM));
+}
+
 const ObjectRow kHHObjects[] = {
     {OBJECT_ROW("hh_channel", hh_channel_type, hh_channel),
      {"segment", "channel"},
@@ -73,6 +82,8 @@ void STARTUP_hh() {
   // The INIT pass of every step reaches each channel; without a trace due it
   // clears the activation straight, as the handler does.
   RegisterDirectStep(hh_channel, INIT, HHChannelInit, &no_flag);
+  RegisterParallelStep(HHChannelStep(), nullptr, ChannelStepFitsNow);
+  RegisterParallelStep(HHChannelInit);
 }
 
 void LIBRARY_hh() {

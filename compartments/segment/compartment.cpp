@@ -381,13 +381,18 @@ int CompartmentInit(Element* element) {
 namespace {
 
 // A compartment's digest of its messages (see RegisterPlannedStep): the
-// count of field addresses and the addresses, then the count of inputs and
-// one tag per input, in the order of the incoming chain. An input takes one
-// address (a neighbour's potential, an injection) or two (a channel's Gk
-// and Ek; a neighbour's potential and its Ra), in that order.
+// count of field addresses and the addresses, then the count of runs and
+// one word per run of consecutive inputs of one kind, in the order of the
+// incoming chain: the kind, which of its addresses hold floats, and the
+// number of inputs in the run. An input takes one address (a neighbour's
+// potential, an injection) or two (a channel's Gk and Ek; a neighbour's
+// potential and its Ra), in that order. A cell's channels make one run,
+// which the step reads in a loop of its own.
 enum PlanInput : unsigned long { kPlanChannel, kPlanAxial, kPlanRaxial, kPlanInject };
 constexpr unsigned long kPlanFloat0 = 1ul << 8;  // the first address holds a float, not a double
 constexpr unsigned long kPlanFloat1 = 1ul << 9;  // the second
+constexpr unsigned long kPlanTag = (1ul << 16) - 1;  // kind and float bits: inputs of one run share them
+constexpr int kPlanCountShift = 16;                  // the run's number of inputs, above them
 
 // The tag bit of a plain slot, or false for a slot that needs its read
 // function.
@@ -413,12 +418,13 @@ inline double PlanValue(unsigned long address, bool is_float) {
 int CompartmentPlan(const Element* element, unsigned long* words, int room) {
   const compartment_type* c = static_cast<const compartment_type*>(element);
   unsigned long addresses[MSG_MAX_SLOTS];  // scratch for one input
-  int naddresses = 0, ninputs = 0;
+  int naddresses = 0, nruns = 0;
   // First pass: count; second: write, when there is room.
   for (int pass = 0; pass < 2; ++pass) {
-    const int size = 2 + naddresses + ninputs;
+    const int size = 2 + naddresses + nruns;
     if (pass == 1 && size > room) return size;
-    int a = 0, k = 0;
+    int a = 0, r = 0;
+    unsigned long last = ~0ul;  // the tag of the run being made
     const Msg* m = c->msgin;
     for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
       if (m->flags & MSG_ROUTED) return 0;
@@ -458,20 +464,25 @@ int CompartmentPlan(const Element* element, unsigned long* words, int room) {
       }
       if (pass == 1) {
         for (int u = 0; u < used; ++u) words[1 + a + u] = addresses[u];
-        words[2 + naddresses + k] = tag;
+        unsigned long* run = words + 1 + naddresses + r;
+        if (tag == last)
+          *run += 1ul << kPlanCountShift;
+        else
+          run[1] = tag | 1ul << kPlanCountShift;
       }
+      if (tag != last) ++r;
+      last = tag;
       a += used;
-      ++k;
     }
     if (pass == 0) {
       naddresses = a;
-      ninputs = k;
+      nruns = r;
     } else {
       words[0] = static_cast<unsigned long>(naddresses);
-      words[1 + naddresses] = static_cast<unsigned long>(ninputs);
+      words[1 + naddresses] = static_cast<unsigned long>(nruns);
     }
   }
-  return 2 + naddresses + ninputs;
+  return 2 + naddresses + nruns;
 }
 
 // CompartmentStep from the digest: the same sums in the same order.
@@ -482,22 +493,29 @@ int CompartmentPlannedStep(Element* element, const unsigned long* plan) {
   const double gm = 1.0 / c->Rm;  // S
   Drive d{gm, 0.0, 0.0, 0.0, 0.0, 0};
   const unsigned long* address = plan + 1;
-  const unsigned long* tag = plan + 1 + plan[0];
-  const unsigned long* end = tag + 1 + tag[0];
-  for (++tag; tag != end; ++tag) {
-    const double a = PlanValue(*address++, *tag & kPlanFloat0);
-    switch (*tag & 0xff) {
+  const unsigned long* run = plan + 1 + plan[0];
+  const unsigned long* end = run + 1 + run[0];
+  for (++run; run != end; ++run) {
+    const unsigned long tag = *run & kPlanTag;
+    const bool f0 = tag & kPlanFloat0, f1 = tag & kPlanFloat1;
+    unsigned long count = *run >> kPlanCountShift;
+    switch (tag & 0xff) {
       case kPlanChannel:
-        d.Channel(a, PlanValue(*address++, *tag & kPlanFloat1));
+        if (tag == (kPlanChannel | kPlanFloat1)) {  // a double Gk and a float Ek: the usual
+          for (; count; --count, address += 2)
+            d.Channel(*reinterpret_cast<const double*>(address[0]), *reinterpret_cast<const float*>(address[1]));
+        } else {
+          for (; count; --count, address += 2) d.Channel(PlanValue(address[0], f0), PlanValue(address[1], f1));
+        }
         break;
       case kPlanAxial:
-        d.Axial(a, c->Ra, vm);
+        for (; count; --count, ++address) d.Axial(PlanValue(address[0], f0), c->Ra, vm);
         break;
       case kPlanRaxial:
-        d.Axial(a, PlanValue(*address++, *tag & kPlanFloat1), vm);
+        for (; count; --count, address += 2) d.Axial(PlanValue(address[0], f0), PlanValue(address[1], f1), vm);
         break;
       default:
-        d.Inject(a);
+        for (; count; --count, ++address) d.Inject(PlanValue(address[0], f0));
         break;
     }
   }

@@ -205,6 +205,15 @@ const CommandRow kSegmentCommands[] = {
 
 }  // namespace
 
+namespace {
+
+// A compartment's step may be shared among threads unless a message draws
+// random numbers or its method keeps a history.
+bool CompartmentFitsMessages(const Element* element) { return !HasMessageIn(element, COMPT_RANDINJECT); }
+bool CompartmentFitsNow(const Element* element) { return MethodKeepsNoHistory(element->object->method); }
+
+}  // namespace
+
 void STARTUP_segment() {
   // ghk joins the devices library's class "device", which that library
   // (loaded between hh and segment) has made; a start-up without it still
@@ -217,6 +226,8 @@ void STARTUP_segment() {
   // The INIT pass of every step reaches each compartment: without a trace
   // due it keeps the potential straight, as the handler does.
   RegisterDirectStep(Compartment, INIT, CompartmentInit, &DEBUG_Compartment);
+  RegisterParallelStep(CompartmentProcess, CompartmentFitsMessages, CompartmentFitsNow);
+  RegisterParallelStep(CompartmentInit);
   RegisterCompartmentResetChecks();
 }
 

@@ -40,8 +40,10 @@ int Synchan(Element* element, Action* action);
 // Its PROCESS as the simulation loop's direct step, and what that step asks
 // memory for ahead of its turn.
 int SynchanProcess(Element* element);
-// Its INIT as the INIT pass's direct step.
+// Its INIT as the INIT pass's direct step, and for a run of channels (a
+// cell's channels lie side by side in the pass).
 int SynchanInit(Element* element);
+void SynchanInitRun(Element* const* elements, int n);
 void SynchanAskAhead(const Element* element, int stage);
 // The step from a digest of the channel's other inputs, and what makes it.
 int SynchanPlan(const Element* element, unsigned long* words, int room);

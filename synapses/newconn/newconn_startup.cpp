@@ -281,6 +281,17 @@ const ObjectRow kNewconnObjects[] = {
 
 }  // namespace
 
+namespace {
+
+// A channel's step may be shared among threads unless it draws random
+// numbers: a random activation message, or spontaneous activation.
+bool SynchanFitsMessages(const Element* element) { return !HasMessageIn(element, SYNCHAN_RAND_ACTIVATION); }
+bool SynchanFitsNow(const Element* element) {
+  return !(static_cast<double>(static_cast<const Synchan_type*>(element)->frequency) > 1e-8);  // 1/s
+}
+
+}  // namespace
+
 void STARTUP_newconn() {
   EnsureClass("synchannel");
   EnsureClass("spiking");
@@ -295,6 +306,8 @@ void STARTUP_newconn() {
   // The INIT pass of every step reaches each channel: without a trace due
   // it clears the activation straight, as the handler does.
   RegisterDirectStep(Synchan, INIT, SynchanInit, &DEBUG_Synchan);
+  RegisterParallelStep(SynchanProcess, SynchanFitsMessages, SynchanFitsNow);
+  RegisterParallelStep(SynchanInit);
   RegisterPlannedStep(SpikegenProcess, SpikegenPlan, SpikegenPlannedStep);
   AddPointerExtentFunc(SynapseArrayExtent);
   AddFunc("planardelay", PlanarDelay, "void");

@@ -207,17 +207,24 @@ bool QueuedHere(Element* e) {
   return last_answer;
 }
 
-// What queueing a spike on message m reads first: the channel's header,
-// its queue heads and synapse pointer.
-inline void AskForChannel(const Msg* m) {
+// What queueing a spike on message m reads of the channel beyond its
+// header (which telling the channel's type has brought in): the synapse
+// count, the queue heads and the synapse array's address, which lie
+// together near the end of the record.
+[[gnu::always_inline]] inline void AskForChannel(const Msg* m) {
   const Synchan_type* c = static_cast<const Synchan_type*>(m->dst);
-  __builtin_prefetch(c);
+  __builtin_prefetch(&c->nsynapses);
   __builtin_prefetch(&c->FreeSynapticEvents);
+  __builtin_prefetch(reinterpret_cast<const char*>(&c->synapse) + sizeof c->synapse - 1);
 }
 
-// ... and then, the channel being at hand: the synapse record, the free
-// node it will take and the pending head it will walk from.
-inline void AskForQueue(const Msg* m) {
+// ... and then, those at hand: the synapse record, the free node the event
+// will take and the pending head the insertion walks from.
+//
+// Both are forced inline: a routine that only reads and asks is taken by
+// the compiler for one without effects, and a call of it that is not
+// inlined early is dropped, asking and all.
+[[gnu::always_inline]] inline void AskForQueue(const Msg* m) {
   const Synchan_type* c = static_cast<const Synchan_type*>(m->dst);
   int i = m->dst_index;
   if (i >= 0 && i < c->nsynapses && c->synapse)
@@ -226,8 +233,9 @@ inline void AskForQueue(const Msg* m) {
   if (c->PendingSynapticEvents) __builtin_prefetch(c->PendingSynapticEvents);
 }
 
-constexpr int kSpikeBatch = 64;   // messages gathered before their events are sent
-constexpr int kQueueAhead = 4;    // events ahead whose queue is asked for
+constexpr int kSpikeBatch = 64;    // messages gathered before their events are sent
+constexpr int kChannelAhead = 16;  // events ahead whose channel fields are asked for
+constexpr int kQueueAhead = 8;     // events ahead whose synapse and queue are asked for
 
 void SendBatch(Element* source, Msg* const* batch, int n) {
   if (n == 0) return;
@@ -245,7 +253,13 @@ void SendBatch(Element* source, Msg* const* batch, int n) {
   action.type = EVENT;
   action.argc = 0;
   action.argv = reinterpret_cast<char**>(&spike_time);
+  // Each event's memory is asked for in two stages ahead of its turn, the
+  // second once what the first asked for has come in; the first events of
+  // the batch have theirs asked for at its start.
+  for (int k = 0; k < n && k < kChannelAhead; ++k) AskForChannel(batch[k]);
+  for (int k = 0; k < n && k < kQueueAhead; ++k) AskForQueue(batch[k]);
   for (int k = 0; k < n; ++k) {
+    if (k + kChannelAhead < n) AskForChannel(batch[k + kChannelAhead]);
     if (k + kQueueAhead < n) AskForQueue(batch[k + kQueueAhead]);
     action.data = batch[k];
     QueueSpikeEvent(static_cast<Synchan_type*>(batch[k]->dst), &action, true);
@@ -257,9 +271,9 @@ void SendBatch(Element* source, Msg* const* batch, int n) {
 void SendSpikeEvents(Element* source) {
   // A spike goes to every target in the order of the outgoing chain. The
   // targets of a network's cell lie all over memory: the messages to
-  // channels queued here are gathered a batch at a time, asking for each
-  // channel as it is met, and their events are then sent in order while
-  // the queues of the next few are asked for. Any other target gets its
+  // channels queued here are gathered a batch at a time, and their events
+  // are then sent in order while the channels and queues of the next ones
+  // are asked for. Any other target gets its
   // event in its place in the chain, as the chain stands after the events
   // before it.
   Msg* batch[kSpikeBatch];
@@ -267,7 +281,6 @@ void SendSpikeEvents(Element* source) {
   for (Msg* m : MsgsOut(source)) {
     if (m->type >= 0) continue;  // not an event message: no event
     if (m->dst && QueuedHere(m->dst)) {
-      AskForChannel(m);
       batch[n++] = m;
       if (n == kSpikeBatch) {
         SendBatch(source, batch, n);
@@ -667,8 +680,16 @@ int SynchanInit(Element* element) {
   return 1;
 }
 
+void SynchanInitRun(Element* const* elements, int n) {
+  for (int k = 0; k < n; ++k) static_cast<Synchan_type*>(elements[k])->activation = 0.0f;
+}
+
 void SynchanAskAhead(const Element* element, int stage) {
   const Synchan_type* c = static_cast<const Synchan_type*>(element);
+  // The count of pending events comes with the record's first lines, the
+  // head's address often a line later: a channel with nothing pending, as
+  // most are at any step, asks for nothing and does not wait for that line.
+  if (c->pending_events == 0) return;
   const SynapticEvent* head = c->PendingSynapticEvents;
   if (!head) return;
   if (stage == 0) {

@@ -149,16 +149,17 @@ void ExpectBatchIsSteps(const Rig& rig, BatchStepFunc batch, std::vector<Element
 std::vector<std::pair<const char*, BatchStepFunc>> Batches() {
   std::vector<std::pair<const char*, BatchStepFunc>> b = {{"paired", HHChannelBatchPaired}};
   if (HHChannelWideStep()) b.push_back({"wide", HHChannelBatchWide});
+  if (HHChannelOctoBatch()) b.push_back({"eight lanes", HHChannelBatchOcto});
   return b;
 }
 
 TEST(HHBatch, EveryRunOfMixedChannelsIsTheStepsOneByOne) {
   Rig rig;
-  // The channels stepped in a run: each once, starting anywhere, for runs
-  // of 1 to past two groups; the usual ones (0, 1, 8) meet the rule's
-  // kinds before and after them.
+  // The channels stepped in a run, starting anywhere, for runs of 1 to
+  // past two groups (the longest steps each channel twice); the usual ones
+  // (0, 1, 8) meet the rule's kinds before and after them.
   for (const auto& [name, batch] : Batches()) {
-    for (int n : {1, 2, 3, 4, 5, 8, kCount})
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, kCount, 2 * kCount})
       for (int first = 0; first < kCount; ++first) {
         std::vector<Element*> run;
         for (int k = 0; k < n; ++k) run.push_back(rig.ch[(first + k) % kCount]);
@@ -180,6 +181,10 @@ TEST(HHBatch, AChannelReadingAnEarlierOneOfItsRunOrMetTwiceSeesItStepped) {
       {"alias before its source", {alias, na}},
       {"one channel twice", {na, na}},
       {"one channel three times", {k, na, k, k}},
+      // Past the first four: the second four of a run of eight.
+      {"alias in the second four after its source", {k, rig.ch[8], k, rig.ch[8], k, na, k, alias}},
+      {"alias in the second four, source in the first", {na, k, rig.ch[8], k, k, alias, rig.ch[8], k}},
+      {"a channel in both fours", {na, k, rig.ch[8], rig.ch[5], rig.ch[3], rig.ch[8], na, k, alias}},
   };
   for (const auto& [name, batch] : Batches())
     for (const auto& [what, run] : runs) ExpectBatchIsSteps(rig, batch, run, std::string(name) + ": " + what);

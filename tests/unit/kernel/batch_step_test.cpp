@@ -76,14 +76,6 @@ struct BatchStepTest : testing::Test {
   }
 };
 
-void AddProcessTask() {
-  std::vector<std::string> words{"addtask", "Simulate", "/##[]", "-action", "PROCESS"};
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  do_add_schedule(static_cast<int>(words.size()), argv.data());
-}
-
 TEST_F(BatchStepTest, RunsStepEachDueElementOnceInListOrder) {
   // The pass in tree order: 'c' per counter (id), 'D' a deleter, 's' a
   // counter on clock 1, 'x' the counter the deleter deletes.

@@ -406,6 +406,29 @@ TEST_F(ElementTree, LargeParentsFollowRandomRelinks) {
   ElementReaper();
 }
 
+// A large parent's index of its children grows in steps of a quarter and
+// is at most 80% full, and goes when the parent does; every child stays
+// found through its growth.
+TEST_F(ElementTree, LargeParentIndexStaysBetweenItsLoads) {
+  const size_t before = ChildIndexBytes();
+  Element* p = Make("neutral", "big", RootElement());
+  int made = 0;
+  for (int target : {100, 1000, 7000, 30000}) {
+    for (; made < target; ++made) Make("neutral", "c", p, made);
+    ASSERT_NE(GetChildElement(p, "c", 0), nullptr);  // a look-up indexes the parent
+    const double slots = static_cast<double>(ChildIndexBytes() - before) / sizeof(Element*);
+    EXPECT_LE(made, 0.8 * slots) << target;
+    if (target > 1000) {
+      EXPECT_GE(made, 0.8 / 1.25 * slots * 0.99) << target;
+    }
+    for (int i = 0; i < made; i += 97) ASSERT_EQ(GetChildElement(p, "c", i)->index, i) << i;
+    EXPECT_EQ(GetChildElement(p, "c", made), nullptr);
+  }
+  DeleteElement(p);
+  ElementReaper();
+  EXPECT_EQ(ChildIndexBytes(), before);
+}
+
 // Unlinking children of a large parent whose predecessor is not the array
 // neighbour the index finds first: distinct names taken last first, and
 // array members whose neighbour before them is gone. The list stays what is

@@ -9,6 +9,16 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The AVX-512 conversions start from an undefined register, which this
+// compiler takes for a value that may be used uninitialized once inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+
 #include "kernel/fast_exp.h"
 
 namespace {
@@ -191,6 +201,45 @@ TEST(FastExp, FourLanesPlusAConstantAreEachLanesOwn) {
         mismatches += std::memcmp(&got[i], &want, sizeof want) != 0;
       }
     }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Two registers of eight lanes at once, with contraction off as the callers
+// compile them.
+[[gnu::target("avx512f,avx512dq"), gnu::optimize("fp-contract=off")]] void PlusInRange8(const double x[16],
+                                                                                        const double c[16],
+                                                                                        double out[16]) {
+  __m512d xs[2] = {_mm512_loadu_pd(x), _mm512_loadu_pd(x + 8)}, cs[2] = {_mm512_loadu_pd(c), _mm512_loadu_pd(c + 8)};
+  __m512d got[2];
+  FastExpPlusInRange8<2>(xs, cs, got);
+  _mm512_storeu_pd(out, got[0]);
+  _mm512_storeu_pd(out + 8, got[1]);
+}
+
+// Sixteen lanes, eight in each of two registers worked side by side, are
+// each the scalar function's of their own x and c, to the bit, where the
+// processor has AVX-512: each lane's table entry comes from its own index,
+// whatever the others'.
+TEST(FastExp, EightLanesPlusAConstantAreEachLanesOwn) {
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512dq")) GTEST_SKIP() << "no AVX-512";
+  double (*const scalar[3])(double) = {FastExpInRange, FastExpPlusOneInRange, FastExpMinusOneInRange};
+  const double constants[3] = {0.0, 1.0, -1.0};
+  int mismatches = 0;
+  for (double x = -100.0; x < 100.0; x += 0.0371) {
+    double xs[16], cs[16], got[16];
+    int forms[16];
+    for (int i = 0; i < 16; ++i) {
+      // Lanes far apart and next to each other, the range's ends among them.
+      xs[i] = i == 15 ? (x < 0 ? -699.9 : 699.9) : (i % 2 ? -1.0 : 1.0) * (0.13 * i + 1) * x * 0.5 + 1e-9 * i;
+      forms[i] = (i + static_cast<int>(x * 10 + 1000)) % 3;
+      cs[i] = constants[forms[i]];
+    }
+    PlusInRange8(xs, cs, got);
+    for (int i = 0; i < 16; ++i) {
+      const double want = scalar[forms[i]](xs[i]);
+      mismatches += std::memcmp(&got[i], &want, sizeof want) != 0;
+    }
+  }
   EXPECT_EQ(mismatches, 0);
 }
 #endif

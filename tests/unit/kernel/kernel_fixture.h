@@ -12,6 +12,7 @@
 
 #include "kernel/kernel.h"
 #include "kernel/library.h"
+#include "kernel/schedule.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
 #include "kernel/startup.h"
@@ -56,6 +57,15 @@ inline Element* Make(const char* object, const char* name, Element* parent, int 
   Element* e = Create(object, name, parent, nullptr, index);
   if (e) ElementHashPutTree(e);
   return e;
+}
+
+// Adds the task "Simulate /##[] -action PROCESS" as addtask does.
+inline void AddProcessTask() {
+  std::vector<std::string> words{"addtask", "Simulate", "/##[]", "-action", "PROCESS"};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  do_add_schedule(static_cast<int>(words.size()), argv.data());
 }
 
 // Deletes every child of the root except proto and output, and reaps.

@@ -2,6 +2,8 @@
 // relative keys, and many siblings.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,6 +95,75 @@ TEST_F(PathHash, IndicesHashAsTheirText) {
     ElementHashRemove(e);
     EXPECT_EQ(ElementHashFind(path.c_str()), nullptr) << path;
   }
+  DeleteElement(p);
+  ElementReaper();
+}
+
+// The table grows in steps of a quarter and is at most 80% full: at every
+// size it holds between 1.25 and 1.57 slots an entry (a table that doubled
+// would hold up to 2.7 at some sizes), and it gives its room back as a
+// whole when emptied again.
+TEST_F(PathHash, TableStaysBetweenItsLoads) {
+  Element* p = Make("neutral", "load", RootElement());
+  const double first = static_cast<double>(ElementHashBytes()) / sizeof(uint64_t);
+  int made = 0;
+  for (int target : {500, 1500, 4000, 9000, 20000, 47000}) {
+    for (; made < target; ++made) Make("neutral", "e", p, made + 1);
+    const double count = static_cast<double>(ElementHashCount());
+    const double slots = static_cast<double>(ElementHashBytes()) / sizeof(uint64_t);
+    EXPECT_LE(count, 0.8 * slots) << target;
+    if (slots > first) {
+      EXPECT_GE(count, 0.8 / 1.25 * slots * 0.99) << target;
+    }
+  }
+  DeleteElement(p);
+  ElementReaper();
+}
+
+// Random entries and removals, an element entered once or twice, against a
+// plain count of each element's entries, through many sizes of the table:
+// every element is found exactly while it has an entry, and the count of
+// entries agrees.
+TEST_F(PathHash, AgreesWithACountThroughGrowthAndRemoval) {
+  Element* p = Make("neutral", "ref", RootElement());
+  const long outside = ElementHashCount() - 1;
+  std::vector<std::pair<Element*, std::string>> elements;
+  std::vector<int> entries;
+  const char* names[] = {"a", "bb", "soma", "x"};
+  for (int i = 0; i < 6000; ++i) {
+    const char* name = names[i % 4];
+    const int index = i / 4 * 3 + 1;
+    Element* e = Create("neutral", name, p, nullptr, index);
+    elements.emplace_back(e, "/ref/" + std::string(name) + "[" + std::to_string(index) + "]");
+    entries.push_back(0);
+  }
+  std::srand(11);
+  long total = 1;  // /ref itself
+  for (int round = 0; round < 60000; ++round) {
+    const size_t i = static_cast<size_t>(std::rand()) % elements.size();
+    // Mostly entries while the table fills, mostly removals later.
+    const bool put = round < 40000 ? std::rand() % 3 != 0 : std::rand() % 3 == 0;
+    if (put && entries[i] < 2) {
+      ElementHashPut(elements[i].first);
+      ++entries[i];
+      ++total;
+    } else if (entries[i] > 0) {
+      ElementHashRemove(elements[i].first);
+      --entries[i];
+      --total;
+    }
+    if (round % 5000 == 4999) {
+      ASSERT_EQ(ElementHashCount(), outside + total) << round;
+      for (size_t k = 0; k < elements.size(); ++k)
+        ASSERT_EQ(ElementHashFind(elements[k].second.c_str()), entries[k] ? elements[k].first : nullptr)
+            << elements[k].second << " after " << round;
+    }
+  }
+  for (size_t k = 0; k < elements.size(); ++k)
+    while (entries[k]-- > 0) ElementHashRemove(elements[k].first);
+  ElementHashRemove(p);
+  EXPECT_EQ(ElementHashCount(), outside);
+  ElementHashPut(p);
   DeleteElement(p);
   ElementReaper();
 }

@@ -124,14 +124,6 @@ void Step() {
   simulation_time += clock_value[0];
 }
 
-void AddProcessTask() {
-  std::vector<std::string> words{"addtask", "Simulate", "/##[]", "-action", "PROCESS"};
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  do_add_schedule(static_cast<int>(words.size()), argv.data());
-}
-
 struct PlannedStepTest : testing::Test {
   void SetUp() override {
     EnsureKernel();

@@ -1,0 +1,181 @@
+// The step's worker threads. One piece of work is out at a time; it is
+// published by raising a generation number, and each of its chunks is
+// opened for that generation, so that a worker which wakes late for an
+// older piece finds nothing to claim and touches nothing of the new one.
+#include "kernel/step_threads.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// How long an idle worker keeps looking for the next piece before it
+// sleeps: longer than the sequential part of a step between two passes, so
+// that a running simulation never has to wake it.
+constexpr auto kSpinTime = std::chrono::microseconds(2000);
+
+struct Pool {
+  std::vector<std::thread> workers;
+  int threads = 0;  // 0: not yet chosen
+
+  // The piece of work of the current generation.
+  // Atomic only so that a worker late for an older piece may read them
+  // while they change; it claims nothing of the new piece.
+  std::atomic<ChunkFunc> work{nullptr};
+  std::atomic<void*> context{nullptr};
+  std::atomic<int> chunks{0};
+  // Chunk c is open for generation g while it holds 2g and claimed once it
+  // holds 2g+1.
+  std::atomic<unsigned long> chunk_state[kMaxStepThreads] = {};
+  std::atomic<int> done{0};
+  std::atomic<unsigned long> generation{0};
+  std::atomic<int> sleepers{0};
+  std::atomic<bool> stopping{false};
+
+  std::mutex sleep_mutex;
+  std::condition_variable wake;
+
+  ~Pool() { Stop(); }
+
+  void WakeSleepers() {
+    std::lock_guard<std::mutex> lock(sleep_mutex);
+    wake.notify_all();
+  }
+
+  // Takes the chunks of generation g still open, from thread `self`'s
+  // share of them on: each thread takes the same chunks step after step,
+  // while one that is done early helps another with the rest of its share.
+  void TakeChunks(unsigned long g, int self) {
+    const int n = chunks.load(std::memory_order_relaxed);
+    const int first = static_cast<int>(static_cast<long long>(n) * self / threads);
+    for (int k = 0; k < n; ++k) {
+      const int c = (first + k) % n;
+      unsigned long open = 2 * g;
+      if (!chunk_state[c].compare_exchange_strong(open, open + 1, std::memory_order_acq_rel)) continue;
+      work.load(std::memory_order_relaxed)(context.load(std::memory_order_relaxed), c);
+      done.fetch_add(1, std::memory_order_release);
+    }
+  }
+
+  // seen: the generation when the worker was made, so that a piece (or a
+  // stop) published before the thread first runs is not missed.
+  void WorkerLoop(int self, unsigned long seen) {
+    for (;;) {
+      unsigned long g = generation.load(std::memory_order_acquire);
+      if (g == seen) {
+        const auto until = std::chrono::steady_clock::now() + kSpinTime;
+        for (int spins = 0; g == seen; ++spins) {
+          Pause();
+          g = generation.load(std::memory_order_acquire);
+          if ((spins & 255) == 255 && std::chrono::steady_clock::now() > until) break;
+        }
+        if (g == seen) {
+          // Counted as asleep before the last look, so that a caller that
+          // publishes after it sees the count and wakes it.
+          std::unique_lock<std::mutex> lock(sleep_mutex);
+          sleepers.fetch_add(1, std::memory_order_seq_cst);
+          wake.wait(lock, [&] { return generation.load(std::memory_order_seq_cst) != seen; });
+          sleepers.fetch_sub(1, std::memory_order_relaxed);
+          continue;
+        }
+      }
+      seen = g;
+      if (stopping.load(std::memory_order_acquire)) return;
+      // The piece's fields are read only after a chunk of generation g has
+      // been claimed: the caller waits for that chunk before it publishes
+      // another piece.
+      TakeChunks(g, self);
+    }
+  }
+
+  void Start() {
+    stopping.store(false);
+    const unsigned long now = generation.load(std::memory_order_relaxed);
+    for (int t = 1; t < threads; ++t) workers.emplace_back([this, t, now] { WorkerLoop(t, now); });
+  }
+
+  void Stop() {
+    if (workers.empty()) return;
+    stopping.store(true, std::memory_order_release);
+    generation.fetch_add(1, std::memory_order_seq_cst);
+    WakeSleepers();
+    for (std::thread& w : workers) w.join();
+    workers.clear();
+    stopping.store(false);
+  }
+
+  void Run(ChunkFunc f, void* ctx, int n) {
+    if (threads > 1 && workers.empty()) Start();
+    const unsigned long g = generation.load(std::memory_order_relaxed) + 1;
+    work.store(f, std::memory_order_relaxed);
+    context.store(ctx, std::memory_order_relaxed);
+    chunks.store(n, std::memory_order_relaxed);
+    done.store(0, std::memory_order_relaxed);
+    for (int c = 0; c < n; ++c) chunk_state[c].store(2 * g, std::memory_order_relaxed);
+    generation.store(g, std::memory_order_seq_cst);
+    // Only a worker asleep needs the system's help to see the new piece.
+    if (sleepers.load(std::memory_order_seq_cst) > 0) WakeSleepers();
+    TakeChunks(g, 0);
+    while (done.load(std::memory_order_acquire) < n) Pause();
+  }
+};
+
+Pool& ThePool() {
+  static Pool pool;
+  return pool;
+}
+
+int DefaultThreads() {
+  if (const char* env = std::getenv("KORVALE_THREADS"); env && *env) {
+    char* end = nullptr;
+    const long n = std::strtol(env, &end, 10);
+    if (end && *end == '\0' && n >= 1) return n > kMaxStepThreads ? kMaxStepThreads : static_cast<int>(n);
+  }
+  const unsigned hardware = std::thread::hardware_concurrency();
+  const int spare = hardware > 1 ? static_cast<int>(hardware) - 1 : 1;
+  return spare < 4 ? spare : 4;
+}
+
+}  // namespace
+
+int StepThreads() {
+  Pool& pool = ThePool();
+  if (pool.threads == 0) pool.threads = DefaultThreads();
+  return pool.threads;
+}
+
+void SetStepThreads(int threads) {
+  Pool& pool = ThePool();
+  pool.Stop();
+  pool.threads = threads < 1 ? 1 : threads > kMaxStepThreads ? kMaxStepThreads : threads;
+}
+
+void RunChunks(ChunkFunc work, void* context, int chunks) {
+  if (chunks <= 0) return;
+  if (chunks > kMaxStepThreads) chunks = kMaxStepThreads;
+  Pool& pool = ThePool();
+  if (StepThreads() == 1 || chunks == 1) {
+    for (int c = 0; c < chunks; ++c) work(context, c);
+    return;
+  }
+  pool.Run(work, context, chunks);
+}
+
+void StopStepThreads() { ThePool().Stop(); }

@@ -1,0 +1,30 @@
+// The threads that share the long passes of a simulation step.
+//
+// The calling thread and StepThreads()-1 workers each take chunks of a
+// piece of work until none is left; the call returns when every chunk is
+// done. Workers wait for the next piece spinning for a moment, then asleep,
+// so that an idle program uses no processor time. Handing out a piece costs
+// no allocation and, while the workers are awake, no system call.
+#pragma once
+
+// The most threads (and chunks of one piece) there can be.
+inline constexpr int kMaxStepThreads = 64;
+
+// Threads that share a pass, the main one included: KORVALE_THREADS when
+// set to a number of 1 or more (at most kMaxStepThreads), else the default.
+int StepThreads();
+// Sets the count (clamped to 1..kMaxStepThreads), stopping the workers of
+// the old one; for tests and start-up only, never during a pass.
+void SetStepThreads(int threads);
+
+// Calls work(context, c) once for every chunk c in [0, chunks) (at most
+// kMaxStepThreads), each on some thread; each thread (the caller being
+// thread 0) starts on its own share of the chunks, so that the same thread
+// tends to take the same elements step after step, and goes on with the
+// others' left. Returns once all chunks are done, with
+// all they wrote visible. A chunk routine must not call RunChunks.
+using ChunkFunc = void (*)(void* context, int chunk);
+void RunChunks(ChunkFunc work, void* context, int chunks);
+
+// Stops and joins the workers (they start again at the next RunChunks).
+void StopStepThreads();

@@ -1,0 +1,211 @@
+// Runs of a pass shared among the step threads: only elements whose steps
+// are registered as shareable go into one, a run is cut where an element
+// reads the record of another element of it through a message (either way
+// round), runs follow the messages as they change between steps, and what
+// a thread sends back is stepped by the main thread after the run, in list
+// order, so that each element is stepped exactly once with the result of
+// one thread.
+#include <atomic>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "kernel/msg.h"
+#include "kernel/schedule.h"
+#include "kernel/schedule_internal.h"
+#include "kernel/step_threads.h"
+#include "tests/unit/kernel/kernel_fixture.h"
+
+namespace {
+
+struct cell_type : element_type {
+  double value;  // what its IN messages carry
+  double sum;    // of its IN messages' values at its last step, plus 1
+  int steps;
+  int odd;       // nonzero: the step does not fit a shared run now
+  std::thread::id stepped_by;
+};
+
+constexpr int kIn = 0;
+std::atomic<int> sent_back_order_errors{0};
+std::vector<int> main_thread_steps;  // ids of odd cells in the order the main thread stepped them
+std::thread::id main_thread;
+
+int CellStep(Element* e) {
+  cell_type* c = static_cast<cell_type*>(e);
+  double sum = 1.0;
+  for (Msg* m : MsgsIn(c))
+    if (m->type == kIn) sum += MSGVALUE(m, 0);
+  c->sum = sum;
+  c->value += sum;  // written in the step: a reader in the same run would race
+  ++c->steps;
+  c->stepped_by = std::this_thread::get_id();
+  if (c->odd) {
+    if (std::this_thread::get_id() != main_thread) ++sent_back_order_errors;
+    main_thread_steps.push_back(c->odd);
+  }
+  return 1;
+}
+int CellHandler(Element* e, Action* action) {
+  if (action->type == PROCESS) CellStep(e);
+  return 1;
+}
+// A cell named "lonely" never goes in a shared run (fits_messages).
+bool CellFitsMessages(const Element* e) { return std::string(e->name) != "lonely"; }
+bool CellFitsNow(const Element* e) { return static_cast<const cell_type*>(e)->odd == 0; }
+
+// The same step, not registered as shareable.
+int PlainStep(Element* e) { return CellStep(e); }
+int PlainHandler(Element* e, Action* action) { return CellHandler(e, action); }
+
+void RegisterTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ObjectRow cell{"sharedcell", "cell_type", static_cast<int>(sizeof(cell_type)), CellHandler, "CellHandler",
+                 {},           {{"CREATE"}, {"PROCESS"}}, {{"IN", kIn, {"value"}}}};
+  cell.process = CellStep;
+  RegisterObjectTable(&cell, 1);
+  RegisterParallelStep(CellStep, CellFitsMessages, CellFitsNow);
+  ObjectRow plain{"plaincell", "cell_type", static_cast<int>(sizeof(cell_type)), PlainHandler, "PlainHandler",
+                  {},          {{"CREATE"}, {"PROCESS"}}, {{"IN", kIn, {"value"}}}};
+  plain.process = PlainStep;
+  RegisterObjectTable(&plain, 1);
+}
+
+Msg* AddIn(Element* src, Element* dst) {
+  Slot slot{&static_cast<cell_type*>(src)->value, DoubleMessageData};
+  return AddMsg(src, dst, kIn, 1, &slot);
+}
+
+using Runs = std::vector<std::pair<int, int>>;
+
+Runs RunsNow() {
+  Runs runs;
+  for (const SimulateData::SharedRun& r : SharedRunsOf(GetWorkingTask(0))) runs.emplace_back(r.begin, r.end);
+  return runs;
+}
+
+struct SharedStepsTest : testing::Test {
+  std::vector<cell_type*> cells;
+  int threads_before = 1;
+  void SetUp() override {
+    threads_before = StepThreads();
+    EnsureKernel();
+    RegisterTypes();
+    ClearTree();
+    InitSchedule();
+    SetClock(0, 1.0);
+    SetCurrentStep(0);
+    SetStepThreads(4);
+    SetSharedRunMinimum(8);
+    main_thread = std::this_thread::get_id();
+    main_thread_steps.clear();
+    sent_back_order_errors = 0;
+  }
+  void TearDown() override {
+    InitSchedule();
+    ClearTree();
+    SetCurrentStep(0);
+    simulation_time = 0.0;
+    SetSharedRunMinimum(0);
+    SetStepThreads(threads_before);
+  }
+  // n cells in list order; kinds[i] 'p' makes a plain cell, 'l' a lonely one.
+  void MakeCells(int n, const std::string& kinds = "") {
+    for (int i = 0; i < n; ++i) {
+      const char k = i < static_cast<int>(kinds.size()) ? kinds[static_cast<size_t>(i)] : 's';
+      const char* object = k == 'p' ? "plaincell" : "sharedcell";
+      auto* c = static_cast<cell_type*>(Make(object, k == 'l' ? "lonely" : "c", RootElement(), i));
+      c->value = i;
+      cells.push_back(c);
+    }
+    AddProcessTask();
+    Reschedule();
+  }
+};
+
+TEST_F(SharedStepsTest, RunsAreCutByUnshareableStepsAndSameRunReads) {
+  struct Case {
+    const char* what;
+    std::string kinds;               // per cell, see MakeCells
+    std::vector<std::pair<int, int>> reads;  // (reader, read): reader's IN message from read
+    Runs runs;
+  } cases[] = {
+      {"all shareable", "", {}, {{0, 40}}},
+      {"a plain step at 20", std::string(20, 's') + "p", {}, {{0, 20}, {21, 40}}},
+      {"a lonely cell at 5", "sssssl", {}, {{6, 40}}},
+      {"a reader of an earlier cell", "", {{30, 10}}, {{0, 30}, {30, 40}}},
+      {"a reader of a later cell", "", {{10, 30}}, {{0, 30}, {30, 40}}},
+      // 35 reads 31, after the cut at 30: cut again, and both pieces left
+      // are shorter than the minimum.
+      {"reads across a cut already made", "", {{30, 10}, {35, 31}}, {{0, 30}}},
+      {"a reader of itself", "", {{12, 12}}, {{0, 40}}},
+      {"a reader of a plain cell", std::string(20, 's') + "p", {{25, 20}}, {{0, 20}, {21, 40}}},
+      {"two short pieces", std::string(6, 's') + "p" + std::string(6, 's') + "p", {}, {{14, 40}}},
+  };
+  for (const Case& k : cases) {
+    ClearTree();
+    InitSchedule();
+    cells.clear();
+    MakeCells(40, k.kinds);
+    for (auto [reader, read] : k.reads) AddIn(cells[static_cast<size_t>(read)], cells[static_cast<size_t>(reader)]);
+    EXPECT_EQ(RunsNow(), k.runs) << k.what;
+  }
+}
+
+TEST_F(SharedStepsTest, RunsFollowMessagesChangedBetweenSteps) {
+  MakeCells(40);
+  EXPECT_EQ(RunsNow(), (Runs{{0, 40}}));
+  ExecuteTasks();
+  Msg* m = AddIn(cells[3], cells[20]);
+  EXPECT_EQ(RunsNow(), (Runs{{0, 20}, {20, 40}}));
+  ExecuteTasks();
+  DeleteMsg(m);
+  EXPECT_EQ(RunsNow(), (Runs{{0, 40}}));
+  // On one thread nothing is shared.
+  SetStepThreads(1);
+  AddIn(cells[1], cells[2]);
+  EXPECT_EQ(RunsNow(), Runs{});
+}
+
+TEST_F(SharedStepsTest, SharedStepsEqualOneThreadsAndSentBackStepsKeepOrder) {
+  // 1000 cells, five readers (0, 100, ..., 400) of the cell 500 places on,
+  // which cut the pass into two runs, and every 97th cell odd (sent back).
+  // The values of one thread come from stepping the same model in list
+  // order, nothing shared.
+  auto run = [this](int threads) {
+    ClearTree();
+    InitSchedule();
+    cells.clear();
+    SetStepThreads(threads);
+    SetSharedRunMinimum(300);
+    MakeCells(1000);
+    for (int i = 0; i < 500; i += 100) AddIn(cells[static_cast<size_t>(i + 500)], cells[static_cast<size_t>(i)]);
+    EXPECT_EQ(RunsNow(), threads > 1 ? (Runs{{0, 500}, {500, 1000}}) : Runs{});
+    for (int i = 0; i < 1000; i += 97) cells[static_cast<size_t>(i)]->odd = i + 1;
+    main_thread_steps.clear();
+    for (int s = 0; s < 3; ++s) {
+      ExecuteTasks();
+      ++current_step;
+    }
+    std::vector<double> values;
+    bool others_helped = false;
+    for (cell_type* c : cells) {
+      values.push_back(c->value);
+      EXPECT_EQ(c->steps, 3);
+      others_helped = others_helped || c->stepped_by != main_thread;
+    }
+    return std::make_pair(values, others_helped);
+  };
+  const auto one = run(1);
+  EXPECT_FALSE(one.second);
+  const std::vector<int> one_order = main_thread_steps;
+  const auto four = run(4);
+  EXPECT_EQ(four.first, one.first);
+  EXPECT_EQ(main_thread_steps, one_order);
+  EXPECT_EQ(sent_back_order_errors.load(), 0);
+}
+
+}  // namespace
