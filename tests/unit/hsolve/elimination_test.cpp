@@ -251,6 +251,27 @@ TEST(Elimination, SolvesTreesLikeADenseElimination) {
     do_fast_hsolve(h);
     for (int i = 0; i < k.n; ++i)
       EXPECT_NEAR(h->results[2 * i], x[i], 1e-12 * (1 + std::fabs(x[i]))) << k.cell << " again " << i;
+    // Once a step has found the diagonals unchanged, the next one starts
+    // from the kept elimination (and finds them unchanged again).
+    for (int i = 0; i < k.n; ++i) {
+      b[i] = std::sin(3.0 * i) - 0.5;
+      h->results[2 * i] = b[i];
+      h->results[2 * i + 1] = M[i][i];
+    }
+    x = DenseSolve(M, b);
+    do_fast_hsolve(h);
+    for (int i = 0; i < k.n; ++i)
+      EXPECT_NEAR(h->results[2 * i], x[i], 1e-12 * (1 + std::fabs(x[i]))) << k.cell << " kept " << i;
+    // A changed diagonal is seen at once.
+    for (int i = 0; i < k.n; ++i) {
+      M[i][i] += 0.0625 * ((i * 5) % 3);
+      h->results[2 * i] = b[i];
+      h->results[2 * i + 1] = M[i][i];
+    }
+    x = DenseSolve(M, b);
+    do_fast_hsolve(h);
+    for (int i = 0; i < k.n; ++i)
+      EXPECT_NEAR(h->results[2 * i], x[i], 1e-12 * (1 + std::fabs(x[i]))) << k.cell << " changed " << i;
   }
 }
 
