@@ -156,6 +156,7 @@ void FindExports(Hsolve* h, HinesStep* st) {
     if (!h->msgcompts[c]) quiet.push_back(h->compts[c]);
   std::sort(quiet.begin(), quiet.end());
   int exported = 0;
+  st->nspecial = 0;
   for (int i = 0; i < n; ++i) {
     const int e = h->elmnum[i];
     Compartment* c = static_cast<Compartment*>(h->compts[e]);
@@ -170,10 +171,15 @@ void FindExports(Hsolve* h, HinesStep* st) {
       fl |= kExported;
       ++exported;
     }
-    if (h->msgcompts[e] || (h->chan && h->chan[i]) || (h->chanmode == 1 && h->hh && h->hh[i])) fl |= kSpecial;
+    if (h->msgcompts[e] || (h->chan && h->chan[i]) || (h->chanmode == 1 && h->hh && h->hh[i])) {
+      fl |= kSpecial;
+      ++st->nspecial;
+    }
   }
   st->all_exported = exported == n;
   st->exports_known = true;
+  // Rows may have changed kind: the next elimination compares every one.
+  st->moving = true;
 }
 
 // Takes the compartments' Vm, inject and Em into the step arrays, as they
@@ -461,7 +467,10 @@ class StepRows {
         source_(st->source.data()), flags_(st->flags.data()), msgcompts_(h->msgcompts), elmnum_(h->elmnum),
         compts_(h->compts), chan_(h->chan), hh_(h->chanmode == 1 ? h->hh : nullptr), sym_(h->symflag != 0),
         crank_(h->object && h->object->method == HINES_CRANK_NICOLSON),
-        ahead_(h->ncompts >= kPrefetchFrom ? h->ncompts - kPrefetchAhead : 0) {}
+        ahead_(h->ncompts >= kPrefetchFrom ? h->ncompts - kPrefetchAhead : 0), nspecial_(st->nspecial) {}
+
+  // A row without channels or walked messages has its constant diagonal.
+  bool FixedRest() const { return true; }
 
   // Right-hand side and diagonal of every row into results.
   void Rows() {
@@ -470,7 +479,7 @@ class StepRows {
       res_[2 * i] = v_[i] + k_[i] * source_[i];
       res_[2 * i + 1] = diagonals_[i];
     }
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n && nspecial_ > 0; ++i)
       if (flags_[i] & hines_plain::kSpecial) Row(i);
   }
 
@@ -551,6 +560,7 @@ class StepRows {
   Tcinfo* const* hh_;
   bool sym_, crank_;
   int ahead_;
+  int nspecial_;
 };
 
 }  // namespace
