@@ -25,8 +25,8 @@
 namespace hines_plain {
 
 // Bits of HinesStep::flags, per solver position.
-constexpr unsigned char kSpecial = 2;   // channels to sum or messages to walk in its record
-constexpr unsigned char kExported = 4;  // its Vm is written into its record every step
+constexpr unsigned char kSpecial = 1;   // channels to sum or messages to walk in its record
+constexpr unsigned char kExported = 2;  // its Vm is written into its record every step
 
 // The forward part on every row, keeping what the diagonals give; with
 // `assemble`, each row is assembled (and its diagonal compared with the
