@@ -87,12 +87,13 @@ struct HinesStep {
   std::vector<double> kept;     // the assembled diagonals the kept values belong to
   std::vector<double> elim;     // eliminated diagonals
   std::vector<double> inv;      // their reciprocals
-  std::vector<double> factor;   // symcompartments: the factor of each elimination (code 0) of the forward part
+  std::vector<double> factor;   // the factor of each elimination (code 0) of the forward part
   std::vector<int> unstored;    // symcompartments: rows whose diagonal is never eliminated (leaves no code stores)
   // Per position, the bits of hines_plain.h: special (channels to sum or
   // messages to walk in the record) and exported (Vm written into the
   // record every step).
   std::vector<unsigned char> flags;
+  int nspecial = 0;             // positions with the special bit
   // A tree of compartments (no work slots) is stepped by hines_plain.h,
   // straight from the op list, whose backward part starts at funcs[back].
   bool plain = false;

@@ -156,6 +156,7 @@ void FindExports(Hsolve* h, HinesStep* st) {
     if (!h->msgcompts[c]) quiet.push_back(h->compts[c]);
   std::sort(quiet.begin(), quiet.end());
   int exported = 0;
+  st->nspecial = 0;
   for (int i = 0; i < n; ++i) {
     const int e = h->elmnum[i];
     Compartment* c = static_cast<Compartment*>(h->compts[e]);
@@ -170,10 +171,15 @@ void FindExports(Hsolve* h, HinesStep* st) {
       fl |= kExported;
       ++exported;
     }
-    if (h->msgcompts[e] || (h->chan && h->chan[i]) || (h->chanmode == 1 && h->hh && h->hh[i])) fl |= kSpecial;
+    if (h->msgcompts[e] || (h->chan && h->chan[i]) || (h->chanmode == 1 && h->hh && h->hh[i])) {
+      fl |= kSpecial;
+      ++st->nspecial;
+    }
   }
   st->all_exported = exported == n;
   st->exports_known = true;
+  // Rows may have changed kind: the next elimination compares every one.
+  st->moving = true;
 }
 
 // Takes the compartments' Vm, inject and Em into the step arrays, as they
@@ -461,7 +467,10 @@ class StepRows {
         source_(st->source.data()), flags_(st->flags.data()), msgcompts_(h->msgcompts), elmnum_(h->elmnum),
         compts_(h->compts), chan_(h->chan), hh_(h->chanmode == 1 ? h->hh : nullptr), sym_(h->symflag != 0),
         crank_(h->object && h->object->method == HINES_CRANK_NICOLSON),
-        ahead_(h->ncompts >= kPrefetchFrom ? h->ncompts - kPrefetchAhead : 0) {}
+        ahead_(h->ncompts >= kPrefetchFrom ? h->ncompts - kPrefetchAhead : 0), nspecial_(st->nspecial) {}
+
+  // A row without channels or walked messages has its constant diagonal.
+  bool FixedRest() const { return true; }
 
   // Right-hand side and diagonal of every row into results.
   void Rows() {
@@ -470,7 +479,7 @@ class StepRows {
       res_[2 * i] = v_[i] + k_[i] * source_[i];
       res_[2 * i + 1] = diagonals_[i];
     }
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n && nspecial_ > 0; ++i)
       if (flags_[i] & hines_plain::kSpecial) Row(i);
   }
 
@@ -478,7 +487,7 @@ class StepRows {
   // without channels or walked messages with inject and Em as the last
   // command left them.
   [[gnu::always_inline]] void Row(int i) {
-    if (i < ahead_) Prefetch(i + kPrefetchAhead);
+    Ahead(i);
     const double k = k_[i];
     if (!(flags_[i] & hines_plain::kSpecial)) {
       res_[2 * i] = v_[i] + k * source_[i];
@@ -508,6 +517,12 @@ class StepRows {
     res_[2 * i + 1] = diagonals_[i] + k * G;
   }
 
+  // Asks for the records that row i + kPrefetchAhead reads, in a cell too
+  // large for the caches.
+  [[gnu::always_inline]] void Ahead(int i) const {
+    if (i < ahead_) Prefetch(i + kPrefetchAhead);
+  }
+
   // The new potential of row i from the solution x.
   [[gnu::always_inline]] void Solved(int i, double x) {
     const double v = v_[i] = crank_ ? 2.0 * x - v_[i] : x;
@@ -519,10 +534,16 @@ class StepRows {
 
  private:
   // The records row i reads: its channels' conductances.
-  void Prefetch(int i) const {
+  [[gnu::always_inline]] void Prefetch(int i) const {
     if (!(flags_[i] & hines_plain::kSpecial)) return;
-    for (const Cinfo* ci = chan_ ? chan_[i] : nullptr; ci; ci = ci->next)
-      __builtin_prefetch(&static_cast<const Channel*>(ci->chan)->Gk);
+    // The first two channels (a loop of nothing but prefetches is one the
+    // compiler may drop); Gk and Ek may lie on two cache lines.
+    const Cinfo* ci = chan_ ? chan_[i] : nullptr;
+    for (int m = 0; m < 2 && ci; ++m, ci = ci->next) {
+      const Channel* ch = static_cast<const Channel*>(ci->chan);
+      __builtin_prefetch(&ch->Gk);
+      __builtin_prefetch(&ch->Ek);
+    }
   }
 
   Hsolve* h_;
@@ -539,6 +560,7 @@ class StepRows {
   Tcinfo* const* hh_;
   bool sym_, crank_;
   int ahead_;
+  int nspecial_;
 };
 
 }  // namespace

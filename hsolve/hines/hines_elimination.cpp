@@ -589,13 +589,13 @@ void h_step_init(Hsolve* h) {
     }
   }
   st->eliminations = eliminations;
+  st->factor.assign(eliminations, 0.0);
   if (st->plain) {
     const int* f = h->funcs;
     while (*f != 7) f += *f == 0 ? 2 : 1;
     st->back = static_cast<size_t>(f + 1 - h->funcs);
     return;
   }
-  st->factor.assign(eliminations, 0.0);
   for (int i = 0; i + 1 < n; ++i)
     if (!stored[i]) st->unstored.push_back(i);
 }
@@ -614,6 +614,7 @@ namespace {
 
 // The rows as the caller left them in results.
 struct GivenRows {
+  bool FixedRest() const { return false; }
   void Rows() {}
   void Row(int) {}
   void Solved(int, double) {}

@@ -10,10 +10,10 @@
 // so that the work of each row overlaps the chain of divisions the
 // elimination waits on.
 //
-// What the forward part derives from the diagonals alone (the eliminated
-// diagonals and their reciprocals) is kept
+// What the forward part derives from the diagonals alone (the factor of
+// each elimination, the eliminated diagonals and their reciprocals) is kept
 // from step to step: a step whose assembled diagonals are those of the last
-// step reduces only the right-hand side with them, which gives
+// step reduces only the right-hand side with the kept factors, which gives
 // the same result, bit for bit, as the full elimination. A cell whose
 // diagonals changed at the last step (its conductances move) is taken to
 // change again: its rows are assembled as the full elimination reaches
@@ -25,8 +25,8 @@
 namespace hines_plain {
 
 // Bits of HinesStep::flags, per solver position.
-constexpr unsigned char kSpecial = 2;   // channels to sum or messages to walk in its record
-constexpr unsigned char kExported = 4;  // its Vm is written into its record every step
+constexpr unsigned char kSpecial = 1;   // channels to sum or messages to walk in its record
+constexpr unsigned char kExported = 2;  // its Vm is written into its record every step
 
 // The forward part on every row, keeping what the diagonals give; with
 // `assemble`, each row is assembled (and its diagonal compared with the
@@ -37,6 +37,7 @@ bool Full(Hsolve* h, HinesStep* st, Source& src, int* root, double* root_b) {
   double* kept = st->kept.data();
   double* elim = st->elim.data();
   double* inv = st->inv.data();
+  double* factors = st->factor.data();  // one per code 0 of the forward part, in order
   const int* f = h->funcs;
   const double* r = h->ravals;
   bool changed = false;
@@ -62,7 +63,7 @@ bool Full(Hsolve* h, HinesStep* st, Source& src, int* root, double* root_b) {
     if (code == 0) {
       const int j = *f++;
       const bool just = j == last;
-      const double factor = r[0] / (just ? last_d : res[j + 1]);
+      const double factor = *factors++ = r[0] / (just ? last_d : res[j + 1]);
       d -= r[1] * factor;
       b -= (just ? last_b : res[j]) * factor;
       r += 2;
@@ -91,13 +92,11 @@ bool Full(Hsolve* h, HinesStep* st, Source& src, int* root, double* root_b) {
   return changed;
 }
 
-// The forward part with the kept eliminated diagonals: only the right-hand
-// side. Its divisions wait on nothing (the chain is that of the right-hand
-// sides).
+// The forward part with the kept factors: only the right-hand side.
 inline void Kept(Hsolve* h, const HinesStep* st, int* root, double* root_b) {
   double* res = h->results;
   const double* elim = st->elim.data();
-  const double* r = h->ravals;
+  const double* factors = st->factor.data();
   const int* f = h->funcs;
   int row = 1, last = -1;
   double b = res[2], last_b = 0.0;
@@ -105,8 +104,7 @@ inline void Kept(Hsolve* h, const HinesStep* st, int* root, double* root_b) {
     const int code = *f++;
     if (code == 0) {
       const int j = *f++;
-      b -= (j == last ? last_b : res[j]) * (r[0] / elim[j >> 1]);
-      r += 2;
+      b -= (j == last ? last_b : res[j]) * *factors++;
     } else if (code == 7) {
       break;
     } else {
@@ -124,7 +122,9 @@ inline void Kept(Hsolve* h, const HinesStep* st, int* root, double* root_b) {
 // Runs the elimination on h->results. src.Rows() leaves every row's
 // right-hand side and diagonal in results[2i] and results[2i+1], src.Row(i)
 // those of row i; src.Solved(i, x) gets the solution of row i, also left in
-// results[2i]. With all_dirty nothing kept is trusted (new constants, first
+// results[2i]. src.FixedRest() is true when only the special rows' diagonals
+// can differ from the last step's (the others' are constant until new
+// constants or new flags, after which the next step compares every row). With all_dirty nothing kept is trusted (new constants, first
 // step).
 template <class Source>
 void Solve(Hsolve* h, HinesStep* st, Source& src, bool all_dirty) {
@@ -144,7 +144,12 @@ void Solve(Hsolve* h, HinesStep* st, Source& src, bool all_dirty) {
     src.Rows();
     bool changed = false;
     double* kept = st->kept.data();
-    for (int i = 0; i < n; ++i) {
+    // Where the source says so, the rows it does not mark special have
+    // their constant diagonals again.
+    const unsigned char* flags = st->flags.data();
+    const bool fixed_rest = src.FixedRest();
+    for (int i = fixed_rest && st->nspecial == 0 ? n : 0; i < n; ++i) {
+      if (fixed_rest && !(flags[i] & kSpecial)) continue;
       const double D = res[2 * i + 1];
       changed |= D != kept[i];
       kept[i] = D;

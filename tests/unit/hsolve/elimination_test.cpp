@@ -240,17 +240,31 @@ TEST(Elimination, SolvesTreesLikeADenseElimination) {
     std::vector<double> x = DenseSolve(M, b);
     do_fast_hsolve(h);
     for (int i = 0; i < k.n; ++i) EXPECT_NEAR(h->results[2 * i], x[i], 1e-12 * (1 + std::fabs(x[i]))) << k.cell << " " << i;
-    // A second step with the same diagonals and another right-hand side
-    // reuses the kept elimination: the same system, solved again.
-    for (int i = 0; i < k.n; ++i) {
-      b[i] = std::cos(2.0 * i);
-      h->results[2 * i] = b[i];
-      h->results[2 * i + 1] = M[i][i];
+    // Further steps with other right-hand sides: the second step, with the
+    // same diagonals, reuses the kept elimination (the same system, solved
+    // again); the third starts from it, a step having found the diagonals
+    // unchanged; the fourth changes some diagonals, which is seen at once.
+    struct Step {
+      const char* label;
+      double (*rhs)(int);
+      double (*bump)(int);  // added to the diagonal
+    } steps[] = {
+        {"again", [](int i) { return std::cos(2.0 * i); }, [](int) { return 0.0; }},
+        {"kept", [](int i) { return std::sin(3.0 * i) - 0.5; }, [](int) { return 0.0; }},
+        {"changed", [](int i) { return std::sin(3.0 * i) - 0.5; }, [](int i) { return 0.0625 * ((i * 5) % 3); }},
+    };
+    for (const Step& s : steps) {
+      for (int i = 0; i < k.n; ++i) {
+        M[i][i] += s.bump(i);
+        b[i] = s.rhs(i);
+        h->results[2 * i] = b[i];
+        h->results[2 * i + 1] = M[i][i];
+      }
+      x = DenseSolve(M, b);
+      do_fast_hsolve(h);
+      for (int i = 0; i < k.n; ++i)
+        EXPECT_NEAR(h->results[2 * i], x[i], 1e-12 * (1 + std::fabs(x[i]))) << k.cell << " " << s.label << " " << i;
     }
-    x = DenseSolve(M, b);
-    do_fast_hsolve(h);
-    for (int i = 0; i < k.n; ++i)
-      EXPECT_NEAR(h->results[2 * i], x[i], 1e-12 * (1 + std::fabs(x[i]))) << k.cell << " again " << i;
   }
 }
 
