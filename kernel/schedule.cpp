@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -400,26 +401,46 @@ void MakeSharedRuns(SimulateData* data) {
 // The digests of the pass's elements whose steps read one, made from the
 // messages as they are now, and the shared runs they allow.
 void MakePlans(SimulateData* data) {
-  std::vector<unsigned long>& words = data->plan_words;
-  words.clear();
+  // The digests are gathered in blocks of fixed size and then copied into
+  // one array of exactly their sum: an array grown as they came would keep
+  // up to twice the room they take, and hold three times it at its last
+  // growth, which for a large network is the run's peak of memory.
+  constexpr size_t kBlockWords = size_t{1} << 15;
+  struct Block {
+    std::unique_ptr<unsigned long[]> words;
+    size_t size = 0, used = 0;
+  };
+  std::vector<Block> blocks;
+  std::vector<unsigned long> scratch(16);
   Element** elements = data->list->elements;
-  for (int i = 0; i < data->list->count; ++i) {
+  const int count = data->list->count;
+  size_t total = 0;
+  for (int i = 0; i < count; ++i) {
     data->plan_at[i] = SimulateData::kNoPlan;
     const StepPlanFunc plan = data->step_kinds[data->kinds[i]].plan;
     if (!plan || (elements[i]->flags & ELEMENT_DELETED)) continue;
-    const size_t at = words.size();
-    int room = 16;
-    for (;;) {
-      words.resize(at + static_cast<size_t>(room));
-      const int n = plan(elements[i], words.data() + at, room);
-      if (n > room) {
-        room = n;
-        continue;
-      }
-      words.resize(at + static_cast<size_t>(n > 0 ? n : 0));
-      if (n > 0) data->plan_at[i] = static_cast<unsigned>(at);
-      break;
+    int n;
+    while ((n = plan(elements[i], scratch.data(), static_cast<int>(scratch.size()))) >
+           static_cast<int>(scratch.size()))
+      scratch.resize(static_cast<size_t>(n));
+    if (n <= 0) continue;
+    const size_t need = static_cast<size_t>(n);
+    if (blocks.empty() || blocks.back().size - blocks.back().used < need) {
+      const size_t size = need > kBlockWords ? need : kBlockWords;
+      blocks.push_back(Block{std::make_unique<unsigned long[]>(size), size, 0});
     }
+    Block& b = blocks.back();
+    std::copy(scratch.begin(), scratch.begin() + n, b.words.get() + b.used);
+    b.used += need;
+    data->plan_at[i] = static_cast<unsigned>(total);
+    total += need;
+  }
+  std::vector<unsigned long>& words = data->plan_words;
+  std::vector<unsigned long>().swap(words);
+  words.reserve(total);
+  for (Block& b : blocks) {
+    words.insert(words.end(), b.words.get(), b.words.get() + b.used);
+    b.words.reset();
   }
   MakeSharedRuns(data);
   data->plan_changes = message_changes;
