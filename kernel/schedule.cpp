@@ -465,6 +465,38 @@ std::vector<SimulateData::SharedRun> SharedRunsOf(Task* task) {
 void SetSharedRunMinimum(int elements) { shared_run_minimum = elements < 1 ? kSharedRunDefault : elements; }
 
 namespace {
+DirectStepFunc held_sends_step = nullptr;
+HeldSendsFunc held_sends_deliver = nullptr;
+}  // namespace
+
+bool sends_may_wait = false;
+bool sends_held = false;
+
+void RegisterHeldSends(DirectStepFunc step, HeldSendsFunc deliver) {
+  held_sends_step = step;
+  held_sends_deliver = deliver;
+}
+
+namespace {
+std::vector<const void*> held_sends_bystanders;
+}  // namespace
+
+void RegisterHeldSendsBystander(ActionFunc handler) {
+  held_sends_bystanders.push_back(reinterpret_cast<const void*>(handler));
+}
+
+bool IsHeldSendsBystander(const void* handler) {
+  for (const void* h : held_sends_bystanders)
+    if (h == handler) return true;
+  return false;
+}
+
+void DeliverHeldSends() {
+  if (sends_held && held_sends_deliver) held_sends_deliver();
+  sends_held = false;
+}
+
+namespace {
 
 // A pass whose records and messages come to more than this is asked for
 // ahead; below it they stay in the caches from one step to the next.
@@ -635,6 +667,8 @@ template <bool Init, bool Ask>
   size_t next_run = 0;
   unsigned long runs_made = data->runs_made;
   int next_shared = data->shared_runs.empty() ? n : data->shared_runs[0].begin;
+  // The step whose sends may wait until the pass steps something else.
+  const DirectStepFunc holder = StepThreads() > 1 ? held_sends_step : nullptr;
   for (int i = 0; i < n; ++i) {
     if (runs_made != data->runs_made) [[unlikely]] {
       runs_made = data->runs_made;
@@ -643,6 +677,7 @@ template <bool Init, bool Ask>
       next_shared = next_run < data->shared_runs.size() ? data->shared_runs[next_run].begin : n;
     }
     if (i == next_shared) {
+      if (sends_held) DeliverHeldSends();
       const int last = StepSharedRun<Init, Ask>(data, data->shared_runs[next_run]);
       ++next_run;
       next_shared = next_run < data->shared_runs.size() ? data->shared_runs[next_run].begin : n;
@@ -667,16 +702,21 @@ template <bool Init, bool Ask>
     if (const DirectStepFunc step = kind.step) [[likely]] {  // only where there is an entry
       ActiveElement = e;
       ActiveObject = entry->object;
+      const bool holds = step == holder;
+      if (sends_held && !holds) DeliverHeldSends();
+      sends_may_wait = holds;
       const unsigned at = kind.planned ? data->plan_at[i] : SimulateData::kNoPlan;
       if (at != SimulateData::kNoPlan)
         kind.planned(e, data->plan_words.data() + at);
       else
         i = CallDirectStepRun<Init, Ask>(data, i, n, step);
+      sends_may_wait = false;
       // A step that changed a message leaves the digests of the rest of
       // the pass to be made anew.
       KeepPlansTrue(data);
       continue;
     }
+    if (sends_held) DeliverHeldSends();
     CallActionEntry(entry, e, action);
     KeepPlansTrue(data);
     // The handler may have run script code that turned a trace on: the
@@ -686,6 +726,7 @@ template <bool Init, bool Ask>
       return;
     }
   }
+  if (sends_held) DeliverHeldSends();
 }
 
 // One Simulate task's pass over its elements: per element one clock test and
@@ -696,6 +737,8 @@ template <bool Init, bool Ask>
     PrintTaskWords(task);
   SimulateData* data = static_cast<SimulateData*>(task->build_data);
   if (!data || task->build_kind != SIMULATE_KIND) return 0;
+  if (sends_held) [[unlikely]]  // left by a pass that did not end
+    DeliverHeldSends();
   if (data->ndebug_levels && DirectStepsQuiet(data)) {
     KeepPlansTrue(data);
     const bool init = data->action.type == INIT;

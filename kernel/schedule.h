@@ -125,6 +125,25 @@ Task* GetWorkingTask(int i);
 Task* GetSchedule();
 int GetMaxTasks();
 
+// Sends held back while a pass steps elements of one kind. A step
+// registered so (RegisterHeldSends) may put aside what it sends to
+// elements that nothing else of the pass reads, while sends_may_wait is
+// true; it then sets sends_held. The pass calls deliver before it steps or
+// calls anything else (another kind's step, a handler, a shared run) and at
+// its end, so that every other element sees them delivered, in their
+// order, as if sent at once. sends_may_wait is only ever true on the main
+// thread, inside such a step of a pass run with more than one step thread.
+using HeldSendsFunc = void (*)();
+void RegisterHeldSends(DirectStepFunc step, HeldSendsFunc deliver);
+extern bool sends_may_wait;
+extern bool sends_held;
+// Delivers what is held now (nothing when nothing is).
+void DeliverHeldSends();
+// An EVENT handler that reads nothing a held send changes (it logs the
+// event): an event to it need not wait for the held ones before it.
+void RegisterHeldSendsBystander(ActionFunc handler);
+bool IsHeldSendsBystander(const void* handler);
+
 // The standard task
 int Simulate(Task* task);
 int BUILD_Simulate(int argc, char** argv, Task* task);

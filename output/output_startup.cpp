@@ -10,6 +10,7 @@
 
 #include "kernel/fields.h"
 #include "kernel/library.h"
+#include "kernel/schedule.h"
 #include "kernel/startup.h"
 #include "output/output.h"
 #include "output_info.h"
@@ -125,6 +126,8 @@ void STARTUP_output() {
   AddAction("OUT_OPEN", OUT_OPEN);
   AddAction("OUT_WRITE", OUT_WRITE);
   RegisterObjectTable(kOutputObjects);
+  // A spike's log line reads nothing of the queues its other targets keep.
+  RegisterHeldSendsBystander(SpikeHistory);
   AddCommandRows(kOutputCommands);
   AddPointerExtentFunc(OutputExtent);
 }

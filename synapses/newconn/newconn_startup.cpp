@@ -309,6 +309,7 @@ void STARTUP_newconn() {
   RegisterParallelStep(SynchanProcess, SynchanFitsMessages, SynchanFitsNow);
   RegisterParallelStep(SynchanInit);
   RegisterPlannedStep(SpikegenProcess, SpikegenPlan, SpikegenPlannedStep);
+  RegisterHeldSpikes(SpikegenProcess);
   AddPointerExtentFunc(SynapseArrayExtent);
   AddFunc("planardelay", PlanarDelay, "void");
   HashFunc("PlanarDelay", PlanarDelay, "void");

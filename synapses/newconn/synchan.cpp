@@ -17,6 +17,7 @@
 #include "kernel/library.h"
 #include "kernel/random.h"
 #include "kernel/schedule.h"
+#include "kernel/step_threads.h"
 #include "shell/builtins.h"
 #include "shell/shell.h"
 #include "synapses/newconn/newconn.h"
@@ -207,6 +208,20 @@ bool QueuedHere(Element* e) {
   return last_answer;
 }
 
+// True when an EVENT to e reads nothing that queueing a spike here changes
+// (a log of spikes), so that it need not wait for the events held.
+bool PassesBy(Element* e) {
+  static object_type* last_object = nullptr;
+  static bool last_answer = false;
+  object_type* o = e->object;
+  if (o != last_object) {
+    ActionList* entry = o ? GetActionListByType(o, EVENT) : nullptr;
+    last_answer = entry && !entry->script && IsHeldSendsBystander(entry->function);
+    last_object = o;
+  }
+  return last_answer;
+}
+
 // What queueing a spike on message m reads of the channel beyond its
 // header (which telling the channel's type has brought in): the synapse
 // count, the queue heads and the synapse array's address, which lie
@@ -237,6 +252,36 @@ constexpr int kSpikeBatch = 64;    // messages gathered before their events are 
 constexpr int kChannelAhead = 16;  // events ahead whose channel fields are asked for
 constexpr int kQueueAhead = 8;     // events ahead whose synapse and queue are asked for
 
+// Queues the events of msgs[0..n), sent at spike_time, in order, each
+// event's memory asked for in two stages ahead of its turn, the second once
+// what the first asked for has come in; the first events have theirs asked
+// for at the start. On a step thread (shared), it stops before an event
+// whose queueing might touch more than the channel's own record, queue and
+// free list (a pool to grow, which may fail with a message, or a synapse
+// found by a scan): the rest is the main thread's. Returns the events
+// queued.
+size_t QueueSpikes(Msg* const* msgs, size_t n, double spike_time, bool shared) {
+  Action action{};
+  action.name = const_cast<char*>("EVENT");
+  action.type = EVENT;
+  action.argc = 0;
+  action.argv = reinterpret_cast<char**>(&spike_time);
+  for (size_t k = 0; k < n && k < kChannelAhead; ++k) AskForChannel(msgs[k]);
+  for (size_t k = 0; k < n && k < kQueueAhead; ++k) AskForQueue(msgs[k]);
+  for (size_t k = 0; k < n; ++k) {
+    if (k + kChannelAhead < n) AskForChannel(msgs[k + kChannelAhead]);
+    if (k + kQueueAhead < n) AskForQueue(msgs[k + kQueueAhead]);
+    Synchan_type* c = static_cast<Synchan_type*>(msgs[k]->dst);
+    if (shared) {
+      const int i = msgs[k]->dst_index;
+      if (!c->FreeSynapticEvents || i < 0 || i >= c->nsynapses || SynapseAt(c, i)->mi != msgs[k]) return k;
+    }
+    action.data = msgs[k];
+    QueueSpikeEvent(c, &action, true);
+  }
+  return n;
+}
+
 void SendBatch(Element* source, Msg* const* batch, int n) {
   if (n == 0) return;
   if (debug + DEBUG_Synchan > 1) {  // each event's trace line, through the kernel
@@ -247,23 +292,62 @@ void SendBatch(Element* source, Msg* const* batch, int n) {
   // event and make the channel the active element around a queueing that
   // does not look at it: the events are queued directly, each carrying the
   // time of sending as CallEventAction's do.
-  double spike_time = simulation_time;
-  Action action{};
-  action.name = const_cast<char*>("EVENT");
-  action.type = EVENT;
-  action.argc = 0;
-  action.argv = reinterpret_cast<char**>(&spike_time);
-  // Each event's memory is asked for in two stages ahead of its turn, the
-  // second once what the first asked for has come in; the first events of
-  // the batch have theirs asked for at its start.
-  for (int k = 0; k < n && k < kChannelAhead; ++k) AskForChannel(batch[k]);
-  for (int k = 0; k < n && k < kQueueAhead; ++k) AskForQueue(batch[k]);
-  for (int k = 0; k < n; ++k) {
-    if (k + kChannelAhead < n) AskForChannel(batch[k + kChannelAhead]);
-    if (k + kQueueAhead < n) AskForQueue(batch[k + kQueueAhead]);
-    action.data = batch[k];
-    QueueSpikeEvent(static_cast<Synchan_type*>(batch[k]->dst), &action, true);
+  QueueSpikes(batch, static_cast<size_t>(n), simulation_time, false);
+}
+
+// ---- events held while a pass steps spike generators ----
+//
+// The events of a pass's spikes to channels queued here wait, each in the
+// share of its channel, until the pass steps something else; the shares
+// are then queued on the step threads, one share at a time each. A channel
+// is in one share only, and a share keeps its events in the order sent, so
+// every channel's queue is left as it would be by sending them one by one.
+
+constexpr int kHeldSharesPerThread = 4;
+// Fewer events than this are queued on the main thread.
+constexpr size_t kHeldSharedMinimum = 256;
+
+struct HeldSpikes {
+  std::vector<Msg*> share[kMaxStepThreads];
+  size_t queued[kMaxStepThreads];  // how many of each share a step thread queued
+  int shares = 0;                  // set as the first event is held
+  size_t count = 0;
+  double time = 0.0;  // of sending, the same for all of a pass
+};
+HeldSpikes held;
+
+inline int ShareOf(const void* channel, int shares) {
+  const std::uint64_t a = reinterpret_cast<std::uintptr_t>(channel);
+  return static_cast<int>(((a >> 4) * 0x9E3779B97F4A7C15ull >> 40) % static_cast<std::uint64_t>(shares));
+}
+
+void HoldSpike(Msg* m) {
+  if (held.count == 0) {
+    const int shares = kHeldSharesPerThread * StepThreads();
+    held.shares = shares < kMaxStepThreads ? shares : kMaxStepThreads;
+    held.time = simulation_time;
   }
+  held.share[ShareOf(m->dst, held.shares)].push_back(m);
+  held.count += 1;
+  sends_held = true;
+}
+
+void QueueHeldShare(void*, int s) {
+  const std::vector<Msg*>& v = held.share[s];
+  held.queued[s] = QueueSpikes(v.data(), v.size(), held.time, true);
+}
+
+void DeliverHeldSpikes() {
+  if (held.count == 0) return;
+  const bool shared = held.count >= kHeldSharedMinimum && StepThreads() > 1;
+  if (shared) RunChunks(QueueHeldShare, nullptr, held.shares);
+  for (int s = 0; s < held.shares; ++s) {
+    std::vector<Msg*>& v = held.share[s];
+    const size_t done = shared ? held.queued[s] : 0;
+    QueueSpikes(v.data() + done, v.size() - done, held.time, false);
+    v.clear();
+  }
+  held.count = 0;
 }
 
 }  // namespace
@@ -275,12 +359,19 @@ void SendSpikeEvents(Element* source) {
   // are then sent in order while the channels and queues of the next ones
   // are asked for. Any other target gets its
   // event in its place in the chain, as the chain stands after the events
-  // before it.
+  // before it. While the pass lets sends wait, the events to channels
+  // queued here (outside a solver, which would be shared) are held instead.
+  const bool hold = sends_may_wait && debug + DEBUG_Synchan <= 1;
+  if (!hold && sends_held) DeliverHeldSends();
   Msg* batch[kSpikeBatch];
   int n = 0;
   for (Msg* m : MsgsOut(source)) {
     if (m->type >= 0) continue;  // not an event message: no event
     if (m->dst && QueuedHere(m->dst)) {
+      if (hold && !IsHsolved(m->dst)) {
+        HoldSpike(m);
+        continue;
+      }
       batch[n++] = m;
       if (n == kSpikeBatch) {
         SendBatch(source, batch, n);
@@ -290,10 +381,19 @@ void SendSpikeEvents(Element* source) {
     }
     SendBatch(source, batch, n);
     n = 0;
+    // The target may look at anything: it sees what went before delivered
+    // (unless it is known to look at none of it), and what it sends goes
+    // at once.
+    if (sends_held && !(m->dst && PassesBy(m->dst))) DeliverHeldSends();
+    const bool may_wait = sends_may_wait;
+    sends_may_wait = false;
     CallEventAction(source, m);
+    sends_may_wait = may_wait;
   }
   SendBatch(source, batch, n);
 }
+
+void RegisterHeldSpikes(DirectStepFunc step) { RegisterHeldSends(step, DeliverHeldSpikes); }
 
 // ---- synapse records ------------------------------------------------------------------------
 
