@@ -251,6 +251,7 @@ bool PassesBy(Element* e) {
 constexpr int kSpikeBatch = 64;    // messages gathered before their events are sent
 constexpr int kChannelAhead = 16;  // events ahead whose channel fields are asked for
 constexpr int kQueueAhead = 8;     // events ahead whose synapse and queue are asked for
+constexpr int kTargetsAhead = 8;   // messages ahead whose target's record is asked for
 
 // Queues the events of msgs[0..n), sent at spike_time, in order, each
 // event's memory asked for in two stages ahead of its turn, the second once
@@ -365,7 +366,17 @@ void SendSpikeEvents(Element* source) {
   if (!hold && sends_held) DeliverHeldSends();
   Msg* batch[kSpikeBatch];
   int n = 0;
-  for (Msg* m : MsgsOut(source)) {
+  // Telling a target's type reads its record: the records of the targets
+  // some messages on are asked for as the walk goes.
+  const MsgChain chain = MsgsOut(source);
+  MsgChainIter ahead = chain.begin();
+  for (int k = 0; k < kTargetsAhead && ahead.cur; ++k, ++ahead) __builtin_prefetch(ahead.cur->dst);
+  for (MsgChainIter it = chain.begin(); it != chain.end(); ++it) {
+    if (ahead.cur) {
+      __builtin_prefetch(ahead.cur->dst);
+      ++ahead;
+    }
+    Msg* m = *it;
     if (m->type >= 0) continue;  // not an event message: no event
     if (m->dst && QueuedHere(m->dst)) {
       if (hold && !IsHsolved(m->dst)) {
@@ -389,6 +400,10 @@ void SendSpikeEvents(Element* source) {
     sends_may_wait = false;
     CallEventAction(source, m);
     sends_may_wait = may_wait;
+    // The call may have changed the chain after m: the walk ahead starts
+    // again from m.
+    ahead = it;
+    ++ahead;
   }
   SendBatch(source, batch, n);
 }
