@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -401,46 +400,45 @@ void MakeSharedRuns(SimulateData* data) {
 // The digests of the pass's elements whose steps read one, made from the
 // messages as they are now, and the shared runs they allow.
 void MakePlans(SimulateData* data) {
-  // The digests are gathered in blocks of fixed size and then copied into
-  // one array of exactly their sum: an array grown as they came would keep
-  // up to twice the room they take, and hold three times it at its last
-  // growth, which for a large network is the run's peak of memory.
-  constexpr size_t kBlockWords = size_t{1} << 15;
-  struct Block {
-    std::unique_ptr<unsigned long[]> words;
-    size_t size = 0, used = 0;
-  };
-  std::vector<Block> blocks;
-  std::vector<unsigned long> scratch(16);
+  // Each element's plan is first asked only for its size (no room), and
+  // the digests are then written in place into one array of exactly their
+  // sum: an array grown as they came would keep up to twice the room they
+  // take and hold three times it at its last growth, which for a large
+  // network is the run's peak of memory.
   Element** elements = data->list->elements;
   const int count = data->list->count;
+  auto plan_of = [&](int i) -> StepPlanFunc {
+    const StepPlanFunc plan = data->step_kinds[data->kinds[i]].plan;
+    return plan && !(elements[i]->flags & ELEMENT_DELETED) ? plan : nullptr;
+  };
+  std::vector<unsigned long>& words = data->plan_words;
+  std::vector<unsigned long>().swap(words);
   size_t total = 0;
   for (int i = 0; i < count; ++i) {
     data->plan_at[i] = SimulateData::kNoPlan;
-    const StepPlanFunc plan = data->step_kinds[data->kinds[i]].plan;
-    if (!plan || (elements[i]->flags & ELEMENT_DELETED)) continue;
-    int n;
-    while ((n = plan(elements[i], scratch.data(), static_cast<int>(scratch.size()))) >
-           static_cast<int>(scratch.size()))
-      scratch.resize(static_cast<size_t>(n));
+    const StepPlanFunc plan = plan_of(i);
+    if (!plan) continue;
+    unsigned long none = 0;
+    const int n = plan(elements[i], &none, 0);
     if (n <= 0) continue;
-    const size_t need = static_cast<size_t>(n);
-    if (blocks.empty() || blocks.back().size - blocks.back().used < need) {
-      const size_t size = need > kBlockWords ? need : kBlockWords;
-      blocks.push_back(Block{std::make_unique<unsigned long[]>(size), size, 0});
-    }
-    Block& b = blocks.back();
-    std::copy(scratch.begin(), scratch.begin() + n, b.words.get() + b.used);
-    b.used += need;
     data->plan_at[i] = static_cast<unsigned>(total);
-    total += need;
+    total += static_cast<size_t>(n);
   }
-  std::vector<unsigned long>& words = data->plan_words;
-  std::vector<unsigned long>().swap(words);
-  words.reserve(total);
-  for (Block& b : blocks) {
-    words.insert(words.end(), b.words.get(), b.words.get() + b.used);
-    b.words.reset();
+  words.resize(total);
+  for (int i = 0; i < count; ++i) {
+    const unsigned at = data->plan_at[i];
+    if (at == SimulateData::kNoPlan) continue;
+    const size_t end = [&] {
+      for (int j = i + 1; j < count; ++j)
+        if (data->plan_at[j] != SimulateData::kNoPlan) return static_cast<size_t>(data->plan_at[j]);
+      return total;
+    }();
+    const int room = static_cast<int>(end - at);
+    // The messages are those the size was taken from, so the digest fits;
+    // one that now asks for more, or makes none, leaves the element to its
+    // direct step.
+    const int n = plan_of(i)(elements[i], words.data() + at, room);
+    if (n <= 0 || n > room) data->plan_at[i] = SimulateData::kNoPlan;
   }
   MakeSharedRuns(data);
   data->plan_changes = message_changes;

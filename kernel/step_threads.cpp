@@ -4,12 +4,15 @@
 // older piece finds nothing to claim and touches nothing of the new one.
 #include "kernel/step_threads.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -120,7 +123,15 @@ struct Pool {
   void Start() {
     stopping.store(false);
     const unsigned long now = generation.load(std::memory_order_relaxed);
+    // The workers take no signal sent to the program (an interrupt, a
+    // child's end, a timer): those go to the main thread, whose handlers and
+    // interrupted waits expect them. A fault of a worker's own is still its.
+    sigset_t all, old;
+    sigfillset(&all);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&all, sig);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
     for (int t = 1; t < threads; ++t) workers.emplace_back([this, t, now] { WorkerLoop(t, now); });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 
   void Stop() {

@@ -3,6 +3,7 @@
 // the element as it was and returns its count, so that the kernel steps over
 // it and the records after it are read correctly.
 #include <gtest/gtest.h>
+#include "tests/unit/library_loaded.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,16 +16,6 @@
 #include "shell/shell.h"
 
 namespace {
-
-void EnsureLibrariesLoaded() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
-}
 
 double& Field(Element* e, const char* name) {
   int type = 0;

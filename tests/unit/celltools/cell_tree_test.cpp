@@ -3,6 +3,7 @@
 // built here with their axial messages, so the expected orders follow from
 // the order in which the messages were added.
 #include <gtest/gtest.h>
+#include "tests/unit/library_loaded.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -22,16 +23,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979;
-
-void EnsureLibrariesLoaded() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
-}
 
 void Msg2(const std::string& src, const std::string& dst, const char* type, std::initializer_list<const char*> slots) {
   std::vector<std::string> w{"addmsg", src, dst, type};

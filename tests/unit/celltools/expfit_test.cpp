@@ -4,6 +4,7 @@
 // the expected time constants are the ones put in; the routines' checks
 // use systems solved by hand.
 #include <gtest/gtest.h>
+#include "tests/unit/library_loaded.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,16 +23,6 @@
 #include "shell/shell.h"
 
 namespace {
-
-void EnsureLibrariesLoaded() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
-}
 
 // An FMT1 file: header, 12 bytes of position per trace, then the frames.
 void WriteFmt1(const std::string& path, float t0, float dt, int type, const std::vector<std::vector<double>>& traces) {

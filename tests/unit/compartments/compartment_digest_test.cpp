@@ -15,7 +15,7 @@
 #include "kernel/fields.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
-#include "library_loaded.h"
+#include "tests/unit/library_loaded.h"
 
 namespace {
 

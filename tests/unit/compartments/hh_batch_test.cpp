@@ -18,7 +18,7 @@
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
 #include "hh_test_helpers.h"
-#include "library_loaded.h"
+#include "tests/unit/library_loaded.h"
 
 namespace {
 

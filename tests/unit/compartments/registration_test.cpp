@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "library_loaded.h"
+#include "tests/unit/library_loaded.h"
 #include "kernel/fields.h"
 #include "kernel/kernel.h"
 #include "kernel/msg.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "kernel/fields.h"
-#include "library_loaded.h"
+#include "tests/unit/library_loaded.h"
 
 namespace {
 

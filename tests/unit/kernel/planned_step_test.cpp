@@ -48,17 +48,21 @@ int SummerDirect(Element* e) {
 }
 
 // Digest: the count of addresses and the addresses of the doubles summed;
-// none for a slot that is not a plain double.
+// none for a slot that is not a plain double. A call that only learns the
+// size (room too small) makes no digest and is not counted.
 int SummerPlan(const Element* e, unsigned long* words, int room) {
-  ++DigestsMade()[e];
   std::vector<unsigned long> addresses;
   for (Msg* m : MsgsIn(const_cast<Element*>(e))) {
     if (m->type != kIn || m->nslots < 1) continue;
-    if (MSGSLOT(m)[0].func != DoubleMessageData) return 0;
+    if (MSGSLOT(m)[0].func != DoubleMessageData) {
+      ++DigestsMade()[e];
+      return 0;
+    }
     addresses.push_back(reinterpret_cast<unsigned long>(MSGSLOT(m)[0].data));
   }
   const int size = 1 + static_cast<int>(addresses.size());
   if (size > room) return size;
+  ++DigestsMade()[e];
   words[0] = addresses.size();
   for (size_t k = 0; k < addresses.size(); ++k) words[1 + k] = addresses[k];
   return size;

@@ -4,8 +4,10 @@
 // (a stop that reached a worker before the worker first ran used to be
 // missed, and the stop waited for ever).
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -66,3 +68,36 @@ TEST_F(StepThreadsTest, CountsOutsideTheRangeAreClamped) {
 }
 
 }  // namespace
+
+// A signal sent to the program (an interrupt, a child's end) must reach the
+// main thread, whose handlers and interrupted reads expect it, never a
+// worker; a worker's own faults stay its.
+struct Masks {
+  std::thread::id main = std::this_thread::get_id();
+  std::atomic<int> workers{0}, interrupt_blocked{0}, child_blocked{0}, fault_blocked{0};
+};
+
+void RecordMask(void* context, int) {
+  Masks* m = static_cast<Masks*>(context);
+  if (std::this_thread::get_id() == m->main) return;
+  sigset_t set;
+  pthread_sigmask(SIG_BLOCK, nullptr, &set);
+  m->workers++;
+  m->interrupt_blocked += sigismember(&set, SIGINT);
+  m->child_blocked += sigismember(&set, SIGCHLD);
+  m->fault_blocked += sigismember(&set, SIGSEGV);
+}
+
+TEST_F(StepThreadsTest, WorkersTakeNoSignalSentToTheProgram) {
+  SetStepThreads(4);
+  Masks masks;
+  // Chunks outnumber threads and each waits a little, so workers take some.
+  for (int rep = 0; rep < 50 && masks.workers == 0; ++rep) RunChunks(RecordMask, &masks, kMaxStepThreads);
+  ASSERT_GT(masks.workers.load(), 0);
+  EXPECT_EQ(masks.interrupt_blocked.load(), masks.workers.load());
+  EXPECT_EQ(masks.child_blocked.load(), masks.workers.load());
+  EXPECT_EQ(masks.fault_blocked.load(), 0);
+  sigset_t set;
+  pthread_sigmask(SIG_BLOCK, nullptr, &set);
+  EXPECT_EQ(sigismember(&set, SIGINT), 0);  // the main thread's own mask is as it was
+}

@@ -1,6 +1,7 @@
 // The fast message table: runs are contiguous and never move while the table
 // grows, and repeated resets reuse the table instead of growing it.
 #include <gtest/gtest.h>
+#include "tests/unit/library_loaded.h"
 
 #include <vector>
 
@@ -12,16 +13,6 @@
 #include "shell/shell.h"
 
 namespace {
-
-void EnsureLibrariesLoaded() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
-}
 
 }  // namespace
 

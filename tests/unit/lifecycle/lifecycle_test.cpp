@@ -26,7 +26,7 @@
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
 #include "tests/unit/widgets/xserver.h"
-#include "tests/unit/compartments/library_loaded.h"
+#include "tests/unit/library_loaded.h"
 
 namespace fs = std::filesystem;
 

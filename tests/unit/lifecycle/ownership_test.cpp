@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/kernel.h"
-#include "tests/unit/compartments/library_loaded.h"
+#include "tests/unit/library_loaded.h"
 
 TEST(Ownership, EveryOwningTypeAnswersCopy) {
   EnsureLibrariesLoaded();

@@ -4,6 +4,7 @@
 // names the same points, cut files refused, two tables stepped alternately
 // each following the path it follows alone, and copies owning their arrays.
 #include <gtest/gtest.h>
+#include "tests/unit/library_loaded.h"
 
 #include <cstring>
 #include <fstream>
@@ -19,16 +20,6 @@
 #include "shell/shell.h"
 
 namespace {
-
-void EnsureLibrariesLoaded() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
-}
 
 int Cmd(std::vector<std::string> words) {
   std::vector<char*> argv;

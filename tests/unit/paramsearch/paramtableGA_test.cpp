@@ -3,6 +3,7 @@
 // double 8, 64-bit words, no padding), its round trip into a new element,
 // the refusal of cut or corrupt files, and copies that own their arrays.
 #include <gtest/gtest.h>
+#include "tests/unit/library_loaded.h"
 
 #include <cstdint>
 #include <cstring>
@@ -21,16 +22,6 @@
 #include "shell/shell.h"
 
 namespace {
-
-void EnsureLibrariesLoaded() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
-}
 
 int Cmd(std::vector<std::string> words) {
   std::vector<char*> argv;

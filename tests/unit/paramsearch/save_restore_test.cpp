@@ -6,6 +6,7 @@
 // offsets the layouts give (field sizes summed by hand), and the longest
 // label (80 characters) survives.
 #include <gtest/gtest.h>
+#include "tests/unit/library_loaded.h"
 
 #include <cstring>
 #include <fstream>
@@ -21,16 +22,6 @@
 #include "shell/shell.h"
 
 namespace {
-
-void EnsureLibrariesLoaded() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
-}
 
 int Cmd(std::vector<std::string> words) {
   std::vector<char*> argv;

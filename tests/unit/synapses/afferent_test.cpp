@@ -7,6 +7,7 @@
 // Refusals are checked by their texts, and ranges that no draw can meet end
 // with a report instead of drawing forever.
 #include <gtest/gtest.h>
+#include "tests/unit/library_loaded.h"
 
 #include <cmath>
 #include <string>
@@ -23,16 +24,6 @@
 #include "synapses/newconn/newconn_struct.h"
 
 namespace {
-
-void EnsureLibrariesLoaded() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
-}
 
 int counter = 0;
 

@@ -11,7 +11,7 @@
 #include "kernel/schedule.h"
 #include "kernel/step_threads.h"
 #include "synapses/newconn/newconn_struct.h"
-#include "tests/unit/compartments/library_loaded.h"
+#include "tests/unit/library_loaded.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 // (ConnectionRecordCount); list orders follow from records being pushed at
 // the head.
 #include <gtest/gtest.h>
+#include "tests/unit/library_loaded.h"
 
 #include <string>
 #include <vector>
@@ -18,16 +19,6 @@
 #include "synapses/simconn/simconn.h"
 
 namespace {
-
-void EnsureLibrariesLoaded() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
-}
 
 int counter = 0;
 

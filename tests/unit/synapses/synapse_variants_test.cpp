@@ -4,6 +4,7 @@
 // peak, one step of the weight rule, the models' one-step relaxations, and
 // SAVE2/RESTORE2 round trips.
 #include <gtest/gtest.h>
+#include "tests/unit/library_loaded.h"
 
 #include <cmath>
 #include <cstdint>
@@ -21,16 +22,6 @@
 #include "synapses/newconn/newconn_struct.h"
 
 namespace {
-
-void EnsureLibrariesLoaded() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
-}
 
 constexpr double kDt = 1e-4;  // s
 int counter = 0;

@@ -4,6 +4,7 @@
 // queue's part of the SAVE2/RESTORE2 record. Expected values follow from the
 // rules of the queue worked by hand (noted per case).
 #include <gtest/gtest.h>
+#include "tests/unit/library_loaded.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,16 +22,6 @@
 #include "synapses/newconn/newconn_struct.h"
 
 namespace {
-
-void EnsureLibrariesLoaded() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
-}
 
 constexpr double kDt = 1e-3;  // s
 

@@ -3,6 +3,7 @@
 // and leaves alone a channel whose clock does not fire and one that is
 // blocked.
 #include <gtest/gtest.h>
+#include "tests/unit/library_loaded.h"
 
 #include <string>
 #include <vector>
@@ -15,16 +16,6 @@
 #include "synapses/newconn/newconn_struct.h"
 
 namespace {
-
-void EnsureLibrariesLoaded() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
-}
 
 void AddInitTask(const char* path) {
   std::vector<std::string> words{"addtask", "Simulate", path, "-action", "INIT"};
