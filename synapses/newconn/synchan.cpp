@@ -192,35 +192,32 @@ int QueueSpikeEvent(Synchan_type* c, Action* action, bool solver_aware) {
 
 namespace {
 
-// True when an EVENT to e is queued by this file's handler, which changes
-// no message chain. Checked on the action the kernel will call (a script
-// type derived from synchan may have its own); the answer is kept for the
-// last object type asked about, since a network's targets share one.
-bool QueuedHere(Element* e) {
+// Whether the compiled EVENT handler of e's type, the one the kernel will
+// call (a script type derived from synchan may have its own), passes
+// `test`; the answer is kept for the last object type asked about, since a
+// network's targets share one.
+template <bool (*Test)(const void* handler)>
+bool EventHandlerIs(Element* e) {
   static object_type* last_object = nullptr;
   static bool last_answer = false;
   object_type* o = e->object;
   if (o != last_object) {
     ActionList* entry = o ? GetActionListByType(o, EVENT) : nullptr;
-    last_answer = entry && !entry->script && entry->function == reinterpret_cast<void*>(ToPFI(Synchan));
+    last_answer = entry && !entry->script && Test(entry->function);
     last_object = o;
   }
   return last_answer;
 }
 
+bool IsSynchanHandler(const void* handler) { return handler == reinterpret_cast<void*>(ToPFI(Synchan)); }
+
+// True when an EVENT to e is queued by this file's handler, which changes
+// no message chain.
+inline bool QueuedHere(Element* e) { return EventHandlerIs<IsSynchanHandler>(e); }
+
 // True when an EVENT to e reads nothing that queueing a spike here changes
 // (a log of spikes), so that it need not wait for the events held.
-bool PassesBy(Element* e) {
-  static object_type* last_object = nullptr;
-  static bool last_answer = false;
-  object_type* o = e->object;
-  if (o != last_object) {
-    ActionList* entry = o ? GetActionListByType(o, EVENT) : nullptr;
-    last_answer = entry && !entry->script && IsHeldSendsBystander(entry->function);
-    last_object = o;
-  }
-  return last_answer;
-}
+inline bool PassesBy(Element* e) { return EventHandlerIs<IsHeldSendsBystander>(e); }
 
 // What queueing a spike on message m reads of the channel beyond its
 // header (which telling the channel's type has brought in): the synapse
