@@ -63,6 +63,9 @@ int SynS_f(Element* element, Action* action);
 // messages, in the order of its outgoing chain (what CallEventAction on
 // each does), at the current simulation time.
 void SendSpikeEvents(Element* source);
+// Whether e keeps a queue that spike events are put on here: what reads
+// its fields must see the events held back for it delivered first.
+bool HoldsSpikeQueue(Element* e);
 // Lets a pass hold the spike events that step sends to synaptic channels
 // until it steps something else, then queue them on its step threads.
 void RegisterHeldSpikes(DirectStepFunc step);

@@ -35,6 +35,9 @@ void Process(Spikegen_type* s) {
   Step(s, [s](double* input, double* threshold) {
     for (Msg* m : MsgsIn(s)) {
       if (!HasSlots(m, 1)) continue;
+      // A field of a channel that spikes sent earlier in the pass may be
+      // waiting for is read once they are delivered.
+      if (sends_held && HoldsSpikeQueue(m->src)) DeliverHeldSends();
       if (m->type == SPIKEGEN_INPUT) *input = SlotValue(m, 0);
       else if (m->type == SPIKEGEN_THRESH) *threshold = SlotValue(m, 0);
     }
@@ -66,6 +69,9 @@ int SpikegenPlan(const Element* element, unsigned long* words, int room) {
     for (Msg* m : MsgsIn(s)) {
       if (!HasSlots(m, 1) || (m->type != SPIKEGEN_INPUT && m->type != SPIKEGEN_THRESH)) continue;
       const Slot* slot = MSGSLOT(m);
+      // One that reads a spike queue's channel steps by its messages, which
+      // see to the events held for it.
+      if (HoldsSpikeQueue(m->src)) return 0;
       if ((m->flags & MSG_ROUTED) || (slot->func != DoubleMessageData && slot->func != FloatMessageData)) return 0;
       if (pass == 1) {
         words[1 + k] = reinterpret_cast<unsigned long>(slot->data);

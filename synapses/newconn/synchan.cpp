@@ -350,6 +350,8 @@ void DeliverHeldSpikes() {
 
 }  // namespace
 
+bool HoldsSpikeQueue(Element* e) { return e && QueuedHere(e); }
+
 void SendSpikeEvents(Element* source) {
   // A spike goes to every target in the order of the outgoing chain. The
   // targets of a network's cell lie all over memory: the messages to

@@ -79,7 +79,13 @@ struct Masks {
 
 void RecordMask(void* context, int) {
   Masks* m = static_cast<Masks*>(context);
-  if (std::this_thread::get_id() == m->main) return;
+  if (std::this_thread::get_id() == m->main) {
+    // The main thread's chunks wait for a worker's, so that the main thread
+    // cannot take every chunk before the workers wake.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (m->workers == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    return;
+  }
   sigset_t set;
   pthread_sigmask(SIG_BLOCK, nullptr, &set);
   m->workers++;
@@ -91,7 +97,6 @@ void RecordMask(void* context, int) {
 TEST_F(StepThreadsTest, WorkersTakeNoSignalSentToTheProgram) {
   SetStepThreads(4);
   Masks masks;
-  // Chunks outnumber threads and each waits a little, so workers take some.
   for (int rep = 0; rep < 50 && masks.workers == 0; ++rep) RunChunks(RecordMask, &masks, kMaxStepThreads);
   ASSERT_GT(masks.workers.load(), 0);
   EXPECT_EQ(masks.interrupt_blocked.load(), masks.workers.load());

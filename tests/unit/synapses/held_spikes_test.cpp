@@ -128,4 +128,43 @@ TEST_F(HeldSpikes, QueuesLeftByTheStepThreadsAreThoseOfOneThread) {
   }
 }
 
+// A generator stepped after g0 in the same pass whose input is near's count
+// of pending events: g0's event must be on near's queue when it reads it,
+// as one thread leaves it, so it fires. Returns its state after one step.
+float ReaderStateAfterOneStep(int threads, const char* field) {
+  SetStepThreads(threads);
+  Run({"create", "neutral", "/held"});
+  Run({"create", "neutral", "/src"});
+  Run({"create", "compartment", "/src/v"});
+  Run({"setfield", "/src/v", "Rm", "1e8", "Cm", "1e-10", "Em", "0.05", "initVm", "0.05"});
+  Run({"create", "spikegen", "/held/g0"});
+  Run({"setfield", "/held/g0", "thresh", "0", "abs_refract", "1e-3", "output_amp", "1"});
+  Run({"addmsg", "/src/v", "/held/g0", "INPUT", "Vm"});
+  Run({"create", "spikegen", "/held/reader"});
+  Run({"setfield", "/held/reader", "thresh", "0.5", "abs_refract", "1e-3", "output_amp", "1"});
+  Run({"create", "synchan", "/held/near"});
+  Run({"setfield", "/held/near", "tau1", "1e-3", "tau2", "2e-3", "gmax", "1e-9"});
+  Run({"addmsg", "/held/g0", "/held/near", "SPIKE"});
+  Run({"setfield", "/held/near", "synapse[0].delay", "5e-4"});
+  Run({"addmsg", "/held/near", "/held/reader", "INPUT", field});
+  Run({"setclock", "0", "1e-4"});
+  Run({"deletetasks"});
+  Run({"addtask", "Simulate", "/src/v", "-action", "PROCESS"});
+  Run({"addtask", "Simulate", "/held/#[TYPE=spikegen]", "-action", "PROCESS"});
+  Run({"reset"});
+  Run({"step", "1"});
+  const float state = static_cast<Spikegen_type*>(GetElement("/held/reader"))->state;
+  Run({"delete", "/held"});
+  Run({"delete", "/src"});
+  Run({"deletetasks"});
+  return state;
+}
+
+TEST_F(HeldSpikes, AGeneratorReadingAChannelSeesTheEventsSentBeforeIt) {
+  // pending_events is an int (read through its messages); a digest would
+  // read a plain float or double field the same way, so both are checked
+  // against the count one thread sees: 1 after g0's spike.
+  for (int threads : {1, 4}) EXPECT_EQ(ReaderStateAfterOneStep(threads, "pending_events"), 1.0f) << threads;
+}
+
 }  // namespace
