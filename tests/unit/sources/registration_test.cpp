@@ -19,18 +19,9 @@
 #include "shell/shell.h"
 #include "sources/buffer/buffer_struct.h"
 #include "sources/devices/devices_struct.h"
+#include "tests/unit/library_loaded.h"
 
 namespace {
-
-void EnsureLoaded() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
-}
 
 Element* Make(const char* object, const char* name) {
   Element* e = Create(object, name, RootElement(), nullptr, 0);
@@ -55,7 +46,7 @@ void Remove(Element* e) {
 }  // namespace
 
 TEST(SourcesRegistration, ObjectTypesAndClasses) {
-  EnsureLoaded();
+  EnsureLibrariesLoaded();
   struct Case {
     const char* object;
     const char* classes[3];
@@ -86,7 +77,7 @@ TEST(SourcesRegistration, ObjectTypesAndClasses) {
 }
 
 TEST(SourcesRegistration, ClassIdsFollowLoadOrder) {
-  EnsureLoaded();
+  EnsureLibrariesLoaded();
   // hh's three, then devices' device (channel already exists and keeps its
   // id), then segment's concentration, each with the next free id.
   EXPECT_EQ(ClassID("buffer"), 3);
@@ -97,7 +88,7 @@ TEST(SourcesRegistration, ClassIdsFollowLoadOrder) {
 }
 
 TEST(SourcesRegistration, ActionsOfTheDevicesLibrary) {
-  EnsureLoaded();
+  EnsureLibrariesLoaded();
   struct Case {
     const char* name;
     int number;
@@ -113,7 +104,7 @@ TEST(SourcesRegistration, ActionsOfTheDevicesLibrary) {
 }
 
 TEST(SourcesOwnership, BufferCopyOwnsItsEvents) {
-  EnsureLoaded();
+  EnsureLibrariesLoaded();
   clock_value[0] = 1.0;
   Buffer* original = static_cast<Buffer*>(Make("playback", "orig"));
   ASSERT_NE(original, nullptr);
@@ -137,7 +128,7 @@ TEST(SourcesOwnership, BufferCopyOwnsItsEvents) {
 }
 
 TEST(SourcesOwnership, ElectrodeKeepsDistancesToItself) {
-  EnsureLoaded();
+  EnsureLibrariesLoaded();
   Element* src = Make("neutral", "source");
   efield_type* ef = static_cast<efield_type*>(Make("efield", "electrode"));
   ASSERT_NE(ef, nullptr);
@@ -181,7 +172,7 @@ int Call(Element* e, const char* name, std::vector<std::string> words = {}) {
 }
 
 TEST(SourcesOwnership, DeviceCopiesOwnTheirArraysAndFiles) {
-  EnsureLoaded();
+  EnsureLibrariesLoaded();
   clock_value[0] = 1.0;
   // A timetable, a histogram, a correlation, a frequency monitor and a
   // recorder with arrays, rings and an open file.
