@@ -671,10 +671,12 @@ void SharedRowsChunk(void* context, int c) {
 }
 
 // The number of chunks to share the cell's rows in, or 0 to step it on
-// this thread alone: a cell of few channels has too little to share.
-int SharedRowChunks(const HinesStep* st) {
+// this thread alone: a cell of few channels has too little to share, and
+// in chanmode 1 this thread has just worked out the channels' conductances
+// (the other threads would have to fetch them from its caches).
+int SharedRowChunks(const Hsolve* h, const HinesStep* st) {
   const int threads = StepThreads();
-  if (threads < 2 || st->nspecial - st->nwalked < kSharedRowsFrom) return 0;
+  if (threads < 2 || h->chanmode != 0 || st->nspecial - st->nwalked < kSharedRowsFrom) return 0;
   const int chunks = kChunksPerThread * threads;
   return chunks < kMaxStepThreads ? chunks : kMaxStepThreads;
 }
@@ -691,7 +693,7 @@ void do_hstep(Hsolve* h) {
   }
   StepRows rows(h, st);
   const bool all_dirty = st->generation != h_program_generation();
-  if (const int chunks = SharedRowChunks(st)) {
+  if (const int chunks = SharedRowChunks(h, st)) {
     const int n = h->ncompts;
     if (st->by_path.size() != static_cast<size_t>(n)) {
       st->by_path.assign(static_cast<size_t>(n), 0);
