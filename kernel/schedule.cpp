@@ -631,7 +631,8 @@ int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
   const SharedPiece piece{data, run.begin, run.end, chunks};
   RunChunks(StepSharedChunk<Init, Ask>, const_cast<SharedPiece*>(&piece), chunks);
   // What the threads sent back, in list order, as the pass would have
-  // stepped it.
+  // stepped it, the sends of a step that may hold them held as the pass
+  // holds them.
   for (int c = 0; c < chunks; ++c) {
     const int* back = data->sent_back.data() + piece.ChunkBegin(c);
     for (int k = 0; k < data->sent_back_count[c]; ++k) {
@@ -640,11 +641,15 @@ int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
       const SimulateData::StepKind& kind = data->step_kinds[data->kinds[i]];
       ActiveElement = e;
       ActiveObject = data->entries[i]->object;
+      const bool holds = kind.step == held_sends_step;
+      if (sends_held && !holds) DeliverHeldSends();
+      sends_may_wait = holds;
       const unsigned at = kind.planned ? data->plan_at[i] : SimulateData::kNoPlan;
       if (at != SimulateData::kNoPlan)
         kind.planned(e, data->plan_words.data() + at);
       else
         kind.step(e);
+      sends_may_wait = false;
     }
   }
   return run.end - 1;

@@ -51,6 +51,10 @@ int SynchanPlannedStep(Element* element, const unsigned long* plan);
 int SpikegenProcess(Element* element);
 int SpikegenPlan(const Element* element, unsigned long* words, int room);
 int SpikegenPlannedStep(Element* element, const unsigned long* plan);
+// Which generators the step threads may step (RegisterParallelStep): by
+// their messages, and at each step, those that will not fire.
+bool SpikegenFitsMessages(const Element* element);
+bool SpikegenQuietNow(const Element* element);
 int Spikegen(Element* element, Action* action);
 int Randomspike(Element* element, Action* action);
 int HebbSynchan(Element* element, Action* action);
@@ -66,6 +70,10 @@ void SendSpikeEvents(Element* source);
 // Whether e keeps a queue that spike events are put on here: what reads
 // its fields must see the events held back for it delivered first.
 bool HoldsSpikeQueue(Element* e);
+// Whether a spike's event to e only queues it on e or logs it (a spike
+// queue or a held-sends bystander): it changes nothing that the steps of
+// other elements read.
+bool SpikeLeavesReadsAlone(Element* e);
 // Lets a pass hold the spike events that step sends to synaptic channels
 // until it steps something else, then queue them on its step threads.
 void RegisterHeldSpikes(DirectStepFunc step);

@@ -310,6 +310,7 @@ void STARTUP_newconn() {
   RegisterParallelStep(SynchanInit);
   RegisterPlannedStep(SpikegenProcess, SpikegenPlan, SpikegenPlannedStep);
   RegisterHeldSpikes(SpikegenProcess);
+  RegisterParallelStep(SpikegenProcess, SpikegenFitsMessages, SpikegenQuietNow);
   AddPointerExtentFunc(SynapseArrayExtent);
   AddFunc("planardelay", PlanarDelay, "void");
   HashFunc("PlanarDelay", PlanarDelay, "void");

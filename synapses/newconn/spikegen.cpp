@@ -12,6 +12,14 @@ int DEBUG_Spikegen = 0;
 
 namespace {
 
+// Whether a step whose input and threshold are these fires. Half a
+// simulation step of allowance, so that a refractory period of a whole
+// number of steps is not lost to rounding of the times.
+[[gnu::always_inline]] inline bool Fires(const Spikegen_type* s, double input, double threshold) {
+  const float ready = s->lastevent + s->abs_refract;
+  return input >= threshold && simulation_time + 0.5 * clock_value[0] >= ready;
+}
+
 // One step with the input and threshold as read(&input, &threshold) leaves
 // them.
 template <class Inputs>
@@ -19,10 +27,7 @@ template <class Inputs>
   double threshold = s->thresh;
   double input = threshold - 1.0;  // no input, no spike
   read(&input, &threshold);
-  // Half a simulation step of allowance, so that a refractory period of a
-  // whole number of steps is not lost to rounding of the times.
-  float ready = s->lastevent + s->abs_refract;
-  if (input >= threshold && simulation_time + 0.5 * clock_value[0] >= ready) {
+  if (Fires(s, input, threshold)) {
     SendSpikeEvents(s);
     s->state = s->output_amp;
     s->lastevent = static_cast<float>(simulation_time);
@@ -31,16 +36,26 @@ template <class Inputs>
   }
 }
 
+// The input and threshold through the messages, the last of each type in
+// the chain winning; before each message is read, deliver(m) is called.
+template <class Deliver>
+[[gnu::always_inline]] inline void ReadMessages(Spikegen_type* s, double* input, double* threshold,
+                                                Deliver&& deliver) {
+  for (Msg* m : MsgsIn(s)) {
+    if (!HasSlots(m, 1)) continue;
+    deliver(m);
+    if (m->type == SPIKEGEN_INPUT) *input = SlotValue(m, 0);
+    else if (m->type == SPIKEGEN_THRESH) *threshold = SlotValue(m, 0);
+  }
+}
+
 void Process(Spikegen_type* s) {
   Step(s, [s](double* input, double* threshold) {
-    for (Msg* m : MsgsIn(s)) {
-      if (!HasSlots(m, 1)) continue;
+    ReadMessages(s, input, threshold, [](Msg* m) {
       // A field of a channel that spikes sent earlier in the pass may be
       // waiting for is read once they are delivered.
       if (sends_held && HoldsSpikeQueue(m->src)) DeliverHeldSends();
-      if (m->type == SPIKEGEN_INPUT) *input = SlotValue(m, 0);
-      else if (m->type == SPIKEGEN_THRESH) *threshold = SlotValue(m, 0);
-    }
+    });
   });
 }
 
@@ -56,6 +71,33 @@ constexpr unsigned long kPlanFloat = 1ul << 8;  // the address holds a float, no
 int SpikegenProcess(Element* element) {
   Process(static_cast<Spikegen_type*>(element));
   return 1;
+}
+
+// The step threads take a generator's steps while it reads only what no
+// spike of the pass changes (no channel that spikes are queued on) and its
+// spikes go only to spike queues and logs of spikes, which nothing a
+// generator reads depends on: a generator that fires is sent back to the
+// main thread and fires after the run, in list order, and none of the
+// quiet steps taken before it could have seen its spike.
+bool SpikegenFitsMessages(const Element* element) {
+  Element* e = const_cast<Element*>(element);
+  for (Msg* m : MsgsIn(e))
+    if ((m->type == SPIKEGEN_INPUT || m->type == SPIKEGEN_THRESH) && HoldsSpikeQueue(m->src)) return false;
+  for (Msg* m : MsgsOut(e))
+    if (m->type < 0 && !SpikeLeavesReadsAlone(m->dst)) return false;
+  return true;
+}
+
+// A step that will not fire writes only the generator's state; one that
+// fires sends, and is the main thread's. The messages are those a shared
+// run allows: plain reads of fields, so this reads what the step (or its
+// digest, made from the same messages) will read.
+bool SpikegenQuietNow(const Element* element) {
+  Spikegen_type* s = static_cast<Spikegen_type*>(const_cast<Element*>(element));
+  double threshold = s->thresh;
+  double input = threshold - 1.0;
+  ReadMessages(s, &input, &threshold, [](Msg*) {});
+  return !Fires(s, input, threshold);
 }
 
 // A message of another kind than those is left out; a slot with its own

@@ -352,6 +352,8 @@ void DeliverHeldSpikes() {
 
 bool HoldsSpikeQueue(Element* e) { return e && QueuedHere(e); }
 
+bool SpikeLeavesReadsAlone(Element* e) { return e && (QueuedHere(e) || PassesBy(e)); }
+
 void SendSpikeEvents(Element* source) {
   // A spike goes to every target in the order of the outgoing chain. The
   // targets of a network's cell lie all over memory: the messages to
