@@ -704,7 +704,12 @@ void do_hstep(Hsolve* h) {
     rows.WalkedRows();
     AssembledRows assembled(rows);
     hines_plain::Solve(h, st, assembled, all_dirty);
-    if (st->nexported > 0) RunChunks(SharedRowsChunk<false>, &shared, chunks);
+    // A few potentials are written back here: handing them out would cost
+    // more.
+    if (st->nexported >= kSharedRowsFrom)
+      RunChunks(SharedRowsChunk<false>, &shared, chunks);
+    else
+      for (int i = 0; i < n && st->nexported > 0; ++i) rows.Export(i);
   } else {
     hines_plain::Solve(h, st, rows, all_dirty);
   }

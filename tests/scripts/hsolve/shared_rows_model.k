@@ -2,8 +2,8 @@
 // A cable of 600 compartments under the solver in chanmode 0, each with a
 // channel of constant conductance (an hh_channel without gates), so that
 // every row has a channel to sum: enough rows for the step threads to
-// share. Every third compartment sends its Vm to its channel, so that only
-// those and c[400], which a table records, are written back every step;
+// share. Nine compartments in ten send their Vm to their channel, so that
+// only those and c[400], which a table records, are written back every step;
 // c[2] gets 20 pA through an INJECT message, so the solver walks its
 // messages. After 20 steps it prints every
 // potential, and how many differ from backward Euler worked out here (the
@@ -23,7 +23,7 @@ for (i = 0; i < N; i = i + 1)
   create hh_channel /b/c[{i}]/g
   setfield /b/c[{i}]/g Ek {-0.09 + 0.0003 * i} Gbar {1e-10 * (1 + (i % 7))} Xpower 0 Ypower 0
   addmsg /b/c[{i}]/g /b/c[{i}] CHANNEL Gk Ek
-  if (i % 3 == 0)
+  if (i % 10 != 0)
     addmsg /b/c[{i}] /b/c[{i}]/g VOLTAGE Vm
   end
   if (i > 0)
