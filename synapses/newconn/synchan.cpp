@@ -219,12 +219,21 @@ inline bool QueuedHere(Element* e) { return EventHandlerIs<IsSynchanHandler>(e);
 // (a log of spikes), so that it need not wait for the events held.
 inline bool PassesBy(Element* e) { return EventHandlerIs<IsHeldSendsBystander>(e); }
 
-// What queueing a spike on message m reads of the channel beyond its
-// header (which telling the channel's type has brought in): the synapse
+// The fields of a message that queueing its event reads (its target and
+// the index of its synapse there), which may straddle two lines.
+[[gnu::always_inline]] inline void AskForMessage(const Msg* m) {
+  __builtin_prefetch(&m->dst_index);
+  __builtin_prefetch(&m->dst);
+}
+
+// What queueing a spike on message m reads of the channel: the flags of
+// its header (its clock; telling the channel's type has brought them in
+// when the event is sent at once, not when it was held), the synapse
 // count, the queue heads and the synapse array's address, which lie
 // together near the end of the record.
 [[gnu::always_inline]] inline void AskForChannel(const Msg* m) {
   const Synchan_type* c = static_cast<const Synchan_type*>(m->dst);
+  __builtin_prefetch(&c->flags);
   __builtin_prefetch(&c->nsynapses);
   __builtin_prefetch(&c->FreeSynapticEvents);
   __builtin_prefetch(reinterpret_cast<const char*>(&c->synapse) + sizeof c->synapse - 1);
@@ -246,14 +255,17 @@ inline bool PassesBy(Element* e) { return EventHandlerIs<IsHeldSendsBystander>(e
 }
 
 constexpr int kSpikeBatch = 64;    // messages gathered before their events are sent
+constexpr int kMessageAhead = 32;  // events ahead whose message is asked for
 constexpr int kChannelAhead = 16;  // events ahead whose channel fields are asked for
 constexpr int kQueueAhead = 8;     // events ahead whose synapse and queue are asked for
 constexpr int kTargetsAhead = 8;   // messages ahead whose target's record is asked for
 
 // Queues the events of msgs[0..n), sent at spike_time, in order, each
-// event's memory asked for in two stages ahead of its turn, the second once
-// what the first asked for has come in; the first events have theirs asked
-// for at the start. On a step thread (shared), it stops before an event
+// event's memory asked for in three stages ahead of its turn, each once
+// what the one before asked for has come in: the message (the events held
+// in a pass come from many spikes, and their messages lie apart), what it
+// leads to in the channel, then the synapse and queue; the first events
+// have theirs asked for at the start. On a step thread (shared), it stops before an event
 // whose queueing might touch more than the channel's own record, queue and
 // free list (a pool to grow, which may fail with a message, or a synapse
 // found by a scan): the rest is the main thread's. Returns the events
@@ -264,9 +276,11 @@ size_t QueueSpikes(Msg* const* msgs, size_t n, double spike_time, bool shared) {
   action.type = EVENT;
   action.argc = 0;
   action.argv = reinterpret_cast<char**>(&spike_time);
+  for (size_t k = 0; k < n && k < kMessageAhead; ++k) AskForMessage(msgs[k]);
   for (size_t k = 0; k < n && k < kChannelAhead; ++k) AskForChannel(msgs[k]);
   for (size_t k = 0; k < n && k < kQueueAhead; ++k) AskForQueue(msgs[k]);
   for (size_t k = 0; k < n; ++k) {
+    if (k + kMessageAhead < n) AskForMessage(msgs[k + kMessageAhead]);
     if (k + kChannelAhead < n) AskForChannel(msgs[k + kChannelAhead]);
     if (k + kQueueAhead < n) AskForQueue(msgs[k + kQueueAhead]);
     Synchan_type* c = static_cast<Synchan_type*>(msgs[k]->dst);
