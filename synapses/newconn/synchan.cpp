@@ -266,11 +266,11 @@ constexpr int kTargetsAhead = 8;   // messages ahead whose target's record is as
 // what the one before asked for has come in: the message (the events held
 // in a pass come from many spikes, and their messages lie apart), what it
 // leads to in the channel, then the synapse and queue; the first events
-// have theirs asked for at the start. On a step thread (shared), it stops before an event
-// whose queueing might touch more than the channel's own record, queue and
-// free list (a pool to grow, which may fail with a message, or a synapse
-// found by a scan): the rest is the main thread's. Returns the events
-// queued.
+// have theirs asked for at the start. On a step thread (shared), it stops
+// before an event whose queueing might touch more than the channel's own
+// record, queue and free list (a pool to grow, which may fail with a
+// message, or a synapse found by a scan): the rest is the main thread's.
+// Returns the events queued.
 size_t QueueSpikes(Msg* const* msgs, size_t n, double spike_time, bool shared) {
   Action action{};
   action.name = const_cast<char*>("EVENT");
@@ -376,6 +376,30 @@ void HoldWholeSpike(Element* source) {
   sends_held = true;
 }
 
+// Calls visit(m) for each event message m of source's outgoing chain, in
+// order. Telling a target's type reads its record: the records of the
+// targets some messages on are asked for as the walk goes. visit returns
+// true when it may have changed the chain after m, and the asking ahead
+// then starts again from m.
+template <class Visit>
+[[gnu::always_inline]] inline void ForEachEventMessage(Element* source, Visit&& visit) {
+  const MsgChain chain = MsgsOut(source);
+  MsgChainIter ahead = chain.begin();
+  for (int k = 0; k < kTargetsAhead && ahead.cur; ++k, ++ahead) __builtin_prefetch(ahead.cur->dst);
+  for (MsgChainIter it = chain.begin(); it != chain.end(); ++it) {
+    if (ahead.cur) {
+      __builtin_prefetch(ahead.cur->dst);
+      ++ahead;
+    }
+    Msg* m = *it;
+    if (m->type >= 0) continue;  // not an event message: no event
+    if (visit(m)) {
+      ahead = it;
+      ++ahead;
+    }
+  }
+}
+
 // Sorts the events of the w-th stretch of the spikes held whole.
 void WalkHeldStretch(void*, int w) {
   const size_t n = held.sources.size();
@@ -384,22 +408,14 @@ void WalkHeldStretch(void*, int w) {
   std::vector<Msg*>* into = held.walked[w];
   std::vector<Msg*>& rest = held.rest[w];
   for (size_t k = first; k < last; ++k) {
-    const MsgChain chain = MsgsOut(held.sources[k]);
-    MsgChainIter ahead = chain.begin();
-    for (int a = 0; a < kTargetsAhead && ahead.cur; ++a, ++ahead) __builtin_prefetch(ahead.cur->dst);
-    for (MsgChainIter it = chain.begin(); it != chain.end(); ++it) {
-      if (ahead.cur) {
-        __builtin_prefetch(ahead.cur->dst);
-        ++ahead;
-      }
-      Msg* m = *it;
-      if (m->type >= 0) continue;  // not an event message: no event
+    ForEachEventMessage(held.sources[k], [&](Msg* m) {
       Element* d = m->dst;
       if (d && QueuedHere(d) && !IsHsolved(d))
         into[ShareOf(d, held.shares)].push_back(m);
       else
         rest.push_back(m);
-    }
+      return false;
+    });
   }
 }
 
@@ -491,29 +507,18 @@ void SendSpikeEvents(Element* source) {
   if (sends_held && (!hold || !held.sources.empty())) DeliverHeldSends();
   Msg* batch[kSpikeBatch];
   int n = 0;
-  // Telling a target's type reads its record: the records of the targets
-  // some messages on are asked for as the walk goes.
-  const MsgChain chain = MsgsOut(source);
-  MsgChainIter ahead = chain.begin();
-  for (int k = 0; k < kTargetsAhead && ahead.cur; ++k, ++ahead) __builtin_prefetch(ahead.cur->dst);
-  for (MsgChainIter it = chain.begin(); it != chain.end(); ++it) {
-    if (ahead.cur) {
-      __builtin_prefetch(ahead.cur->dst);
-      ++ahead;
-    }
-    Msg* m = *it;
-    if (m->type >= 0) continue;  // not an event message: no event
+  ForEachEventMessage(source, [&](Msg* m) {
     if (m->dst && QueuedHere(m->dst)) {
       if (hold && !IsHsolved(m->dst)) {
         HoldSpike(m);
-        continue;
+        return false;
       }
       batch[n++] = m;
       if (n == kSpikeBatch) {
         SendBatch(source, batch, n);
         n = 0;
       }
-      continue;
+      return false;
     }
     SendBatch(source, batch, n);
     n = 0;
@@ -525,11 +530,8 @@ void SendSpikeEvents(Element* source) {
     sends_may_wait = false;
     CallEventAction(source, m);
     sends_may_wait = may_wait;
-    // The call may have changed the chain after m: the walk ahead starts
-    // again from m.
-    ahead = it;
-    ++ahead;
-  }
+    return true;  // the call may have changed the chain after m
+  });
   SendBatch(source, batch, n);
 }
 
