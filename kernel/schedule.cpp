@@ -469,6 +469,7 @@ HeldSendsFunc held_sends_deliver = nullptr;
 
 bool sends_may_wait = false;
 bool sends_held = false;
+bool stepping_sent_back = false;
 
 void RegisterHeldSends(DirectStepFunc step, HeldSendsFunc deliver) {
   held_sends_step = step;
@@ -644,11 +645,13 @@ int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
       const bool holds = kind.step == held_sends_step;
       if (sends_held && !holds) DeliverHeldSends();
       sends_may_wait = holds;
+      stepping_sent_back = true;
       const unsigned at = kind.planned ? data->plan_at[i] : SimulateData::kNoPlan;
       if (at != SimulateData::kNoPlan)
         kind.planned(e, data->plan_words.data() + at);
       else
         kind.step(e);
+      stepping_sent_back = false;
       sends_may_wait = false;
     }
   }

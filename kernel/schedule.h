@@ -137,6 +137,10 @@ using HeldSendsFunc = void (*)();
 void RegisterHeldSends(DirectStepFunc step, HeldSendsFunc deliver);
 extern bool sends_may_wait;
 extern bool sends_held;
+// True while the main thread takes the step of an element that a thread of
+// a shared run sent back: the element met the run's test of its messages
+// (RegisterParallelStep's fits_messages) as they stand.
+extern bool stepping_sent_back;
 // Delivers what is held now (nothing when nothing is).
 void DeliverHeldSends();
 // An EVENT handler that reads nothing a held send changes (it logs the

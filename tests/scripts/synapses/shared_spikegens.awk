@@ -1,6 +1,6 @@
 # Checks a spike file of shared_spikegens_model.k against the spike times
 # worked out for its driven generators, and the order of each step's lines.
-# Usage: awk -f shared_spikegens.awk drive.txt spikes.txt
+# Usage: awk [-v solved=1] -f shared_spikegens.awk drive.txt spikes.txt
 #
 # A driven compartment (Rm 1e8 ohm, Cm 1e-10 F, Em = initVm = -70 mV, no
 # channel) charged by the current I steps under exponential Euler, exact for
@@ -28,9 +28,10 @@ FNR == NR {
   g = $1; t = $2
   if (g in want) got[g] = got[g] " " t
   # Within one step the generators fire in list order: the driven ones by
-  # index, then the receivers by index.
+  # index, then the receivers by index; receivers under solvers (solved=1)
+  # fire in the solvers' pass, before the generators'.
   idx = g; sub(/.*c\[/, "", idx); sub(/\].*/, "", idx); if (idx !~ /^[0-9]+$/) idx = 0
-  rank = (g ~ /^\/rcv/ ? 100000 : 0) + idx
+  rank = ((g ~ /^\/rcv/) != (solved == 1) ? 100000 : 0) + idx
   if (t == last_t && rank <= last_rank) disorder++
   last_t = t; last_rank = rank
   if (g ~ /^\/rcv/) received++

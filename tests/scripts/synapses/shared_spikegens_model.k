@@ -7,7 +7,14 @@
 // generators stepped one after the other in the last pass, so that the
 // step threads share them. A spikehistory logs every spike by path in
 // spikes.txt; drive.txt lists each driven generator's current, threshold
-// and refractory period for the check of its spike times.
+// and refractory period for the check of its spike times. With the
+// argument 1 each receiver is under its own hsolve (chanmode 2), which then
+// detects its spikes: the driven generators' events to the solved channels
+// are sent by the main thread.
+int hs = 0
+if ({argc} > 0)
+  hs = {argv 1}
+end
 int ND = 600
 int NR = 512
 float dt = 1e-4
@@ -53,9 +60,17 @@ create spikehistory /log
 setfield /log filename spikes.txt ident_toggle 1 leave_open 1
 addmsg /drv/c[]/spk /log SPIKESAVE
 addmsg /rcv/c[]/spk /log SPIKESAVE
+if (hs)
+  for (j = 0; j < NR; j = j + 1)
+    create hsolve /rcv/c[{j}]/solve
+    setfield /rcv/c[{j}]/solve path /rcv/c[{j}] chanmode 2
+    call /rcv/c[{j}]/solve SETUP
+  end
+end
 addtask Simulate /## -action INIT
 addtask Simulate /##[CLASS=channel] -action PROCESS
 addtask Simulate /##[CLASS=segment][CLASS!=channel] -action PROCESS
-addtask Simulate /##[CLASS!=channel][CLASS!=segment] -action PROCESS
+addtask Simulate /##[CLASS=hsolver] -action PROCESS
+addtask Simulate /##[CLASS!=channel][CLASS!=segment][CLASS!=hsolver] -action PROCESS
 reset
 step 300

@@ -11,16 +11,9 @@
 #include "kernel/schedule.h"
 #include "kernel/step_threads.h"
 #include "synapses/newconn/newconn_struct.h"
-#include "tests/unit/library_loaded.h"
+#include "tests/unit/synapses/step_threads_kit.h"
 
 namespace {
-
-void Run(std::vector<std::string> words) {
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  ExecuteCommand(static_cast<int>(words.size()), argv.data());
-}
 
 Synchan_type* Channel(const std::string& path) {
   return static_cast<Synchan_type*>(GetElement(path.c_str()));
@@ -89,15 +82,7 @@ std::vector<ChannelState> RunPass(int threads, int wide, int steps) {
   return states;
 }
 
-class HeldSpikes : public ::testing::Test {
- protected:
-  void SetUp() override {
-    EnsureLibrariesLoaded();
-    before = StepThreads();
-  }
-  void TearDown() override { SetStepThreads(before); }
-  int before = 1;
-};
+class HeldSpikes : public StepThreadsTest {};
 
 TEST_F(HeldSpikes, AChannelBetweenGeneratorsSeesTheEventsSentBeforeIt) {
   // near is stepped after g0 and before g1 in the first step: g0's event

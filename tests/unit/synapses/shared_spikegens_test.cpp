@@ -2,9 +2,9 @@
 // shared while each reads only plain fields and sends only to spike queues
 // and logs of spikes; in it the threads take the quiet steps and send every
 // generator that fires back to the main thread, which fires it after the
-// run in list order. The generators, the channels' queues and the log are
-// then as one thread leaves them, and every spike is sent from the main
-// thread.
+// run in list order, each spike held whole until the events are delivered.
+// The generators, the channels' queues and the log are then as one thread
+// leaves them, and every event reaches the log from the main thread.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -18,16 +18,9 @@
 #include "kernel/step_threads.h"
 #include "synapses/newconn/newconn.h"
 #include "synapses/newconn/newconn_struct.h"
-#include "tests/unit/library_loaded.h"
+#include "tests/unit/synapses/step_threads_kit.h"
 
 namespace {
-
-void Run(std::vector<std::string> words) {
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  ExecuteCommand(static_cast<int>(words.size()), argv.data());
-}
 
 // A log of spikes: the EVENTs it gets, with the thread each came on.
 struct Logged {
@@ -154,19 +147,17 @@ Result RunGenerators(int threads, int steps, const std::string& odd = "") {
   return r;
 }
 
-class SharedSpikegens : public ::testing::Test {
+class SharedSpikegens : public StepThreadsTest {
  protected:
   void SetUp() override {
-    EnsureLibrariesLoaded();
+    StepThreadsTest::SetUp();
     RegisterTypes();
-    before = StepThreads();
     SetSharedRunMinimum(100);
   }
   void TearDown() override {
-    SetStepThreads(before);
     SetSharedRunMinimum(0);
+    StepThreadsTest::TearDown();
   }
-  int before = 1;
 };
 
 TEST_F(SharedSpikegens, QuietStepsSharedAndFiringStepsSentBackGiveOneThreadsResults) {
@@ -190,7 +181,9 @@ TEST_F(SharedSpikegens, AGeneratorThatCouldSeeAnotherOnesSpikeIsNotShared) {
   // Either message makes g[301]'s step depend on the spikes sent before it
   // in the pass, or what others read on its spikes: it is stepped in its
   // place, between two shared runs, and the results stay those of one
-  // thread (the reader of the channel fires at the first step).
+  // thread (the reader of the channel fires at the first step; with the
+  // sink, g[301]'s spike, sent event by event, comes after the spikes of
+  // the run before it held whole, and its event to the log after theirs).
   for (const char* odd : {"sink", "channel"}) {
     const Result one = RunGenerators(1, 1, odd);
     const Result four = RunGenerators(4, 1, odd);
