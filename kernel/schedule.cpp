@@ -625,6 +625,9 @@ int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
   int chunks = (run.end - run.begin) / kChunkMinimum;
   if (chunks > kChunksPerThread * threads) chunks = kChunksPerThread * threads;
   if (chunks > kMaxStepThreads) chunks = kMaxStepThreads;
+  // Each thread's share the same fraction of the run: that of the same
+  // elements in the other passes and in a solver's shared rows.
+  if (chunks > threads) chunks -= chunks % threads;
   if (threads < 2 || chunks < 2) return -1;
   const SharedPiece piece{data, run.begin, run.end, chunks};
   RunChunks(StepSharedChunk<Init, Ask>, const_cast<SharedPiece*>(&piece), chunks);

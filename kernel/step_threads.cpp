@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -46,6 +47,28 @@ inline void Wait(int turn) {
     std::this_thread::yield();
 }
 
+// A thread's share of the chunks of one piece, with the next of them not
+// yet claimed, in one word so that a claim is one exchange: the generation
+// above, then the share's end and its next chunk. Each share lies on a
+// cache line of its own, which only its owner touches while nobody helps.
+constexpr int kShareBits = 8;
+static_assert(kMaxStepThreads < (1 << kShareBits), "a chunk number fits in a share's field");
+constexpr std::uint64_t kShareMask = (1u << kShareBits) - 1;
+
+inline std::uint64_t ShareWord(unsigned long g, int end, int next) {
+  return (static_cast<std::uint64_t>(g) << (2 * kShareBits)) | (static_cast<std::uint64_t>(end) << kShareBits) |
+         static_cast<std::uint64_t>(next);
+}
+
+struct alignas(64) Share {
+  std::atomic<std::uint64_t> word{0};
+};
+
+// A count on a cache line of its own.
+struct alignas(64) Count {
+  std::atomic<int> value{0};
+};
+
 struct Pool {
   std::vector<std::thread> workers;
   int threads = 0;  // 0: not yet chosen
@@ -55,13 +78,10 @@ struct Pool {
   // while they change; it claims nothing of the new piece.
   std::atomic<ChunkFunc> work{nullptr};
   std::atomic<void*> context{nullptr};
-  std::atomic<int> chunks{0};
-  // Chunk c is open for generation g while it holds 2g and claimed once it
-  // holds 2g+1.
-  std::atomic<unsigned long> chunk_state[kMaxStepThreads] = {};
-  std::atomic<int> done{0};
-  std::atomic<unsigned long> generation{0};
-  std::atomic<int> sleepers{0};
+  Share shares[kMaxStepThreads];
+  Count done;  // chunks of the current piece done
+  alignas(64) std::atomic<unsigned long> generation{0};
+  alignas(64) std::atomic<int> sleepers{0};
   std::atomic<bool> stopping{false};
 
   std::mutex sleep_mutex;
@@ -74,19 +94,32 @@ struct Pool {
     wake.notify_all();
   }
 
-  // Takes the chunks of generation g still open, from thread `self`'s
-  // share of them on: each thread takes the same chunks step after step,
-  // while one that is done early helps another with the rest of its share.
-  void TakeChunks(unsigned long g, int self) {
-    const int n = chunks.load(std::memory_order_relaxed);
-    const int first = static_cast<int>(static_cast<long long>(n) * self / threads);
-    for (int k = 0; k < n; ++k) {
-      const int c = (first + k) % n;
-      unsigned long open = 2 * g;
-      if (!chunk_state[c].compare_exchange_strong(open, open + 1, std::memory_order_acq_rel)) continue;
-      work.load(std::memory_order_relaxed)(context.load(std::memory_order_relaxed), c);
-      done.fetch_add(1, std::memory_order_release);
+  // Claims the next chunk of share t for generation g; -1 when none is left.
+  int Claim(unsigned long g, int t) {
+    std::uint64_t w = shares[t].word.load(std::memory_order_relaxed);
+    for (;;) {
+      const int next = static_cast<int>(w & kShareMask);
+      const int end = static_cast<int>((w >> kShareBits) & kShareMask);
+      if ((w >> (2 * kShareBits)) != (static_cast<std::uint64_t>(g) & (~std::uint64_t{0} >> (2 * kShareBits))) ||
+          next >= end)
+        return -1;
+      if (shares[t].word.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+        return next;
     }
+  }
+
+  // Takes the chunks of generation g still open, from thread `self`'s
+  // share on: each thread takes the same chunks step after step, while one
+  // that is done early helps the others with the rest of theirs. The count
+  // of those done is added once, at the end.
+  void TakeChunks(unsigned long g, int self) {
+    int taken = 0;
+    for (int k = 0; k < threads; ++k) {
+      const int t = (self + k) % threads;
+      for (int c; (c = Claim(g, t)) >= 0; ++taken)
+        work.load(std::memory_order_relaxed)(context.load(std::memory_order_relaxed), c);
+    }
+    if (taken) done.value.fetch_add(taken, std::memory_order_release);
   }
 
   // seen: the generation when the worker was made, so that a piece (or a
@@ -114,7 +147,7 @@ struct Pool {
       seen = g;
       if (stopping.load(std::memory_order_acquire)) return;
       // The piece's fields are read only after a chunk of generation g has
-      // been claimed: the caller waits for that chunk before it publishes
+      // been claimed: the caller waits for every chunk before it publishes
       // another piece.
       TakeChunks(g, self);
     }
@@ -149,14 +182,17 @@ struct Pool {
     const unsigned long g = generation.load(std::memory_order_relaxed) + 1;
     work.store(f, std::memory_order_relaxed);
     context.store(ctx, std::memory_order_relaxed);
-    chunks.store(n, std::memory_order_relaxed);
-    done.store(0, std::memory_order_relaxed);
-    for (int c = 0; c < n; ++c) chunk_state[c].store(2 * g, std::memory_order_relaxed);
+    done.value.store(0, std::memory_order_relaxed);
+    for (int t = 0; t < threads; ++t) {
+      const int first = static_cast<int>(static_cast<long long>(n) * t / threads);
+      const int end = static_cast<int>(static_cast<long long>(n) * (t + 1) / threads);
+      shares[t].word.store(ShareWord(g, end, first), std::memory_order_relaxed);
+    }
     generation.store(g, std::memory_order_seq_cst);
     // Only a worker asleep needs the system's help to see the new piece.
     if (sleepers.load(std::memory_order_seq_cst) > 0) WakeSleepers();
     TakeChunks(g, 0);
-    for (int turn = 0; done.load(std::memory_order_acquire) < n; ++turn) Wait(turn);
+    for (int turn = 0; done.value.load(std::memory_order_acquire) < n; ++turn) Wait(turn);
   }
 };
 

@@ -94,6 +94,7 @@ struct HinesStep {
   // record every step).
   std::vector<unsigned char> flags;
   int nspecial = 0;             // positions with the special bit
+  int nwalked = 0;              // of them, those whose messages are walked
   // A tree of compartments (no work slots) is stepped by hines_plain.h,
   // straight from the op list, whose backward part starts at funcs[back].
   bool plain = false;
@@ -111,6 +112,10 @@ struct HinesStep {
   std::vector<double> source;   // inject + Em/Rm (A) of the positions whose records are not walked
   bool exports_known = false;   // the special and exported bits are those of the present messages
   bool all_exported = false;    // every position is exported
+  int nexported = 0;            // positions exported
+  // Solver positions in the order of the compartments' path, for a cell
+  // whose steps the step threads share (empty otherwise).
+  std::vector<int> by_path;
   bool taken = false;           // vm and source hold the cell's state (since the last give-back)
   bool held = false;            // vm is newer than the records of positions not exported
   // The symcompartment elimination compares only the diagonals of special

@@ -23,6 +23,7 @@
 #include "kernel/library.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
+#include "kernel/step_threads.h"
 #include "shell/errors.h"
 
 using hines_layout::Channel;
@@ -157,6 +158,7 @@ void FindExports(Hsolve* h, HinesStep* st) {
   std::sort(quiet.begin(), quiet.end());
   int exported = 0;
   st->nspecial = 0;
+  st->nwalked = 0;
   for (int i = 0; i < n; ++i) {
     const int e = h->elmnum[i];
     Compartment* c = static_cast<Compartment*>(h->compts[e]);
@@ -174,9 +176,11 @@ void FindExports(Hsolve* h, HinesStep* st) {
     if (h->msgcompts[e] || (h->chan && h->chan[i]) || (h->chanmode == 1 && h->hh && h->hh[i])) {
       fl |= kSpecial;
       ++st->nspecial;
+      if (h->msgcompts[e]) ++st->nwalked;
     }
   }
   st->all_exported = exported == n;
+  st->nexported = exported;
   st->exports_known = true;
   // Rows may have changed kind: the next elimination compares every one.
   st->moving = true;
@@ -467,7 +471,8 @@ class StepRows {
         source_(st->source.data()), flags_(st->flags.data()), msgcompts_(h->msgcompts), elmnum_(h->elmnum),
         compts_(h->compts), chan_(h->chan), hh_(h->chanmode == 1 ? h->hh : nullptr), sym_(h->symflag != 0),
         crank_(h->object && h->object->method == HINES_CRANK_NICOLSON),
-        ahead_(h->ncompts >= kPrefetchFrom ? h->ncompts - kPrefetchAhead : 0), nspecial_(st->nspecial) {}
+        ahead_(h->ncompts >= kPrefetchFrom ? h->ncompts - kPrefetchAhead : 0), nspecial_(st->nspecial),
+        nwalked_(st->nwalked) {}
 
   // A row without channels or walked messages has its constant diagonal.
   bool FixedRest() const { return true; }
@@ -488,6 +493,10 @@ class StepRows {
   // command left them.
   [[gnu::always_inline]] void Row(int i) {
     Ahead(i);
+    RowOf(i);
+  }
+
+  [[gnu::always_inline]] void RowOf(int i) {
     const double k = k_[i];
     if (!(flags_[i] & hines_plain::kSpecial)) {
       res_[2 * i] = v_[i] + k * source_[i];
@@ -525,11 +534,44 @@ class StepRows {
 
   // The new potential of row i from the solution x.
   [[gnu::always_inline]] void Solved(int i, double x) {
-    const double v = v_[i] = crank_ ? 2.0 * x - v_[i] : x;
+    const double v = Kept(i, x);
     if (flags_[i] & hines_plain::kExported) {
       if (i >= kPrefetchAhead && ahead_) PrefetchCompartment(compts_, elmnum_, i - kPrefetchAhead);
       static_cast<Compartment*>(compts_[elmnum_[i]])->Vm = v;
     }
+  }
+
+  // The new potential of row i, in vm only.
+  [[gnu::always_inline]] double Kept(int i, double x) { return v_[i] = crank_ ? 2.0 * x - v_[i] : x; }
+
+  // A row whose compartment's messages are walked: those read other
+  // records and call the messages' own routines, on the calling thread.
+  [[gnu::always_inline]] bool Walked(int i) const {
+    return (flags_[i] & hines_plain::kSpecial) && msgcompts_[elmnum_[i]];
+  }
+
+  // For the step threads: row i when it walks no messages, without asking
+  // ahead (the threads take rows in path order; they ask for their own).
+  [[gnu::always_inline]] void RowAlone(int i) {
+    if (!Walked(i)) RowOf(i);
+  }
+  // The rows that walk messages, in solver order.
+  void WalkedRows() {
+    for (int i = 0; i < h_->ncompts && nwalked_ > 0; ++i)
+      if (Walked(i)) RowOf(i);
+  }
+  // The potential of row i into its compartment, where something reads it.
+  [[gnu::always_inline]] void Export(int i) {
+    if (flags_[i] & hines_plain::kExported) static_cast<Compartment*>(compts_[elmnum_[i]])->Vm = v_[i];
+  }
+  // Asks for row i's right-hand side and diagonal.
+  [[gnu::always_inline]] void AskAssembled(int i) const {
+    if (i < h_->ncompts) __builtin_prefetch(&res_[2 * i]);
+  }
+  // Asks for what row i reads and writes.
+  [[gnu::always_inline]] void AskRow(int i) const {
+    Prefetch(i);
+    PrefetchCompartment(compts_, elmnum_, i);
   }
 
  private:
@@ -561,6 +603,7 @@ class StepRows {
   bool sym_, crank_;
   int ahead_;
   int nspecial_;
+  int nwalked_;
 };
 
 }  // namespace
@@ -579,6 +622,67 @@ void do_compt_update(Hsolve* h) {
   st->held = !st->all_exported;
 }
 
+namespace {
+
+// A cell of many channels has its rows assembled, and its potentials
+// written into the compartments, by the step threads; the elimination
+// between the two stays on the calling thread. Each thread takes the
+// compartments of its share of the cell in path order, the share whose
+// channels it steps in the channels' pass, so that their conductances and
+// the potentials they read stay in that thread's caches.
+constexpr int kSharedRowsFrom = 512;
+constexpr int kChunksPerThread = 4;
+// How many rows ahead the elimination asks for the rows the threads made.
+constexpr int kAssembledAhead = 64;
+
+// Rows assembled beforehand: the elimination only keeps the solutions.
+class AssembledRows {
+ public:
+  explicit AssembledRows(StepRows& rows) : rows_(rows) {}
+  bool FixedRest() const { return true; }
+  void Rows() {}
+  // The rows come from the other threads' caches: asked for well ahead.
+  void Row(int i) { rows_.AskAssembled(i + kAssembledAhead); }
+  void Solved(int i, double x) { rows_.Kept(i, x); }
+
+ private:
+  StepRows& rows_;
+};
+
+struct SharedRows {
+  StepRows* rows;
+  const int* by_path;  // solver positions in path order
+  int n, chunks;
+  bool ask;            // the cell is too large for the caches
+  int Begin(int c) const { return static_cast<int>(static_cast<long long>(n) * c / chunks); }
+};
+
+template <bool Assemble>
+void SharedRowsChunk(void* context, int c) {
+  const SharedRows* s = static_cast<const SharedRows*>(context);
+  const int end = s->Begin(c + 1);
+  for (int k = s->Begin(c); k < end; ++k) {
+    if (s->ask && k + kPrefetchAhead < end) s->rows->AskRow(s->by_path[k + kPrefetchAhead]);
+    if constexpr (Assemble)
+      s->rows->RowAlone(s->by_path[k]);
+    else
+      s->rows->Export(s->by_path[k]);
+  }
+}
+
+// The number of chunks to share the cell's rows in, or 0 to step it on
+// this thread alone: a cell of few channels has too little to share, and
+// in chanmode 1 this thread has just worked out the channels' conductances
+// (the other threads would have to fetch them from its caches).
+int SharedRowChunks(const Hsolve* h, const HinesStep* st) {
+  const int threads = StepThreads();
+  if (threads < 2 || h->chanmode != 0 || st->nspecial - st->nwalked < kSharedRowsFrom) return 0;
+  const int chunks = kChunksPerThread * threads;
+  return chunks < kMaxStepThreads ? chunks : kMaxStepThreads;
+}
+
+}  // namespace
+
 void do_hstep(Hsolve* h) {
   HinesStep* st = TakeRecords(h);
   if (!st->plain) {
@@ -588,7 +692,22 @@ void do_hstep(Hsolve* h) {
     return;
   }
   StepRows rows(h, st);
-  hines_plain::Solve(h, st, rows, st->generation != h_program_generation());
+  const bool all_dirty = st->generation != h_program_generation();
+  if (const int chunks = SharedRowChunks(h, st)) {
+    const int n = h->ncompts;
+    if (st->by_path.size() != static_cast<size_t>(n)) {
+      st->by_path.assign(static_cast<size_t>(n), 0);
+      for (int i = 0; i < n; ++i) st->by_path[h->elmnum[i]] = i;
+    }
+    SharedRows shared{&rows, st->by_path.data(), n, chunks, n >= kPrefetchFrom};
+    RunChunks(SharedRowsChunk<true>, &shared, chunks);
+    rows.WalkedRows();
+    AssembledRows assembled(rows);
+    hines_plain::Solve(h, st, assembled, all_dirty);
+    if (st->nexported > 0) RunChunks(SharedRowsChunk<false>, &shared, chunks);
+  } else {
+    hines_plain::Solve(h, st, rows, all_dirty);
+  }
   st->generation = h_program_generation();
   st->held = !st->all_exported;
 }
