@@ -351,9 +351,12 @@ struct HeldSpikes {
 };
 HeldSpikes held;
 
+// The share of a channel: 32 well-mixed bits of its address scaled to the
+// count of shares (a product, not a division, for every event held).
 inline int ShareOf(const void* channel, int shares) {
   const std::uint64_t a = reinterpret_cast<std::uintptr_t>(channel);
-  return static_cast<int>(((a >> 4) * 0x9E3779B97F4A7C15ull >> 40) % static_cast<std::uint64_t>(shares));
+  const std::uint64_t mixed = (a >> 4) * 0x9E3779B97F4A7C15ull >> 32;
+  return static_cast<int>(mixed * static_cast<std::uint64_t>(shares) >> 32);
 }
 
 void BeginHolding() {
