@@ -7,6 +7,8 @@
 // (KORVALE_THREADS=1); the twins' CPU seconds of their run as they print
 // them (run=), each on one thread. Goals: at most 0.5x NEURON's time and
 // at most Brian2's. The spike counts are printed beside them.
+// KORVALE_NET3_ROUNDS sets the number of rounds (default 5: the machine's
+// speed moves from run to run).
 #include "bench/side_by_side.h"
 
 int main() {
@@ -40,7 +42,8 @@ int main() {
   std::vector<double> k_wall, k_one;
   std::string k_spikes, k_one_spikes;
   side::PrintLoad("before");
-  const int rounds = 3;
+  const char* rounds_env = std::getenv("KORVALE_NET3_ROUNDS");
+  const int rounds = rounds_env && std::atoi(rounds_env) > 0 ? std::atoi(rounds_env) : 5;
   auto spike_count = [&scratch] {
     std::ifstream spikes(scratch.dir / "net3_spikes.txt");
     return std::to_string(std::count(std::istreambuf_iterator<char>(spikes), {}, '\n'));
