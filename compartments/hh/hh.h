@@ -50,6 +50,8 @@ bool HHChannelOctoBatch();
 BatchStepFunc HHChannelBatch();
 // INIT alone, likewise.
 int HHChannelInit(Element* element);
+// The same for a run of channels (RegisterBatchStep).
+void HHChannelInitBatch(Element* const* elements, int n);
 int VDepGate(Element* element, Action* action);
 int VDepChannel(Element* element, Action* action);
 

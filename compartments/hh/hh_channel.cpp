@@ -1034,6 +1034,10 @@ int HHChannelInit(Element* element) {
   return 0;
 }
 
+void HHChannelInitBatch(Element* const* elements, int n) {
+  for (int i = 0; i < n; ++i) static_cast<hh_channel_type*>(elements[i])->activation = 0;
+}
+
 int hh_channel(Element* element, Action* action) {
   if (action->type == PROCESS && debug <= 1) [[likely]]
     return HHChannelProcess(element);

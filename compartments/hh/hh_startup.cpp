@@ -82,6 +82,7 @@ void STARTUP_hh() {
   // The INIT pass of every step reaches each channel; without a trace due it
   // clears the activation straight, as the handler does.
   RegisterDirectStep(hh_channel, INIT, HHChannelInit, &no_flag);
+  RegisterBatchStep(HHChannelInit, HHChannelInitBatch);
   RegisterParallelStep(HHChannelStep(), nullptr, ChannelStepFitsNow);
   RegisterParallelStep(HHChannelInit);
 }

@@ -374,6 +374,13 @@ int CompartmentInit(Element* element) {
   return 0;
 }
 
+void CompartmentInitBatch(Element* const* elements, int n) {
+  for (int i = 0; i < n; ++i) {
+    compartment_type* c = static_cast<compartment_type*>(elements[i]);
+    c->previous_state = c->Vm;
+  }
+}
+
 [[gnu::noinline]] int CompartmentProcess(Element* element) {
   return CompartmentPlainStep(static_cast<compartment_type*>(element));
 }

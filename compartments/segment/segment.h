@@ -14,6 +14,7 @@ void RegisterCompartmentResetChecks();
 int CompartmentProcess(Element* element);
 // The compartment's INIT as the INIT pass's direct step.
 int CompartmentInit(Element* element);
+void CompartmentInitBatch(Element* const* elements, int n);  // the same for a run
 // The compartment's step from a digest of its messages, and what makes it.
 int CompartmentPlan(const Element* element, unsigned long* words, int room);
 int CompartmentPlannedStep(Element* element, const unsigned long* plan);

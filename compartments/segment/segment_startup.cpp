@@ -226,6 +226,7 @@ void STARTUP_segment() {
   // The INIT pass of every step reaches each compartment: without a trace
   // due it keeps the potential straight, as the handler does.
   RegisterDirectStep(Compartment, INIT, CompartmentInit, &DEBUG_Compartment);
+  RegisterBatchStep(CompartmentInit, CompartmentInitBatch);
   RegisterParallelStep(CompartmentProcess, CompartmentFitsMessages, CompartmentFitsNow);
   RegisterParallelStep(CompartmentInit);
   RegisterCompartmentResetChecks();

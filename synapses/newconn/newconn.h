@@ -42,6 +42,7 @@ int Synchan(Element* element, Action* action);
 int SynchanProcess(Element* element);
 // Its INIT as the INIT pass's direct step.
 int SynchanInit(Element* element);
+void SynchanInitBatch(Element* const* elements, int n);  // the same for a run
 void SynchanAskAhead(const Element* element, int stage);
 // The step from a digest of the channel's other inputs, and what makes it.
 int SynchanPlan(const Element* element, unsigned long* words, int room);

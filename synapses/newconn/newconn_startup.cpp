@@ -306,6 +306,7 @@ void STARTUP_newconn() {
   // The INIT pass of every step reaches each channel: without a trace due
   // it clears the activation straight, as the handler does.
   RegisterDirectStep(Synchan, INIT, SynchanInit, &DEBUG_Synchan);
+  RegisterBatchStep(SynchanInit, SynchanInitBatch);
   RegisterParallelStep(SynchanProcess, SynchanFitsMessages, SynchanFitsNow);
   RegisterParallelStep(SynchanInit);
   RegisterPlannedStep(SpikegenProcess, SpikegenPlan, SpikegenPlannedStep);

@@ -925,6 +925,10 @@ int SynchanInit(Element* element) {
   return 1;
 }
 
+void SynchanInitBatch(Element* const* elements, int n) {
+  for (int i = 0; i < n; ++i) static_cast<Synchan_type*>(elements[i])->activation = 0.0f;
+}
+
 void SynchanAskAhead(const Element* element, int stage) {
   const Synchan_type* c = static_cast<const Synchan_type*>(element);
   // The count of pending events comes with the record's first lines, the
