@@ -307,7 +307,6 @@ constexpr int kSharedRunDefault = 512;
 int shared_run_minimum = kSharedRunDefault;
 // The fewest elements of one chunk of a run.
 constexpr int kChunkMinimum = 128;
-constexpr int kChunksPerThread = 4;
 
 // Calls read(address) for every field address the element's step may read
 // through its messages or its digest. False when some value its messages

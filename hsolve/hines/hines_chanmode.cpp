@@ -631,7 +631,6 @@ namespace {
 // channels it steps in the channels' pass, so that their conductances and
 // the potentials they read stay in that thread's caches.
 constexpr int kSharedRowsFrom = 512;
-constexpr int kChunksPerThread = 4;
 // How many rows ahead the elimination asks for the rows the threads made.
 constexpr int kAssembledAhead = 64;
 
