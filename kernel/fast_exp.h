@@ -174,7 +174,13 @@ inline constexpr PairConstants kPair = {{{kScale, kScale}}, {{kShift, kShift}}, 
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// The AVX-512 conversions start from an undefined register, which this
+// compiler takes for a value that may be used uninitialized once inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 
 namespace fast_exp_detail {
 

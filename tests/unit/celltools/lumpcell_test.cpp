@@ -19,6 +19,7 @@
 #include "shell/errors.h"
 #include "shell/shell.h"
 #include "shell/symtab.h"
+#include "tests/unit/library_loaded.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ void LoadOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
+  EnsureLibrariesLoaded();
   for (const char* g : {"RM", "RA", "CM"}) CreateScriptFloat(g);
   SetScriptDouble("RM", 1.0);
   SetScriptDouble("RA", 1.0);

@@ -17,6 +17,7 @@
 #include "kernel/startup.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
+#include "tests/unit/library_loaded.h"
 
 namespace hines_test {
 
@@ -36,13 +37,7 @@ inline std::string Num(double v) {
 }
 
 inline void Start() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
+  EnsureLibrariesLoaded();
   MaxErrors(100000);
 }
 

@@ -21,16 +21,9 @@
 #include "shell/errors.h"
 #include "shell/shell.h"
 #include "tests/unit/kernel/kernel_fixture.h"
+#include "tests/unit/library_loaded.h"
 
-inline void EnsureOutputLibraries() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSilent(2);
-  HashInit();
-  SimStartup();
-  LOAD_LIBRARIES();
-}
+inline void EnsureOutputLibraries() { EnsureLibrariesLoaded(); }
 
 // Each test runs in output_runs/<suite>.<test> beside the test program,
 // emptied first, with a plain schedule of the outputs.
