@@ -14,8 +14,7 @@
 #include "kernel/kernel.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
-#include "shell/symtab.h"
-#include "tests/unit/library_loaded.h"
+#include "tests/unit/celltools/cell_globals.h"
 
 namespace {
 
@@ -23,11 +22,7 @@ void LoadOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  EnsureLibrariesLoaded();
-  for (const char* g : {"RM", "RA", "CM"}) CreateScriptFloat(g);
-  SetScriptDouble("RM", 1.0);
-  SetScriptDouble("RA", 1.0);
-  SetScriptDouble("CM", 0.01);
+  EnsureCellGlobals();
   Element* library = Create("neutral", "library", RootElement(), nullptr, 0);
   Create("compartment", "compartment", library, nullptr, 0);
   // A prototype of three compartments: its root and two below it.
