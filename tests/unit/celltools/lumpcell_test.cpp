@@ -23,7 +23,6 @@
 
 namespace {
 
-
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path);
   out << text;
