@@ -546,16 +546,14 @@ int Create(Kor_Diskio_Type* d, Action* action) {
   if (!have_filename) filename = d->name ? d->name : "";
   AbsffFile* file = Absff_CreateDiskio_Interface(filename.c_str(), mode, &format);
   if (!file) {
-    // A file its back end refused has been reported, with the reason.
-    if (Absff_Refused()) {
-    } else if (mode == 'r') {
+    // A file its back end refused has been reported already, with the reason.
+    if (!Absff_Refused() && mode == 'r')
       std::fprintf(stderr, "\nFile '%s' not found\n", filename.c_str());
-    } else {
+    else if (!Absff_Refused())
       std::fprintf(stderr,
                    "\n\nCheck permissions and/or pathname for '%s'.\nAlso please check that the top-level Makefile "
                    "macro settings \nfor compilation and linking of the '%s' libraries is uncommented.\n\n",
                    filename.c_str(), format ? format : "");
-    }
     std::free(format);
     return 0;
   }
