@@ -55,6 +55,8 @@
 #include <map>
 #include <vector>
 
+#include "tests/tools/xserver.h"
+
 namespace fs = std::filesystem;
 
 static bool read_file(const fs::path& p, std::string& out) {
@@ -128,50 +130,6 @@ static void replace_all(std::string& text, const std::string& from, const std::s
 static const char* const kZantoBanner =
     "--------------------------- Starting ZANTO 2.0 ---------------------------";
 static const char* const kNoDisplay = "Zanto: Couldn't open display.  Check DISPLAY envariable";
-
-// A private Xvfb: it writes its display number on the given descriptor once
-// it accepts connections. Stopped by its process id.
-struct XServer {
-  pid_t pid = -1;
-  std::string display;
-  bool start(const std::string& screen) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-      }
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
-             screen.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-      stop();
-      return false;
-    }
-    display = ":" + number;
-    return true;
-  }
-  void stop() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-      pid = -1;
-    }
-  }
-  ~XServer() { stop(); }
-};
 
 // The plain files directly in dir with their last change.
 static std::map<std::string, fs::file_time_type> source_files(const fs::path& dir) {
@@ -257,8 +215,8 @@ int main(int argc, char** argv) {
     expected.push_back(l);
   }
 
-  XServer xserver;
-  if (!xscreen.empty() && !xserver.start(xscreen)) {
+  xtest::XServer xserver;
+  if (!xscreen.empty() && !xserver.Start(xscreen)) {
     std::cerr << "could not start Xvfb for " << script << "\n";
     return 2;
   }
@@ -286,7 +244,7 @@ int main(int argc, char** argv) {
     if (xscreen.empty())
       unsetenv("DISPLAY");
     else
-      setenv("DISPLAY", xserver.display.c_str(), 1);
+      setenv("DISPLAY", xserver.display().c_str(), 1);
     std::vector<char*> args;
     std::string prog = korvale.string();
     args.push_back(prog.data());
