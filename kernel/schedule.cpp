@@ -72,6 +72,7 @@ void InitSchedule() {
   max_tasks = 0;
   working_tasks = 0;
   StepThreads();  // KORVALE_THREADS is read as the program starts
+  ReadSharedRunSetting();
 }
 
 bool schedule_stale = false;
@@ -307,6 +308,11 @@ constexpr int kSharedRunDefault = 512;
 int shared_run_minimum = kSharedRunDefault;
 // The fewest elements of one chunk of a run.
 constexpr int kChunkMinimum = 128;
+int chunk_minimum = kChunkMinimum;
+
+// The minimum as the program starts: KORVALE_SHARED_RUN_MIN when it is set,
+// and then chunks of any size, so that a run that short is shared.
+int StartingRunMinimum() { return SharedRunSetting() > 0 ? SharedRunSetting() : kSharedRunDefault; }
 
 // Calls read(address) for every field address the element's step may read
 // through its messages or its digest. False when some value its messages
@@ -459,7 +465,12 @@ std::vector<SimulateData::SharedRun> SharedRunsOf(Task* task) {
   return data->shared_runs;
 }
 
-void SetSharedRunMinimum(int elements) { shared_run_minimum = elements < 1 ? kSharedRunDefault : elements; }
+void SetSharedRunMinimum(int elements) { shared_run_minimum = elements < 1 ? StartingRunMinimum() : elements; }
+
+void ReadSharedRunSetting() {
+  shared_run_minimum = StartingRunMinimum();
+  chunk_minimum = SharedRunSetting() > 0 ? 1 : kChunkMinimum;
+}
 
 namespace {
 DirectStepFunc held_sends_step = nullptr;
@@ -621,7 +632,7 @@ template <bool Init, bool Ask>
 int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
   // A few chunks a thread, so that one done early can help another.
   const int threads = StepThreads();
-  int chunks = (run.end - run.begin) / kChunkMinimum;
+  int chunks = (run.end - run.begin) / chunk_minimum;
   if (chunks > kChunksPerThread * threads) chunks = kChunksPerThread * threads;
   if (chunks > kMaxStepThreads) chunks = kMaxStepThreads;
   // Each thread's share the same fraction of the run: that of the same
