@@ -2,13 +2,11 @@
 // The model of spike_network_pass.k: 500 passive cells, each with a synchan
 // and a spike generator, every 25th driven by a current to fire, the
 // generators reaching 5% of the channels (planarconnect) with delay 0, so
-// that the driven cells' spikes set off the others'. With the argument 0
-// the channels and generators are stepped by one pass in tree order
-// (/net/c[]/#: c[0]/syn, c[0]/spk, c[1]/syn, ...) after the compartments'
-// pass; with 1, one pass over the whole network (/net/##[]). Prints every
+// that the driven cells' spikes set off the others'. The channels and
+// generators are stepped by one pass in tree order (/net/c[]/#: c[0]/syn,
+// c[0]/spk, c[1]/syn, ...) after the compartments' pass. Prints every
 // synapse's source, and for each channel the first step (from 1) at which
 // its Gk is above 0; spikes.txt logs every spike.
-int sched = {argv 1}
 int N = 500
 float dt = 1e-4
 setclock 0 {dt}
@@ -36,12 +34,8 @@ create spikehistory /log
 setfield /log filename spikes.txt ident_toggle 1 leave_open 1
 addmsg /net/c[]/spk /log SPIKESAVE
 addtask Simulate /##[] -action INIT
-if (sched == 0)
-  addtask Simulate /net/c[] -action PROCESS
-  addtask Simulate /net/c[]/# -action PROCESS
-else
-  addtask Simulate /net/##[] -action PROCESS
-end
+addtask Simulate /net/c[] -action PROCESS
+addtask Simulate /net/c[]/# -action PROCESS
 addtask Simulate /log -action PROCESS
 reset
 int s
