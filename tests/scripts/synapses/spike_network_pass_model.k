@@ -5,8 +5,8 @@
 // that the driven cells' spikes set off the others'. The channels and
 // generators are stepped by one pass in tree order (/net/c[]/#: c[0]/syn,
 // c[0]/spk, c[1]/syn, ...) after the compartments' pass. Prints every
-// synapse's source, and for each channel the first step (from 1) at which
-// its Gk is above 0; spikes.txt logs every spike.
+// synapse's source; spikes.txt logs every spike, and gk.txt has a line of
+// every channel's Gk after each step.
 int N = 500
 float dt = 1e-4
 setclock 0 {dt}
@@ -33,10 +33,15 @@ syndelay /net/c[]/syn 0
 create spikehistory /log
 setfield /log filename spikes.txt ident_toggle 1 leave_open 1
 addmsg /net/c[]/spk /log SPIKESAVE
+create asc_file /gk
+setfield /gk filename gk.txt notime 1 leave_open 1 float_format %g
+for (k = 0; k < N; k = k + 1)
+  addmsg /net/c[{k}]/syn /gk SAVE Gk
+end
 addtask Simulate /##[] -action INIT
 addtask Simulate /net/c[] -action PROCESS
 addtask Simulate /net/c[]/# -action PROCESS
-addtask Simulate /log -action PROCESS
+addtask Simulate /log,/gk -action PROCESS
 reset
 int s
 int n
@@ -46,20 +51,4 @@ for (k = 0; k < N; k = k + 1)
     echo syn {k} {getsynsrc /net/c[{k}]/syn {s}}
   end
 end
-for (k = 0; k < N; k = k + 1)
-  addfield /net/c[{k}]/syn first
-  setfield /net/c[{k}]/syn first 0
-end
-str c
-for (n = 1; n <= 150; n = n + 1)
-  step
-  for (k = 0; k < N; k = k + 1)
-    c = "/net/c[" @ {k} @ "]/syn"
-    if ({getfield {c} first} == 0 && {getfield {c} Gk} > 0)
-      setfield {c} first {n}
-    end
-  end
-end
-for (k = 0; k < N; k = k + 1)
-  echo first {k} {getfield /net/c[{k}]/syn first}
-end
+step 150
