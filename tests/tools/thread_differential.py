@@ -372,7 +372,10 @@ def check_seed(korvale, rundir, seed):
     results = {}
     for threads, minimum in CONFIGS:
         name = "t%d" % threads + ("m%d" % minimum if minimum else "")
-        results[name] = run(korvale, os.path.join(folder, name), threads, minimum)
+        try:
+            results[name] = run(korvale, os.path.join(folder, name), threads, minimum)
+        except (OSError, subprocess.SubprocessError) as e:
+            return seed, ["seed %d: the run on %s failed: %s" % (seed, name, e)], 0
     one = results["t1"]
     problems = []
     for name, files in results.items():
@@ -400,7 +403,7 @@ def main():
             failed += bool(problems)
             if not problems:
                 print("seed %d: the same on every thread count (%d lines)" % (seed, lines))
-    print("%d of %d models differ between thread counts" % (failed, len(seeds)))
+    print("%d of %d models differ between thread counts or did not run" % (failed, len(seeds)))
     return 1 if failed else 0
 
 
