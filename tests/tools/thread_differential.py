@@ -85,7 +85,7 @@ class Model:
     def network(self, name):
         r = self.r
         n = r.choice([40, 120, 300, 600, 900])
-        syn = r.choice(["synchan", "synchan", "hebbsynchan", "facsynchan"])
+        syn = r.choice(["synchan", "synchan", "synchan2", "hebbsynchan", "facsynchan"])
         hh = r.random() < 0.4
         lib = "/lib_" + name
         self.w("create neutral %s" % lib)
@@ -107,7 +107,7 @@ class Model:
                    % lib)
         if syn == "hebbsynchan":
             self.w("setfield %s/c/syn change_weights 1 weight_change_rate 5 min_weight 0 max_weight 4" % lib)
-        if syn == "synchan" and r.random() < 0.3:
+        if syn in ("synchan", "synchan2") and r.random() < 0.3:
             # Random activation: a step that draws numbers, sent back to
             # the main thread.
             self.w("setfield %s/c/syn frequency %s" % (lib, self.f(5, 50)))
@@ -221,7 +221,7 @@ class Model:
         self.w("setfield /src/pulse level1 3e-10 width1 2e-3 delay1 1e-3 baselevel 0 trig_mode 0")
         for net, m, syn, _ in self.nets:
             self.w("addmsg /src/pulse %s/c[%d] INJECT output" % (net, r.randrange(m)))
-            if syn == "synchan":
+            if syn in ("synchan", "synchan2"):
                 self.w("addmsg /src/pulse %s/c[%d]/syn ACTIVATION output" % (net, r.randrange(m)))
         if self.plain:
             self.w("addmsg /src/pulse /p/c[%d] INJECT output" % r.randrange(self.plain[1]))
@@ -292,7 +292,7 @@ class Model:
         if not self.nets:
             return
         net, m, _, _ = r.choice(self.nets)
-        what = r.randrange(4)
+        what = r.randrange(5)
         if what == 0:
             for _ in range(r.randrange(1, 30)):
                 self.w("addmsg %s/c[%d]/spk %s/c[%d]/syn SPIKE" % (net, r.randrange(m), net, r.randrange(m)))
@@ -304,6 +304,11 @@ class Model:
         elif what == 2:
             k = r.randrange(m)
             self.w("delete %s/c[%d]/spk" % (net, k))
+        elif what == 3:
+            # A cross read between two cells, which cuts the runs anew.
+            a, b = r.randrange(m), r.randrange(m)
+            self.w("addmsg %s/c[%d] %s/c[%d] AXIAL Vm" % (net, a, net, b))
+            self.w("addmsg %s/c[%d] %s/c[%d] RAXIAL Ra Vm" % (net, b, net, a))
         else:
             k = r.randrange(m)
             self.w("addmsg %s/c[%d] %s/c[%d] INJECT Vm" % (net, k, net, r.randrange(m)))
@@ -325,6 +330,11 @@ class Model:
         self.solve_cables()
         self.outputs()
         self.schedule()
+        if r.random() < 0.3:
+            self.w("setclock 1 {2 * {getclock 0}}")
+            self.w("useclock /out/##[] 1")
+            if self.nets:
+                self.w("useclock %s/c[]/spk 1" % r.choice(self.nets)[0])
         self.w("reset")
         for _ in range(r.randrange(1, 4)):
             self.w("step %d" % r.randrange(20, 120))
