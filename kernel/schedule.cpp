@@ -370,7 +370,10 @@ void MakeSharedRuns(SimulateData* data) {
     const std::uintptr_t size = e->object && e->object->size > 0 ? static_cast<std::uintptr_t>(e->object->size) : 1;
     spans.push_back({first, first + size - 1, i});
   }
-  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.first < b.first; });
+  // The places of an element listed more than once follow each other in
+  // list order, each kept apart from the one before.
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.first < b.first || (a.first == b.first && a.index < b.index); });
   // after[i]: the last element before i that may not share a run with i.
   std::vector<int> after(static_cast<size_t>(n), -1);
   auto apart = [&after](int a, int b) {
@@ -379,27 +382,31 @@ void MakeSharedRuns(SimulateData* data) {
   };
   for (size_t k = 1; k < spans.size(); ++k)
     if (spans[k].first <= spans[k - 1].last) apart(spans[k].index, spans[k - 1].index);
-  // The pass's element whose record holds address a, or -1.
-  auto holder = [&spans](std::uintptr_t a) {
+  // Calls found(j) for each place j in the pass of the element whose
+  // record holds address a: records do not overlap, but an element may be
+  // listed more than once.
+  auto holders = [&spans](std::uintptr_t a, auto&& found) {
     auto it =
         std::upper_bound(spans.begin(), spans.end(), a, [](std::uintptr_t x, const Span& s) { return x < s.first; });
-    if (it == spans.begin()) return -1;
-    --it;
-    return a <= it->last ? it->index : -1;
+    if (it == spans.begin() || a > (it - 1)->last) return;
+    const std::uintptr_t first = (it - 1)->first;
+    while (it != spans.begin() && (it - 1)->first == first) found((--it)->index);
   };
   for (int i = 0; i < n; ++i) {
     if (!fits[i] || !data->entries[i]) continue;
     // An element found not to fit half way through has kept apart from
     // what it read so far: it is in no run, so that cuts nothing more.
     fits[i] = ForEachRead(data, i, [&](std::uintptr_t a) {
-      const int j = holder(a);
-      if (j >= 0 && j != i) apart(i, j);
+      holders(a, [&](int j) {
+        if (j != i) apart(i, j);
+      });
     });
     if (!fits[i]) continue;
     for (const Msg* m : MsgsOut(const_cast<Element*>(elements[i]))) {
       if (m->type >= 0 || !m->dst) continue;  // events only
-      const int j = holder(reinterpret_cast<std::uintptr_t>(m->dst));
-      if (j > i) apart(i, j);
+      holders(reinterpret_cast<std::uintptr_t>(m->dst), [&](int j) {
+        if (j > i) apart(i, j);
+      });
     }
   }
   int begin = -1;
