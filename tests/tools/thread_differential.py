@@ -261,8 +261,13 @@ class Model:
         self.w("// schedule %d" % kind)
         self.w("deletetasks")
         self.w("addtask Simulate /##[] -action INIT")
-        if kind == 0:  # the whole tree in one pass
-            self.w("addtask Simulate /##[] -action PROCESS")
+        if kind == 0:  # the whole tree in one pass, some elements listed twice
+            again = ""
+            if self.nets and r.random() < 0.3:
+                net, m, _, _ = r.choice(self.nets)
+                k = r.randrange(m)
+                again = ",%s/c[%d]/syn,%s/c[%d],%s/c[%d]/syn" % (net, k, net, r.randrange(m), net, k)
+            self.w("addtask Simulate /##[]%s -action PROCESS" % again)
         elif kind == 1:  # the shipped schedule
             for t in CLASS_TASKS:
                 self.w("addtask Simulate %s -action PROCESS" % t)
