@@ -16,6 +16,13 @@ const NameNumber name2number[ABSFF_NFORMATS] = {{"FMT1", ABSFF_FMT1}, {"netcdf",
 const AbsffIsA Absff_Format_IsA[ABSFF_NFORMATS] = {FMT1_IsA, Netcdf_IsA};
 const AbsffConstructor Absff_ConstructDiskio_Interface[ABSFF_NFORMATS] = {FMT1_ConstructFile, Netcdf_ConstructFile};
 
+namespace {
+bool refused = false;
+}  // namespace
+
+void Absff_NoteRefusal() { refused = true; }
+bool Absff_Refused() { return refused; }
+
 int Absff_MapToConcreteFormat(const char* name) {
   if (!name) return -1;
   for (const NameNumber& f : name2number)
@@ -26,8 +33,10 @@ int Absff_MapToConcreteFormat(const char* name) {
 
 int Absff_DeduceFormatInterface(const char* path) {
   std::fprintf(stderr, "Attempting to deduce format from file '%s' ...\n", path ? path : "");
-  for (int k = 0; k < ABSFF_NFORMATS; ++k)
+  for (int k = 0; k < ABSFF_NFORMATS; ++k) {
     if (Absff_Format_IsA[k](path) == 1) return k;
+    if (refused) break;  // the file is that format's, and damaged
+  }
   return -1;
 }
 
@@ -37,24 +46,26 @@ AbsffFile* Absff_CreateDiskio_Interface(const char* path, char mode, char** form
                          "pointer to char \n");
     return nullptr;
   }
+  refused = false;
+  auto deduce = [&]() {
+    int found = Absff_DeduceFormatInterface(path);
+    if (found < 0 && !refused)
+      std::fprintf(stderr, "Failed to open file '%s' in any of the supported formats \n", path ? path : "");
+    return found;
+  };
   int k = Absff_MapToConcreteFormat(*format);
   AbsffFile* file = nullptr;
   if (k >= 0) {
     file = Absff_ConstructDiskio_Interface[k](path, mode);
     if (!file) {
-      k = Absff_DeduceFormatInterface(path);
-      if (k < 0) {
-        std::fprintf(stderr, "Failed to open file '%s' in any of the supported formats \n", path ? path : "");
-        return nullptr;
-      }
+      if (refused) return nullptr;
+      k = deduce();
+      if (k < 0) return nullptr;
       file = Absff_ConstructDiskio_Interface[k](path, mode);
     }
   } else if (mode == 'r' || mode == 'a') {
-    k = Absff_DeduceFormatInterface(path);
-    if (k < 0) {
-      std::fprintf(stderr, "Failed to open file '%s' in any of the supported formats \n", path ? path : "");
-      return nullptr;
-    }
+    k = deduce();
+    if (k < 0) return nullptr;
     file = Absff_ConstructDiskio_Interface[k](path, mode);
   } else if (mode == 'w') {
     std::fprintf(stderr, "Defaulting to open file '%s' as '%s' in mode '%c'\n", path ? path : "", "FMT1", 'w');

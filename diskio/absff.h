@@ -167,6 +167,13 @@ struct Absff_Metadata_Interface {
 AbsffFile* Absff_CreateDiskio_Interface(const char* path, char mode, char** format);
 int Absff_MapToConcreteFormat(const char* name);
 int Absff_DeduceFormatInterface(const char* path);
+// A back end that knows a file for its own but refuses it (a damaged
+// header) prints its reason and notes the refusal here. The factory then
+// tries no other format, and a caller that sees Absff_Refused() after a
+// failed factory call adds no message of its own: the file is reported
+// once. The factory clears the note as it starts.
+void Absff_NoteRefusal();
+bool Absff_Refused();
 int Absff_DestructDiskio(AbsffFile* file);
 int Absff_IsA(const char* path);
 AbsffFile* Absff_ConstructDiskio(const char* path, char mode);

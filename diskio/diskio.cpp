@@ -469,7 +469,7 @@ int SetField(Kor_Diskio_Type* d, Action* action) {
     AbsffFile* fresh = Absff_CreateDiskio_Interface(value, d->accessmode, &format);
     if (!fresh) {
       std::free(format);
-      ffError("Could not open file '%s' with mode '%c' \n", value, d->accessmode);
+      if (!Absff_Refused()) ffError("Could not open file '%s' with mode '%c' \n", value, d->accessmode);
       std::fprintf(stderr, "Error setting field '%s' on object '%s'\n", field, d->name);
       return 1;
     }
@@ -546,9 +546,10 @@ int Create(Kor_Diskio_Type* d, Action* action) {
   if (!have_filename) filename = d->name ? d->name : "";
   AbsffFile* file = Absff_CreateDiskio_Interface(filename.c_str(), mode, &format);
   if (!file) {
-    if (mode == 'r')
+    // A file its back end refused has been reported already, with the reason.
+    if (!Absff_Refused() && mode == 'r')
       std::fprintf(stderr, "\nFile '%s' not found\n", filename.c_str());
-    else
+    else if (!Absff_Refused())
       std::fprintf(stderr,
                    "\n\nCheck permissions and/or pathname for '%s'.\nAlso please check that the top-level Makefile "
                    "macro settings \nfor compilation and linking of the '%s' libraries is uncommented.\n\n",

@@ -139,6 +139,8 @@ short ZaShortOf(double v) {
   return static_cast<short>(v);
 }
 
+int ZaPlacedPixel(int v) { return v == ZaPIXEL_GAP ? ZaPIXEL_LIMIT : std::clamp(v, -ZaPIXEL_LIMIT, ZaPIXEL_LIMIT); }
+
 bool ZaMakeTemplateGCs(Widget gadget, Pixel foreground, Pixel textcolor, XFontStruct* font, GC* gc, GC* textgc) {
   Widget draw = XtParent(gadget);
   if (!XtIsRealized(draw)) return false;
@@ -220,16 +222,17 @@ void ZaShiftPoints(XPoint* points, int n, int dx, int dy) {
 }
 
 void ZaTemplateOffsets(Widget draw, ZaPointTransform one, const ZaTemplate& t, int x0, int y0, varShape& s) {
-  int ax, ay, az;
-  one(draw, t.pixX, 0, 0, &ax, &ay, &az);
-  s.xoffset[0] = static_cast<float>(ax - x0);
-  s.xoffset[1] = static_cast<float>(ay - y0);
-  one(draw, 0, t.pixY, 0, &ax, &ay, &az);
-  s.yoffset[0] = static_cast<float>(ax - x0);
-  s.yoffset[1] = static_cast<float>(ay - y0);
-  one(draw, 0, 0, t.pixZ, &ax, &ay, &az);
-  s.zoffset[0] = static_cast<float>(ax - x0);
-  s.zoffset[1] = static_cast<float>(ay - y0);
+  x0 = ZaPlacedPixel(x0);
+  y0 = ZaPlacedPixel(y0);
+  auto offset = [&](double x, double y, double z, float* to) {
+    int ax, ay, az;
+    one(draw, x, y, z, &ax, &ay, &az);
+    to[0] = static_cast<float>(ZaPlacedPixel(ax) - x0);
+    to[1] = static_cast<float>(ZaPlacedPixel(ay) - y0);
+  };
+  offset(t.pixX, 0, 0, s.xoffset);
+  offset(0, t.pixY, 0, s.yoffset);
+  offset(0, 0, t.pixZ, s.zoffset);
 }
 
 void ZaProjectTemplatePoints(Widget draw, ZaPointsTransform many, ZaTemplate& t, int bx, int by) {

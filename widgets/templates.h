@@ -70,6 +70,10 @@ XFontStruct* ZaGadgetFont(Display* dpy);
 
 // Truncation toward zero kept inside 16 bits; not a number gives 0.
 short ZaShortOf(double v);
+// A projected pixel fit for sums and differences: a place that does not
+// project (ZaPIXEL_GAP) is put at the pixel limit, beyond any window, and
+// every other pixel already lies within the limit.
+int ZaPlacedPixel(int v);
 
 // What a template gadget draws at one place: its figure, and its text
 // centred at (x, y), drawn, filled or not at all as textmode says.

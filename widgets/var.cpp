@@ -217,6 +217,8 @@ void Project(Widget w) {
   ZaPointTransform one = ZaPositionTransformOf(p.pixflags, true);
   int sx, sy, sz;
   one(draw, p.pixX, p.pixY, p.pixZ, &sx, &sy, &sz);
+  sx = ZaPlacedPixel(sx);
+  sy = ZaPlacedPixel(sy);
   p.proj_x = static_cast<Position>(sx);
   p.proj_y = static_cast<Position>(sy);
   p.proj_z = static_cast<float>(sz);
@@ -225,6 +227,8 @@ void Project(Widget w) {
   p.box_w = p.box_h = 20;
   int x0 = 0, y0 = draw->core.height, z0;
   if (!(p.pixflags & (ZaPIX_PIXEL_COORDS | ZaPIX_PERCENT_COORDS))) one(draw, 0, 0, 0, &x0, &y0, &z0);
+  x0 = ZaPlacedPixel(x0);
+  y0 = ZaPlacedPixel(y0);
   int bx = sx - x0, by = sy - y0;
   std::vector<ZaTemplate>& tp = v.templates->t;
   tp.resize(static_cast<size_t>(v.nshapes));

@@ -280,8 +280,8 @@ void Project(Widget w) {
     ZaReadTemplate(r.shape, t);
     int ax, ay, az;
     one(draw, t.pixX, t.pixY, t.pixZ, &ax, &ay, &az);
-    t.proj_x = ax - x0;
-    t.proj_y = ay - y0;
+    t.proj_x = ZaPlacedPixel(ax) - ZaPlacedPixel(x0);
+    t.proj_y = ZaPlacedPixel(ay) - ZaPlacedPixel(y0);
     ZaTemplateOffsets(draw, one, t, x0, y0, r);
     ZaProjectTemplatePoints(draw, many, t, 0, 0);
   }

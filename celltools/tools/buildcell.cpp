@@ -268,6 +268,16 @@ bool IsCompartmentType(Element* element) {
   return Is(b, "compartment") || Is(b, "symcompartment");
 }
 
+namespace {
+
+long long CompartmentsBelow(Element* e) {
+  long long n = 0;
+  for (Element* k = e->child; k; k = k->next) n += (IsCompartmentType(k) ? 1 : 0) + CompartmentsBelow(k);
+  return n;
+}
+
+}  // namespace
+
 // ---- geometry -----------------------------------------------------------------------------
 // Products in single precision, the factor pi in double, as the solver
 // computes the same volumes.
@@ -441,6 +451,7 @@ Element* add_compartment(int flags, const std::string& name, std::string parent,
     ReportError("'%s' is not a (sym)compartment!\n", st.comptname.c_str());
     return nullptr;
   }
+  if (flags & CELL_STARTED) st.compartments_made += 1 + CompartmentsBelow(e);
   compartment_type* compt = static_cast<compartment_type*>(e);
 
   float l = len, d = dia;

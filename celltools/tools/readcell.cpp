@@ -826,6 +826,7 @@ void do_read_cell(int argc, char** argv) {
     return;
   }
   ResetReadingState();
+  state.compartments_made = 0;
   if (IsSilent() < 2) std::fprintf(stderr, "reading '%s'.... \n", file.c_str());
   ForgetCellIndex();
 
@@ -855,4 +856,9 @@ void do_read_cell(int argc, char** argv) {
   std::fclose(fp);
   ForgetCellIndex();
   RestoreWorkingElement(saved, saved_path);
+  // Last, when the reading is complete: a warning past the warning limit
+  // leaves nothing half done.
+  if (state.compartments_made > state.many_compartments)
+    ReportWarning("readcell: '%s' made %lld compartments, more than %lld\n", file.c_str(), state.compartments_made,
+                  state.many_compartments);
 }

@@ -77,6 +77,12 @@ struct CellReaderState {
   std::string prevname;
   int nindex = 0;
   std::string lbracket = "[", rbracket = "]";
+  // Compartments the present readcell has made, in all its cells (a copied
+  // prototype's own compartments included). A file that makes more than
+  // `many_compartments` is warned about once, at its end: a few kilobytes of
+  // split lines can ask for gigabytes. Tests lower the bound.
+  long long compartments_made = 0;
+  long long many_compartments = 1000000;
 };
 
 CellReaderState& ReaderState();

@@ -173,6 +173,7 @@ int ReadFMT1Header(FILE* fp, Element* element) {
   }
   d->datatype = type;
   if (type == -1 || n <= 0) return fail("FMT1 header holds no variables");
+  if (n > (INT32_MAX - kHeaderBytes) / 12) return fail("FMT1 header claims more variables than the file holds");
   // The header is checked against the file before anything is sized by it.
   const long long size = FileSize(fp);
   if (size >= 0 && static_cast<long long>(n) * 12 > size - kHeaderBytes)
@@ -202,10 +203,18 @@ int ReadFMT1Values(FILE* fp, Element* element) {
   if (!d->tempdata || d->datatype == -1 || !d->val) return 0;
   const int size = TypeSize(d->datatype);
   if (size == 0 || !(d->dt > 0)) return 0;
+  // The frame is bounded by the frames the file holds before any offset is
+  // formed, so that a tiny step or a late time seeks nowhere.
+  const long long frame_bytes = static_cast<long long>(d->ny) * size;
+  const long long file_bytes = FileSize(fp);
+  if (frame_bytes <= 0 || file_bytes < d->header_size) return 0;
+  const long long frames = (file_bytes - d->header_size) / frame_bytes;
   double t = (simulation_time - d->time_offset) / d->dt;
-  if (!(t >= 0) || t > 9e18) return 0;
+  if (!(t >= 0) || !(t < static_cast<double>(frames))) return 0;
   const long long k = static_cast<long long>(t);
-  const long long offset = k * d->ny * size + d->header_size;
+  long long offset = 0;
+  if (__builtin_mul_overflow(k, frame_bytes, &offset) || __builtin_add_overflow(offset, d->header_size, &offset))
+    return 0;
   if (fseeko(fp, static_cast<off_t>(offset), SEEK_SET) != 0) return 0;
   if (std::fread(d->tempdata, static_cast<size_t>(size) * d->ny, 1, fp) != 1) return 0;
   for (int i = 0; i < d->ny; ++i) {

@@ -26,6 +26,8 @@
 //                          (Xvfb, -screen 0 SCREEN, default 1024x768x24);
 //                          otherwise the program runs with DISPLAY unset
 // Trailing blanks of a line and trailing empty lines do not count.
+// A file the run creates or rewrites in the script's directory fails the
+// test: a script that writes must write in RUNDIR, not in the source tree.
 // Paths that differ between machines are replaced in the output before the
 // comparison: the script's directory by $SRCDIR, the run directory by $RUNDIR
 // and the binary by $KORVALE. Unless #!startup is given, the announcements the
@@ -50,6 +52,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <map>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -170,6 +173,15 @@ struct XServer {
   ~XServer() { stop(); }
 };
 
+// The plain files directly in dir with their last change.
+static std::map<std::string, fs::file_time_type> source_files(const fs::path& dir) {
+  std::map<std::string, fs::file_time_type> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.is_regular_file(ec)) files[entry.path().filename().string()] = entry.last_write_time(ec);
+  return files;
+}
+
 static bool is_announcement(const std::string& line) {
   for (const char* p : {"Starting Korvale", "Executable:", "Startup script:", "Simulation Script:"})
     if (line.rfind(p, 0) == 0) return true;
@@ -251,6 +263,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  const auto before = source_files(srcdir);
   fs::path outfile = rundir / "output.txt";
   pid_t pid = fork();
   if (pid < 0) {
@@ -319,6 +332,13 @@ int main(int argc, char** argv) {
   } else if (WEXITSTATUS(status) != want_status) {
     ok = false;
     why << "exit status " << WEXITSTATUS(status) << ", expected " << want_status << "\n";
+  }
+  for (const auto& [name, when] : source_files(srcdir)) {
+    auto old = before.find(name);
+    if (old != before.end() && old->second == when) continue;
+    ok = false;
+    why << "the run wrote " << name << " in the source tree (" << srcdir.string()
+        << "): a test writes only in its run directory\n";
   }
   if (sorted) {
     std::sort(expected.begin(), expected.end());

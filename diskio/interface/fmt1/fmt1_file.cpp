@@ -296,11 +296,13 @@ bool HeaderFits(FILE* s, const char* path) {
   if (size < 96 || n < 0 || 96 + 12 * n > size) {
     std::fprintf(stderr, "File '%s' has a damaged FMT1 header: %lld variables do not fit in its %lld bytes\n", path,
                  n, size < 0 ? 0 : size);
+    Absff_NoteRefusal();
     return false;
   }
   if (fields[1] < 1 || fields[1] > 5) {
     std::fprintf(stderr, "File '%s' has a damaged FMT1 header: unknown value type %d\n", path,
                  static_cast<int>(fields[1]));
+    Absff_NoteRefusal();
     return false;
   }
   fseeko(s, 80, SEEK_SET);

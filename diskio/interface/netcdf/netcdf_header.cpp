@@ -187,5 +187,6 @@ int Netcdf_HeaderFits(const char* path) {
   std::fclose(f);
   if (ok) return 1;
   std::fprintf(stderr, "File '%s' is a damaged netcdf file: %s\n", path, r.why.c_str());
+  Absff_NoteRefusal();
   return 0;
 }

@@ -5,6 +5,9 @@
 // 96-byte file; -1 variables; 2 variables whose positions (24 bytes) are cut
 // to 12; value type 9, which no FMT1 file has. The sound one holds one
 // variable at (1,2,3) and two frames, 4 and 5: 96 + 12 + 8 = 116 bytes.
+// Each refusal is reported once, with its reason: also when the format is
+// deduced (no other format is tried on a damaged FMT1 file) and when an
+// element is given a damaged file by name (it keeps its own).
 setclock 0 0.5
 str f
 sh "sh $TESTDIR/make_fmt1.sh huge.fmt 2147483647 4 0"
@@ -15,6 +18,7 @@ sh "sh $TESTDIR/make_fmt1.sh good.fmt 1 4 5"
 foreach f (huge negative short type)
     create diskio /{f} -filename {f}.fmt -fileformat FMT1
 end
+create diskio /guessed -filename huge.fmt
 le /
 create diskio /good -filename good.fmt -fileformat FMT1
 create table /tb
@@ -28,3 +32,5 @@ step 1
 echo {getfield /tb input}
 step 1
 echo {getfield /tb input}
+setfield /good filename type.fmt
+echo {getfield /good filename}

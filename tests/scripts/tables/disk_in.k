@@ -82,3 +82,15 @@ step 1
 delete /fc
 step 1
 echo copy {getfield /f val[0][0]} {exists /fc}
+// A step of 2.7e-20 s: at t = 0 frame 0 (1 2 3) is read; at 0.1 and 0.2 s
+// the frame would be 3.7e18 and 7.4e18, far past the four the file holds,
+// so the values stay those of frame 0 and nothing is sought.
+delete /big
+delete /zero
+sh python3 {maker} tiny.fmt1 3 2.7e-20 4
+create disk_in /t
+setfield /t filename tiny.fmt1 leave_open 1
+setclock 0 0.1
+reset
+step 3
+echo tiny {getfield /t val[0][0]} {getfield /t val[0][1]} {getfield /t val[0][2]}

@@ -19,20 +19,9 @@
 #include "shell/errors.h"
 #include "shell/shell.h"
 #include "shell/symtab.h"
-#include "tests/unit/library_loaded.h"
+#include "tests/unit/celltools/cell_globals.h"
 
 namespace {
-
-void LoadOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  EnsureLibrariesLoaded();
-  for (const char* g : {"RM", "RA", "CM"}) CreateScriptFloat(g);
-  SetScriptDouble("RM", 1.0);
-  SetScriptDouble("RA", 1.0);
-  SetScriptDouble("CM", 0.01);
-}
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path);
@@ -64,7 +53,7 @@ std::string Lump(const std::string& input, const char* fract, const char* mind, 
 const char* kHeader = "*relative\n";
 
 TEST(LumpCell, ThreeThinSegmentsBecomeOne) {
-  LoadOnce();
+  EnsureCellGlobals();
   // Surface pi (10 + 10 + 10) at d 1: length 30 along the first offset;
   // L/(1000 lambda) = 30/500 = 0.06. Densities are averaged over the three
   // for the first segment's channels: Na (120 + 90 + 60)/3 = 90, K 30/3.
@@ -90,7 +79,7 @@ TEST(LumpCell, ThreeThinSegmentsBecomeOne) {
 }
 
 TEST(LumpCell, RunsBreakAtSpreadNamedParentsAndTenSegments) {
-  LoadOnce();
+  EnsureCellGlobals();
   // d 3 and 3.1 spread by 0.033 <= 0.1 and join: surface pi 61, mean
   // d 3.05, length 61/3.05 = 20. d 4 spreads the run by 1/3 and starts the
   // next; a named parent always starts one.
@@ -119,7 +108,7 @@ TEST(LumpCell, RunsBreakAtSpreadNamedParentsAndTenSegments) {
 }
 
 TEST(LumpCell, ModesCommentsAndSettings) {
-  LoadOnce();
+  EnsureCellGlobals();
   // Spherical lines are written as they are; a comment opened and closed
   // on one line leaves the lumping on; a comment line after buffered
   // segments comes out ahead of them; RA 4 halves lambda (0.25 at d 1).
@@ -175,7 +164,7 @@ std::vector<Line> Lines(const std::string& path) {
 }
 
 TEST(ReadTracing, NamesParentsAndOffsets) {
-  LoadOnce();
+  EnsureCellGlobals();
   WriteFile("tree.txt",
             "# a traced cell\n"
             "0 0 0 20 15\n"
@@ -226,7 +215,7 @@ TEST(ReadTracing, NamesParentsAndOffsets) {
 }
 
 TEST(ReadTracing, HierarchyUpToAnOrder) {
-  LoadOnce();
+  EnsureCellGlobals();
   WriteFile("tree.txt", "0 0 0 20 15\n0 1 1 5 2\n0 1 2 5 2\n0 2 1 2.5 2\n1 7 1 6 1\n");
   // Limit 1: order 0 compartments become soma/d00.NN with NN = segment +
   // 10 parity; an order-1 one hangs below the path of the level it came
@@ -245,7 +234,7 @@ TEST(ReadTracing, HierarchyUpToAnOrder) {
 }
 
 TEST(ReadTracing, BadLinesStopTheConversion) {
-  LoadOnce();
+  EnsureCellGlobals();
   struct Case {
     const char* second;
     const char* message;

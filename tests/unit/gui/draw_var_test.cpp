@@ -306,4 +306,48 @@ TEST_F(XVarTest, CopiesOwnTheirGadgetAndRecords) {
   });
 }
 
+// A var placed far beyond any window (1e308 is infinite as a float), or at
+// no number at all, projects within the pixel limit in a flat draw and in a
+// 3-D one (where such a place has no point at all), and draws nothing on
+// the window.
+TEST_F(XVarTest, FarPositionsProjectWithinThePixelLimit) {
+  InChild(server.display(), [] {
+    Start("far");
+    struct Case {
+      const char* draw;
+      const char* field;
+      const char* value;
+    };
+    const Case cases[] = {{"xcoredraw", "tx", "1e308"}, {"xcoredraw", "ty", "-1e308"}, {"xcoredraw", "tx", "nan"},
+                          {"xdraw", "tx", "1e308"},     {"xdraw", "ty", "-1e308"},     {"xdraw", "tz", "1e308"},
+                          {"xdraw", "tx", "nan"}};
+    Do({"create", "xform", "/f"});
+    Do({"create", "neutral", "/src"});
+    Do({"addtask", "Simulate", "/##[CLASS=output]", "-action", "PROCESS"});
+    Do({"xshow", "/f"});
+    for (const Case& c : cases) {
+      Do({"create", c.draw, "/f/d", "-xmin", "-0.5", "-xmax", "1.5", "-ymin", "-0.5", "-ymax", "1.5"});
+      Do({"create", "xvar", "/f/d/v", "-tx", "0.5", "-ty", "0.5"});
+      Do({"addmsg", "/src", "/f/d/v", "VAL1", "x"});
+      Do({"reset"});
+      Do({"setfield", "/f/d/v", c.field, c.value});
+      Widget draw = W(reinterpret_cast<xcoredraw_type*>(GetElement("/f/d"))->widget);
+      Pixel background = 0;
+      XtVaGetValues(draw, XtNbackground, &background, nullptr);
+      Feed("1");
+      const PixPart& p = reinterpret_cast<VarObject>(W(Var("/f/d/v")->widget))->pix;
+      for (int xy : {p.proj_x, p.proj_y, p.box_x, p.box_y}) {
+        if (xy < -ZaPIXEL_LIMIT - 10 || xy > ZaPIXEL_LIMIT) {
+          dprintf(xtest::ReportFd(), "%s %s %s: projected to %d\n", c.draw, c.field, c.value, xy);
+          xtest::Failures()++;
+        }
+      }
+      Point centre = ToPixel(draw, 0.5, 0.5);
+      XCHECK_EQ(PixelAt(draw, centre.x, centre.y), background);
+      Do({"delete", "/f/d"});
+    }
+    XCHECK_EQ(x_errors, 0);
+  });
+}
+
 }  // namespace
