@@ -32,3 +32,10 @@ void RunChunks(ChunkFunc work, void* context, int chunks);
 
 // Stops and joins the workers (they start again at the next RunChunks).
 void StopStepThreads();
+
+// KORVALE_SHARED_RUN_MIN, read once as the program starts: a whole number of
+// 1 or more is the fewest elements (or solver rows) a pass hands to the
+// step threads, with chunks as small as that needs; 0 when it is not set
+// (or set to something else, which is reported and ignored). A setting for
+// tests: with 1, every shareable run of a small model goes to the workers.
+int SharedRunSetting();

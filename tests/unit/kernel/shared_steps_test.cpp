@@ -155,6 +155,24 @@ TEST_F(SharedStepsTest, RunsAreCutByUnshareableStepsAndSameRunReads) {
   }
 }
 
+TEST_F(SharedStepsTest, AnElementListedTwiceKeepsEachPlaceApart) {
+  // The pass lists the 40 cells, then c[10] and c[20] again (40, 41) and
+  // c[10] a third time (42); cell 30 reads c[10]. Each place of c[10] is
+  // kept apart from the reader and from its other places, and so is each
+  // of c[20]'s from its other.
+  MakeCells(40);
+  AddIn(cells[10], cells[30]);
+  InitSchedule();
+  std::vector<std::string> words{"addtask", "Simulate", "/##[],/c[10],/c[20],/c[10]", "-action", "PROCESS"};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  do_add_schedule(static_cast<int>(words.size()), argv.data());
+  Reschedule();
+  SetSharedRunMinimum(1);
+  EXPECT_EQ(RunsNow(), (Runs{{0, 30}, {30, 40}, {40, 42}, {42, 43}}));
+}
+
 TEST_F(SharedStepsTest, RunsFollowMessagesChangedBetweenSteps) {
   MakeCells(40);
   EXPECT_EQ(RunsNow(), (Runs{{0, 40}}));
