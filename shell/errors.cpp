@@ -133,8 +133,12 @@ void restore_context() {
 ReturnHold::ReturnHold() : unwinding_(std::uncaught_exceptions()) { ++hold_depth; }
 
 ReturnHold::~ReturnHold() noexcept(false) {
-  --hold_depth;
-  if (hold_depth == 0 && return_pending && std::uncaught_exceptions() == unwinding_) restore_context();
+  if (--hold_depth > 0 || !return_pending) return;
+  if (std::uncaught_exceptions() == unwinding_) restore_context();
+  // Something else is already unwinding to the top level (out of memory,
+  // say): it abandons the work as the return would have.
+  return_pending = false;
+  return_announced = false;
 }
 
 bool ReturnHeld() { return hold_depth > 0; }

@@ -50,8 +50,9 @@ int IsSilent();   // the stored level, or 1 at level 0 inside a loop or function
 class ReturnHold {
  public:
   ReturnHold();
-  // Takes a return that came due while held, unless the hold ends because
-  // something is already unwinding through it.
+  // The outermost hold takes a return that came due while held, unless it
+  // ends because something is already unwinding through it, which then
+  // stands for the return.
   ~ReturnHold() noexcept(false);
   ReturnHold(const ReturnHold&) = delete;
   ReturnHold& operator=(const ReturnHold&) = delete;

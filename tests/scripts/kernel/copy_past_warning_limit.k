@@ -24,6 +24,10 @@ function parts(path)
   call {path}/tab TABCREATE 4 0 1
   setfield {path}/tab table->table[2] 7
   create passive_buffer {path}/buf
+  str t
+  foreach t (graded linear sigmoid spike)
+    create {t} {path}/{t}
+  end
   int n = {putevent {path}/buf 1 10 3 30}
   create asc_file {path}/out
   setfield {path}/out filename {substring {path} 1}.txt leave_open 1

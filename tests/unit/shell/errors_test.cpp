@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <new>
 #include <string>
 
 #include "shell/errors.h"
@@ -147,6 +148,17 @@ TEST_F(ErrorsTest, HoldDefersTheReturnToItsOutermostEnd) {
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "** Error - Exceeded the maximum number of errors (0)\n\n");
   EXPECT_FALSE(ReturnPending());
+  // Out of memory unwinding through the hold stands for the return.
+  testing::internal::CaptureStdout();
+  try {
+    ReturnHold hold;
+    Error();
+    throw std::bad_alloc();
+  } catch (std::bad_alloc&) {
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(ReturnPending());
+  EXPECT_NO_THROW({ ReturnHold after; });
 
   SetSignals();
   raise(SIGINT);
