@@ -432,7 +432,17 @@ int CallScriptActionFunc(const char* function, Element* element, Action* action)
 
   if (!push_element(WorkingElement())) yyerror("Can't call script action: Can't push onto element stack");
   SetWorkingElement(element);
-  int result = ExecuteFunction(static_cast<int>(words.size()), argv.data());
+  int result = 0;
+  try {
+    result = ExecuteFunction(static_cast<int>(words.size()), argv.data());
+  } catch (TopLevelReturn&) {
+    // Run by a change under way (a COPY, CREATE or DELETE action): the
+    // script is abandoned, its action counts as failed, and the change is
+    // finished or undone before the return is taken.
+    if (!ReturnHeld()) throw;
+    KeepReturnPending();
+    result = 0;
+  }
   Element* back = pop_element();
   if (!back) yyerror("Element stack empty after script action");
   SetWorkingElement(back);

@@ -101,6 +101,8 @@ bool ResolveSourceAndDestination(const char* verb, const char* srctext, const ch
     ReportError("can't %s an element into itself\n", verb);
     return false;
   }
+  // A deleted subtree is freed whole: nothing may come out of it or go in.
+  if (RefusedInDeletedTree(verb, *source) || RefusedInDeletedTree(verb, dst->parent)) return false;
   return true;
 }
 
@@ -190,6 +192,7 @@ namespace {
 // to success in a type that answers COPY.
 int RunCopyActions(Element* source, Element* copy, std::unordered_set<Element*>* owners) {
   if (!source || !copy) return 0;
+  ReturnHold hold;
   // Both trees have the same shape, so one explicit stack of pairs walks
   // them in step in pre-order and child order, however deep they are.
   std::vector<std::pair<Element*, Element*>> pending;
@@ -276,6 +279,10 @@ void do_copy(int argc, char** argv) {
 
   const char* srctext = optargv[1];
   const char* dsttext = optargv[2];
+  // Every copy of this command is made whole (records, messages, COPY
+  // actions, the replaced sibling deleted) before a report past its limit
+  // returns to the top level.
+  ReturnHold hold;
   Element* source = nullptr;
   Destination dst;
   if (!ResolveSourceAndDestination("copy", srctext, dsttext, &source, &dst)) return;
@@ -386,6 +393,9 @@ void do_move(int argc, char** argv) {
   if (!parse_plain(argc, argv, MOVE_USAGE)) return;
   const char* srctext = optargv[1];
   const char* dsttext = optargv[2];
+  // The subtree is relinked and entered in the path table again before a
+  // report past its limit (the overwrite warning) returns to the top level.
+  ReturnHold hold;
   Element* source = nullptr;
   Destination dst;
   if (!ResolveSourceAndDestination("move", srctext, dsttext, &source, &dst)) return;

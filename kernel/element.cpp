@@ -399,6 +399,8 @@ Element* ChildWithKey(Element* parent, const char* name, int index) {
 int RenameElement(Element* element, const char* name, int index, const char* who) {
   if (!element || !name || !*name) return 0;
   if (element->index == index && element->name && std::strcmp(element->name, name) == 0) return 1;
+  if (RefusedInDeletedTree(who, element)) return 0;
+  ReturnHold hold;
   Element* parent = element->parent;
   if (parent) {
     if (Element* clash = ChildWithKey(parent, name, index)) {
@@ -441,6 +443,9 @@ namespace {
 // Links `element` in place of `old` (whose predecessor is `prev`, null when
 // first) and sends `old` down the delete path.
 int ReplaceChild(Element* parent, Element* prev, Element* old, Element* element) {
+  // The warning may be the one past the limit: old goes down the delete
+  // path all the same before the return to the top level.
+  ReturnHold hold;
   ElementHashRemoveTree(old);
   element->next = old->next;
   if (prev)
@@ -650,6 +655,10 @@ int CreateAction(Element* element, Element* prototype, Action* action) {
 }
 
 Element* Create(const char* objectname, const char* name, Element* parent, Action* action, int index) {
+  if (parent && RefusedInDeletedTree("create", parent)) return nullptr;
+  // The CREATE handlers' reports wait: the element is made whole, or
+  // deleted whole.
+  ReturnHold hold;
   object_type* object = GetObject(objectname);
   if (!object) {
     ReportError("could not find object '%s'\n", objectname ? objectname : "");
@@ -757,7 +766,20 @@ void CollectNonOwners(Element* node, const std::unordered_set<Element*>& owners,
 
 unsigned long element_deletions = 0;
 
+bool InDeletedTree(const Element* element) {
+  for (const Element* e = element; e; e = e->parent)
+    if (e->flags & ELEMENT_DELETED) return true;
+  return false;
+}
+
+bool RefusedInDeletedTree(const char* who, const Element* element) {
+  if (!InDeletedTree(element)) return false;
+  ReportError("%s: refused: '%s' is being deleted\n", who ? who : "", Pathname(const_cast<Element*>(element)));
+  return true;
+}
+
 void DeleteStage1(Element* node) {
+  ReturnHold hold;
   element_deletions++;
   MarkScheduleStale();
   DeleteStage1Walk(node, nullptr);
@@ -768,7 +790,8 @@ void DeleteStage1(Element* node) {
 }
 
 int DeleteElement(Element* element) {
-  if (!element || !element->parent) return 0;
+  if (!element || !element->parent || InDeletedTree(element)) return 0;
+  ReturnHold hold;
   Element* prev = nullptr;
   if (!FindPrevChild(element->parent, element, &prev)) return 0;
   ElementHashRemoveTree(element);
@@ -780,6 +803,7 @@ int DeleteElement(Element* element) {
 
 void AbandonCopy(Element* copy, const std::unordered_set<Element*>& owners) {
   if (!copy) return;
+  ReturnHold hold;
   if (copy->parent) {
     Element* parent = copy->parent;
     Element* prev = nullptr;
@@ -865,6 +889,9 @@ void quitCallback() { QuitStage1(root_element); }
 
 // Frees the whole tree at once and makes a fresh one (deleteall -force).
 void CleanTree() {
+  // The old tree goes whole and the new one is made before any report
+  // past its limit returns to the top level.
+  ReturnHold hold;
   // Subtrees deleted earlier hold parent pointers into the old tree: free them first.
   ElementReaper();
   ElementHashRemoveTree(root_element);

@@ -351,7 +351,19 @@ int RenameElement(Element* element, const char* name, int index, const char* who
 // the caller walks them.
 bool LookupIndexedChild(Element* parent, const char* name, int index, Element** found);
 int FindFreeIndex(Element* parent, const char* name);
+// 0 (nothing done) for an element within a deleted subtree, which is freed
+// whole: deleted again, it would hear DELETE twice.
 int DeleteElement(Element* element);
+// True when the element or one of its ancestors has been deleted: its
+// DELETE actions are running or it waits for the reaper (deleteall -force
+// marks the whole tree so while it runs). Its subtree is freed whole, so
+// nothing may be made, moved, renamed or connected there, nor be taken
+// from it.
+bool InDeletedTree(const Element* element);
+// The refusal of a change that would reach into a deleted subtree: the
+// error "<who>: '<path>' is being deleted and cannot take part" and true,
+// when `element` lies in one; false otherwise.
+bool RefusedInDeletedTree(const char* who, const Element* element);
 void DeleteStage1(Element* element);
 int ElementReaper();
 void FreeTree(Element* element);

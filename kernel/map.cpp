@@ -229,6 +229,9 @@ void do_create_map(int argc, char** argv) {
   }
   const char* srctext = optargv[1];
   const char* dsttext = optargv[2];
+  // Every copy of the map is made whole before a report past its limit
+  // (an overwrite warning, a COPY handler's error) returns to the top level.
+  ReturnHold hold;
 
   Element* source = nullptr;
   if (as_object) {
@@ -271,6 +274,7 @@ void do_create_map(int argc, char** argv) {
     }
     ElementHashPutTree(dest);
   }
+  if ((source && RefusedInDeletedTree(argv[0], source)) || RefusedInDeletedTree(argv[0], dest)) return;
 
   long nx = std::strtol(optargv[3], nullptr, 10);
   long ny = std::strtol(optargv[4], nullptr, 10);

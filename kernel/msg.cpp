@@ -371,7 +371,13 @@ int UnlinkMsgOut(Msg* msg) {
   return 1;
 }
 
+// Each change of a message below runs to its end, the handlers told,
+// before a report past its limit returns to the top level (ReturnHold).
+
 Msg* AddMsg(element_type* src, element_type* dst, int type, int nslots, const Slot* slots) {
+  // A deleted subtree is freed whole: a message into it would outlive it.
+  if (RefusedInDeletedTree("addmsg", src) || RefusedInDeletedTree("addmsg", dst)) return nullptr;
+  ReturnHold hold;
   Msg* msg = AllocMsg(dst, src, type, slots, nslots);
   if (!msg) {
     ReportError("could not add message to '%s'\n", Pathname(dst));
@@ -417,11 +423,14 @@ void delete_forw_msg_announced(Msg* msg, bool tell_dst) {
 
 int DeleteMsg(Msg* msg) {
   if (!msg) return 0;
+  ReturnHold hold;
   delete_msg_announced(msg, true, true);
   return 1;
 }
 
 Msg* AddForwMsg(element_type* dst, element_type* src, int type, const Slot* slots, int nslots) {
+  if (RefusedInDeletedTree("addforwmsg", src) || RefusedInDeletedTree("addforwmsg", dst)) return nullptr;
+  ReturnHold hold;
   Msg* msg = AllocMsg(dst, src, type, slots, nslots);
   if (!msg) return nullptr;
   msg->flags |= MSG_FORWARDED;
@@ -441,6 +450,7 @@ Msg* AddForwMsg(element_type* dst, element_type* src, int type, const Slot* slot
 
 int DeleteForwMsg(element_type* dst, Msg* msg) {
   if (!msg || !(msg->flags & MSG_FORWARDED)) return 0;
+  ReturnHold hold;
   send_action(dst, "DELETEMSGIN", DELETEMSGIN, msg);
   UnlinkMsgIn(msg);
   forget_forwarded(msg);
@@ -451,6 +461,7 @@ int DeleteForwMsg(element_type* dst, Msg* msg) {
 
 void DropAllMsgs(element_type* elm, const std::unordered_set<element_type*>& silent) {
   if (!elm) return;
+  ReturnHold hold;
   auto tell = [&](Element* e) { return e != elm && !silent.count(e); };
   std::vector<Msg*> in, out, fwd;
   for (Msg* m : MsgsIn(elm)) in.push_back(m);
@@ -471,6 +482,7 @@ void DropAllMsgs(element_type* elm, const std::unordered_set<element_type*>& sil
 
 void DeleteAllMsgs(element_type* elm) {
   if (!elm) return;
+  ReturnHold hold;
   // Each deletion unlinks the head; stop if a chain refuses to shrink.
   while (elm->nmsgin > 0 && elm->msgin) {
     Msg* m = elm->msgin;
@@ -553,6 +565,7 @@ void RemapMsgData(element_type* elm, const void* oldbase, size_t length, void* n
 
 int CopyMsgs(element_type* orig, element_type* copy) {
   if (!orig || !copy) return 0;
+  ReturnHold hold;
   // Pair the two trees element by element, in the same pre-order.
   std::vector<std::pair<Element*, Element*>> pairs;
   std::unordered_map<Element*, Element*> copy_of;

@@ -118,6 +118,7 @@ int do_add_msg(int argc, char** argv) {
 
   for (int d = 0; d < dsts->count; ++d) {
     Element* dst = dsts->elements[d];
+    if (RefusedInDeletedTree(argv[0], dst)) continue;
     MsgList* ml = GetMsgListByName(dst->object, typename_);
     if (!ml) {
       ReportError("%s is not a valid msg type for '%s'\n", typename_, Pathname(dst));
@@ -129,6 +130,8 @@ int do_add_msg(int argc, char** argv) {
     }
     for (int s = 0; s < srcs->count; ++s) {
       Element* src = srcs->elements[s];
+      // Refused before any slot record is made for it.
+      if (RefusedInDeletedTree(argv[0], src)) continue;
       Slot slots[MSG_MAX_SLOTS] = {};
       for (int i = 0; i < nslots; ++i) {
         const SlotSpec& sp = specs[i];

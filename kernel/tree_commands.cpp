@@ -60,6 +60,9 @@ void do_create(int argc, char** argv) {
     ReportError("cannot find '%s'\nunable to create '%s'\n", parenttext.c_str(), name.c_str());
     return;
   }
+  // The new element is made and entered in the path table before a report
+  // past its limit returns to the top level.
+  ReturnHold hold;
 
   // The CREATE handlers see the words after the command word, without
   // -autoindex; a path without "/" is passed with its index cut off.
@@ -103,7 +106,8 @@ void do_delete_element(int argc, char** argv) {
     std::printf("unable to find element %s\n", optargv[1]);
     return;
   }
-  if (!DeleteElement(element)) {
+  ReturnHold hold;
+  if (RefusedInDeletedTree(argv[0], element) || !DeleteElement(element)) {
     std::printf("unable to delete element %s\n", optargv[1]);
     return;
   }
@@ -128,6 +132,9 @@ void do_clean(int argc, char** argv) {
     printoptusage(argc, argv);
     return;
   }
+  // The whole clean-up runs before a report past its limit from a DELETE
+  // action returns to the top level.
+  ReturnHold hold;
   CleanTree();
   ClearWorkingSchedule();
   CloseAllAsciiFiles();

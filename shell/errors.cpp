@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "shell/errors.h"
 #include "shell/interp.h"
@@ -14,6 +15,21 @@ int error_cnt = 0;
 int warning_cnt = 0;
 int max_errors = 10;
 int max_warnings = 20;
+
+int hold_depth = 0;
+bool return_pending = false;
+// The pending return was thrown once and caught: its newline is printed.
+bool return_announced = false;
+
+// The end of a report past its limit: the return to the top level, now or
+// when the outermost hold ends.
+void ExceededLimit() {
+  if (hold_depth > 0) {
+    return_pending = true;
+    return;
+  }
+  restore_context();
+}
 }  // namespace
 
 int Error() {
@@ -23,7 +39,7 @@ int Error() {
   if (error_cnt > max_errors) {
     std::printf("Exceeded the maximum number of errors (%d)\n", max_errors);
     error_cnt = 0;
-    restore_context();
+    ExceededLimit();
   }
   return error_cnt;
 }
@@ -37,7 +53,7 @@ int Warning() {
   if (warning_cnt > max_warnings) {
     std::printf("Exceeded the maximum number of warnings (%d)\n", max_warnings);
     warning_cnt = 0;
-    restore_context();
+    ExceededLimit();
   }
   return warning_cnt;
 }
@@ -105,10 +121,32 @@ int IsSilent() {
 }
 
 void restore_context() {
-  std::printf("\n");
+  // This is the return a hold may have kept waiting.
+  bool announced = return_pending && return_announced;
+  return_pending = false;
+  return_announced = false;
+  if (!announced) std::printf("\n");
   std::fflush(stdout);
   throw TopLevelReturn{};
 }
+
+ReturnHold::ReturnHold() : unwinding_(std::uncaught_exceptions()) { ++hold_depth; }
+
+ReturnHold::~ReturnHold() noexcept(false) {
+  if (--hold_depth > 0 || !return_pending) return;
+  if (std::uncaught_exceptions() == unwinding_) restore_context();
+  // Something else is already unwinding to the top level (out of memory,
+  // say): it abandons the work as the return would have.
+  return_pending = false;
+  return_announced = false;
+}
+
+bool ReturnHeld() { return hold_depth > 0; }
+void KeepReturnPending() {
+  return_pending = true;
+  return_announced = true;
+}
+bool ReturnPending() { return return_pending; }
 
 int do_silent(int argc, char** argv) {
   initopt(argc, argv, "[level]");

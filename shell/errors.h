@@ -10,7 +10,8 @@ struct TopLevelReturn {};
 
 // Prints the interpreter's location and "** Error - " (no newline); the
 // caller prints its text right after. Past the maximum it prints the
-// "Exceeded" line and throws TopLevelReturn.
+// "Exceeded" line and throws TopLevelReturn (or, while a ReturnHold is
+// open, restarts the count and leaves the return to the hold).
 int Error();
 int Warning();  // prints at a stored silence level of 0 or below; always counts
 // Error() or Warning() followed by the formatted text, in one call; the text
@@ -38,6 +39,36 @@ int IsSilent();   // the stored level, or 1 at level 0 inside a loop or function
 
 // Prints a newline and throws TopLevelReturn.
 [[noreturn]] void restore_context();
+
+// Held by the operations that change the tree or its messages (create,
+// copy, move, delete, deleteall, adding and removing messages) for as long
+// as their change is under way. A report past its limit inside one prints
+// its "Exceeded" line and restarts its count as always, but the return to
+// the top level waits until the outermost hold ends: the change is then
+// whole (or undone), never left half made. A keyboard interrupt waits for
+// the next poll after the hold. Holds nest and cost one counter.
+class ReturnHold {
+ public:
+  ReturnHold();
+  // The outermost hold takes a return that came due while held, unless it
+  // ends because something is already unwinding through it, which then
+  // stands for the return.
+  ~ReturnHold() noexcept(false);
+  ReturnHold(const ReturnHold&) = delete;
+  ReturnHold& operator=(const ReturnHold&) = delete;
+
+ private:
+  int unwinding_;
+};
+// True while a ReturnHold is open.
+bool ReturnHeld();
+// A return to the top level that a holder caught (it came out of script
+// code that a held change runs, a script action, say) is taken when the
+// outermost hold ends, as one past a limit is.
+void KeepReturnPending();
+// True when a report past its limit has asked for the return to the top
+// level and a hold keeps it waiting.
+bool ReturnPending();
 // Fatal-signal report: location, the signal's message, the core and exit
 // questions, then the return to the top level. Signal 0 with an errno code
 // reports exhausted memory.

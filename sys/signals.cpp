@@ -131,7 +131,8 @@ void ClearInterrupt() {
   interrupt_flag = 0;
 }
 void CheckInterrupt() {
-  if (interrupt_flag) {
+  // A change under way is finished first; the flag stays for the next poll.
+  if (interrupt_flag && !ReturnHeld()) {
     interrupt_flag = 0;
     restore_context();
   }

@@ -161,6 +161,9 @@ void NoteChild(Element* parent, Element* child);
 // index: what the copy command does for a destination that does not exist
 // yet, without searching the parent's children for it.
 Element* CopyInto(Element* source, Element* parent, const std::string& name, int index) {
+  // Linked, messages copied and COPY run before a report past its limit
+  // returns to the top level.
+  ReturnHold hold;
   Element* copy = CopyElementTree(source);
   if (!copy) return nullptr;
   if (!Name(copy, name.c_str())) {

@@ -470,6 +470,10 @@ void do_cell_sheet(int argc, char** argv) {
   for (size_t i = 0; i < records.size(); ++i) {
     const CoordRecord& rec = records[i];
     Element* cell = nullptr;
+    // Each cell is placed whole (linked, in the path table, its messages
+    // copied and COPY run) before a report past its limit returns to the
+    // top level.
+    ReturnHold hold;
     if (useproto && i + 1 == records.size()) {
       ElementHashRemoveTree(proto);
       if (!DetachElement(proto)) {

@@ -232,7 +232,7 @@ int AddMessage(xgraph_type* g, Msg* m) {
 int DeleteMessage(xgraph_type* g, Msg* m) {
   if (!m) return 0;
   // The whole graph is going: its plots go with it.
-  if (g->flags & ELEMENT_DELETED) return 0;
+  if (InDeletedTree(g)) return 0;
   if (m->type == kPlotMsg || m->type == kPlotScaleMsg) {
     int index = 0;
     std::string name = MessageName(m, &index);
@@ -338,6 +338,8 @@ int zaCopyToOverlay(Element* overlay, Element* plot) {
   xplot_type* p = static_cast<xplot_type*>(plot);
   if (p->processed == 0) return 1;
   xgraph_type* graph = static_cast<xgraph_type*>(plot->parent);
+  // Linked and COPY run before a report past its limit returns to the top level.
+  ReturnHold hold;
   Element* copy = CopyElement(plot);
   if (!copy) return 0;
   int generation = graph->overlay_no;

@@ -131,11 +131,7 @@ std::vector<const Element*> ReadElements(const Hsolve* h) {
   return read;
 }
 
-bool BeingDeleted(const Element* e) {
-  for (; e; e = e->parent)
-    if (e->flags & ELEMENT_DELETED) return true;
-  return false;
-}
+bool BeingDeleted(const Element* e) { return InDeletedTree(e); }
 
 // An element a solver reads is going: each solver that reads it lets go of
 // its whole cell rather than keep pointers into it, and says once what to

@@ -110,6 +110,76 @@ if (!skip_copy)
   step 2
 end
 
+// Copies onto an existing element, past the limit of 20 warnings: the
+// third copy onto {P}/objover and every later one replaces {P}/objover/obj
+// with a warning, and the 23rd copy gives the 21st, which returns to the
+// top level and abandons the statement once that copy is whole. The same
+// from a PROCESS action during a run, and from a DELETE action, where the
+// return waits for the end of the deletion. Each is its own statement, so
+// that the checks after it run.
+int i
+int copying = 0
+function overwrite(dst)
+  for (i = 0; i < 25; i = i + 1)
+    copy {E} {dst}
+  end
+end
+function overwrite_in_step
+  if (copying)
+    copy {E} {P}/objstep
+  end
+end
+function overwrite_in_delete
+  overwrite {P}/objdel
+end
+// A type that refuses to be copied leaves nothing to delete.
+function overwritten(what, path)
+  step 2
+  if ({exists {path}})
+    delete {path}
+    reclaim
+    gone {what} {path}
+  end
+  step 1
+end
+if (!skip_overwrite)
+  before = {snapshot {E}}
+  create compartment /lc/actor
+  addaction /lc/actor PROCESS overwrite_in_step
+  addtask Simulate /lc/actor -action PROCESS
+  create neutral /lc/doomed
+  addaction /lc/doomed DELETE overwrite_in_delete
+  clearerrors
+end
+if (!skip_overwrite)
+  overwrite {P}/objover
+end
+if (!skip_overwrite)
+  check "overwrite" {E} {before}
+  overwritten "overwrite" {P}/objover
+  clearerrors
+  copying = 1
+end
+if (!skip_overwrite)
+  step 50
+end
+copying = 0
+if (!skip_overwrite)
+  overwritten "overwrite in PROCESS" {P}/objstep
+  delete /lc/actor
+  reclaim
+  before = {snapshot {E}}
+  clearerrors
+end
+if (!skip_overwrite)
+  delete /lc/doomed
+end
+if (!skip_overwrite)
+  check "overwrite in DELETE" {E} {before}
+  gone "delete with DELETE action" /lc/doomed
+  overwritten "overwrite in DELETE" {P}/objdel
+end
+
 if (!skip_copytree)
   before = {snapshot {E}}
   copy /lc /lc2
@@ -167,5 +237,26 @@ gone "delete" {E}
 step 1
 delete /lc
 reclaim
+step 1
+
+// deleteall -force frees the whole tree: a DELETE action that copies the
+// element (onto an existing element too), moves it or makes an element
+// then is refused, and nothing it asked for stays in the path table.
+include lc_dump
+function change_in_deleteall
+  copy {E} {P}/objall
+  copy {E} {P}
+  copy {E} /lc/objall
+  move {E} /lc/movedall
+  create neutral /lc/madeall
+end
+create neutral /zz
+addaction /zz DELETE change_in_deleteall
+clearerrors
+deleteall -force
+gone deleteall /lc/objall
+gone deleteall /lc/movedall
+gone deleteall /lc/madeall
+gone deleteall {E}
 step 1
 echo LIFECYCLE-DONE

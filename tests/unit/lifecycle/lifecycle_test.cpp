@@ -1,8 +1,11 @@
 // The life of an element of every object type the program registers, run
 // by the real program (under the sanitizers in their build): create it with
-// the messages its type takes, reset, step, copy it, delete the copy, copy a
-// tree that holds it, move it, save and restore it, dump and undump it,
-// delete it, stepping in between (lifecycle_steps.k). The original's fields
+// the messages its type takes, reset, step, copy it, delete the copy, copy
+// it onto an existing element past the warning limit (at top level, from a
+// PROCESS action during a run and from a DELETE action), copy a tree that
+// holds it, move it, save and restore it, dump and undump it, delete it,
+// stepping in between, and last try to copy and move it from a DELETE
+// action while deleteall -force runs (lifecycle_steps.k). The original's fields
 // must not change through copying, moving or saving, and no run may report
 // a memory fault or end abnormally. The types come from the registry, so a
 // new type is covered as soon as it is registered.
@@ -67,7 +70,7 @@ const std::map<std::string, Setup> kSetups = {
 // type -> the steps left out until they are mended. Keep it small.
 const std::map<std::string, std::set<std::string>> kExpectedFailures = {};
 
-const char* const kSteps[] = {"copy", "copytree", "move", "saverestore", "dump"};
+const char* const kSteps[] = {"copy", "overwrite", "copytree", "move", "saverestore", "dump"};
 
 // The script's first lines for one type: its name, how it is created, the
 // incoming messages it takes (one of each type, its slots read from the

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <new>
 #include <string>
 
 #include "shell/errors.h"
@@ -103,6 +104,72 @@ TEST_F(ErrorsTest, InterruptFlagBecomesTopLevelReturn) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(InterruptPending(), 0);
   EXPECT_NO_THROW(CheckInterrupt());
+  ClearSignals();
+}
+
+// A report past its limit inside a hold finishes the held work: the
+// "Exceeded" line comes at once and the count restarts, but the return to
+// the top level comes when the outermost hold ends, once; an interrupt waits
+// for the first poll after it. A hold ended by an unwinding return adds no
+// second one.
+TEST_F(ErrorsTest, HoldDefersTheReturnToItsOutermostEnd) {
+  MaxWarnings(1);
+  testing::internal::CaptureStdout();
+  bool inner_done = false, outer_done = false;
+  EXPECT_THROW(
+      {
+        ReturnHold outer;
+        {
+          ReturnHold inner;
+          Warning();
+          EXPECT_NO_THROW(Warning());
+          EXPECT_TRUE(ReturnPending());
+          EXPECT_EQ(WarningCount(), 0);
+          inner_done = true;
+        }
+        outer_done = true;
+      },
+      TopLevelReturn);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "* Warning - * Warning - Exceeded the maximum number of warnings (1)\n\n");
+  EXPECT_TRUE(inner_done);
+  EXPECT_TRUE(outer_done);
+  EXPECT_FALSE(ReturnPending());
+  EXPECT_FALSE(ReturnHeld());
+  { ReturnHold nothing_due; }
+
+  MaxErrors(0);
+  testing::internal::CaptureStdout();
+  try {
+    ReturnHold hold;
+    Error();
+    do_abort(1, nullptr);
+  } catch (TopLevelReturn&) {
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "** Error - Exceeded the maximum number of errors (0)\n\n");
+  EXPECT_FALSE(ReturnPending());
+  // Out of memory unwinding through the hold stands for the return.
+  testing::internal::CaptureStdout();
+  try {
+    ReturnHold hold;
+    Error();
+    throw std::bad_alloc();
+  } catch (std::bad_alloc&) {
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(ReturnPending());
+  EXPECT_NO_THROW({ ReturnHold after; });
+
+  SetSignals();
+  raise(SIGINT);
+  {
+    ReturnHold hold;
+    EXPECT_NO_THROW(CheckInterrupt());
+  }
+  EXPECT_EQ(InterruptPending(), 1);
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(CheckInterrupt(), TopLevelReturn);
+  testing::internal::GetCapturedStdout();
   ClearSignals();
 }
 
