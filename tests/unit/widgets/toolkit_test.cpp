@@ -68,6 +68,26 @@ struct ServerTest : ::testing::Test {
   }
 };
 
+// The fixtures' waits end: a process that does not stop is killed at the
+// limit, and a child body that hangs names its phase and exits 124.
+TEST(FixtureLimits, AHangFailsFastAndSaysWhere) {
+  pid_t p = fork();
+  if (p == 0) {
+    execlp("sleep", "sleep", "100", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(xtest::WaitForExit(p, 1, "waiting for sleep"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "xtest: waiting for sleep: no end after 1 s; killed\n");
+  EXPECT_EXIT(
+      {
+        signal(SIGALRM, xtest::ChildTimedOut);
+        alarm(1);
+        pause();
+      },
+      ::testing::ExitedWithCode(124), "waiting for the test's child process");
+}
+
 TEST(ToolkitNoDisplay, EachAttemptPrintsBannerAndMessage) {
   InChild("", [] {
     xtest::CaptureOutput("nodisplay");

@@ -5,10 +5,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +25,28 @@ namespace xtest {
 
 inline bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
+// Every wait of the fixtures has a limit, so that a hang fails at once and
+// says where: seconds for the server to tell its display number, for it to
+// stop, and for a child body to end.
+constexpr int kServerStartSeconds = 30;
+constexpr int kServerStopSeconds = 10;
+constexpr int kChildSeconds = 120;
+
+// Waits for pid to end, at most `seconds`; past that it is killed and
+// the phase is named on standard error. False when it had to be killed.
+inline bool WaitForExit(pid_t pid, int seconds, const char* phase) {
+  for (int waited_ms = 0;; waited_ms += 10) {
+    pid_t r = waitpid(pid, nullptr, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return true;
+    if (waited_ms >= seconds * 1000) break;
+    usleep(10000);
+  }
+  std::fprintf(stderr, "xtest: %s: no end after %d s; killed\n", phase, seconds);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);  // a killed process always ends
+  return false;
+}
+
 class XServer {
  public:
   // screen: the -screen 0 geometry, "800x600x24"; extra: more server words.
@@ -29,23 +56,42 @@ class XServer {
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
+      // The server ends with the test; it holds none of the test's output,
+      // so whoever reads that output sees its end when the test ends.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      int null = open("/dev/null", O_RDWR);
+      for (int fd : {0, 1, 2}) dup2(null, fd);
+      if (null > 2) close(null);
       std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
                                         "-noreset", "-screen", "0", screen};
       words.insert(words.end(), extra.begin(), extra.end());
       std::vector<char*> argv;
       for (auto& w : words) argv.push_back(w.data());
       argv.push_back(nullptr);
-      std::freopen("/dev/null", "w", stderr);
       execvp("Xvfb", argv.data());
       _exit(127);
     }
     close(fds[1]);
     // The server writes its display number once it accepts connections.
     std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    bool timed_out = false;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kServerStartSeconds);;) {
+      long ms = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+      if (ms <= 0) {
+        timed_out = true;
+        break;
+      }
+      pollfd p{fds[0], POLLIN, 0};
+      int ready = poll(&p, 1, static_cast<int>(ms));
+      if (ready < 0 && errno == EINTR) continue;
+      char c;
+      if (ready <= 0 || read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
     close(fds[0]);
-    if (number.empty()) {
+    if (number.empty() || timed_out) {
+      std::fprintf(stderr, "xtest: reading the display number from Xvfb: %s\n",
+                   timed_out ? "no number within the time limit" : "the server ended without one");
       Stop();
       return false;
     }
@@ -55,7 +101,7 @@ class XServer {
   void Stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+      WaitForExit(pid_, kServerStopSeconds, "waiting for Xvfb to stop");
       pid_ = -1;
     }
   }
@@ -142,11 +188,21 @@ inline void Finish() {
   _exit(Failures() == 0 ? 0 : 1);
 }
 
+// A child body that has not ended within kChildSeconds names the phase it
+// hung in and exits 124.
+inline void ChildTimedOut(int) {
+  static const char text[] = "xtest: waiting for the test's child process: no end after the time limit\n";
+  ssize_t ignored = write(ReportFd(), text, sizeof text - 1);
+  (void)ignored;
+  _exit(124);
+}
 // Runs body in a child process with DISPLAY set to display (unset when empty).
 template <class Body>
 void InChild(const std::string& display, Body body) {
   EXPECT_EXIT(
       {
+        signal(SIGALRM, ChildTimedOut);
+        alarm(kChildSeconds);
         if (display.empty())
           unsetenv("DISPLAY");
         else
