@@ -23,24 +23,8 @@ using xtest::InChild;
 using zatest::Do;
 using zatest::RunText;
 
-// The window's pixels, row by row.
-std::vector<unsigned long> Picture(Widget w) {
-  xinput::Pump();
-  std::vector<unsigned long> pixels;
-  XImage* im = XGetImage(XtDisplay(w), XtWindow(w), 0, 0, w->core.width, w->core.height, AllPlanes, ZPixmap);
-  if (!im) return pixels;
-  for (int y = 0; y < im->height; y++)
-    for (int x = 0; x < im->width; x++) pixels.push_back(XGetPixel(im, x, y));
-  XDestroyImage(im);
-  return pixels;
-}
-
-int Differ(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
-  if (a.size() != b.size()) return -1;
-  int n = 0;
-  for (size_t i = 0; i < a.size(); i++) n += a[i] != b[i];
-  return n;
-}
+using zatest::Differing;
+using zatest::Picture;
 
 // A cell of a 20 um soma and a two-branch dendrite, on the output clock.
 const char* kCell =
@@ -154,7 +138,7 @@ TEST_F(Redraw, AfterAnUpdateTheWindowShowsWhatAFullRedrawShows) {
       std::vector<unsigned long> redrawn = Picture(draw);
       xinput::Shot(draw, (std::string("redraw_full_") + std::to_string(&c - kCases)).c_str());
       XCHECK(!updated.empty());
-      int differ = Differ(updated, redrawn);
+      int differ = Differing(updated, redrawn);
       if (differ != 0) dprintf(xtest::ReportFd(), "%s: %d pixels differ\n", c.what, differ);
       XCHECK_EQ(differ, 0);
     });
