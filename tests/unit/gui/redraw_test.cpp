@@ -115,33 +115,37 @@ const Case kCases[] = {
      }},
 };
 
-struct Redraw : xtest::OnXvfb {};
-
-TEST_F(Redraw, AfterAnUpdateTheWindowShowsWhatAFullRedrawShows) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    InChild(server.display(), [&c] {
-      zatest::StartChild("redraw", zatest::kShippedStartup);
-      if (!GetObject("xcell")) return;
-      RunText(kCell);
-      RunText(c.scene);
-      xinput::Pump();
-      RunText(c.update);
-      Element* e = GetElement(c.draw);
-      Widget draw = e ? zaElementWidget(e) : nullptr;
-      XCHECK(draw != nullptr);
-      if (!draw) return;
-      if (c.more) c.more(draw);
-      std::vector<unsigned long> updated = Picture(draw);
-      xinput::Shot(draw, (std::string("redraw_updated_") + std::to_string(&c - kCases)).c_str());
-      XClearArea(XtDisplay(draw), XtWindow(draw), 0, 0, 0, 0, True);
-      std::vector<unsigned long> redrawn = Picture(draw);
-      xinput::Shot(draw, (std::string("redraw_full_") + std::to_string(&c - kCases)).c_str());
-      XCHECK(!updated.empty());
-      int differ = Differing(updated, redrawn);
-      if (differ != 0) dprintf(xtest::ReportFd(), "%s: %d pixels differ\n", c.what, differ);
-      XCHECK_EQ(differ, 0);
-    });
+// On a TrueColor screen and on an 8-bit one with its own colour cells.
+TEST(Redraw, AfterAnUpdateTheWindowShowsWhatAFullRedrawShows) {
+  if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  for (const char* screen : {"1024x768x24", "800x600x8"}) {
+    xtest::XServer server;
+    ASSERT_TRUE(server.Start(screen));
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(screen) + ": " + c.what);
+      InChild(server.display(), [&c] {
+        zatest::StartChild("redraw", zatest::kShippedStartup);
+        if (!GetObject("xcell")) return;
+        RunText(kCell);
+        RunText(c.scene);
+        xinput::Pump();
+        RunText(c.update);
+        Element* e = GetElement(c.draw);
+        Widget draw = e ? zaElementWidget(e) : nullptr;
+        XCHECK(draw != nullptr);
+        if (!draw) return;
+        if (c.more) c.more(draw);
+        std::vector<unsigned long> updated = Picture(draw);
+        xinput::Shot(draw, ("redraw_updated_" + std::to_string(&c - kCases)).c_str());
+        XClearArea(XtDisplay(draw), XtWindow(draw), 0, 0, 0, 0, True);
+        std::vector<unsigned long> redrawn = Picture(draw);
+        xinput::Shot(draw, ("redraw_full_" + std::to_string(&c - kCases)).c_str());
+        XCHECK(!updated.empty());
+        int differ = Differing(updated, redrawn);
+        if (differ != 0) dprintf(xtest::ReportFd(), "%s: %d pixels differ\n", c.what, differ);
+        XCHECK_EQ(differ, 0);
+      });
+    }
   }
 }
 
