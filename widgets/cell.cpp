@@ -228,12 +228,26 @@ bool CanDraw(Widget w) {
   return !(p.pixflags & ZaPIX_VISIBLE_NOT) && HasLinks(c) && HasPoints(c) && c.xproj && HaveGCs(w);
 }
 
-void CellExpose(Widget w, XEvent*, Region) {
+// The picture has a new outline since it was last drawn whole: painting it
+// over the old one, or over part of the window only, would leave pieces of
+// the old one showing. The whole draw is redrawn instead (the draw then
+// exposes its gadgets with no region, so this asks once).
+bool Reshaped(Widget w) {
+  CellPart& c = C(w)->cell;
+  return c.drawn_shape != 0 && Outline(w) != c.drawn_shape;
+}
+
+void CellExpose(Widget w, XEvent*, Region region) {
   CellPart& c = C(w)->cell;
   PixPart& p = C(w)->pix;
   if (!CanDraw(w)) return;
-  c.drawn_shape = Outline(w);
   Widget draw = Draw(w);
+  bool whole = !region || XRectInRegion(region, 0, 0, draw->core.width, draw->core.height) == RectangleIn;
+  if (!whole && Reshaped(w)) {
+    ZaDrawForceExpose(draw);
+    return;
+  }
+  c.drawn_shape = Outline(w);
   Pen pen{XtDisplay(draw), XtWindow(draw), p.gc, draw->core.width, draw->core.height};
   Pixel current = 0;
   bool have_colour = false;
@@ -613,8 +627,7 @@ void ZaUpdateCell(Widget cell) {
   // New colours on the old outline are painted in place; a picture that
   // moved, narrowed or lost a link would leave the old one showing around
   // it, so the whole draw is redrawn instead.
-  CellPart& c = C(cell)->cell;
-  if (c.drawn_shape != 0 && CanDraw(cell) && Outline(cell) != c.drawn_shape) {
+  if (CanDraw(cell) && Reshaped(cell)) {
     ZaDrawForceExpose(Draw(cell));
     return;
   }

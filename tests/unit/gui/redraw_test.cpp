@@ -68,6 +68,18 @@ const Case kCases[] = {
      "create xcell /f/d/c -path /cell/# -field Vm -autodia 0 -diamin 0 -diamax 2e-6 -diarange -20\n"
      "xshow /f\nreset\nstep 2\n",
      "setfield /f/d/c diamax 40e-6 autocol 0 colmin -1 colmax 1\nstep 2\n", nullptr},
+    // The same, with the part of the window the gadget's own change clears
+    // redrawn before the step.
+    {"xcell, range set by hand, partly redrawn", "/f/d",
+     "create xform /f [0,0,300,300]\n"
+     "create xdraw /f/d -wgeom 280 -hgeom 260\n"
+     "setfield /f/d transform z xmin -40e-6 xmax 200e-6 ymin -100e-6 ymax 100e-6\n"
+     "create xcell /f/d/c -path /cell/# -field Vm -autodia 0 -diamin 0 -diamax 2e-6 -diarange -20\n"
+     "xshow /f\nreset\nstep 2\n",
+     "setfield /f/d/c diamax 40e-6\n", [](Widget) {
+       xinput::Pump();
+       RunText("step 2\n");
+     }},
     // The view's squares shrink with the values they show.
     {"xview, values fall", "/f/d",
      "create xform /f [0,0,300,300]\n"
