@@ -55,6 +55,8 @@ end
 function reset_cell
   setfield /graphs/vm xmin 0 xmax {RUNTIME}
   reset
+  // The view shows the cell at rest at once, not only after the first step.
+  call /view/draw/cell PROCESS
 end
 function set_current(nA)
   setfield /cell/soma inject {nA * 1e-9}
@@ -74,17 +76,22 @@ create xdialog /control/current -label "current (nA)" -value 0.5 -script "set_cu
 set_current 0.5
 
 // The graph of Vm, in volts over seconds.
-create xform /graphs -xgeom 260 -ygeom 10 -wgeom 500 -hgeom 320 -title "Vm"
+create xform /graphs -xgeom 260 -ygeom 10 -wgeom 500 -hgeom 360 -title "Vm"
 create xgraph /graphs/vm -title "Vm of soma and tip"
 setfield /graphs/vm xmin 0 xmax {RUNTIME} ymin -0.09 ymax 0.05
+setfield /graphs/vm xlabel "time" XUnits "s" ylabel "Vm" YUnits "V"
+// What the graph answers to, for a first look (the pointer in the graph).
+create xlabel /graphs/keys -label "Drag a box to zoom; arrows pan, < > zoom out and in,"
+create xlabel /graphs/keys2 -label "a fits the traces, u back to 0..100, Ctrl+P prints"
 addmsg /cell/soma /graphs/vm PLOT Vm *soma *red
 addmsg /cell/a10 /graphs/vm PLOT Vm *tip *blue
 
 // The cell, coloured by Vm from -80 mV (dark) to +30 mV (bright).
-create xform /view -xgeom 10 -ygeom 200 -wgeom 240 -hgeom 240 -title "Cell"
+create xform /view -xgeom 10 -ygeom 200 -wgeom 240 -hgeom 270 -title "Cell"
 // The view looks down the z axis at the x-y plane, in metres: the trunk runs
-// 200 um along x from the soma, the daughters fork 212 um up and down.
-create xdraw /view/draw -wgeom 240 -hgeom 240
+// 200 um along x from the soma, the daughters fork 212 um up and down. It
+// fills the form below its title.
+create xdraw /view/draw -wgeom 100% -hgeom 100%
 setfield /view/draw transform z xmin -60e-6 xmax 460e-6 ymin -260e-6 ymax 260e-6
 create xcell /view/draw/cell -path /cell/##[TYPE=compartment] -field Vm
 // Widths: 2 pixels per um of diameter (the 20 um soma 40 pixels across).
@@ -98,4 +105,6 @@ call /cell SETUP
 xshow /control
 xshow /graphs
 xshow /view
-reset
+reset_cell
+echo "RUN runs 50 ms; in the graph, drag a box to zoom, press a to fit the traces"
+echo "and Ctrl+P to print (xps -filename page.ps prints to a file instead)"

@@ -10,7 +10,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "widgets/coredrawP.h"
@@ -133,6 +136,242 @@ int Digits(float b, float range) {
 
 short S16(int v) { return static_cast<short>(std::clamp(v, -32767, 32767)); }
 
+// The labels of one choice of divisions: their step, texts and pixels.
+struct Labels {
+  float step = 0, first = 0, last = 0, span = 0;
+  int count = 0;  // labels 0..count
+  std::vector<std::string> text;
+  std::vector<int> x, y;
+};
+
+// A text's rectangle on the draw, [x0, x1) by [y0, y1).
+struct Box {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Meets(const Box& o, int gap_x, int gap_y) const {
+    return x0 < o.x1 + gap_x && o.x0 < x1 + gap_x && y0 < o.y1 + gap_y && o.y0 < y1 + gap_y;
+  }
+  bool Empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+int FontHeight(XFontStruct* font) { return font ? font->max_bounds.ascent + font->max_bounds.descent : 13; }
+int Width(XFontStruct* font, const std::string& text) {
+  return font ? XTextWidth(font, text.c_str(), static_cast<int>(text.size())) : 8 * static_cast<int>(text.size());
+}
+
+// Where the drawing primitives put a line of text about (x, y): centred,
+// ending or starting there, the baseline half the font's height below y.
+enum class Align { kCentre, kEnd, kStart };
+Box TextBox(XFontStruct* font, const std::string& text, int x, int y, Align align) {
+  int w = Width(font, text);
+  int left = align == Align::kCentre ? x - w / 2 : align == Align::kEnd ? x - w : x;
+  int ascent = font ? font->max_bounds.ascent : 10;
+  int top = y + FontHeight(font) / 2 - ascent;
+  return {left, top, left + w, top + FontHeight(font)};
+}
+
+Box LabelBox(Widget w, const Labels& L, int i) {
+  AxisPart& a = AX(w)->axis;
+  Align align = a.axisTextmode == 3 || a.axisTextmode == 4 ? Align::kEnd : Align::kCentre;
+  size_t k = static_cast<size_t>(i);
+  if (L.x[k] == ZaPIXEL_GAP || L.y[k] == ZaPIXEL_GAP) return {};
+  return TextBox(a.textfont, L.text[k], L.x[k], L.y[k], align);
+}
+
+// Room kept between two texts: a digit across, a pixel up and down.
+int GapX(Widget w) { return std::max(2, Width(AX(w)->axis.textfont, "8")); }
+
+// The label values and positions for `divisions` parts of the range R;
+// false when they would be fewer than two or more than there is room for.
+bool PlaceLabels(Widget w, float R, int divisions, Labels* L) {
+  PixPart& p = AX(w)->pix;
+  AxisPart& a = AX(w)->axis;
+  float raw = R / static_cast<float>(divisions);
+  float decade = std::floor(std::log10(raw));
+  float mantissa = std::exp(kLn10 * (std::log10(raw) - decade));
+  float nice = mantissa < 2.000001f ? 2 : mantissa < 5.000001f ? 5 : mantissa < 10.000001f ? 10 : 1;
+  float step = nice * std::exp(decade * kLn10);
+  if (step == 0) step = 1;
+  float first = std::ceil(a.axmin / step - 1e-6f) * step;
+  float last = std::floor(a.axmax / step + 1e-6f) * step;
+  float span = last - first;
+  int count = static_cast<int>(span / step + 0.001f);
+  // count + 1 labels must fit; too few or too many keep the last picture.
+  if (count < 1 || count >= a.labels_alloc) return false;
+  *L = Labels{step, first, last, span, count, {}, {}, {}};
+  float v = first;
+  char text[ZaAXIS_LABEL_SIZE];
+  for (int i = 0; i <= count; i++, v += step) {
+    float shown = std::fabs(v) < 1e-6f * step ? 0.0f : v;
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(shown));
+    L->text.emplace_back(text);
+    float t = (first - a.axmin + static_cast<float>(i) * step) / R;
+    float f = a.axlength * t, lo = a.labeloffset;
+    Pixel2 Q{0, 0, 0};
+    T(w, p.pixX + f * a.axx + lo * a.tickx, p.pixY + f * a.axy + lo * a.ticky, p.pixZ + f * a.axz + lo * a.tickz,
+      &Q);
+    L->x.push_back(Q.x);
+    L->y.push_back(Q.y);
+  }
+  return true;
+}
+
+bool Crowded(Widget w, const Labels& L) {
+  for (int i = 0; i < L.count; i++)
+    if (LabelBox(w, L, i).Meets(LabelBox(w, L, i + 1), GapX(w), 1)) return true;
+  return false;
+}
+
+// A shorter form of a label: "0.25" as ".25", "-0.5" as "-.5", "1e-05"
+// as "1e-5".
+std::string Compact(const std::string& text) {
+  std::string t = text;
+  size_t at = t[0] == '-' ? 1 : 0;
+  if (t.size() > at + 2 && t[at] == '0' && t[at + 1] == '.') t.erase(at, 1);
+  size_t e = t.find('e');
+  if (e != std::string::npos) {
+    size_t digits = e + 1;
+    if (digits < t.size() && t[digits] == '+')
+      t.erase(digits, 1);
+    else if (digits < t.size() && t[digits] == '-')
+      digits++;
+    while (digits + 1 < t.size() && t[digits] == '0') t.erase(digits, 1);
+  }
+  return t;
+}
+
+// How far a box must move to lie inside the draw (0 when it does or when
+// it is wider than the draw and starts at its edge).
+int Into(int lo, int hi, int size) {
+  if (lo < 0) return -lo;
+  if (hi > size) return std::max(size - hi, -lo);
+  return 0;
+}
+
+// Labels that would be cut at the draw's edge (the minus of "-0.02" at
+// the left of a small graph) are written in their shorter form, and
+// whichever still stick out are moved in.
+void FitInside(Widget w, Labels* L) {
+  Widget draw = Draw(w);
+  int W = draw->core.width, H = draw->core.height;
+  auto out = [&](int i) {
+    Box b = LabelBox(w, *L, i);
+    return !b.Empty() && (b.x0 < 0 || b.y0 < 0 || b.x1 > W || b.y1 > H);
+  };
+  bool any = false;
+  for (int i = 0; i <= L->count && !any; i++) any = out(i);
+  if (!any) return;
+  for (auto& t : L->text) t = Compact(t);
+  for (int i = 0; i <= L->count; i++) {
+    Box b = LabelBox(w, *L, i);
+    if (b.Empty()) continue;
+    size_t k = static_cast<size_t>(i);
+    L->x[k] += Into(b.x0, b.x1, W);
+    L->y[k] += Into(b.y0, b.y1, H);
+  }
+}
+
+// The box of the units as Expose writes them; empty when none are shown.
+Box UnitsBox(Widget w) {
+  AxisPart& a = AX(w)->axis;
+  if (Empty(a.units) || !a.unitsjustify || a.units_x == ZaPIXEL_GAP || a.units_y == ZaPIXEL_GAP) return {};
+  if (std::strcmp(a.unitsjustify, "Right") == 0) return TextBox(a.textfont, a.units, a.units_x, a.units_y, Align::kEnd);
+  if (std::strcmp(a.unitsjustify, "Left") == 0)
+    return TextBox(a.textfont, a.units, Draw(w)->core.x, a.units_y, Align::kStart);
+  return {};
+}
+
+Box TitleBox(Widget w) {
+  AxisPart& a = AX(w)->axis;
+  if (Empty(a.title) || a.title_x == ZaPIXEL_GAP || a.title_y == ZaPIXEL_GAP) return {};
+  if (!a.rotatelabels) return TextBox(a.textfont, a.title, a.title_x, a.title_y, Align::kCentre);
+  // One character a line, the lines centred on the point.
+  int n = static_cast<int>(std::strlen(a.title)), h = FontHeight(a.textfont);
+  int ascent = a.textfont ? a.textfont->max_bounds.ascent : 10;
+  int left = a.title_x - Width(a.textfont, std::string(1, a.title[0])) / 2;
+  int width = a.textfont ? a.textfont->max_bounds.width : 8;
+  int top = a.title_y - n * h / 2 - ascent;
+  return {left, top, left + width, top + n * h};
+}
+
+// Moves the text at (*x, *y), whose box `box` gives, a pixel at a time in
+// the first of the directions `ways` that takes it clear of the obstacles
+// and inside the draw. A text that finds no such place is not shown (its
+// point becomes a gap): one overprinting the labels could not be read.
+void Clear(Widget w, int* x, int* y, std::initializer_list<std::pair<int, int>> ways,
+           const std::function<Box()>& box, const std::vector<Box>& obstacles) {
+  if (box().Empty()) return;
+  Widget draw = Draw(w);
+  int W = draw->core.width, H = draw->core.height, gap = GapX(w);
+  auto blocked = [&] {
+    Box b = box();
+    for (const Box& o : obstacles)
+      if (!o.Empty() && b.Meets(o, gap, 1)) return true;
+    return false;
+  };
+  auto inside = [&] {
+    Box b = box();
+    return b.x0 >= 0 && b.y0 >= 0 && b.x1 <= W && b.y1 <= H;
+  };
+  const int x0 = *x, y0 = *y;
+  for (auto [dx, dy] : ways) {
+    *x = x0, *y = y0;
+    if (dx == 0 && dy == 0) continue;
+    for (int moved = 0; blocked() && moved < W + H; moved++) *x += dx, *y += dy;
+    Box b = box();
+    *x += Into(b.x0, b.x1, W);
+    *y += Into(b.y0, b.y1, H);
+    if (!blocked() && inside()) return;
+  }
+  *x = *y = ZaPIXEL_GAP;
+}
+
+// The units and the title keep clear of the labels and of each other:
+// the units move on past the axis's end when they stand beyond it, else
+// outward like the title, away from the axis.
+void PlaceClear(Widget w, const Labels& L) {
+  PixPart& p = AX(w)->pix;
+  AxisPart& a = AX(w)->axis;
+  std::vector<Box> labels;
+  for (int i = 0; i <= L.count; i++) labels.push_back(LabelBox(w, L, i));
+  Pixel2 O{0, 0, 0}, Tk{0, 0, 0}, E{0, 0, 0};
+  T(w, p.pixX, p.pixY, p.pixZ, &O);
+  T(w, p.pixX + a.tickx, p.pixY + a.ticky, p.pixZ + a.tickz, &Tk);
+  T(w, p.pixX + a.axx, p.pixY + a.axy, p.pixZ + a.axz, &E);
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  // One step outward (toward the labels) and one along the axis, each
+  // along the pixel direction that carries most of it.
+  int ox = sign(Tk.x - O.x), oy = sign(Tk.y - O.y);
+  if (std::abs(Tk.x - O.x) < std::abs(Tk.y - O.y))
+    ox = 0;
+  else
+    oy = 0;
+  int ax = sign(E.x - O.x), ay = sign(E.y - O.y);
+  if (std::abs(E.x - O.x) < std::abs(E.y - O.y))
+    ax = 0;
+  else
+    ay = 0;
+  auto units = [w] { return UnitsBox(w); };
+  if (a.rotatelabels)
+    Clear(w, &a.units_x, &a.units_y, {{ax, ay}, {ox, oy}}, units, labels);
+  else
+    Clear(w, &a.units_x, &a.units_y, {{ox, oy}, {ax, ay}}, units, labels);
+  labels.push_back(UnitsBox(w));
+  Clear(w, &a.title_x, &a.title_y, {{ox, oy}, {-ax, -ay}, {ax, ay}}, [w] { return TitleBox(w); }, labels);
+}
+
+// The labels as the axis holds them now, for a look at their boxes.
+Labels Current(Widget w) {
+  AxisPart& a = AX(w)->axis;
+  Labels L;
+  L.count = std::max(a.last_label, -1);
+  for (int i = 0; i <= a.last_label; i++) {
+    L.text.emplace_back(a.labels[i]);
+    L.x.push_back(a.label_x[i]);
+    L.y.push_back(a.label_y[i]);
+  }
+  return L;
+}
+
 void Project(Widget w) {
   PixPart& p = AX(w)->pix;
   AxisPart& a = AX(w)->axis;
@@ -170,36 +409,31 @@ void Project(Widget w) {
   else
     fit = Li / (2 * labh);
   int divisions = fit <= 0 ? 1 : std::min(fit, 10);
-  float raw = R / static_cast<float>(divisions);
-  float decade = std::floor(std::log10(raw));
-  float mantissa = std::exp(kLn10 * (std::log10(raw) - decade));
-  float nice = mantissa < 2.000001f ? 2 : mantissa < 5.000001f ? 5 : mantissa < 10.000001f ? 10 : 1;
-  float step = nice * std::exp(decade * kLn10);
-  if (step == 0) step = 1;
-  float first = std::ceil(a.axmin / step - 1e-6f) * step;
-  float last = std::floor(a.axmax / step + 1e-6f) * step;
-  float span = last - first;
-  int count = static_cast<int>(span / step + 0.001f);
-  // count + 1 labels must fit; too few or too many keep the last picture.
-  if (count < 1 || count >= a.labels_alloc) return;
-  float v = first;
-  for (int i = 0; i <= count; i++, v += step) {
-    float shown = std::fabs(v) < 1e-6f * step ? 0.0f : v;
-    std::snprintf(a.labels[i], ZaAXIS_LABEL_SIZE, "%g", static_cast<double>(shown));
+  // The estimate above counts digits of the bounds; the texts of the steps
+  // between them may be longer ("0.0005" on a range of 0.003). Fewer
+  // divisions are taken until the labels as written stand apart.
+  Labels labels;
+  for (;; --divisions) {
+    Labels next;
+    if (!PlaceLabels(w, R, divisions, &next)) {
+      if (labels.count > 0) break;  // the last one that could be placed
+      return;                       // none: the previous picture stays
+    }
+    labels = std::move(next);
+    if (divisions <= 1 || !Crowded(w, labels)) break;
+  }
+  float first = labels.first, last = labels.last, span = labels.span;
+  int count = labels.count;
+  FitInside(w, &labels);
+  for (int i = 0; i <= count; i++) {
+    std::snprintf(a.labels[i], ZaAXIS_LABEL_SIZE, "%s", labels.text[static_cast<size_t>(i)].c_str());
+    a.label_x[i] = labels.x[static_cast<size_t>(i)];
+    a.label_y[i] = labels.y[static_cast<size_t>(i)];
   }
   int q = static_cast<int>(static_cast<float>(Li) * (span / R) / 10 / static_cast<float>(count));
   int minor = q <= 0 ? 1 : q <= 4 ? 2 : q <= 9 ? 5 : 10;
   a.segs[0] = {p.proj_x, p.proj_y, S16(p.proj_x + dx), S16(p.proj_y + dy)};
   float tx = a.tickx, ty = a.ticky, tz = a.tickz;
-  float lo = a.labeloffset;
-  for (int j = 0; j <= count; j++) {
-    float t = (first - a.axmin + static_cast<float>(j) * step) / R;
-    float f = a.axlength * t;
-    Pixel2 Q{0, 0, 0};
-    T(w, p.pixX + f * a.axx + lo * tx, p.pixY + f * a.axy + lo * ty, p.pixZ + f * a.axz + lo * tz, &Q);
-    a.label_x[j] = Q.x;
-    a.label_y[j] = Q.y;
-  }
   float ts = span / static_cast<float>(count * minor);
   int k = static_cast<int>((first - a.axmin) / ts);
   float h = ((first - a.axmin) / ts - static_cast<float>(k)) * ts;
@@ -230,6 +464,7 @@ void Project(Widget w) {
   T(w, p.pixX + half * a.axx + to * tx, p.pixY + half * a.axy + to * ty, p.pixZ + half * a.axz + to * tz, &Ti);
   a.title_x = Ti.x;
   a.title_y = Ti.y;
+  PlaceClear(w, labels);
   const XSegment& end = ticks > 0 ? a.segs[ticks] : a.segs[0];
   int xs[] = {p.proj_x, a.title_x, a.units_x, end.x1, a.label_x[0], a.label_x[count]};
   int ys[] = {p.proj_y, a.title_y, a.units_y, end.y1, a.label_y[0], a.label_y[count]};
@@ -502,10 +737,13 @@ Boolean SetValues(Widget current, Widget, Widget new_widget, ArgList, Cardinal*)
   if (pn.foreground != pc.foreground || nw.linewidth != cur.linewidth || nw.linestyle != cur.linestyle)
     ResetGC(new_widget);
   if (nw.textcolor != cur.textcolor || nw.textfont != cur.textfont) ResetTextGC(new_widget);
+  // New texts take new room: the units and the title are placed again
+  // clear of the labels.
+  bool texts = nw.units != cur.units || nw.unitsjustify != cur.unitsjustify || nw.title != cur.title;
   Retext(nw.units, cur.units);
   Retext(nw.unitsjustify, cur.unitsjustify);
   Retext(nw.title, cur.title);
-  if (Differs(pn.pixX, pc.pixX) || Differs(pn.pixY, pc.pixY) || Differs(pn.pixZ, pc.pixZ) ||
+  if (texts || Differs(pn.pixX, pc.pixX) || Differs(pn.pixY, pc.pixY) || Differs(pn.pixZ, pc.pixZ) ||
       Differs(nw.unitoffset, cur.unitoffset) || Differs(nw.titleoffset, cur.titleoffset) ||
       Differs(nw.labeloffset, cur.labeloffset) || nw.rotatelabels != cur.rotatelabels ||
       Differs(nw.ticklength, cur.ticklength) || nw.tickmode != cur.tickmode ||
@@ -526,6 +764,24 @@ void SetRange(Widget plot, const char* lo_name, const char* hi_name, float lo, f
 }
 
 }  // namespace
+
+void ZaAxisKeepClear(Widget axis, Widget other) {
+  if (!axis || !other || !XtIsSubclass(axis, axisObjectClass) || !XtIsSubclass(other, axisObjectClass)) return;
+  AxisPart& a = AX(axis)->axis;
+  Labels mine = Current(axis), theirs = Current(other);
+  std::vector<Box> obstacles{UnitsBox(other), TitleBox(other)};
+  for (int i = 0; i <= theirs.count; i++) obstacles.push_back(LabelBox(other, theirs, i));
+  auto meets = [&](const Box& b) {
+    if (b.Empty()) return false;
+    for (const Box& o : obstacles)
+      if (!o.Empty() && b.Meets(o, 1, 1)) return true;
+    return false;
+  };
+  for (int i = 0; i <= mine.count; i++)
+    if (meets(LabelBox(axis, mine, i))) a.label_x[i] = a.label_y[i] = ZaPIXEL_GAP;
+  if (meets(UnitsBox(axis))) a.units_x = a.units_y = ZaPIXEL_GAP;
+  if (meets(TitleBox(axis))) a.title_x = a.title_y = ZaPIXEL_GAP;
+}
 
 Boolean ZaCvtStringToTickmode(Display* dpy, XrmValue*, Cardinal*, XrmValue* from, XrmValue* to, XtPointer*) {
   static int result;

@@ -41,6 +41,11 @@ extern WidgetClass axisObjectClass;
 #define XtNaxlength "axlength"
 #define XtNrefreshCallback "refreshCallback"
 
+// Two axes of one draw: the texts of `axis` that would overprint those of
+// `other` (the x axis's 0 under the y axis's lowest label in a small
+// graph) are left out until the axis is projected again.
+void ZaAxisKeepClear(Widget axis, Widget other);
+
 Boolean ZaCvtStringToTickmode(Display* dpy, XrmValue* args, Cardinal* num_args, XrmValue* from, XrmValue* to,
                               XtPointer* data);
 Boolean ZaCvtStringToAxisTextmode(Display* dpy, XrmValue* args, Cardinal* num_args, XrmValue* from, XrmValue* to,

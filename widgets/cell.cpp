@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "widgets/coredraw.h"
 #include "widgets/drawP.h"
 #include "widgets/drawing.h"
 #include "widgets/gadget_transform.h"
@@ -193,12 +194,60 @@ void DrawEndDendShape(const Pen& pen, int code, int w, int px, int py, int qx, i
   }
 }
 
-void CellExpose(Widget w, XEvent*, Region) {
+// A fingerprint of where the picture lies: the points' positions and
+// widths and the links between them, the colours left out. Two pictures of
+// the same outline cover the same pixels, so an update that keeps it may
+// paint over the old one in place.
+unsigned long Outline(Widget w) {
+  CellPart& c = C(w)->cell;
+  unsigned long long h = 1469598103934665603ull;
+  auto mix = [&h](long long v) {
+    h ^= static_cast<unsigned long long>(v);
+    h *= 1099511628211ull;
+  };
+  mix(c.npts);
+  mix(c.nlist);
+  mix(c.soma);
+  mix(c.cellmode);
+  for (int i = 0; i < c.npts; i++) {
+    mix(c.xproj[i]);
+    mix(c.yproj[i]);
+    mix(WidthOf(w, i));
+  }
+  for (int k = 0; k < c.nlist; k++) {
+    mix(c.fromlist[k]);
+    mix(c.tolist[k]);
+    mix(c.shapelist[k]);
+  }
+  return static_cast<unsigned long>(h | 1);
+}
+
+bool CanDraw(Widget w) {
   CellPart& c = C(w)->cell;
   PixPart& p = C(w)->pix;
-  if ((p.pixflags & ZaPIX_VISIBLE_NOT) || !HasLinks(c) || !HasPoints(c)) return;
-  if (!HaveGCs(w)) return;
+  return !(p.pixflags & ZaPIX_VISIBLE_NOT) && HasLinks(c) && HasPoints(c) && c.xproj && HaveGCs(w);
+}
+
+// The picture has a new outline since it was last drawn whole: painting it
+// over the old one, or over part of the window only, would leave pieces of
+// the old one showing. The whole draw is redrawn instead (the draw then
+// exposes its gadgets with no region, so this asks once).
+bool Reshaped(Widget w) {
+  CellPart& c = C(w)->cell;
+  return c.drawn_shape != 0 && Outline(w) != c.drawn_shape;
+}
+
+void CellExpose(Widget w, XEvent*, Region region) {
+  CellPart& c = C(w)->cell;
+  PixPart& p = C(w)->pix;
+  if (!CanDraw(w)) return;
   Widget draw = Draw(w);
+  bool whole = !region || XRectInRegion(region, 0, 0, draw->core.width, draw->core.height) == RectangleIn;
+  if (!whole && Reshaped(w)) {
+    ZaDrawForceExpose(draw);
+    return;
+  }
+  c.drawn_shape = Outline(w);
   Pen pen{XtDisplay(draw), XtWindow(draw), p.gc, draw->core.width, draw->core.height};
   Pixel current = 0;
   bool have_colour = false;
@@ -484,6 +533,7 @@ void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
   c.xwork = c.ywork = c.zwork = nullptr;
   c.allocated = 0;
   c.maxdia = 0;
+  c.drawn_shape = 0;
   if (c.npts < 0) c.npts = 0;
   Grow(c, c.npts < 100 ? 99 : c.npts);
 }
@@ -573,7 +623,15 @@ CellClassRec cellClassRec = {
 WidgetClass cellObjectClass = reinterpret_cast<WidgetClass>(&cellClassRec);
 
 void ZaUpdateCell(Widget cell) {
-  if (cell && XtIsSubclass(cell, cellObjectClass)) CellExpose(cell, nullptr, nullptr);
+  if (!cell || !XtIsSubclass(cell, cellObjectClass)) return;
+  // New colours on the old outline are painted in place; a picture that
+  // moved, narrowed or lost a link would leave the old one showing around
+  // it, so the whole draw is redrawn instead.
+  if (CanDraw(cell) && Reshaped(cell)) {
+    ZaDrawForceExpose(Draw(cell));
+    return;
+  }
+  CellExpose(cell, nullptr, nullptr);
 }
 
 Boolean ZaCvtStringToCellmode(Display* dpy, XrmValue*, Cardinal*, XrmValue* from, XrmValue* to, XtPointer*) {

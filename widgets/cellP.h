@@ -36,6 +36,7 @@ struct CellPart {
   double *xwork, *ywork, *zwork;  // caller coordinates moved by the position
   int allocated;               // room in the arrays above, in steps of 100
   double maxdia;               // pixel width of a diamax compartment
+  unsigned long drawn_shape;   // outline of the picture last drawn (positions, widths, links); 0 none
 };
 struct CellRec {
   ObjectPart object;

@@ -430,6 +430,9 @@ WidgetClass coredrawWidgetClass = reinterpret_cast<WidgetClass>(&coredrawClassRe
 
 void ZaDrawRedisplay(Widget w, XEvent* event, Region region) {
   CoreDrawPart& d = CD(w)->coredraw;
+  // After a redraw asked for by clearing the whole window, every gadget
+  // draws all of itself: what the window showed is gone everywhere.
+  if (d.drawflags & ZaDRAW_REDRAW_PENDING) region = nullptr;
   d.drawflags &= ~ZaDRAW_REDRAW_PENDING;
   if ((d.drawflags & ZaDRAW_NOTHING) || !XtIsRealized(w)) return;
   CompositeWidget cw = reinterpret_cast<CompositeWidget>(w);

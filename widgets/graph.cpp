@@ -168,6 +168,15 @@ void Destroy(Widget w) {
 
 void Resize(Widget w) { ZaDrawProjectChildren(w); }
 
+// The two axes place their own texts apart; where the x axis's would
+// overprint the y axis's (its 0 under the lowest y label of a small
+// graph), the x axis leaves them out.
+void Redisplay(Widget w, XEvent* event, Region region) {
+  CompositeWidget cw = reinterpret_cast<CompositeWidget>(w);
+  if (cw->composite.num_children >= 2) ZaAxisKeepClear(cw->composite.children[0], cw->composite.children[1]);
+  ZaDrawRedisplay(w, event, region);
+}
+
 bool Differs(float a, float b) { return !(a == b); }  // NaN always differs
 
 // A changed text replaces the own copy (none stays none).
@@ -510,7 +519,7 @@ GraphClassRec graphClassRec = {
         .compress_exposure = XtExposeCompressSeries,
         .destroy = Destroy,
         .resize = Resize,
-        .expose = ZaDrawRedisplay,
+        .expose = Redisplay,
         .set_values = SetValues,
         .tm_table = translations,
     }),

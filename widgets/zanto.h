@@ -33,3 +33,7 @@ void ZkEventLoopJob();
 // run at most once per frame of the screen, and the rest when the run ends.
 void ZkFlushSoon(Display* display);
 void ZkFlushPending();
+// X errors are reported once per kind and request; this tells how often
+// each came again since ("... repeated N times") and starts counting anew.
+// Run when a run ends and between the event job's passes outside a run.
+void ZkReportRepeatedErrors();

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/library.h"
@@ -39,15 +41,32 @@ String fallback_resources[] = {
 bool job_added = false;
 
 // An X error is reported and the session goes on; Xlib's own handler would
-// end the program over one refused request.
+// end the program over one refused request. One fault often repeats on
+// every drawing request (a window destroyed by another client): each kind
+// of error on each request is reported once, and how many times it came
+// again is told when the run ends, or at once outside a run.
+struct RepeatedError {
+  std::string text;  // the first report, without the prefix
+  long count = 0;    // reports held back since
+};
+std::map<std::pair<int, int>, RepeatedError> repeated_errors;
+
 int ReportXError(Display* dpy, XErrorEvent* error) {
+  auto key = std::make_pair(static_cast<int>(error->error_code), static_cast<int>(error->request_code));
+  auto found = repeated_errors.find(key);
+  if (found != repeated_errors.end()) {
+    found->second.count++;
+    return 0;
+  }
   char text[256] = "";
   XGetErrorText(dpy, error->error_code, text, sizeof text);
   char number[16];
   std::snprintf(number, sizeof number, "%d", error->request_code);
   char request[128] = "";
   XGetErrorDatabaseText(dpy, "XRequest", number, number, request, sizeof request);
-  ZkError("X error: %s, request %s", text, request);
+  std::string report = std::string("X error: ") + text + ", request " + request;
+  ZkError("%s", report.c_str());
+  repeated_errors[key].text = report;
   return 0;
 }
 
@@ -96,6 +115,7 @@ void ZkEventLoopJob() {
   if (!GrabCpu()) {
     skip = skip_left = 0;
     ZkEventLoopJobBody(CoarseMs());
+    if (!repeated_errors.empty()) ZkReportRepeatedErrors();
     return;
   }
   if (skip_left > 0) {
@@ -128,6 +148,21 @@ void ZkFlushPending() {
   if (flush_pending) FlushNow(flush_pending, CoarseMs());
 }
 
+void ZkReportRepeatedErrors() {
+  for (auto& [key, e] : repeated_errors)
+    if (e.count > 0) ZkError("%s repeated %ld times", e.text.c_str(), e.count);
+  repeated_errors.clear();
+}
+
+namespace {
+// The requests of a run reach the server before it is told what failed,
+// so that their errors are counted with the run.
+void ReportRunErrors() {
+  if (application_data.display) XSync(application_data.display, False);
+  ZkReportRepeatedErrors();
+}
+}  // namespace
+
 void ZkInitialize() {
   if (application_data.initialised) return;
   std::printf("\n--------------------------- Starting ZANTO 2.0 ---------------------------\n\n");
@@ -152,8 +187,10 @@ void ZkInitialize() {
   if (!job_added) {
     RegisterJobFunction(ZkEventLoopJob);
     AddJob(ZkEventLoopJob, 1);
-    // The last points of a run are shown when it ends.
+    // The last points of a run are shown when it ends, and the errors it
+    // repeated are counted.
     AddRunEndHook(ZkFlushPending);
+    AddRunEndHook(ReportRunErrors);
     job_added = true;
   }
 }

@@ -6,6 +6,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/StringDefs.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,13 +26,17 @@
 #include "shell/debug.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
+#include "widgets/coredraw.h"
 #include "widgets/form.h"
 #include "widgets/frame.h"
 #include "widgets/graph.h"
 #include "widgets/graphP.h"
 #include "widgets/resources.h"
+#include "widgets/shape.h"
 
 namespace {
+
+void RestackOnResize(Widget, XtPointer graph, XEvent* event, Boolean*);
 
 // Field to Graph resource. Read back, the range report names gxmin ..
 // gymax and the frame report xmin .. ymax.
@@ -123,6 +128,7 @@ int CreateGraph(xgraph_type* g, Action* action) {
   g->cdxmax = g->cdymax = 1.2f;
   g->xmax = g->ymax = 100;
   XtAddCallback(graph, XtNcallback, zaCallbackFn, g);
+  XtAddEventHandler(graph, StructureNotifyMask, False, RestackOnResize, g);
   // Children 0 and 1 of the Graph are its axes.
   zaCreateChild("xaxis", "x_axis", g, std::vector<std::string>(std::begin(kXAxisOptions), std::end(kXAxisOptions)),
                 0, false);
@@ -386,20 +392,42 @@ void zaHandleOverlays(Element* element) {
 
 // ---- labels and axes ------------------------------------------------------------------------------
 
-int zaUpdatePlotLabels(Element* element) {
-  Element* graph = NearestGraph(element);
-  if (!graph) return -1;
+namespace {
+
+// The plot labels of a graph element stand in a column 20 pixels apart
+// from world y 1 down, at world x 1.05 or, where a name would run past the
+// window's right edge, moved left until it ends inside. They are placed
+// again whenever the graph's window changes size, so that they neither
+// overprint each other in a smaller window nor stand apart in a larger one.
+int StackPlotLabels(Element* graph) {
   Widget w = reinterpret_cast<Widget>(static_cast<xgraph_type*>(graph)->widget);
   int height = w ? static_cast<int>(w->core.height) : 0;
+  int width = w ? static_cast<int>(w->core.width) : 0;
   float step = height > 0 ? 20.0f / static_cast<float>(height) : 0.0f;
   int k = 0;
   auto place = [&](Element* plot) {
     if (!BaseIs(plot, "xplot")) return;
     Widget label = reinterpret_cast<Widget>(static_cast<xplot_type*>(plot)->labelpix);
     if (!label) return;
-    char y[64];
-    std::snprintf(y, sizeof y, "%f", static_cast<double>(1.0f - static_cast<float>(k) * step));
-    ZaXtVaSetValues(label, XtVaTypedArg, "pixY", XtRString, y, static_cast<int>(std::strlen(y) + 1), nullptr);
+    float x = 1.05f;
+    String text = nullptr;
+    XFontStruct* font = nullptr;
+    XtVaGetValues(label, XtNtext, &text, XtNtextfont, &font, nullptr);
+    if (w && width > 0 && text && font) {
+      int half = (XTextWidth(font, text, static_cast<int>(std::strlen(text))) + 1) / 2;
+      int px = 0, py = 0, pz = 0;
+      ZaTransformPoint(w, x, 0, 0, &px, &py, &pz);
+      if (px + half > width - 1) {
+        float wx = x, wy = 0, wz = 0;
+        ZaBackTransform(w, std::max(half, width - 1 - half), py, &wx, &wy, &wz);
+        x = wx;
+      }
+    }
+    char xs[64], ys[64];
+    std::snprintf(xs, sizeof xs, "%f", static_cast<double>(x));
+    std::snprintf(ys, sizeof ys, "%f", static_cast<double>(1.0f - static_cast<float>(k) * step));
+    ZaXtVaSetValues(label, XtVaTypedArg, "pixX", XtRString, xs, static_cast<int>(std::strlen(xs) + 1), XtVaTypedArg,
+                    "pixY", XtRString, ys, static_cast<int>(std::strlen(ys) + 1), nullptr);
     k++;
   };
   for (Element* c = graph->child; c; c = c->next) {
@@ -409,6 +437,17 @@ int zaUpdatePlotLabels(Element* element) {
       place(c);
   }
   return k;
+}
+
+void RestackOnResize(Widget, XtPointer graph, XEvent* event, Boolean*) {
+  if (event->type == ConfigureNotify) StackPlotLabels(static_cast<Element*>(graph));
+}
+
+}  // namespace
+
+int zaUpdatePlotLabels(Element* element) {
+  Element* graph = NearestGraph(element);
+  return graph ? StackPlotLabels(graph) : -1;
 }
 
 int za_graph_update_axis(Element* axis, int update_parent, float axmin, float axmax) {

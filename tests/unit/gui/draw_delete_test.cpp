@@ -23,26 +23,8 @@ struct DrawDelete : xtest::OnXvfb {};
 
 Widget WidgetOf(const char* path) { return zatest::ElementWidget(path); }
 
-// The window's pixels, row by row.
-std::vector<unsigned long> Picture(Widget w) {
-  std::vector<unsigned long> px;
-  if (!w || !XtIsRealized(w)) return px;
-  xinput::Pump();
-  int width = w->core.width, height = w->core.height;
-  XImage* im = XGetImage(XtDisplay(w), XtWindow(w), 0, 0, static_cast<unsigned>(width),
-                         static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++) px.push_back(XGetPixel(im, x, y));
-  XDestroyImage(im);
-  return px;
-}
-
-int Differing(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
-  if (a.size() != b.size()) return -1;
-  int n = 0;
-  for (size_t i = 0; i < a.size(); i++) n += a[i] != b[i];
-  return n;
-}
+using zatest::Differing;
+using zatest::Picture;
 
 using Commands = std::vector<std::vector<std::string>>;
 

@@ -9,9 +9,11 @@
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gui/draw/draw.h"
 #include "gui/draw/draw_struct.h"
@@ -354,3 +356,47 @@ TEST(GraphsWithoutDisplay, ModelStillRuns) {
 }
 
 }  // namespace
+
+// A graph whose window another client destroys makes every drawing request
+// of a run fail alike: the fault is told once, and its count when the run
+// ends; the session goes on and the next run reports it afresh.
+TEST_F(Graphs, AWindowDestroyedByAnotherClientIsReportedOncePerRun) {
+  std::string display = server.display();
+  InChild(display, [display] {
+    zatest::StartChild("destroyed", 0);
+    Model(0.0001);
+    Do({"setfield", "/f/g", "range", "[0,-0.08,0.2,-0.04]"});
+    Do({"reset"});
+    Do({"step", "10"});
+    xinput::Pump();
+    Display* other = XOpenDisplay(display.c_str());
+    XCHECK(other != nullptr);
+    if (!other) return;
+    XDestroyWindow(other, XtWindow(W(Graph("/f/g")->widget)));
+    XSync(other, False);
+    XCloseDisplay(other);
+    std::string before = xtest::Captured("destroyed", ".err");
+    for (int run = 0; run < 2; run++) {
+      Do({"step", "200"});
+      std::string err = xtest::Captured("destroyed", ".err").substr(before.size());
+      before += err;
+      // Per kind and request one first report and at most one count.
+      std::vector<std::string> lines;
+      for (size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1)
+        if (err.compare(at, 16, "Zanto: X error: ") == 0) lines.push_back(err.substr(at, end - at));
+      int firsts = 0, counts = 0;
+      for (const std::string& l : lines) {
+        bool count = l.find(" repeated ") != std::string::npos;
+        (count ? counts : firsts)++;
+        if (!count) XCHECK_EQ(std::count(lines.begin(), lines.end(), l), 1);
+      }
+      XCHECK(firsts >= 1);
+      XCHECK(counts >= 1 && counts <= firsts);
+      XCHECK(err.find("BadDrawable (invalid Pixmap or Window parameter), request X_PolyLine\n") !=
+             std::string::npos);
+      XCHECK(err.find("BadDrawable (invalid Pixmap or Window parameter), request X_PolyLine repeated ") !=
+             std::string::npos);
+    }
+    XCHECK(GetElement("/f/g/Vm") != nullptr);
+  });
+}

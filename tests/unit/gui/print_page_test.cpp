@@ -209,3 +209,41 @@ TEST(PrintPage, TheRenderedPageShowsTheAxesAndTheTrace) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the help of xps says of -inverse: on the default light background
+// the pages for 0 and 1 are the same; on a dark one inverse mode turns the
+// grays round, so that the white trace prints darker than without it.
+TEST(PrintPage, InverseChangesOnlyPagesOfADarkBackground) {
+  if (!xtest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  xtest::XServer server;
+  ASSERT_TRUE(server.Start("1024x768x24"));
+  InChild(server.display(), [] {
+    zatest::StartChild("inverse", zatest::kShippedStartup);
+    Do({"create", "xform", "/f", "[0,0,300,300]"});
+    Do({"create", "xgraph", "/f/g"});
+    Do({"create", "xplot", "/f/g/p", "-fg", "white"});
+    Do({"call", "/f/g/p", "ADDPTS", "0", "10", "50", "90", "100", "20"});
+    Do({"xshow", "/f"});
+    xinput::Pump();
+    Widget graph = zaElementWidget(GetElement("/f/g"));
+    XCHECK(graph != nullptr);
+    if (!graph) return;
+    auto page = [graph](const char* inverse) {
+      Do({"xps", "-filename", "inverse.ps", "-inverse", inverse});
+      XtCallActionProc(graph, "print", nullptr, nullptr, 0);
+      return xtest::ReadFile("inverse.ps");
+    };
+    XCHECK(page("0") == page("1"));
+    Do({"setfield", "/f/g", "bg", "black"});
+    xinput::Pump();
+    std::string plain = page("0"), inverse = page("1");
+    XCHECK(plain != inverse);
+    // The trace's gray: white as on the screen, black turned round.
+    XCHECK(plain.find("newpath\n1 setgray\n") != std::string::npos);
+    XCHECK(inverse.find("newpath\n0 setgray\n") != std::string::npos);
+  });
+}
+
+}  // namespace

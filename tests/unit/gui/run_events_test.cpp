@@ -91,9 +91,10 @@ class Child {
       Stop();
       return false;
     }
-    waitpid(pid_, nullptr, 0);  // it has closed its output: it is ending
+    // It has closed its output: it is ending.
+    bool ended = xtest::WaitForExit(pid_, xtest::kServerStopSeconds, "waiting for the program to end");
     pid_ = -1;
-    return true;
+    return ended;
   }
   void Stop() {
     if (pid_ > 0) {

@@ -26,6 +26,7 @@
 #include "shell/shell_commands.h"
 #include "tests/unit/gui/za_test_struct.h"
 #include "widgets/coredrawP.h"
+#include "widgets/zanto.h"
 #include "zatest_info.h"
 
 namespace zatest {
@@ -232,6 +233,33 @@ inline Point ToPixel(Widget draw, double x, double y) {
   int px = 0, py = 0, pz = 0;
   DrawClass(draw)->coredraw_class.transform_point(draw, x, y, 0, &px, &py, &pz);
   return {px, py};
+}
+
+// The window's pixels, row by row, once the server and the widgets settled.
+inline std::vector<unsigned long> Picture(Widget w) {
+  std::vector<unsigned long> px;
+  if (!w || !XtIsRealized(w)) return px;
+  for (int i = 0; i < 20; i++) {
+    XSync(XtDisplay(w), False);
+    ZkEventLoop();
+  }
+  int width = w->core.width, height = w->core.height;
+  XImage* im = XGetImage(XtDisplay(w), XtWindow(w), 0, 0, static_cast<unsigned>(width),
+                         static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!im) return px;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) px.push_back(XGetPixel(im, x, y));
+  XDestroyImage(im);
+  return px;
+}
+
+// How many pixels two pictures of one window differ in; -1 for pictures
+// of different sizes.
+inline int Differing(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
+  if (a.size() != b.size()) return -1;
+  int n = 0;
+  for (size_t i = 0; i < a.size(); i++) n += a[i] != b[i];
+  return n;
 }
 
 }  // namespace zatest

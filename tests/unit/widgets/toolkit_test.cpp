@@ -68,6 +68,26 @@ struct ServerTest : ::testing::Test {
   }
 };
 
+// The fixtures' waits end: a process that does not stop is killed at the
+// limit, and a child body that hangs names its phase and exits 124.
+TEST(FixtureLimits, AHangFailsFastAndSaysWhere) {
+  pid_t p = fork();
+  if (p == 0) {
+    execlp("sleep", "sleep", "100", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(xtest::WaitForExit(p, 1, "waiting for sleep"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "xtest: waiting for sleep: no end after 1 s; killed\n");
+  EXPECT_EXIT(
+      {
+        signal(SIGALRM, xtest::ChildTimedOut);
+        alarm(1);
+        pause();
+      },
+      ::testing::ExitedWithCode(124), "waiting for the test's child process");
+}
+
 TEST(ToolkitNoDisplay, EachAttemptPrintsBannerAndMessage) {
   InChild("", [] {
     xtest::CaptureOutput("nodisplay");
@@ -214,10 +234,28 @@ TEST_F(ServerTest, XErrorsAreReportedAndTheSessionGoesOn) {
     Display* dpy = ZkDisplay();
     XCHECK(dpy != nullptr);
     if (!dpy) return;
+    const std::string pixmap = "Zanto: X error: BadPixmap (invalid Pixmap parameter), request X_FreePixmap\n";
     XFreePixmap(dpy, 0x1fffffff);
     XSync(dpy, False);
+    XCHECK_EQ(Captured("xerror", ".err"), pixmap);
+    // The same error on the same request is held back and counted; another
+    // kind on another request is a report of its own; the counts are told
+    // once, after which the next error is reported again.
+    for (int i = 0; i < 2000; i++) XFreePixmap(dpy, 0x1fffffff);
+    const std::string drawable = "Zanto: X error: BadDrawable (invalid Pixmap or Window parameter), request X_PolyLine\n";
+    XPoint line[2] = {{0, 0}, {5, 5}};
+    GC good = XCreateGC(dpy, DefaultRootWindow(dpy), 0, nullptr);
+    for (int i = 0; i < 5; i++) XDrawLines(dpy, 0x1fffffff, good, line, 2, CoordModeOrigin);
+    XSync(dpy, False);
+    XCHECK_EQ(Captured("xerror", ".err"), pixmap + drawable);
+    ZkReportRepeatedErrors();
     XCHECK_EQ(Captured("xerror", ".err"),
-              std::string("Zanto: X error: BadPixmap (invalid Pixmap parameter), request X_FreePixmap\n"));
+              pixmap + drawable + pixmap.substr(0, pixmap.size() - 1) + " repeated 2000 times\n" +
+                  drawable.substr(0, drawable.size() - 1) + " repeated 4 times\n");
+    XFreePixmap(dpy, 0x1fffffff);
+    XSync(dpy, False);
+    ZkReportRepeatedErrors();
+    XCHECK(Captured("xerror", ".err").ends_with("repeated 4 times\n" + pixmap));
     // The connection still serves requests.
     Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
     XWindowAttributes a;

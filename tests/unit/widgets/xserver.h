@@ -5,10 +5,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -97,11 +102,21 @@ inline void Finish() {
   _exit(Failures() == 0 ? 0 : 1);
 }
 
+// A child body that has not ended within kChildSeconds names the phase it
+// hung in and exits 124.
+inline void ChildTimedOut(int) {
+  static const char text[] = "xtest: waiting for the test's child process: no end after the time limit\n";
+  ssize_t ignored = write(ReportFd(), text, sizeof text - 1);
+  (void)ignored;
+  _exit(124);
+}
 // Runs body in a child process with DISPLAY set to display (unset when empty).
 template <class Body>
 void InChild(const std::string& display, Body body) {
   EXPECT_EXIT(
       {
+        signal(SIGALRM, ChildTimedOut);
+        alarm(kChildSeconds);
         if (display.empty())
           unsetenv("DISPLAY");
         else
