@@ -216,6 +216,8 @@ void h_watch(Hsolve* hsolve);
 // element e's in, and the warning for those the solver steps on without.
 bool h_changes_pending();
 void h_change_seen(Hsolve* hsolve, Element* e);
+// RESET and HRESTORE read every solved element anew: nothing set waits.
+void h_changes_taken(Hsolve* hsolve);
 void h_unseen_changes(Hsolve* hsolve);
 
 // Numbering and elimination (hines_elimination.cpp).

@@ -52,15 +52,28 @@ const CodeName kCodes[] = {
 
 }  // namespace
 
-// An element below a solved compartment that the compiled modes cannot take.
+// An element below a solved compartment that the compiled modes cannot take:
+// the refusal says what to do instead. In chanmodes 0 and 1 every element
+// below a compartment steps as itself, and an element outside the
+// compartments is never collected.
 int Collector::Unknown(Element* e) {
-  if (std::strcmp(BaseName(e), "hh_channel") == 0)
+  const char* type = BaseName(e);
+  if (std::strcmp(type, "hh_channel") == 0)
     SetupError(h_,
                "%s is an hh_channel, which chanmodes 2 to 5 cannot compile: use tabchannels for its gates, or "
                "chanmode 0 or 1.\n",
                Pathname(e));
+  else if (std::strcmp(type, "facsynchan") == 0 || std::strcmp(type, "hebbsynchan") == 0)
+    SetupError(h_,
+               "unknown element type %s: chanmodes 2 to 5 compile synchan and synchan2 but not the %s rule of %s: "
+               "use chanmode 0 or 1, where it steps as an element.\n",
+               type, std::strcmp(type, "facsynchan") == 0 ? "facilitation and depression" : "Hebbian learning",
+               Pathname(e));
   else
-    SetupError(h_, "unknown element type %s.\n", BaseName(e));
+    SetupError(h_,
+               "unknown element type %s: chanmodes 2 to 5 cannot compile %s: use chanmode 0 or 1, where it steps "
+               "as an element, or place it outside the compartments of the path.\n",
+               type, Pathname(e));
   return -1;
 }
 int Collector::ShellBug() {

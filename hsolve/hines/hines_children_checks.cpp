@@ -28,6 +28,15 @@ namespace {
 enum : int { VOLT_INDEX = 0, C1_INDEX = 1, C2_INDEX = 2, DOMAIN_INDEX = 3, VOLT_C1_INDEX = -1, VOLT_C2_INDEX = -2,
              VOLT_DOMAIN_INDEX = -3, C1_C2_INDEX = -4, DOMAIN_C2_INDEX = -5 };
 
+// The shape_mode of a shell or diffusing buffer, -1 for any other element.
+int ShapeMode(Element* e) {
+  const char* t = BaseName(e);
+  if (std::strcmp(t, "difshell") == 0) return static_cast<const difshell_type*>(e)->shape_mode;
+  if (std::strcmp(t, "difbuffer") == 0) return static_cast<const difbuffer_type*>(e)->shape_mode;
+  if (std::strcmp(t, "dif2buffer") == 0) return static_cast<const dif2buffer_type*>(e)->shape_mode;
+  return -1;
+}
+
 // Which buffer of a concentration a buffer is: rates and diffusion constants
 // folded into one integer.
 int Signature(Element* e, short code) {
@@ -399,8 +408,18 @@ int Collector::CheckPass() {
         case 71: case 72: case 73:
           if (CheckShell(i, k, first) != 0) return -1;
           break;
+        case CH_FURA2:
+          SetupError(h_, "%s is a fura2, which chanmodes 2 to 5 cannot solve: use chanmode 0 or 1.\n",
+                     Pathname(E(k)));
+          return -1;
         default:
-          // fura2, and shells or buffers of a shape the solver cannot take.
+          if (const int shape = ShapeMode(E(k)); shape >= 0) {
+            SetupError(h_,
+                       "%s has a shape_mode (%d) that chanmodes 2 to 5 cannot solve (they take 0 to 2): use "
+                       "chanmode 0 or 1.\n",
+                       Pathname(E(k)), shape);
+            return -1;
+          }
           SetupError(h_, "bug #2 in do_hget_children.\n");
           return -1;
       }

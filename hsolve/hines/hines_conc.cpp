@@ -225,7 +225,8 @@ int h_init_conc_solve(Hsolve* h) {
         return -1;
       }
       if (buffer && t >= 66) {
-        SetupError(h, "dif2buffer %s cannot be solved in a system of diffusion shells.\n", Pathname(h->children[k]));
+        SetupError(h, "dif2buffer %s cannot be solved in a system of diffusion shells: use difbuffers there, or chanmode "
+                    "0 or 1.\n", Pathname(h->children[k]));
         return -1;
       }
       if (h->childcode[k] != group) {

@@ -40,7 +40,7 @@ const ObjectRow kHinesObjects[] = {
      // The counts that size the solver's arrays are its own bookkeeping,
      // set by SETUP (and so left out of dumps: a solver read back needs
      // SETUP again).
-     {{"symflag", FIELD_READONLY},    {"ncompts", FIELD_READONLY},    {"nfuncs", FIELD_READONLY},
+     {{"ncompts", FIELD_READONLY},    {"nfuncs", FIELD_READONLY},
       {"nchildren", FIELD_READONLY},  {"nravals", FIELD_READONLY},    {"nchips", FIELD_READONLY},
       {"nops", FIELD_READONLY},       {"nconcs", FIELD_READONLY},     {"nconcchips", FIELD_READONLY},
       {"nconcops", FIELD_READONLY},   {"ndiffs", FIELD_READONLY},     {"maxshells", FIELD_READONLY},

@@ -251,8 +251,7 @@ void ForgetChanges(Hsolve* h, long place) {
   const Readers& r = Watched();
   for (auto* warned : {&u.warned_msg, &u.warned_field})
     for (auto it = warned->begin(); it != warned->end();) it = r.Reads(place, *it) ? warned->erase(it) : std::next(it);
-  u.pending.erase(std::remove_if(u.pending.begin(), u.pending.end(), [h](const auto& p) { return p.first == h; }),
-                  u.pending.end());
+  h_changes_taken(h);
 }
 }  // namespace
 
@@ -262,6 +261,12 @@ void h_change_seen(Hsolve* h, Element* e) {
   Unseen& u = Changes();
   u.pending.erase(std::remove_if(u.pending.begin(), u.pending.end(),
                                  [h, e](const auto& p) { return p.first == h && p.second == e; }),
+                  u.pending.end());
+}
+
+void h_changes_taken(Hsolve* h) {
+  Unseen& u = Changes();
+  u.pending.erase(std::remove_if(u.pending.begin(), u.pending.end(), [h](const auto& p) { return p.first == h; }),
                   u.pending.end());
 }
 

@@ -273,7 +273,10 @@ int Reset(Hsolve* h) {
   if (ElementMode(h)) {
     do_hreset(h);
   } else {
+    // The solver reads every solved element's fields anew: what was set in
+    // them since SETUP is taken in.
     do_chip_hreset(h, "RESET");
+    h_changes_taken(h);
     if (h->readflag == 2 && h->origsolve && h->origsolve->chip) {
       // The diagonal constants come from the source, whose elimination the
       // duplicate runs.
@@ -469,8 +472,10 @@ int SaveRestoreValues(Hsolve* h, bool save) {
   } else {
     if (save)
       do_chip_hsave(h);
-    else
+    else {
       do_chip_hreset(h, "NONE");
+      h_changes_taken(h);
+    }
     return 1;
   }
   return 0;

@@ -47,3 +47,6 @@ echo {getmsg /cell/b -incoming -source 1} {getmsg /cell/a -incoming -source 1}
 create neutral /empty
 readcell {getenv TESTDIR}/cell_sym.p /empty
 echo {el /empty/#[]}
+// With -hsolve the cell is a solver over symcompartments, its symflag 1.
+readcell {getenv TESTDIR}/cell_sym.p /solved -hsolve
+echo {getfield /solved path} symflag {getfield /solved symflag}

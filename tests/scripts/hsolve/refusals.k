@@ -2,6 +2,7 @@
 // Set-ups and requests the solver refuses, each with its message; the
 // program goes on after each.
 maxerrors 100
+int mode
 setclock 0 1e-4
 // A nernst reading a solved Ca_concen but giving its potential to no
 // solved channel: the compiled stream cannot step it alone.
@@ -51,16 +52,33 @@ end
 create hsolve /sym/solve
 setfield /sym/solve path /sym/##[][TYPE=symcompartment]
 call /sym/solve SETUP
-// An hh_channel in a compiled chanmode.
-create neutral /hh
-create compartment /hh/soma
-setfield /hh/soma Rm 1e9 Cm 1e-11 Em -0.07 initVm -0.07
-create hh_channel /hh/soma/Na
-addmsg /hh/soma /hh/soma/Na VOLTAGE Vm
-addmsg /hh/soma/Na /hh/soma CHANNEL Gk Ek
-create hsolve /hh/solve
-setfield /hh/solve path /hh/##[][TYPE=compartment] chanmode 3
-call /hh/solve SETUP
+// Types a compiled chanmode cannot take, each refused with what to do
+// instead: an hh_channel, the facilitating and Hebbian synaptic channels,
+// a fura2, a shell of a shape it cannot solve, and any other type below a
+// compartment (a vdep_channel). Chanmode 0 takes each of them: the
+// channels step as elements there.
+str type
+foreach type (hh_channel facsynchan hebbsynchan fura2 difshell vdep_channel)
+  foreach mode (3 0)
+    create neutral /hh
+    create compartment /hh/soma
+    setfield /hh/soma Rm 1e9 Cm 1e-11 Em -0.07 initVm -0.07
+    create {type} /hh/soma/x
+    if ({type} == "difshell")
+      // A shape of the user's own: volume and surfaces given.
+      setfield /hh/soma/x shape_mode 3 vol 1e-18 surf_up 1e-12 surf_down 1e-12
+    end
+    if ({isa channel /hh/soma/x})
+      addmsg /hh/soma /hh/soma/x VOLTAGE Vm
+      addmsg /hh/soma/x /hh/soma CHANNEL Gk Ek
+    end
+    create hsolve /hh/solve
+    setfield /hh/solve path /hh/##[][TYPE=compartment] chanmode {mode}
+    call /hh/solve SETUP
+    echo {type} in chanmode {mode}: solver kept {exists /hh/solve}
+    delete /hh
+  end
+end
 // Stepping a solver never set up says so once, not at every step.
 create neutral /lazy
 create compartment /lazy/soma

@@ -16,12 +16,18 @@
 //    of K at -80 mV), the 2x2 system solved by Cramer's rule in python:
 //    -0.06966948707 (the fields in single precision move it by 3e-10).
 // A correct model (chanmode 4, every reader written back, HPUT after
-// setfield) prints none of these warnings.
+// setfield) prints none of these warnings; nor does a field set after
+// SETUP and followed by reset or HRESTORE, which read every solved element
+// anew: the K channel's Gbar raised to 1 nS so gives the soma the Vm of a
+// cell built with 1 nS, 50 backward-Euler steps of the same 2x2 system
+// (with the gate at its steady state 1, the conductance is Gbar), by hand
+// in python: -0.07176665343.
 setclock 0 1e-4
 addtask Simulate /##[CLASS=hsolver] -action PROCESS
 addtask Simulate /##[CLASS=membrane] -action PROCESS
 create compartment /other
 setfield /other Rm 1e9 Cm 1e-11 Em -0.07 initVm -0.07
+float gbar = 1e-12  // S
 function cell(mode)
   create neutral /c
   create compartment /c/soma
@@ -31,7 +37,7 @@ function cell(mode)
   addmsg /c/soma /c/dend AXIAL Vm
   addmsg /c/dend /c/soma RAXIAL Ra Vm
   create tabchannel /c/soma/K
-  setfield /c/soma/K Ek -0.08 Gbar 1e-12 Xpower 1
+  setfield /c/soma/K Ek -0.08 Gbar {gbar} Xpower 1
   call /c/soma/K TABCREATE X 1 -0.1 0.1
   setfield /c/soma/K X_A->table[0] 1000 X_A->table[1] 1000 X_B->table[0] 1000 X_B->table[1] 1000
   addmsg /c/soma /c/soma/K VOLTAGE Vm
@@ -47,6 +53,7 @@ function cell(mode)
   reset
 end
 int mode
+str how
 for (mode = 2; mode <= 4; mode = mode + 1)
   echo chanmode {mode}:
   cell {mode}
@@ -82,3 +89,22 @@ setfield /c/soma inject 5e-11
 call /c/solve HPUT /c/soma
 step 2
 echo done
+delete /c
+foreach how (built reset HRESTORE)
+  if ({how} == "built")
+    gbar = 1e-9
+    cell 2
+  else
+    gbar = 1e-12
+    cell 2
+    setfield /c/soma/K Gbar 1e-9
+    if ({how} == "reset")
+      reset
+    else
+      call /c/solve HRESTORE
+    end
+  end
+  step 50
+  echo Gbar 1 nS {how}: soma {getfield /c/soma Vm}
+  delete /c
+end
