@@ -87,7 +87,7 @@ std::vector<Example> ExamplesOf(const std::string& topic, const std::string& tex
 // usage line), and the sanitizers' reports.
 bool IsComplaint(const std::string& line) {
   static const std::regex complaint(
-      "^(\\*\\* Error|\\* Warning|usage: )|: (Too (few|many) (command )?arguments|Unknown command option|"
+      "^(\\*\\* Error|\\*{1,2} Warning|usage: )|: (Too (few|many) (command )?arguments|Unknown command option|"
       "Ambiguous command option|Expecting a command option|[Ss]cript variable .* not found)|runtime error:|Sanitizer");
   return std::regex_search(line, complaint);
 }

@@ -1027,7 +1027,7 @@ TEST(Concentrations, BufferedShellStackRefusals) {
     }
   });
   EXPECT_EQ(st.h, nullptr);
-  EXPECT_NE(st.out.find("cannot be solved in a system of diffusion shells."),
+  EXPECT_NE(st.out.find("cannot be solved in a system of diffusion shells: use difbuffers there, or chanmode 0 or 1."),
             std::string::npos)
       << st.out;
   Cmd(do_delete_element, {"delete", "/bstack"});
