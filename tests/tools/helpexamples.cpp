@@ -167,11 +167,11 @@ int main(int argc, char** argv) {
     examples.insert(examples.end(), mine.begin(), mine.end());
   }
 
-  XServer xserver;
+  xtest::XServer xserver;
   bool have_display = false;
   for (const Example& ex : examples)
     if (ex.display) {
-      have_display = xserver.start("1024x768x24");
+      have_display = xserver.Start("1024x768x24");
       break;
     }
   std::vector<std::string> failed, skipped;
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     // A page's second example runs in TOPIC.2, and so on.
     const int n = ++seen[ex.topic];
     const std::string name = n == 1 ? ex.topic : ex.topic + "." + std::to_string(n);
-    std::string why = Run(korvale, simrc, fixtures, rundir / name, ex, ex.display ? xserver.display : "");
+    std::string why = Run(korvale, simrc, fixtures, rundir / name, ex, ex.display ? xserver.display() : "");
     ++ran;
     if (why.empty()) continue;
     failed.push_back(name);

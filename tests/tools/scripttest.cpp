@@ -203,8 +203,8 @@ int main(int argc, char** argv) {
     expected.push_back(l);
   }
 
-  XServer xserver;
-  if (!xscreen.empty() && !xserver.start(xscreen)) {
+  xtest::XServer xserver;
+  if (!xscreen.empty() && !xserver.Start(xscreen)) {
     std::cerr << "could not start Xvfb for " << script << "\n";
     return 2;
   }
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
     if (xscreen.empty())
       unsetenv("DISPLAY");
     else
-      setenv("DISPLAY", xserver.display.c_str(), 1);
+      setenv("DISPLAY", xserver.display().c_str(), 1);
     std::vector<char*> args;
     std::string prog = korvale.string();
     args.push_back(prog.data());

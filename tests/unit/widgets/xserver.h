@@ -16,56 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/xserver.h"
+
 namespace xtest {
 
 inline bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
-
-class XServer {
- public:
-  // screen: the -screen 0 geometry, "800x600x24"; extra: more server words.
-  bool Start(const std::string& screen, const std::vector<std::string>& extra = {}) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
-                                        "-noreset", "-screen", "0", screen};
-      words.insert(words.end(), extra.begin(), extra.end());
-      std::vector<char*> argv;
-      for (auto& w : words) argv.push_back(w.data());
-      argv.push_back(nullptr);
-      std::freopen("/dev/null", "w", stderr);
-      execvp("Xvfb", argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    // The server writes its display number once it accepts connections.
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-      Stop();
-      return false;
-    }
-    display_ = ":" + number;
-    return true;
-  }
-  void Stop() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
-  ~XServer() { Stop(); }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 // A test on its own server of 1024 x 768 pixels, skipped where Xvfb is not
 // installed: `struct Name : xtest::OnXvfb {};`, then TEST_F(Name, ...) with
