@@ -21,41 +21,19 @@
 #include "shell/shell.h"
 #include "shell/shell_commands.h"
 #include "shell/value.h"
+#include "tests/tools/xserver.h"
 #include "widgets/zanto.h"
 
 namespace xbench {
 
-inline pid_t server = -1;
-
-// Starts Xvfb on a display number it picks itself (it writes the number
-// on a pipe once it accepts connections); returns ":N", or "" where Xvfb
-// could not be started.
-inline std::string StartServer() {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  server = fork();
-  if (server == 0) {
-    close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    std::freopen("/dev/null", "w", stderr);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  return number.empty() ? "" : ":" + number;
+// A private Xvfb on a display number it picks itself; StartServer returns
+// ":N", or "" where Xvfb could not be started.
+inline xtest::XServer& Server() {
+  static xtest::XServer server;
+  return server;
 }
-
-inline void StopServer() {
-  if (server > 0) {
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-  }
-}
+inline std::string StartServer() { return Server().Start("1024x768x24") ? Server().display() : ""; }
+inline void StopServer() { Server().Stop(); }
 
 // `rounds` times: every request to the server answered, then the events it
 // sent handled; with `last_sync` once more until the server has drawn what

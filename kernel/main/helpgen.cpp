@@ -323,7 +323,8 @@ int main(int argc, char** argv) {
     std::ofstream(out / (topic + ".txt")) << text;
     // A title line of the page's own ("kpool  (...)") is not its summary.
     bool titled = text.rfind(topic + "  (", 0) == 0;
-    summaries[topic] = Summary(titled ? text.substr(text.find('\n') + 1) : text);
+    summaries[topic] = text.rfind("##", 0) == 0 ? "see " + text.substr(2, text.find_first_of(" \t\n") - 2)
+                                                : Summary(titled ? text.substr(text.find('\n') + 1) : text);
   }
 
   std::ostringstream readme;

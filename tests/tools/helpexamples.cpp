@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "tests/tools/xserver.h"
+#include "tests/tools/child_io.h"
 
 namespace fs = std::filesystem;
 
@@ -105,13 +106,7 @@ std::string Run(const fs::path& korvale, const fs::path& simrc, const fs::path& 
   pid_t pid = fork();
   if (pid < 0) return "cannot fork\n";
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    int in = open("/dev/null", O_RDONLY);
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || o < 0) _exit(127);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(o, 2);
+    xtest::ChildInDirWithOutput(dir.c_str(), out.c_str());
     if (display.empty())
       unsetenv("DISPLAY");
     else

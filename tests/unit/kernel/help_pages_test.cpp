@@ -20,6 +20,7 @@
 #include "shell/errors.h"
 #include "shell/script.h"
 #include "shell/shell.h"
+#include "tests/tools/child_io.h"
 
 namespace fs = std::filesystem;
 
@@ -45,13 +46,7 @@ std::string RunHelp(const fs::path& program, const fs::path& dir, const std::str
   fs::path out = dir / ".stdout";
   pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    int in = open("/dev/null", O_RDONLY);
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || o < 0) _exit(127);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(o, 2);
+    xtest::ChildInDirWithOutput(dir.c_str(), out.c_str());
     if (help_env.empty())
       unsetenv("KORVALE_HELP");
     else

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/tools/child_io.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,13 +40,7 @@ LimitedRun RunLimited(const std::string& script, long limit_mb) {
   fs::path out = dir / "out.txt";
   pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    int in = open("/dev/null", O_RDONLY);
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || o < 0) _exit(127);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(o, 2);
+    xtest::ChildInDirWithOutput(dir.c_str(), out.c_str());
     rlimit r{};
     r.rlim_cur = r.rlim_max = static_cast<rlim_t>(limit_mb) << 20;
     if (setrlimit(RLIMIT_AS, &r) != 0) _exit(126);
