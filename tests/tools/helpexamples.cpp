@@ -11,8 +11,8 @@
 // read "branched_cell.p" as a user working there would), with
 //   KORVALE -altsimrc SIMRC -nox -batch -notty example.k
 // and standard input empty. It fails on a non-zero exit, a signal, a run
-// of more than a minute, or any error, warning or usage line in its output; the
-// failed pages are named, each with its output. An example that needs a
+// of more than a minute, or any error, warning, usage or refusal line in its
+// output; the failed pages are named, each with its output. An example that needs a
 // display runs without -nox on a private Xvfb; where none can be started
 // those pages are named as skipped, with the reason.
 #include <fcntl.h>
@@ -85,12 +85,16 @@ std::vector<Example> ExamplesOf(const std::string& topic, const std::string& tex
 }
 
 // Errors and warnings, a command's answer to words it cannot take (its
-// usage line), and the sanitizers' reports.
+// usage line), the plain refusals some commands print without the error
+// prefix (at the start of a line, where the program's own messages
+// begin), and the sanitizers' reports.
 bool IsComplaint(const std::string& line) {
   static const std::regex complaint(
-      "^(\\*\\* Error|\\*{1,2} Warning|usage: )|: (Too (few|many) (command )?arguments|Unknown command option|"
-      "Ambiguous command option|Expecting a command option|[Ss]cript variable .* not found)|runtime error:|Sanitizer");
-  return std::regex_search(line, complaint);
+      "^(\\*\\* Error|\\*{1,2} Warning|usage: |Error|ERROR|Warning|WARNING)|"
+      ": (Too (few|many) (command )?arguments|Unknown command option|Ambiguous command option|"
+      "Expecting a command option|[Ss]cript variable .* not found)|runtime error:|Sanitizer");
+  static const std::regex refusal("^[^ \\t].*(not found|could not|cannot|can't|unable to|[Ii]nvalid|not known)");
+  return std::regex_search(line, complaint) || std::regex_search(line, refusal);
 }
 
 // Runs one example; empty when it passed, else why not and its output.
