@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/element_watch.h"
@@ -32,6 +34,17 @@ std::vector<gsolve_type*>& Solvers() {
   static std::vector<gsolve_type*> solvers;
   return solvers;
 }
+
+// Every element in some solver's pool, reaction or enzyme list, with the
+// number of lists holding it: the deletion hook, which sees every element
+// deleted, looks further only for these.
+std::unordered_map<const Element*, int>& Held() {
+  static std::unordered_map<const Element*, int> held;
+  return held;
+}
+
+// A copy of a solved element has been said to wait, since the last reset.
+bool copy_noted = false;
 
 struct HeapNode {
   double time;
@@ -480,10 +493,17 @@ ElementList* Take(const char* path, int& populated) {
   ElementList* list = WildcardGetElement(path, 0);
   populated = list && list->count > 0 ? 1 : 0;
   if (populated) ResetElements(list);
+  for (int i = 0; list && i < list->count; ++i) ++Held()[list->elements[i]];
   return list;
 }
 
 void FreeLists(gsolve_type* g) {
+  for (ElementList* l : {g->reac_list, g->enz_list, g->pool_list}) {
+    for (int i = 0; l && i < l->count; ++i) {
+      auto it = Held().find(l->elements[i]);
+      if (it != Held().end() && --it->second <= 0) Held().erase(it);
+    }
+  }
   for (ElementList** l : {&g->reac_list, &g->enz_list, &g->pool_list, &g->sumtotal_list}) {
     if (*l) FreeElementList(*l);
     *l = nullptr;
@@ -496,8 +516,13 @@ void ReleaseElements(gsolve_type* g) {
                                  std::pair{g->reac_list, g->reac_list_populated},
                                  std::pair{g->enz_list, g->enz_list_populated}}) {
     if (!populated || !list) continue;
-    for (int i = 0; i < list->count; ++i)
-      if (list->elements[i]) Enable(list->elements[i]);
+    // An element another solver holds as well stays blocked for it.
+    for (int i = 0; i < list->count; ++i) {
+      Element* e = list->elements[i];
+      if (!e) continue;
+      auto held = Held().find(e);
+      if (held == Held().end() || held->second <= 1) Enable(e);
+    }
   }
 }
 
@@ -540,6 +565,7 @@ void WarnPlainElements(gsolve_type* g) {
 }  // namespace
 
 void gsolve_do_reset(gsolve_type* g) {
+  copy_noted = false;
   g->propensity_total = 0;
   g->internal_time = 0;
   g->stale = 0;
@@ -646,6 +672,9 @@ void GoStale(gsolve_type* g, const char* why) {
 }  // namespace
 
 void GsolveElementDeleted(Element* e) {
+  auto held = Held().find(e);
+  if (held == Held().end()) return;
+  Held().erase(held);
   for (gsolve_type* g : Solvers()) {
     for (ElementList* l : {g->reac_list, g->enz_list, g->pool_list, g->sumtotal_list}) {
       if (!l) continue;
@@ -656,6 +685,14 @@ void GsolveElementDeleted(Element* e) {
       }
     }
   }
+}
+
+void GsolveNoteCopy(Element* copy) {
+  if (!(copy->flags & ELEMENT_BLOCKED) || copy_noted) return;
+  copy_noted = true;
+  std::printf("%s is a copy of an element a gsolve solves: no solver holds it, and it is not stepped until the "
+              "next reset\n",
+              Pathname(copy));
 }
 
 int GsolveFunc(Element* element, Action* action) {

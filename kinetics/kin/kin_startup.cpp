@@ -22,7 +22,7 @@ constexpr const char* kAuthor = "KORVALE kinetics library, 2026";
 const ObjectRow kKinObjects[] = {
     {OBJECT_ROW("pool", pool_type, PoolFunc),
      {"segment", "concentration"},
-     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"DELETE"}, {"COPY"}},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"COPY"}},
      {{"REAC", POOL_REAC, {"A", "B"}},
       {"MM_PRD", POOL_MM_PRD, {"A"}},
       {"SLAVE", POOL_SLAVE, {"n"}},
@@ -42,7 +42,7 @@ const ObjectRow kKinObjects[] = {
      kAuthor},
     {OBJECT_ROW("reac", reac_type, ReacFunc),
      {"segment"},
-     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"SHOW"}, {"DELETE"}, {"COPY"}},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"SHOW"}, {"COPY"}},
      {{"SUBSTRATE", REAC_SUBSTRATE, {"n"}},
       {"PRODUCT", REAC_PRODUCT, {"n"}},
       {"KF", REAC_KF, {"kf"}},
@@ -55,7 +55,7 @@ const ObjectRow kKinObjects[] = {
      kAuthor},
     {OBJECT_ROW("enz", enz_type, EnzFunc),
      {"segment"},
-     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"DELETE"}, {"COPY"}},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"COPY"}},
      {{"ENZYME", ENZ_ENZYME, {"n"}},
       {"SUBSTRATE", ENZ_SUBSTRATE, {"n"}},
       {"VOL", ENZ_VOL, {"vol"}},
@@ -173,6 +173,7 @@ void STARTUP_kin() {
   AddAction("FROM_XTEXT", FROM_XTEXT);
   AddAction("LOAD", LOAD);
   AddResetHook(RestartAtReset);
+  AddDeleteHook(GsolveElementDeleted);
   AddPointerExtentFunc(KinExtent);
   RegisterObjectTable(kKinObjects);
 }
