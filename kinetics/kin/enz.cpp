@@ -297,6 +297,10 @@ int Set(enz_type* z, Action* action) {
   for (const char* a : amounts) amount = amount || std::strcmp(field, a) == 0;
   if (amount) {
     float v = Atof(text);
+    if (!std::isfinite(v)) {
+      ReportError("Cannot set field=%s of enz=%s to %s: not a finite number\n", field, Pathname(z), text);
+      return 1;
+    }
     if (v < 0) {
       ReportError("Cannot set field=%s of enz=%s to -ve value\n", field, Pathname(z));
       return 1;

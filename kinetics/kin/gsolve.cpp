@@ -99,10 +99,14 @@ double FallingProduct(double** e, int first, int count) {
 // without end within one step).
 inline double Rate(float k) { return k > 0 && std::isfinite(k) ? static_cast<double>(k) : 0.0; }
 
+// A count that is not a number or infinite (set through a message, or
+// behind a source that is no pool) makes no events either.
+inline double Finite(double a) { return a > 0 && std::isfinite(a) ? a : 0.0; }
+
 double ReacPropensity(reac_type* r, bool forward) {
   const int ns = r->msgcount[0], np = r->msgcount[1];
-  return forward ? Rate(r->kf) * FallingProduct(r->msgdata, 0, ns)
-                 : Rate(r->kb) * FallingProduct(r->msgdata, ns, np);
+  return Finite(forward ? Rate(r->kf) * FallingProduct(r->msgdata, 0, ns)
+                        : Rate(r->kb) * FallingProduct(r->msgdata, ns, np));
 }
 
 // Run layout of an enzyme: ENZYME, SUBSTRATE, VOL, INTRAMOL, products.
@@ -122,10 +126,10 @@ double EnzPropensity(enz_type* z, int kind) {
     double E = EnzymeCount(z);
     if (z->usecomplex) E -= z->nComplex;
     if (E < 1) E = 0;
-    return Rate(z->k1) * E * FallingProduct(z->msgdata, EnzStart(z, 1), z->msgcount[1]);
+    return Finite(Rate(z->k1) * E * FallingProduct(z->msgdata, EnzStart(z, 1), z->msgcount[1]));
   }
   if (z->nComplex < 1) return 0;
-  return Rate(kind == 1 ? z->k2 : z->k3) * z->nComplex;
+  return Finite(Rate(kind == 1 ? z->k2 : z->k3) * z->nComplex);
 }
 
 double TransitionPropensity(gsolve_type* g, int t) {
@@ -348,7 +352,10 @@ void GsolveMethod2(gsolve_type* g, double step_end) {
       chosen = t;
     }
   });
-  if (chosen == kNone) return;
+  if (chosen == kNone) {
+    g->internal_time = step_end;
+    return;
+  }
   // The first of the draws names the transition with probability a / total
   // whatever its time, so a kept time goes with the transition drawn now.
   const double when = NextEventTime(g, g->internal_time + best);
@@ -562,6 +569,27 @@ void WarnPlainElements(gsolve_type* g) {
                 Pathname(g), plain, Pathname(WorkingElement()));
 }
 
+// Counts that are not finite numbers (an overflow of a concentration times
+// a volume, a SUMTOTAL of such counts) give their transitions propensity 0:
+// said at reset, with the first such element.
+void WarnNotFinite(gsolve_type* g) {
+  int count = 0;
+  Element* first = nullptr;
+  auto note = [&](Element* e, double amount) {
+    if (std::isfinite(amount)) return;
+    if (!count++) first = e;
+  };
+  for (int i = 0; i < Count(g->pool_list); ++i) {
+    pool_type* p = static_cast<pool_type*>(g->pool_list->elements[i]);
+    note(p, p->n);
+  }
+  for (int i = 0; i < Count(g->enz_list); ++i) note(Enz(g, i), Enz(g, i)->nComplex);
+  if (count)
+    ReportWarning("gsolve %s: %d kinetic elements hold an amount that is not a finite number (the first is %s): "
+                  "their reactions and enzymes make no events\n",
+                  Pathname(g), count, Pathname(first));
+}
+
 }  // namespace
 
 void gsolve_do_reset(gsolve_type* g) {
@@ -604,6 +632,7 @@ void gsolve_do_reset(gsolve_type* g) {
     Block(z);
     z->nComplex = KinStochRound(z->nComplex);
   }
+  WarnNotFinite(g);
   for (int i = 0; i < Count(g->reac_list); ++i) {
     reac_type* r = Reac(g, i);
     Block(r);

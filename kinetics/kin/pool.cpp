@@ -309,6 +309,12 @@ int PoolSet(pool_type* p, Action* action) {
     if (std::strcmp(field, q.name) == 0) pair = &q;
   if (!is_vol && !pair) return 0;
   double value = std::strtod(action->argv[1], nullptr);
+  // No count or volume can be infinite or not a number: the field keeps
+  // its value (a solver's events would otherwise never end, or never come).
+  if (!std::isfinite(value)) {
+    ReportError("Cannot set field=%s of pool=%s to %s: not a finite number\n", field, Pathname(p), action->argv[1]);
+    return 1;
+  }
   if (value < 0) {
     std::printf("Cannot set field=%s of pool=%s \n to negative value, using 0.0\n", field, Pathname(p));
     if (is_vol) {
