@@ -62,17 +62,34 @@ struct Tables {
   double trans_time_zero[kTransitions];
   std::vector<std::vector<uint16_t>> dep_graph_adj;
   bool built;  // filled by a RESET under method 3
+  // The counts the transitions read, each with the value the heap last saw
+  // and the transitions that read it. A count that changes otherwise than by
+  // this solver's events (a buffered pool's redraw, a SUMTOTAL, a message or
+  // a script) is found changed at the next look, and its readers' times
+  // are moved as for an event's dependents.
+  std::vector<double*> watched;
+  std::vector<double> seen;
+  std::vector<std::vector<uint16_t>> readers;
+  // Per reaction and per enzyme, the watched counts its events change.
+  std::vector<std::vector<uint32_t>> reac_writes, enz_writes;
+  std::vector<uint32_t> sumtotal_watched;  // watched counts of SUMTOTAL pools
+  std::vector<uint16_t> stale;             // transitions to recompute
+  std::vector<char> is_stale;
 };
 
 inline Tables* TablesOf(gsolve_type* g) { return static_cast<Tables*>(g->tables); }
 inline ElementListWatch* SourcesOf(gsolve_type* g) { return static_cast<ElementListWatch*>(g->sources); }
 
-// A uniform draw in (0, 1): a draw of exactly 0 would give an endless wait.
-double DrawPositive() {
-  double u;
-  do u = Q_RNG();
-  while (u <= 0.0);
-  return u;
+// The solver's draws: uniform in (0, 1) (a draw of exactly 0 would give an
+// endless wait), from the solvers' own stream. Its small draws come at any
+// phase: the direct method picks a slow reaction beside fast ones only on
+// a draw below their ratio of propensities.
+inline double DrawPositive() { return SolverRNG(); }
+
+// Stochastic rounding of a count with the solver's draws.
+double SolverRound(double x) {
+  double f = std::floor(x);
+  return DrawPositive() < x - f ? f + 1 : f;
 }
 
 inline int Count(ElementList* l) { return l ? l->count : 0; }
@@ -204,7 +221,7 @@ double GsolveUpdateSumtotal(pool_type* p) {
 
 void GsolveUpdatePool(pool_type* p) {
   if (p->msgcount[POOL_SUMTOTAL] > 0) GsolveUpdateSumtotal(p);
-  if (p->slave_enable & 4) p->n = KinStochRound(p->nInit);
+  if (p->slave_enable & 4) p->n = SolverRound(p->nInit);
   p->nRemaining = p->nTotal - p->n;
   if (p->vol > 0) {
     p->Co = p->n / p->vol;
@@ -364,6 +381,83 @@ void GsolveMethod2(gsolve_type* g, double step_end) {
   Fire(g, chosen);
 }
 
+namespace {
+
+// Transition j's propensity is recomputed at time f and its putative time
+// moved: a fired transition draws afresh; another keeps its remaining wait,
+// scaled by old over new propensity, or, when its propensity falls to 0,
+// keeps it aside until it rises again.
+void UpdateTransition(gsolve_type* g, Tables* t, int j, double f, bool fired) {
+  const double a_old = t->propensity_trans[j];
+  const double a_new = TransitionPropensity(g, j);
+  g->propensity_total += a_new - a_old;
+  t->propensity_trans[j] = a_new;
+  const int slot = t->transition_pq_index[j];
+  if (slot >= kNone) return;
+  const double old_time = t->pq_nodes[slot].time;
+  double time = old_time;
+  if (fired) {
+    if (a_new == 0) {
+      time = kNever;
+      t->propensity_trans_zero[j] = 0;
+    } else {
+      time = -std::log(DrawPositive()) / a_new + f;
+    }
+  } else if (a_old == 0 && a_new == 0) {
+    return;
+  } else if (a_old == 0) {
+    if (t->propensity_trans_zero[j] != 0)
+      time = t->propensity_trans_zero[j] / a_new * (t->trans_time_zero[j] - t->time_zero[j]) + f;
+    else
+      time = -std::log(DrawPositive()) / a_new + f;
+  } else if (a_new != 0) {
+    time = a_old / a_new * (old_time - f) + f;
+  } else {
+    t->propensity_trans_zero[j] = a_old;
+    t->time_zero[j] = f;
+    t->trans_time_zero[j] = old_time;
+    time = kNever;
+  }
+  pq_update(t, slot, time);
+}
+
+inline bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Watched count w changed since the heap saw it: its readers are due.
+inline void MarkReaders(Tables* t, uint32_t w) {
+  t->seen[w] = *t->watched[w];
+  for (uint16_t j : t->readers[w])
+    if (!t->is_stale[j]) {
+      t->is_stale[j] = 1;
+      t->stale.push_back(j);
+    }
+}
+
+void UpdateStale(gsolve_type* g, Tables* t) {
+  for (uint16_t j : t->stale) {
+    t->is_stale[j] = 0;
+    // An unchanged propensity keeps its time as it is.
+    if (TransitionPropensity(g, j) != t->propensity_trans[j]) UpdateTransition(g, t, j, g->internal_time, false);
+  }
+  t->stale.clear();
+}
+
+// Counts changed since the last look, otherwise than by this solver's
+// events, move their readers' times from now on.
+void SeeChangedCounts(gsolve_type* g, Tables* t) {
+  for (uint32_t w = 0; w < t->watched.size(); ++w)
+    if (!Same(*t->watched[w], t->seen[w])) MarkReaders(t, w);
+  if (!t->stale.empty()) UpdateStale(g, t);
+}
+
+void SeeChangedSumtotals(gsolve_type* g, Tables* t) {
+  for (uint32_t w : t->sumtotal_watched)
+    if (!Same(*t->watched[w], t->seen[w])) MarkReaders(t, w);
+  if (!t->stale.empty()) UpdateStale(g, t);
+}
+
+}  // namespace
+
 void GsolveMethod3(gsolve_type* g, double step_end) {
   for (int i = 0; i < Count(g->enz_list); ++i) Enz(g, i)->pA = 0;
   Tables* t = TablesOf(g);
@@ -378,40 +472,10 @@ void GsolveMethod3(gsolve_type* g, double step_end) {
   const int e = t->pq_nodes[0].trans;
   const double f = t->pq_nodes[0].time;
   Fire(g, e);
-  for (uint16_t j16 : t->dep_graph_adj[static_cast<size_t>(e)]) {
-    const int j = j16;
-    const double a_old = t->propensity_trans[j];
-    const double a_new = TransitionPropensity(g, j);
-    g->propensity_total += a_new - a_old;
-    t->propensity_trans[j] = a_new;
-    const int slot = t->transition_pq_index[j];
-    if (slot >= kNone) continue;
-    const double old_time = t->pq_nodes[slot].time;
-    double time = old_time;
-    if (j == e) {
-      if (a_new == 0) {
-        time = kNever;
-        t->propensity_trans_zero[e] = 0;
-      } else {
-        time = -std::log(DrawPositive()) / a_new + f;
-      }
-    } else if (a_old == 0 && a_new == 0) {
-      continue;
-    } else if (a_old == 0) {
-      if (t->propensity_trans_zero[j] != 0)
-        time = t->propensity_trans_zero[j] / a_new * (t->trans_time_zero[j] - t->time_zero[j]) + f;
-      else
-        time = -std::log(DrawPositive()) / a_new + f;
-    } else if (a_new != 0) {
-      time = a_old / a_new * (old_time - f) + f;
-    } else {
-      t->propensity_trans_zero[j] = a_old;
-      t->time_zero[j] = f;
-      t->trans_time_zero[j] = old_time;
-      time = kNever;
-    }
-    pq_update(t, slot, time);
-  }
+  for (uint32_t w : e < kEnzBase ? t->reac_writes[static_cast<size_t>(e / 2)]
+                                 : t->enz_writes[static_cast<size_t>((e - kEnzBase) / 3)])
+    t->seen[w] = *t->watched[w];
+  for (uint16_t j : t->dep_graph_adj[static_cast<size_t>(e)]) UpdateTransition(g, t, j, f, j == e);
   g->internal_time = f;
 }
 
@@ -494,6 +558,63 @@ void BuildDependencies(gsolve_type* g, Tables* t) {
     bool used = j < kEnzBase ? j < 2 * Count(g->reac_list) : j < kEnzBase + 3 * Count(g->enz_list);
     if (used) add_dep_list(t, j, j);
   }
+}
+
+// The watched counts of the next-reaction tables: every count a transition
+// reads, with its readers, and per reaction and enzyme those its events
+// change.
+void BuildWatch(gsolve_type* g, Tables* t) {
+  t->watched.clear();
+  t->seen.clear();
+  t->readers.clear();
+  t->sumtotal_watched.clear();
+  std::unordered_map<const double*, uint32_t> index;
+  auto read = [&](double* v, int j) {
+    auto [it, fresh] = index.try_emplace(v, static_cast<uint32_t>(t->watched.size()));
+    if (fresh) {
+      t->watched.push_back(v);
+      t->seen.push_back(*v);
+      t->readers.emplace_back();
+    }
+    auto& r = t->readers[it->second];
+    if (std::find(r.begin(), r.end(), static_cast<uint16_t>(j)) == r.end()) r.push_back(static_cast<uint16_t>(j));
+  };
+  auto writes = [&](std::vector<uint32_t>& out, double* v) {
+    auto it = index.find(v);
+    if (it != index.end() && std::find(out.begin(), out.end(), it->second) == out.end()) out.push_back(it->second);
+  };
+  for (int i = 0; i < Count(g->reac_list); ++i) {
+    reac_type* r = Reac(g, i);
+    const int ns = r->msgcount[0], np = r->msgcount[1];
+    for (int k = 0; k < ns + np; ++k) read(r->msgdata[k], k < ns ? 2 * i : 2 * i + 1);
+  }
+  for (int i = 0; i < Count(g->enz_list); ++i) {
+    enz_type* z = Enz(g, i);
+    const int k = kEnzBase + 3 * i;
+    if (z->msgcount[0]) read(z->msgdata[z->msgcount[0] - 1], k);
+    for (int s = 0; s < z->msgcount[1]; ++s) read(z->msgdata[EnzStart(z, 1) + s], k);
+    for (int d = 0; d < 3; ++d) read(&z->nComplex, k + d);
+  }
+  t->reac_writes.assign(static_cast<size_t>(Count(g->reac_list)), {});
+  t->enz_writes.assign(static_cast<size_t>(Count(g->enz_list)), {});
+  for (int i = 0; i < Count(g->reac_list); ++i) {
+    reac_type* r = Reac(g, i);
+    for (int k = 0; k < r->msgcount[0] + r->msgcount[1]; ++k) writes(t->reac_writes[static_cast<size_t>(i)], r->msgdata[k]);
+  }
+  for (int i = 0; i < Count(g->enz_list); ++i) {
+    enz_type* z = Enz(g, i);
+    auto& out = t->enz_writes[static_cast<size_t>(i)];
+    writes(out, &z->nComplex);
+    for (int k = 0; k < EnzStart(z, 5); ++k)
+      if (k < EnzStart(z, 2) || k >= EnzStart(z, 4)) writes(out, z->msgdata[k]);
+  }
+  for (int i = 0; i < Count(g->sumtotal_list); ++i) {
+    auto it = index.find(&static_cast<pool_type*>(g->sumtotal_list->elements[i])->n);
+    if (it != index.end()) t->sumtotal_watched.push_back(it->second);
+  }
+  t->stale.clear();
+  t->stale.reserve(kTransitions);
+  t->is_stale.assign(kTransitions, 0);
 }
 
 ElementList* Take(const char* path, int& populated) {
@@ -616,7 +737,7 @@ void gsolve_do_reset(gsolve_type* g) {
   for (int i = 0; i < Count(g->pool_list); ++i) {
     pool_type* p = static_cast<pool_type*>(g->pool_list->elements[i]);
     Block(p);
-    p->n = KinStochRound(p->nInit);
+    p->n = SolverRound(p->nInit);
     if (p->msgcount[POOL_SUMTOTAL] > 0) {
       double** e = p->msgdata;
       int first = 0;
@@ -630,7 +751,7 @@ void gsolve_do_reset(gsolve_type* g) {
   for (int i = 0; i < Count(g->enz_list); ++i) {
     enz_type* z = Enz(g, i);
     Block(z);
-    z->nComplex = KinStochRound(z->nComplex);
+    z->nComplex = SolverRound(z->nComplex);
   }
   WarnNotFinite(g);
   for (int i = 0; i < Count(g->reac_list); ++i) {
@@ -680,6 +801,7 @@ void gsolve_do_reset(gsolve_type* g) {
   for (int i = 0; i < Count(g->reac_list); ++i) insert(2 * i), insert(2 * i + 1);
   for (int i = 0; i < Count(g->enz_list); ++i)
     for (int k = 0; k < 3; ++k) insert(kEnzBase + 3 * i + k);
+  BuildWatch(g, t);
   t->built = true;
 }
 
@@ -760,6 +882,9 @@ int GsolveFunc(Element* element, Action* action) {
       }
       if (g->reac_list_populated != 1 && g->enz_list_populated != 1) return 0;
       const double T = simulation_time + KinDt(g);
+      Tables* t = g->method == 1 || g->method == 2 ? nullptr : TablesOf(g);
+      if (t && !t->built) t = nullptr;
+      if (t) SeeChangedCounts(g, t);
       while (T > g->internal_time) {
         if (g->method == 1 || g->method == 2) {
           GsolveCalculateTotalPropensity(g);
@@ -776,6 +901,7 @@ int GsolveFunc(Element* element, Action* action) {
         ElementList* s = g->sumtotal_list;
         for (int i = 0; s && i < s->count; ++i)
           if (s->elements[i]) GsolveUpdateSumtotal(static_cast<pool_type*>(s->elements[i]));
+        if (t && !t->sumtotal_watched.empty()) SeeChangedSumtotals(g, t);
       }
       if (g->pool_list_populated == 1)
         for (int i = 0; i < g->pool_list->count; ++i)
