@@ -711,6 +711,18 @@ void WarnNotFinite(gsolve_type* g) {
                   Pathname(g), count, Pathname(first));
 }
 
+// A method other than 1, 2 and 3 (0 after creation) moves no molecules:
+// said once per solver, at a reset that takes kinetic elements.
+void WarnNoMethod(gsolve_type* g) {
+  if (g->warned_method || g->method == 1 || g->method == 2 || g->method == 3) return;
+  const int taken = Count(g->pool_list) + Count(g->reac_list) + Count(g->enz_list);
+  if (!taken) return;
+  g->warned_method = 1;
+  ReportWarning("gsolve %s: method %d moves no molecules, so the %d kpool, kreac and kenz elements it takes stay as "
+                "reset; set its method to 1 (direct), 2 (first reaction) or 3 (next reaction)\n",
+                Pathname(g), g->method, taken);
+}
+
 }  // namespace
 
 void gsolve_do_reset(gsolve_type* g) {
@@ -727,6 +739,7 @@ void gsolve_do_reset(gsolve_type* g) {
   g->pool_list = Take("##[TYPE=kpool]", g->pool_list_populated);
   g->sumtotal_list = CreateElementList(4);
   WarnPlainElements(g);
+  WarnNoMethod(g);
   // The propensity arrays hold 500 reactions and 300 enzymes.
   if (Count(g->reac_list) > kMaxReacs || Count(g->enz_list) > kMaxEnzs) {
     ErrorMessage("gsolve", "the network has more than 500 reactions or 300 enzymes: it is not taken", g);
@@ -866,6 +879,7 @@ int GsolveFunc(Element* element, Action* action) {
       c->tables = nullptr;
       c->sources = nullptr;
       c->warned_plain = 0;
+      c->warned_method = 0;
       c->stale = 0;
       c->has_next = 0;
       Solvers().push_back(c);

@@ -85,8 +85,11 @@ const ObjectRow kKinObjects[] = {
      {},
      {{"tables", FIELD_HIDDEN}, {"stale", FIELD_HIDDEN}, {"has_next", FIELD_HIDDEN}, {"next_time", FIELD_HIDDEN},
       {"next_total", FIELD_HIDDEN}, {"reac_list_populated", FIELD_READONLY}, {"enz_list_populated", FIELD_READONLY},
-      {"pool_list_populated", FIELD_READONLY}, {"sources", FIELD_HIDDEN}, {"warned_plain", FIELD_HIDDEN}},
-     "TBA.\n",
+      {"pool_list_populated", FIELD_READONLY}, {"sources", FIELD_HIDDEN}, {"warned_plain", FIELD_HIDDEN},
+      {"warned_method", FIELD_HIDDEN}},
+     "The stochastic solver: at each reset it takes every kpool, kreac and kenz\nbelow the working element and moves "
+     "their molecules event by event,\nby the direct (method 1), first-reaction (2) or next-reaction (3)\nmethod; "
+     "method 0 moves nothing.\n",
      kAuthor},
     {OBJECT_ROW("text", text_type, TextFunc),
      {"segment"},
