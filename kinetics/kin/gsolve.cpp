@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -117,13 +118,14 @@ double FallingProduct(double** e, int first, int count) {
 inline double Rate(float k) { return k > 0 && std::isfinite(k) ? static_cast<double>(k) : 0.0; }
 
 // A count that is not a number or infinite (set through a message, or
-// behind a source that is no pool) makes no events either.
-inline double Finite(double a) { return a > 0 && std::isfinite(a) ? a : 0.0; }
+// behind a source that is no pool) makes no events either. The raw
+// propensities below are never negative, so one compare, false for a value
+// that is not a number, tells the finite ones.
+inline double Finite(double a) { return a <= std::numeric_limits<double>::max() ? a : 0.0; }
 
-double ReacPropensity(reac_type* r, bool forward) {
+double ReacPropensityRaw(reac_type* r, bool forward) {
   const int ns = r->msgcount[0], np = r->msgcount[1];
-  return Finite(forward ? Rate(r->kf) * FallingProduct(r->msgdata, 0, ns)
-                        : Rate(r->kb) * FallingProduct(r->msgdata, ns, np));
+  return forward ? Rate(r->kf) * FallingProduct(r->msgdata, 0, ns) : Rate(r->kb) * FallingProduct(r->msgdata, ns, np);
 }
 
 // Run layout of an enzyme: ENZYME, SUBSTRATE, VOL, INTRAMOL, products.
@@ -138,16 +140,19 @@ inline int EnzSe(const enz_type* z, int group, int i) {
 
 double EnzymeCount(enz_type* z) { return z->msgcount[0] ? *z->msgdata[z->msgcount[0] - 1] : 0; }
 
-double EnzPropensity(enz_type* z, int kind) {
+double EnzPropensityRaw(enz_type* z, int kind) {
   if (kind == 0) {
     double E = EnzymeCount(z);
     if (z->usecomplex) E -= z->nComplex;
     if (E < 1) E = 0;
-    return Finite(Rate(z->k1) * E * FallingProduct(z->msgdata, EnzStart(z, 1), z->msgcount[1]));
+    return Rate(z->k1) * E * FallingProduct(z->msgdata, EnzStart(z, 1), z->msgcount[1]);
   }
   if (z->nComplex < 1) return 0;
-  return Finite(Rate(kind == 1 ? z->k2 : z->k3) * z->nComplex);
+  return Rate(kind == 1 ? z->k2 : z->k3) * z->nComplex;
 }
+
+inline double ReacPropensity(reac_type* r, bool forward) { return Finite(ReacPropensityRaw(r, forward)); }
+inline double EnzPropensity(enz_type* z, int kind) { return Finite(EnzPropensityRaw(z, kind)); }
 
 double TransitionPropensity(gsolve_type* g, int t) {
   if (t < kEnzBase) return ReacPropensity(Reac(g, t / 2), t % 2 == 0);
@@ -387,7 +392,7 @@ namespace {
 // moved: a fired transition draws afresh; another keeps its remaining wait,
 // scaled by old over new propensity, or, when its propensity falls to 0,
 // keeps it aside until it rises again.
-void UpdateTransition(gsolve_type* g, Tables* t, int j, double f, bool fired) {
+[[gnu::always_inline]] inline void UpdateTransition(gsolve_type* g, Tables* t, int j, double f, bool fired) {
   const double a_old = t->propensity_trans[j];
   const double a_new = TransitionPropensity(g, j);
   g->propensity_total += a_new - a_old;
