@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,15 +32,7 @@
 
 namespace {
 
-void Cmd(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  ExecuteCommand(static_cast<int>(words.size()), argv.data());
-}
+void Cmd(const std::string& line) { RunLine(line); }
 
 void Lines(std::initializer_list<std::string> lines) {
   for (const std::string& l : lines) Cmd(l);
