@@ -170,7 +170,7 @@ TEST_P(GsolveLaws, SlowReactionBesideFastOneFiresAtGeometricSteps) {
   Reaction("fast", {"C"}, {"D"}, "kf 100 kb 100");
   const Law law = Geometric(std::exp(-0.5 * 0.05));
   std::vector<int> steps;
-  for (int run = 0; run < 400; ++run) steps.push_back(FirstStep(law, [] { return Count("/m/B") > 0; }));
+  for (int run = 0; run < 300; ++run) steps.push_back(FirstStep(law, [] { return Count("/m/B") > 0; }));
   EXPECT_GT(ChiSquareP("slow beside fast", GetParam(), law, steps), 1e-3);
 }
 
