@@ -68,11 +68,16 @@ struct Tables {
   // this solver's events (a buffered pool's redraw, a SUMTOTAL, a message or
   // a script) is found changed at the next look, and its readers' times
   // are moved as for an event's dependents.
-  std::vector<double*> watched;
-  std::vector<double> seen;
+  struct Watched {
+    const double* count;
+    double seen;
+  };
+  std::vector<Watched> watched;
   std::vector<std::vector<uint16_t>> readers;
-  // Per reaction and per enzyme, the watched counts its events change.
-  std::vector<std::vector<uint32_t>> reac_writes, enz_writes;
+  // The watched counts each transition's events change: writes[writes_at[j]]
+  // up to writes[writes_at[j + 1]].
+  std::vector<uint32_t> writes;
+  uint32_t writes_at[kTransitions + 1];
   std::vector<uint32_t> sumtotal_watched;  // watched counts of SUMTOTAL pools
   std::vector<uint16_t> stale;             // transitions to recompute
   std::vector<char> is_stale;
@@ -430,7 +435,7 @@ inline bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0
 
 // Watched count w changed since the heap saw it: its readers are due.
 inline void MarkReaders(Tables* t, uint32_t w) {
-  t->seen[w] = *t->watched[w];
+  t->watched[w].seen = *t->watched[w].count;
   for (uint16_t j : t->readers[w])
     if (!t->is_stale[j]) {
       t->is_stale[j] = 1;
@@ -451,13 +456,13 @@ void UpdateStale(gsolve_type* g, Tables* t) {
 // events, move their readers' times from now on.
 void SeeChangedCounts(gsolve_type* g, Tables* t) {
   for (uint32_t w = 0; w < t->watched.size(); ++w)
-    if (!Same(*t->watched[w], t->seen[w])) MarkReaders(t, w);
+    if (!Same(*t->watched[w].count, t->watched[w].seen)) MarkReaders(t, w);
   if (!t->stale.empty()) UpdateStale(g, t);
 }
 
 void SeeChangedSumtotals(gsolve_type* g, Tables* t) {
   for (uint32_t w : t->sumtotal_watched)
-    if (!Same(*t->watched[w], t->seen[w])) MarkReaders(t, w);
+    if (!Same(*t->watched[w].count, t->watched[w].seen)) MarkReaders(t, w);
   if (!t->stale.empty()) UpdateStale(g, t);
 }
 
@@ -477,9 +482,10 @@ void GsolveMethod3(gsolve_type* g, double step_end) {
   const int e = t->pq_nodes[0].trans;
   const double f = t->pq_nodes[0].time;
   Fire(g, e);
-  for (uint32_t w : e < kEnzBase ? t->reac_writes[static_cast<size_t>(e / 2)]
-                                 : t->enz_writes[static_cast<size_t>((e - kEnzBase) / 3)])
-    t->seen[w] = *t->watched[w];
+  for (uint32_t k = t->writes_at[e]; k < t->writes_at[e + 1]; ++k) {
+    Tables::Watched& w = t->watched[t->writes[k]];
+    w.seen = *w.count;
+  }
   for (uint16_t j : t->dep_graph_adj[static_cast<size_t>(e)]) UpdateTransition(g, t, j, f, j == e);
   g->internal_time = f;
 }
@@ -570,23 +576,18 @@ void BuildDependencies(gsolve_type* g, Tables* t) {
 // change.
 void BuildWatch(gsolve_type* g, Tables* t) {
   t->watched.clear();
-  t->seen.clear();
   t->readers.clear();
+  t->writes.clear();
   t->sumtotal_watched.clear();
   std::unordered_map<const double*, uint32_t> index;
   auto read = [&](double* v, int j) {
     auto [it, fresh] = index.try_emplace(v, static_cast<uint32_t>(t->watched.size()));
     if (fresh) {
-      t->watched.push_back(v);
-      t->seen.push_back(*v);
+      t->watched.push_back({v, *v});
       t->readers.emplace_back();
     }
     auto& r = t->readers[it->second];
     if (std::find(r.begin(), r.end(), static_cast<uint16_t>(j)) == r.end()) r.push_back(static_cast<uint16_t>(j));
-  };
-  auto writes = [&](std::vector<uint32_t>& out, double* v) {
-    auto it = index.find(v);
-    if (it != index.end() && std::find(out.begin(), out.end(), it->second) == out.end()) out.push_back(it->second);
   };
   for (int i = 0; i < Count(g->reac_list); ++i) {
     reac_type* r = Reac(g, i);
@@ -600,19 +601,31 @@ void BuildWatch(gsolve_type* g, Tables* t) {
     for (int s = 0; s < z->msgcount[1]; ++s) read(z->msgdata[EnzStart(z, 1) + s], k);
     for (int d = 0; d < 3; ++d) read(&z->nComplex, k + d);
   }
-  t->reac_writes.assign(static_cast<size_t>(Count(g->reac_list)), {});
-  t->enz_writes.assign(static_cast<size_t>(Count(g->enz_list)), {});
-  for (int i = 0; i < Count(g->reac_list); ++i) {
-    reac_type* r = Reac(g, i);
-    for (int k = 0; k < r->msgcount[0] + r->msgcount[1]; ++k) writes(t->reac_writes[static_cast<size_t>(i)], r->msgdata[k]);
+  // What an event of a reaction or enzyme may change: the counts of all its
+  // entries but VOL and INTRAMOL, and the complex.
+  std::vector<uint32_t> own;
+  auto owner_writes = [&](double* v) {
+    auto it = index.find(v);
+    if (it != index.end() && std::find(own.begin(), own.end(), it->second) == own.end()) own.push_back(it->second);
+  };
+  auto close = [&](int j) {
+    t->writes_at[j] = static_cast<uint32_t>(t->writes.size());
+    t->writes.insert(t->writes.end(), own.begin(), own.end());
+  };
+  for (int j = 0; j < kTransitions; ++j) {
+    own.clear();
+    if (j < 2 * Count(g->reac_list)) {
+      reac_type* r = Reac(g, j / 2);
+      for (int k = 0; k < r->msgcount[0] + r->msgcount[1]; ++k) owner_writes(r->msgdata[k]);
+    } else if (j >= kEnzBase && j < kEnzBase + 3 * Count(g->enz_list)) {
+      enz_type* z = Enz(g, (j - kEnzBase) / 3);
+      owner_writes(&z->nComplex);
+      for (int k = 0; k < EnzStart(z, 5); ++k)
+        if (k < EnzStart(z, 2) || k >= EnzStart(z, 4)) owner_writes(z->msgdata[k]);
+    }
+    close(j);
   }
-  for (int i = 0; i < Count(g->enz_list); ++i) {
-    enz_type* z = Enz(g, i);
-    auto& out = t->enz_writes[static_cast<size_t>(i)];
-    writes(out, &z->nComplex);
-    for (int k = 0; k < EnzStart(z, 5); ++k)
-      if (k < EnzStart(z, 2) || k >= EnzStart(z, 4)) writes(out, z->msgdata[k]);
-  }
+  t->writes_at[kTransitions] = static_cast<uint32_t>(t->writes.size());
   for (int i = 0; i < Count(g->sumtotal_list); ++i) {
     auto it = index.find(&static_cast<pool_type*>(g->sumtotal_list->elements[i])->n);
     if (it != index.end()) t->sumtotal_watched.push_back(it->second);
@@ -904,6 +917,7 @@ int GsolveFunc(Element* element, Action* action) {
       Tables* t = g->method == 1 || g->method == 2 ? nullptr : TablesOf(g);
       if (t && !t->built) t = nullptr;
       if (t) SeeChangedCounts(g, t);
+      const bool sums_watched = t && !t->sumtotal_watched.empty();
       while (T > g->internal_time) {
         if (g->method == 1 || g->method == 2) {
           GsolveCalculateTotalPropensity(g);
@@ -920,7 +934,7 @@ int GsolveFunc(Element* element, Action* action) {
         ElementList* s = g->sumtotal_list;
         for (int i = 0; s && i < s->count; ++i)
           if (s->elements[i]) GsolveUpdateSumtotal(static_cast<pool_type*>(s->elements[i]));
-        if (t && !t->sumtotal_watched.empty()) SeeChangedSumtotals(g, t);
+        if (sums_watched) SeeChangedSumtotals(g, t);
       }
       if (g->pool_list_populated == 1)
         for (int i = 0; i < g->pool_list->count; ++i)
