@@ -265,7 +265,7 @@ void pq_swap(Tables* t, int a, int b) {
   if (t->pq_nodes[b].trans < kNone) t->transition_pq_index[t->pq_nodes[b].trans] = b;
 }
 
-void pq_update_aux(Tables* t, int slot) {
+[[gnu::always_inline]] inline void pq_update_aux(Tables* t, int slot) {
   for (;;) {
     int parent = slot / 2;
     if (slot > 0 && t->pq_nodes[parent].time > t->pq_nodes[slot].time) {
@@ -297,7 +297,7 @@ void pq_insert(Tables* t, int trans, double time) {
   t->pq_size++;
 }
 
-void pq_update(Tables* t, int slot, double time) {
+inline void pq_update(Tables* t, int slot, double time) {
   t->pq_nodes[slot].time = time;
   pq_update_aux(t, slot);
 }
