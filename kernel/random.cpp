@@ -233,6 +233,22 @@ LFGenerator* make_generator(std::vector<uint32_t> si, int stream, int streams, u
     return g;
 }
 
+// A generator of the given stream: its index is the stream number doubled.
+LFGenerator* make_stream(int stream, int streams, uint32_t seed31, int param) {
+    const int l = lag_table[param].l;
+    std::vector<uint32_t> nsi, si;
+    try {
+        nsi.assign(l - 1, 0);
+        nsi[0] = static_cast<uint32_t>(stream);
+        si = nsi;
+    } catch (const std::bad_alloc&) {
+        fprintf(stderr, "\nmemory allocation failure in file: %s at line number: %d\n", __FILE__, __LINE__);
+        return nullptr;
+    }
+    si_double(si, nsi, l);
+    return make_generator(std::move(si), stream, streams, seed31, param);
+}
+
 void put_be32(std::vector<char>& out, uint32_t v) {
     out.push_back(static_cast<char>(v >> 24));
     out.push_back(static_cast<char>(v >> 16));
@@ -317,9 +333,46 @@ float Q_RNG() {
     return u;
 }
 
+// ---- the solvers' stream --------------------------------------------------
+//
+// Stream 1 of the lagged-Fibonacci generator (the default generator behind
+// `setrand -sprng` is stream 0). It is made afresh from the seed at its
+// first draw after a seeding, outside the generators' global checks, so
+// that seeding warns and counts exactly as it did before it existed.
+
+namespace {
+LFGenerator* solver_gen = nullptr;
+uint32_t solver_seed = 0;
+bool solver_seeded = true;  // solver_gen is due to be made from solver_seed
+}  // namespace
+
+double SolverRNG() {
+    if (solver_seeded) {
+        solver_seeded = false;
+        if (LFGenerator* g = make_stream(1, 2, solver_seed & 0x7fffffffu, 0)) {
+            if (solver_gen) free_rng(solver_gen);
+            solver_gen = g;
+        }
+    }
+    // Without memory for a generator, the selected one stands in.
+    if (!solver_gen) {
+        double u = Q_RNG();
+        return u > 0.0 ? u : 0x1p-25;
+    }
+    double u;
+    do {
+        uint32_t w1, w2;
+        lfg_two_steps(solver_gen, w1, w2);
+        u = (w1 + w2 * 0x1p-32) * 0x1p-32;
+    } while (u <= 0.0);
+    return u;
+}
+
 void Q_SEEDRNG(long seed) {
     ran1_reseed(seed == LONG_MIN ? LONG_MAX : -seed);
     init_rng_simple(static_cast<int>(seed), 0);
+    solver_seed = static_cast<uint32_t>(static_cast<int>(seed));
+    solver_seeded = true;
 }
 
 int GetRNGType() { return rng_type; }
@@ -359,17 +412,7 @@ LFGenerator* init_rng(int stream, int streams, int seed, int parameter) {
         if (mixed != global_seed)
             lfg_report("WARNING", "init_rng", "changing global seed value! Independence of streams is not guaranteed");
     }
-    std::vector<uint32_t> nsi;
-    try {
-        nsi.assign(row.l - 1, 0);
-    } catch (const std::bad_alloc&) {
-        fprintf(stderr, "\nmemory allocation failure in file: %s at line number: %d\n", __FILE__, __LINE__);
-        return nullptr;
-    }
-    nsi[0] = static_cast<uint32_t>(stream);
-    std::vector<uint32_t> si = nsi;
-    si_double(si, nsi, row.l);
-    return make_generator(std::move(si), stream, streams, seed31, parameter);
+    return make_stream(stream, streams, seed31, parameter);
 }
 
 int get_rn_int(LFGenerator* g) {

@@ -11,6 +11,13 @@ float Q_RNG();
 // Reseeds both generators (every seed reseeds, 0 and negatives included).
 void Q_SEEDRNG(long seed);
 
+// Uniform double in (0, 1) for the stochastic solvers: a lagged-Fibonacci
+// stream of their own, seeded by Q_SEEDRNG with the same seed (seed 0
+// before any), whichever generator is selected. Its small values are spread
+// like any others (ran1 reaches values below 5e-5 at a few fixed phases of
+// its sequence only), and its draws leave the script-level sequence alone.
+double SolverRNG();
+
 // Selected generator: 0 ran1 (default), 1 lagged Fibonacci.
 int GetRNGType();
 void SetRNGType(int type);

@@ -231,12 +231,11 @@ void RevertToOldMessaging(enz_type* z) {
   z->oldmsgmode = 1;
 }
 
-void Reset(enz_type* z) {
-  if (z->vol <= 0) z->vol = 1.0;
-  z->ksum = z->k3 + z->k2;
+}  // namespace
+
+// With set_vol the VOL messages also set vol, as at RESET.
+void EnzBuildRun(enz_type* z, bool set_vol) {
   for (int& c : z->msgcount) c = 0;
-  z->B = z->eA = z->pA = z->sA = 0;
-  z->nComplex = z->nComplexInit;
   std::vector<double*> run;
   int nse = 0, refused = 0;
   auto add_se = [&](Element* src, int* slave_enable) -> bool {
@@ -259,7 +258,7 @@ void Reset(enz_type* z) {
         Element* src = KinEntryIsDouble(m, 0) ? m->src : nullptr;
         if (!add_se(src, IsPool(src) ? &static_cast<pool_type*>(src)->slave_enable : nullptr)) continue;
       }
-      if (type == ENZ_VOL) z->vol = MSGVALUE(m, 0);
+      if (type == ENZ_VOL && set_vol) z->vol = MSGVALUE(m, 0);
       run.push_back(KinRunEntry(m, 0));
       ++z->msgcount[type];
     }
@@ -275,6 +274,16 @@ void Reset(enz_type* z) {
     ErrorMessage("enz", "more than 50 ENZYME, SUBSTRATE and product pools: the enzyme uses the first 50", z);
   z->msgdata = alloc_msgdata(static_cast<int>(run.size()), run.data());
   z->reset_nmsgin = static_cast<int>(z->nmsgin);
+}
+
+namespace {
+
+void Reset(enz_type* z) {
+  if (z->vol <= 0) z->vol = 1.0;
+  z->ksum = z->k3 + z->k2;
+  z->B = z->eA = z->pA = z->sA = 0;
+  z->nComplex = z->nComplexInit;
+  EnzBuildRun(z, true);
   if (z->vol > 0) z->CoComplex = z->CoComplexInit = z->nComplex / z->vol;
   z->sub_stoch_flag = z->complex_stoch_flag = z->stoch_flag;
 }
@@ -288,6 +297,10 @@ int Set(enz_type* z, Action* action) {
   for (const char* a : amounts) amount = amount || std::strcmp(field, a) == 0;
   if (amount) {
     float v = Atof(text);
+    if (!std::isfinite(v)) {
+      ReportError("Cannot set field=%s of enz=%s to %s: not a finite number\n", field, Pathname(z), text);
+      return 1;
+    }
     if (v < 0) {
       ReportError("Cannot set field=%s of enz=%s to -ve value\n", field, Pathname(z));
       return 1;
@@ -328,6 +341,9 @@ int EnzFunc(Element* element, Action* action) {
       z->oldmsgmode = 0;
       z->sub_stoch_flag = z->complex_stoch_flag = 0;
       z->vol = 1.0;
+      // A map's element is made from a copy: it reads no run until RESET.
+      for (int& c : z->msgcount) c = 0;
+      z->msgdata = nullptr;
       return 1;
     case RESET:
       Reset(z);
@@ -349,13 +365,13 @@ int EnzFunc(Element* element, Action* action) {
     case SET:
       return Set(z, action);
     case COPY:
-      // What DELETE releases is the original's place in a solver's lists;
-      // the copy has none, and its record owns nothing else.
+      // The copied run points into the original's partners: the copy reads
+      // its own, through the messages copied with it.
+      if (auto* c = static_cast<enz_type*>(action->data)) {
+        EnzBuildRun(c, false);
+        GsolveNoteCopy(c);
+      }
       return 1;
-    case DELETE:
-      // A solver that holds the element must not use it any more.
-      if (element->flags & ELEMENT_BLOCKED) GsolveElementDeleted(element);
-      return 0;
     default:
       return 0;
   }

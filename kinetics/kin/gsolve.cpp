@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/element_watch.h"
@@ -33,6 +36,17 @@ std::vector<gsolve_type*>& Solvers() {
   return solvers;
 }
 
+// Every element in some solver's pool, reaction or enzyme list, with the
+// number of lists holding it: the deletion hook, which sees every element
+// deleted, looks further only for these.
+std::unordered_map<const Element*, int>& Held() {
+  static std::unordered_map<const Element*, int> held;
+  return held;
+}
+
+// A copy of a solved element has been said to wait, since the last reset.
+bool copy_noted = false;
+
 struct HeapNode {
   double time;
   int trans;
@@ -49,17 +63,39 @@ struct Tables {
   double trans_time_zero[kTransitions];
   std::vector<std::vector<uint16_t>> dep_graph_adj;
   bool built;  // filled by a RESET under method 3
+  // The counts the transitions read, each with the value the heap last saw
+  // and the transitions that read it. A count that changes otherwise than by
+  // this solver's events (a buffered pool's redraw, a SUMTOTAL, a message or
+  // a script) is found changed at the next look, and its readers' times
+  // are moved as for an event's dependents.
+  struct Watched {
+    const double* count;
+    double seen;
+  };
+  std::vector<Watched> watched;
+  std::vector<std::vector<uint16_t>> readers;
+  // The watched counts each transition's events change: writes[writes_at[j]]
+  // up to writes[writes_at[j + 1]].
+  std::vector<uint32_t> writes;
+  uint32_t writes_at[kTransitions + 1];
+  std::vector<uint32_t> sumtotal_watched;  // watched counts of SUMTOTAL pools
+  std::vector<uint16_t> stale;             // transitions to recompute
+  std::vector<char> is_stale;
 };
 
 inline Tables* TablesOf(gsolve_type* g) { return static_cast<Tables*>(g->tables); }
 inline ElementListWatch* SourcesOf(gsolve_type* g) { return static_cast<ElementListWatch*>(g->sources); }
 
-// A uniform draw in (0, 1): a draw of exactly 0 would give an endless wait.
-double DrawPositive() {
-  double u;
-  do u = Q_RNG();
-  while (u <= 0.0);
-  return u;
+// The solver's draws: uniform in (0, 1) (a draw of exactly 0 would give an
+// endless wait), from the solvers' own stream. Its small draws come at any
+// phase: the direct method picks a slow reaction beside fast ones only on
+// a draw below their ratio of propensities.
+inline double DrawPositive() { return SolverRNG(); }
+
+// Stochastic rounding of a count with the solver's draws.
+double SolverRound(double x) {
+  double f = std::floor(x);
+  return DrawPositive() < x - f ? f + 1 : f;
 }
 
 inline int Count(ElementList* l) { return l ? l->count : 0; }
@@ -86,10 +122,15 @@ double FallingProduct(double** e, int first, int count) {
 // without end within one step).
 inline double Rate(float k) { return k > 0 && std::isfinite(k) ? static_cast<double>(k) : 0.0; }
 
-double ReacPropensity(reac_type* r, bool forward) {
+// A count that is not a number or infinite (set through a message, or
+// behind a source that is no pool) makes no events either. The raw
+// propensities below are never negative, so one compare, false for a value
+// that is not a number, tells the finite ones.
+inline double Finite(double a) { return a <= std::numeric_limits<double>::max() ? a : 0.0; }
+
+double ReacPropensityRaw(reac_type* r, bool forward) {
   const int ns = r->msgcount[0], np = r->msgcount[1];
-  return forward ? Rate(r->kf) * FallingProduct(r->msgdata, 0, ns)
-                 : Rate(r->kb) * FallingProduct(r->msgdata, ns, np);
+  return forward ? Rate(r->kf) * FallingProduct(r->msgdata, 0, ns) : Rate(r->kb) * FallingProduct(r->msgdata, ns, np);
 }
 
 // Run layout of an enzyme: ENZYME, SUBSTRATE, VOL, INTRAMOL, products.
@@ -104,7 +145,7 @@ inline int EnzSe(const enz_type* z, int group, int i) {
 
 double EnzymeCount(enz_type* z) { return z->msgcount[0] ? *z->msgdata[z->msgcount[0] - 1] : 0; }
 
-double EnzPropensity(enz_type* z, int kind) {
+double EnzPropensityRaw(enz_type* z, int kind) {
   if (kind == 0) {
     double E = EnzymeCount(z);
     if (z->usecomplex) E -= z->nComplex;
@@ -114,6 +155,9 @@ double EnzPropensity(enz_type* z, int kind) {
   if (z->nComplex < 1) return 0;
   return Rate(kind == 1 ? z->k2 : z->k3) * z->nComplex;
 }
+
+inline double ReacPropensity(reac_type* r, bool forward) { return Finite(ReacPropensityRaw(r, forward)); }
+inline double EnzPropensity(enz_type* z, int kind) { return Finite(EnzPropensityRaw(z, kind)); }
 
 double TransitionPropensity(gsolve_type* g, int t) {
   if (t < kEnzBase) return ReacPropensity(Reac(g, t / 2), t % 2 == 0);
@@ -187,7 +231,7 @@ double GsolveUpdateSumtotal(pool_type* p) {
 
 void GsolveUpdatePool(pool_type* p) {
   if (p->msgcount[POOL_SUMTOTAL] > 0) GsolveUpdateSumtotal(p);
-  if (p->slave_enable & 4) p->n = KinStochRound(p->nInit);
+  if (p->slave_enable & 4) p->n = SolverRound(p->nInit);
   p->nRemaining = p->nTotal - p->n;
   if (p->vol > 0) {
     p->Co = p->n / p->vol;
@@ -221,7 +265,7 @@ void pq_swap(Tables* t, int a, int b) {
   if (t->pq_nodes[b].trans < kNone) t->transition_pq_index[t->pq_nodes[b].trans] = b;
 }
 
-void pq_update_aux(Tables* t, int slot) {
+[[gnu::always_inline]] inline void pq_update_aux(Tables* t, int slot) {
   for (;;) {
     int parent = slot / 2;
     if (slot > 0 && t->pq_nodes[parent].time > t->pq_nodes[slot].time) {
@@ -253,7 +297,7 @@ void pq_insert(Tables* t, int trans, double time) {
   t->pq_size++;
 }
 
-void pq_update(Tables* t, int slot, double time) {
+inline void pq_update(Tables* t, int slot, double time) {
   t->pq_nodes[slot].time = time;
   pq_update_aux(t, slot);
 }
@@ -335,7 +379,10 @@ void GsolveMethod2(gsolve_type* g, double step_end) {
       chosen = t;
     }
   });
-  if (chosen == kNone) return;
+  if (chosen == kNone) {
+    g->internal_time = step_end;
+    return;
+  }
   // The first of the draws names the transition with probability a / total
   // whatever its time, so a kept time goes with the transition drawn now.
   const double when = NextEventTime(g, g->internal_time + best);
@@ -343,6 +390,83 @@ void GsolveMethod2(gsolve_type* g, double step_end) {
   g->internal_time = when;
   Fire(g, chosen);
 }
+
+namespace {
+
+// Transition j's propensity is recomputed at time f and its putative time
+// moved: a fired transition draws afresh; another keeps its remaining wait,
+// scaled by old over new propensity, or, when its propensity falls to 0,
+// keeps it aside until it rises again.
+[[gnu::always_inline]] inline void UpdateTransition(gsolve_type* g, Tables* t, int j, double f, bool fired) {
+  const double a_old = t->propensity_trans[j];
+  const double a_new = TransitionPropensity(g, j);
+  g->propensity_total += a_new - a_old;
+  t->propensity_trans[j] = a_new;
+  const int slot = t->transition_pq_index[j];
+  if (slot >= kNone) return;
+  const double old_time = t->pq_nodes[slot].time;
+  double time = old_time;
+  if (fired) {
+    if (a_new == 0) {
+      time = kNever;
+      t->propensity_trans_zero[j] = 0;
+    } else {
+      time = -std::log(DrawPositive()) / a_new + f;
+    }
+  } else if (a_old == 0 && a_new == 0) {
+    return;
+  } else if (a_old == 0) {
+    if (t->propensity_trans_zero[j] != 0)
+      time = t->propensity_trans_zero[j] / a_new * (t->trans_time_zero[j] - t->time_zero[j]) + f;
+    else
+      time = -std::log(DrawPositive()) / a_new + f;
+  } else if (a_new != 0) {
+    time = a_old / a_new * (old_time - f) + f;
+  } else {
+    t->propensity_trans_zero[j] = a_old;
+    t->time_zero[j] = f;
+    t->trans_time_zero[j] = old_time;
+    time = kNever;
+  }
+  pq_update(t, slot, time);
+}
+
+inline bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Watched count w changed since the heap saw it: its readers are due.
+inline void MarkReaders(Tables* t, uint32_t w) {
+  t->watched[w].seen = *t->watched[w].count;
+  for (uint16_t j : t->readers[w])
+    if (!t->is_stale[j]) {
+      t->is_stale[j] = 1;
+      t->stale.push_back(j);
+    }
+}
+
+void UpdateStale(gsolve_type* g, Tables* t) {
+  for (uint16_t j : t->stale) {
+    t->is_stale[j] = 0;
+    // An unchanged propensity keeps its time as it is.
+    if (TransitionPropensity(g, j) != t->propensity_trans[j]) UpdateTransition(g, t, j, g->internal_time, false);
+  }
+  t->stale.clear();
+}
+
+// Counts changed since the last look, otherwise than by this solver's
+// events, move their readers' times from now on.
+void SeeChangedCounts(gsolve_type* g, Tables* t) {
+  for (uint32_t w = 0; w < t->watched.size(); ++w)
+    if (!Same(*t->watched[w].count, t->watched[w].seen)) MarkReaders(t, w);
+  if (!t->stale.empty()) UpdateStale(g, t);
+}
+
+void SeeChangedSumtotals(gsolve_type* g, Tables* t) {
+  for (uint32_t w : t->sumtotal_watched)
+    if (!Same(*t->watched[w].count, t->watched[w].seen)) MarkReaders(t, w);
+  if (!t->stale.empty()) UpdateStale(g, t);
+}
+
+}  // namespace
 
 void GsolveMethod3(gsolve_type* g, double step_end) {
   for (int i = 0; i < Count(g->enz_list); ++i) Enz(g, i)->pA = 0;
@@ -358,40 +482,11 @@ void GsolveMethod3(gsolve_type* g, double step_end) {
   const int e = t->pq_nodes[0].trans;
   const double f = t->pq_nodes[0].time;
   Fire(g, e);
-  for (uint16_t j16 : t->dep_graph_adj[static_cast<size_t>(e)]) {
-    const int j = j16;
-    const double a_old = t->propensity_trans[j];
-    const double a_new = TransitionPropensity(g, j);
-    g->propensity_total += a_new - a_old;
-    t->propensity_trans[j] = a_new;
-    const int slot = t->transition_pq_index[j];
-    if (slot >= kNone) continue;
-    const double old_time = t->pq_nodes[slot].time;
-    double time = old_time;
-    if (j == e) {
-      if (a_new == 0) {
-        time = kNever;
-        t->propensity_trans_zero[e] = 0;
-      } else {
-        time = -std::log(DrawPositive()) / a_new + f;
-      }
-    } else if (a_old == 0 && a_new == 0) {
-      continue;
-    } else if (a_old == 0) {
-      if (t->propensity_trans_zero[j] != 0)
-        time = t->propensity_trans_zero[j] / a_new * (t->trans_time_zero[j] - t->time_zero[j]) + f;
-      else
-        time = -std::log(DrawPositive()) / a_new + f;
-    } else if (a_new != 0) {
-      time = a_old / a_new * (old_time - f) + f;
-    } else {
-      t->propensity_trans_zero[j] = a_old;
-      t->time_zero[j] = f;
-      t->trans_time_zero[j] = old_time;
-      time = kNever;
-    }
-    pq_update(t, slot, time);
+  for (uint32_t k = t->writes_at[e]; k < t->writes_at[e + 1]; ++k) {
+    Tables::Watched& w = t->watched[t->writes[k]];
+    w.seen = *w.count;
   }
+  for (uint16_t j : t->dep_graph_adj[static_cast<size_t>(e)]) UpdateTransition(g, t, j, f, j == e);
   g->internal_time = f;
 }
 
@@ -476,14 +571,85 @@ void BuildDependencies(gsolve_type* g, Tables* t) {
   }
 }
 
+// The watched counts of the next-reaction tables: every count a transition
+// reads, with its readers, and per reaction and enzyme those its events
+// change.
+void BuildWatch(gsolve_type* g, Tables* t) {
+  t->watched.clear();
+  t->readers.clear();
+  t->writes.clear();
+  t->sumtotal_watched.clear();
+  std::unordered_map<const double*, uint32_t> index;
+  auto read = [&](double* v, int j) {
+    auto [it, fresh] = index.try_emplace(v, static_cast<uint32_t>(t->watched.size()));
+    if (fresh) {
+      t->watched.push_back({v, *v});
+      t->readers.emplace_back();
+    }
+    auto& r = t->readers[it->second];
+    if (std::find(r.begin(), r.end(), static_cast<uint16_t>(j)) == r.end()) r.push_back(static_cast<uint16_t>(j));
+  };
+  for (int i = 0; i < Count(g->reac_list); ++i) {
+    reac_type* r = Reac(g, i);
+    const int ns = r->msgcount[0], np = r->msgcount[1];
+    for (int k = 0; k < ns + np; ++k) read(r->msgdata[k], k < ns ? 2 * i : 2 * i + 1);
+  }
+  for (int i = 0; i < Count(g->enz_list); ++i) {
+    enz_type* z = Enz(g, i);
+    const int k = kEnzBase + 3 * i;
+    if (z->msgcount[0]) read(z->msgdata[z->msgcount[0] - 1], k);
+    for (int s = 0; s < z->msgcount[1]; ++s) read(z->msgdata[EnzStart(z, 1) + s], k);
+    for (int d = 0; d < 3; ++d) read(&z->nComplex, k + d);
+  }
+  // What an event of a reaction or enzyme may change: the counts of all its
+  // entries but VOL and INTRAMOL, and the complex.
+  std::vector<uint32_t> own;
+  auto owner_writes = [&](double* v) {
+    auto it = index.find(v);
+    if (it != index.end() && std::find(own.begin(), own.end(), it->second) == own.end()) own.push_back(it->second);
+  };
+  auto close = [&](int j) {
+    t->writes_at[j] = static_cast<uint32_t>(t->writes.size());
+    t->writes.insert(t->writes.end(), own.begin(), own.end());
+  };
+  for (int j = 0; j < kTransitions; ++j) {
+    own.clear();
+    if (j < 2 * Count(g->reac_list)) {
+      reac_type* r = Reac(g, j / 2);
+      for (int k = 0; k < r->msgcount[0] + r->msgcount[1]; ++k) owner_writes(r->msgdata[k]);
+    } else if (j >= kEnzBase && j < kEnzBase + 3 * Count(g->enz_list)) {
+      enz_type* z = Enz(g, (j - kEnzBase) / 3);
+      owner_writes(&z->nComplex);
+      for (int k = 0; k < EnzStart(z, 5); ++k)
+        if (k < EnzStart(z, 2) || k >= EnzStart(z, 4)) owner_writes(z->msgdata[k]);
+    }
+    close(j);
+  }
+  t->writes_at[kTransitions] = static_cast<uint32_t>(t->writes.size());
+  for (int i = 0; i < Count(g->sumtotal_list); ++i) {
+    auto it = index.find(&static_cast<pool_type*>(g->sumtotal_list->elements[i])->n);
+    if (it != index.end()) t->sumtotal_watched.push_back(it->second);
+  }
+  t->stale.clear();
+  t->stale.reserve(kTransitions);
+  t->is_stale.assign(kTransitions, 0);
+}
+
 ElementList* Take(const char* path, int& populated) {
   ElementList* list = WildcardGetElement(path, 0);
   populated = list && list->count > 0 ? 1 : 0;
   if (populated) ResetElements(list);
+  for (int i = 0; list && i < list->count; ++i) ++Held()[list->elements[i]];
   return list;
 }
 
 void FreeLists(gsolve_type* g) {
+  for (ElementList* l : {g->reac_list, g->enz_list, g->pool_list}) {
+    for (int i = 0; l && i < l->count; ++i) {
+      auto it = Held().find(l->elements[i]);
+      if (it != Held().end() && --it->second <= 0) Held().erase(it);
+    }
+  }
   for (ElementList** l : {&g->reac_list, &g->enz_list, &g->pool_list, &g->sumtotal_list}) {
     if (*l) FreeElementList(*l);
     *l = nullptr;
@@ -496,8 +662,13 @@ void ReleaseElements(gsolve_type* g) {
                                  std::pair{g->reac_list, g->reac_list_populated},
                                  std::pair{g->enz_list, g->enz_list_populated}}) {
     if (!populated || !list) continue;
-    for (int i = 0; i < list->count; ++i)
-      if (list->elements[i]) Enable(list->elements[i]);
+    // An element another solver holds as well stays blocked for it.
+    for (int i = 0; i < list->count; ++i) {
+      Element* e = list->elements[i];
+      if (!e) continue;
+      auto held = Held().find(e);
+      if (held == Held().end() || held->second <= 1) Enable(e);
+    }
   }
 }
 
@@ -537,9 +708,43 @@ void WarnPlainElements(gsolve_type* g) {
                 Pathname(g), plain, Pathname(WorkingElement()));
 }
 
+// Counts that are not finite numbers (an overflow of a concentration times
+// a volume, a SUMTOTAL of such counts) give their transitions propensity 0:
+// said at reset, with the first such element.
+void WarnNotFinite(gsolve_type* g) {
+  int count = 0;
+  Element* first = nullptr;
+  auto note = [&](Element* e, double amount) {
+    if (std::isfinite(amount)) return;
+    if (!count++) first = e;
+  };
+  for (int i = 0; i < Count(g->pool_list); ++i) {
+    pool_type* p = static_cast<pool_type*>(g->pool_list->elements[i]);
+    note(p, p->n);
+  }
+  for (int i = 0; i < Count(g->enz_list); ++i) note(Enz(g, i), Enz(g, i)->nComplex);
+  if (count)
+    ReportWarning("gsolve %s: %d kinetic elements hold an amount that is not a finite number (the first is %s): "
+                  "their reactions and enzymes make no events\n",
+                  Pathname(g), count, Pathname(first));
+}
+
+// A method other than 1, 2 and 3 (0 after creation) moves no molecules:
+// said once per solver, at a reset that takes kinetic elements.
+void WarnNoMethod(gsolve_type* g) {
+  if (g->warned_method || g->method == 1 || g->method == 2 || g->method == 3) return;
+  const int taken = Count(g->pool_list) + Count(g->reac_list) + Count(g->enz_list);
+  if (!taken) return;
+  g->warned_method = 1;
+  ReportWarning("gsolve %s: method %d moves no molecules, so the %d kpool, kreac and kenz elements it takes stay as "
+                "reset; set its method to 1 (direct), 2 (first reaction) or 3 (next reaction)\n",
+                Pathname(g), g->method, taken);
+}
+
 }  // namespace
 
 void gsolve_do_reset(gsolve_type* g) {
+  copy_noted = false;
   g->propensity_total = 0;
   g->internal_time = 0;
   g->stale = 0;
@@ -552,6 +757,7 @@ void gsolve_do_reset(gsolve_type* g) {
   g->pool_list = Take("##[TYPE=kpool]", g->pool_list_populated);
   g->sumtotal_list = CreateElementList(4);
   WarnPlainElements(g);
+  WarnNoMethod(g);
   // The propensity arrays hold 500 reactions and 300 enzymes.
   if (Count(g->reac_list) > kMaxReacs || Count(g->enz_list) > kMaxEnzs) {
     ErrorMessage("gsolve", "the network has more than 500 reactions or 300 enzymes: it is not taken", g);
@@ -562,7 +768,7 @@ void gsolve_do_reset(gsolve_type* g) {
   for (int i = 0; i < Count(g->pool_list); ++i) {
     pool_type* p = static_cast<pool_type*>(g->pool_list->elements[i]);
     Block(p);
-    p->n = KinStochRound(p->nInit);
+    p->n = SolverRound(p->nInit);
     if (p->msgcount[POOL_SUMTOTAL] > 0) {
       double** e = p->msgdata;
       int first = 0;
@@ -576,8 +782,9 @@ void gsolve_do_reset(gsolve_type* g) {
   for (int i = 0; i < Count(g->enz_list); ++i) {
     enz_type* z = Enz(g, i);
     Block(z);
-    z->nComplex = KinStochRound(z->nComplex);
+    z->nComplex = SolverRound(z->nComplex);
   }
+  WarnNotFinite(g);
   for (int i = 0; i < Count(g->reac_list); ++i) {
     reac_type* r = Reac(g, i);
     Block(r);
@@ -625,6 +832,7 @@ void gsolve_do_reset(gsolve_type* g) {
   for (int i = 0; i < Count(g->reac_list); ++i) insert(2 * i), insert(2 * i + 1);
   for (int i = 0; i < Count(g->enz_list); ++i)
     for (int k = 0; k < 3; ++k) insert(kEnzBase + 3 * i + k);
+  BuildWatch(g, t);
   t->built = true;
 }
 
@@ -646,6 +854,9 @@ void GoStale(gsolve_type* g, const char* why) {
 }  // namespace
 
 void GsolveElementDeleted(Element* e) {
+  auto held = Held().find(e);
+  if (held == Held().end()) return;
+  Held().erase(held);
   for (gsolve_type* g : Solvers()) {
     for (ElementList* l : {g->reac_list, g->enz_list, g->pool_list, g->sumtotal_list}) {
       if (!l) continue;
@@ -656,6 +867,14 @@ void GsolveElementDeleted(Element* e) {
       }
     }
   }
+}
+
+void GsolveNoteCopy(Element* copy) {
+  if (!(copy->flags & ELEMENT_BLOCKED) || copy_noted) return;
+  copy_noted = true;
+  std::printf("%s is a copy of an element a gsolve solves: no solver holds it, and it is not stepped until the "
+              "next reset\n",
+              Pathname(copy));
 }
 
 int GsolveFunc(Element* element, Action* action) {
@@ -678,6 +897,7 @@ int GsolveFunc(Element* element, Action* action) {
       c->tables = nullptr;
       c->sources = nullptr;
       c->warned_plain = 0;
+      c->warned_method = 0;
       c->stale = 0;
       c->has_next = 0;
       Solvers().push_back(c);
@@ -694,6 +914,10 @@ int GsolveFunc(Element* element, Action* action) {
       }
       if (g->reac_list_populated != 1 && g->enz_list_populated != 1) return 0;
       const double T = simulation_time + KinDt(g);
+      Tables* t = g->method == 1 || g->method == 2 ? nullptr : TablesOf(g);
+      if (t && !t->built) t = nullptr;
+      if (t) SeeChangedCounts(g, t);
+      const bool sums_watched = t && !t->sumtotal_watched.empty();
       while (T > g->internal_time) {
         if (g->method == 1 || g->method == 2) {
           GsolveCalculateTotalPropensity(g);
@@ -710,6 +934,7 @@ int GsolveFunc(Element* element, Action* action) {
         ElementList* s = g->sumtotal_list;
         for (int i = 0; s && i < s->count; ++i)
           if (s->elements[i]) GsolveUpdateSumtotal(static_cast<pool_type*>(s->elements[i]));
+        if (sums_watched) SeeChangedSumtotals(g, t);
       }
       if (g->pool_list_populated == 1)
         for (int i = 0; i < g->pool_list->count; ++i)

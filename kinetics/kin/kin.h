@@ -86,14 +86,20 @@ inline bool IsPool(Element* e) { return e && ElementIsA(e, "pool"); }
 
 inline double KinDt(const Element* e) { return clock_value[e->flags & ELEMENT_CLOCK_MASK]; }
 
-// The pool's steps.
+// The pool's steps. PoolBuildRun builds the pool's run from its messages
+// as they are (RESET, and a copy, whose messages lead to its own partners);
+// it gives the initial CONSERVE total (from nInit) and SUMTOTAL sum, and
+// false when the pool cannot be stepped (a MIRROR cycle).
+bool PoolBuildRun(pool_type* pool, double* conserved_init, double* sum_init);
 void do_reset(pool_type* pool);
 void PoolBaseProcess(pool_type* pool);
 void PoolProcess(pool_type* pool, pool_type* master, double& gain, double& loss, double& conserved, double& sumtotal);
 void PoolIntegrate(pool_type* master, double gain, double loss, double conserved, double sumtotal);
 void PoolDistribute(pool_type* pool);
 
-// The enzyme's steps.
+// The enzyme's steps. EnzBuildRun builds its run from its messages; with
+// set_vol, VOL messages also set vol.
+void EnzBuildRun(enz_type* enz, bool set_vol);
 void DoEnzContCalc(enz_type* enz);
 void DoEnzStochCalc(enz_type* enz);
 void DoEnzMMStochCalc(enz_type* enz);
@@ -110,11 +116,16 @@ void GsolveUpdateReacMolecules(gsolve_type* solver, reac_type* reac, int directi
 void GsolveUpdateEnzMolecules(gsolve_type* solver, enz_type* enz, int kind);
 double GsolveUpdateSumtotal(pool_type* pool);
 void GsolveUpdatePool(pool_type* pool);
-// A kinetic element a solver holds is being deleted: the solver forgets it
-// and waits for the next reset.
+// The kernel's deletion hook: an element a solver holds (in any tree) is
+// being deleted, so the solver forgets it and waits for the next reset.
 void GsolveElementDeleted(Element* element);
+// A kinetic element was copied; a copy of one that a solver holds is
+// blocked like it but held by none, and waits for the next reset (said once
+// between resets).
+void GsolveNoteCopy(Element* copy);
 
-// The reaction's steps.
+// The reaction's steps. ReacBuildRun builds its run from its messages.
+void ReacBuildRun(reac_type* reac);
 void ReacContProcess(reac_type* reac);
 void ReacStochProcess(reac_type* reac);
 void ReacStochCheck(reac_type* reac);

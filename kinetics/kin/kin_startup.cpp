@@ -22,7 +22,7 @@ constexpr const char* kAuthor = "KORVALE kinetics library, 2026";
 const ObjectRow kKinObjects[] = {
     {OBJECT_ROW("pool", pool_type, PoolFunc),
      {"segment", "concentration"},
-     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"DELETE"}, {"COPY"}},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"COPY"}},
      {{"REAC", POOL_REAC, {"A", "B"}},
       {"MM_PRD", POOL_MM_PRD, {"A"}},
       {"SLAVE", POOL_SLAVE, {"n"}},
@@ -42,7 +42,7 @@ const ObjectRow kKinObjects[] = {
      kAuthor},
     {OBJECT_ROW("reac", reac_type, ReacFunc),
      {"segment"},
-     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"SHOW"}, {"DELETE"}, {"COPY"}},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"SHOW"}, {"COPY"}},
      {{"SUBSTRATE", REAC_SUBSTRATE, {"n"}},
       {"PRODUCT", REAC_PRODUCT, {"n"}},
       {"KF", REAC_KF, {"kf"}},
@@ -55,7 +55,7 @@ const ObjectRow kKinObjects[] = {
      kAuthor},
     {OBJECT_ROW("enz", enz_type, EnzFunc),
      {"segment"},
-     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"DELETE"}, {"COPY"}},
+     {{"CREATE"}, {"RESET"}, {"PROCESS"}, {"SET"}, {"COPY"}},
      {{"ENZYME", ENZ_ENZYME, {"n"}},
       {"SUBSTRATE", ENZ_SUBSTRATE, {"n"}},
       {"VOL", ENZ_VOL, {"vol"}},
@@ -85,8 +85,11 @@ const ObjectRow kKinObjects[] = {
      {},
      {{"tables", FIELD_HIDDEN}, {"stale", FIELD_HIDDEN}, {"has_next", FIELD_HIDDEN}, {"next_time", FIELD_HIDDEN},
       {"next_total", FIELD_HIDDEN}, {"reac_list_populated", FIELD_READONLY}, {"enz_list_populated", FIELD_READONLY},
-      {"pool_list_populated", FIELD_READONLY}, {"sources", FIELD_HIDDEN}, {"warned_plain", FIELD_HIDDEN}},
-     "TBA.\n",
+      {"pool_list_populated", FIELD_READONLY}, {"sources", FIELD_HIDDEN}, {"warned_plain", FIELD_HIDDEN},
+      {"warned_method", FIELD_HIDDEN}},
+     "The stochastic solver: at each reset it takes every kpool, kreac and kenz\nbelow the working element and moves "
+     "their molecules event by event,\nby the direct (method 1), first-reaction (2) or next-reaction (3)\nmethod; "
+     "method 0 moves nothing.\n",
      kAuthor},
     {OBJECT_ROW("text", text_type, TextFunc),
      {"segment"},
@@ -173,6 +176,7 @@ void STARTUP_kin() {
   AddAction("FROM_XTEXT", FROM_XTEXT);
   AddAction("LOAD", LOAD);
   AddResetHook(RestartAtReset);
+  AddDeleteHook(GsolveElementDeleted);
   AddPointerExtentFunc(KinExtent);
   RegisterObjectTable(kKinObjects);
 }

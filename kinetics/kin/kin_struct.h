@@ -162,6 +162,7 @@ struct gsolve_type : element_type {
   double next_total;   // the total propensity it was drawn with (hidden)
   void* sources;       // a watch over the elements its entries read, taken at RESET (hidden)
   int warned_plain;    // it has said once that it takes no plain pool, reac or enz (hidden)
+  int warned_method;   // it has said once that its method moves nothing (hidden)
 };
 
 struct handle_msgouts {

@@ -96,9 +96,7 @@ void GatherOld(pool_type* p, double& gain, double& loss, double& conserved, doub
 
 }  // namespace
 
-void do_reset(pool_type* p) {
-  if (p->vol <= 0) p->vol = 1.0;
-  Rescale(p);
+bool PoolBuildRun(pool_type* p, double* conserved_init, double* sum_init) {
   p->consv_flag = 0;
   p->was_slaved = 0;
   p->mirror_src = 0;
@@ -151,13 +149,22 @@ void do_reset(pool_type* p) {
   }
   p->msgdata = alloc_msgdata(static_cast<int>(run.size()), run.data());
   p->reset_nmsgin = static_cast<int>(p->nmsgin);
+  if (conserved_init) *conserved_init = conserved;
+  if (sum_init) *sum_init = sum;
   std::vector<pool_type*> path;
   if (MirrorCycle(p, path)) {
     ErrorMessage("pool", "MIRROR messages form a cycle: the pool is not stepped until the cycle is broken and the model reset", p);
     p->reset_nmsgin = -1;
-    return;
+    return false;
   }
+  return true;
+}
 
+void do_reset(pool_type* p) {
+  if (p->vol <= 0) p->vol = 1.0;
+  Rescale(p);
+  double conserved = 0, sum = 0;
+  if (!PoolBuildRun(p, &conserved, &sum)) return;
   if (p->consv_flag & 1) {
     p->nTotal = sum;
     if ((p->consv_flag & 2) && !IsBuffered(p)) {
@@ -302,6 +309,12 @@ int PoolSet(pool_type* p, Action* action) {
     if (std::strcmp(field, q.name) == 0) pair = &q;
   if (!is_vol && !pair) return 0;
   double value = std::strtod(action->argv[1], nullptr);
+  // No count or volume can be infinite or not a number: the field keeps
+  // its value (a solver's events would otherwise never end, or never come).
+  if (!std::isfinite(value)) {
+    ReportError("Cannot set field=%s of pool=%s to %s: not a finite number\n", field, Pathname(p), action->argv[1]);
+    return 1;
+  }
   if (value < 0) {
     std::printf("Cannot set field=%s of pool=%s \n to negative value, using 0.0\n", field, Pathname(p));
     if (is_vol) {
@@ -333,7 +346,9 @@ int PoolFunc(Element* element, Action* action) {
       p->nMin = 0;
       p->oldmsgmode = 0;
       p->vol = 1.0;
+      // A map's element is made from a copy: it reads no run until RESET.
       for (int& c : p->msgcount) c = 0;
+      p->msgdata = nullptr;
       return 1;
     case RESET:
       do_reset(p);
@@ -344,13 +359,13 @@ int PoolFunc(Element* element, Action* action) {
     case SET:
       return PoolSet(p, action);
     case COPY:
-      // What DELETE releases is the original's place in a solver's lists;
-      // the copy has none, and its record owns nothing else.
+      // The copied run points into the original's partners: the copy reads
+      // its own, through the messages copied with it.
+      if (auto* c = static_cast<pool_type*>(action->data)) {
+        PoolBuildRun(c, nullptr, nullptr);
+        GsolveNoteCopy(c);
+      }
       return 1;
-    case DELETE:
-      // A solver that holds the element must not use it any more.
-      if (element->flags & ELEMENT_BLOCKED) GsolveElementDeleted(element);
-      return 0;
     default:
       return 0;
   }

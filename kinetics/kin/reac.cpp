@@ -108,9 +108,7 @@ void ReacStochProcess(reac_type* r) {
   r->B = 0;
 }
 
-namespace {
-
-void Reset(reac_type* r) {
+void ReacBuildRun(reac_type* r) {
   r->msgcount[0] = r->msgcount[1] = 0;
   std::vector<double*> run;
   int refused = 0;
@@ -136,6 +134,12 @@ void Reset(reac_type* r) {
   if (refused) ErrorMessage("reac", "more than 50 SUBSTRATE and PRODUCT messages: the reaction uses the first 50", r);
   r->msgdata = alloc_msgdata(static_cast<int>(run.size()), run.data());
   r->reset_nmsgin = static_cast<int>(r->nmsgin);
+}
+
+namespace {
+
+void Reset(reac_type* r) {
+  ReacBuildRun(r);
   for (Msg* m : MsgsIn(r)) {
     if (!HasSlots(m, 1)) continue;
     if (m->type == REAC_KF) r->kf = static_cast<float>(SlotValue(m, 0));
@@ -214,7 +218,10 @@ int ReacFunc(Element* element, Action* action) {
   if (debug > 1) ActionHeader("Reaction", element, action);
   switch (action->type) {
     case CREATE:
+      // A map's element is made from a copy: it reads no run until RESET.
       r->oldmsgmode = 0;
+      r->msgcount[0] = r->msgcount[1] = 0;
+      r->msgdata = nullptr;
       return 1;
     case RESET:
       Reset(r);
@@ -238,13 +245,13 @@ int ReacFunc(Element* element, Action* action) {
     case SHOW:
       return Show(action);
     case COPY:
-      // What DELETE releases is the original's place in a solver's lists;
-      // the copy has none, and its record owns nothing else.
+      // The copied run points into the original's partners: the copy reads
+      // its own, through the messages copied with it.
+      if (auto* c = static_cast<reac_type*>(action->data)) {
+        ReacBuildRun(c);
+        GsolveNoteCopy(c);
+      }
       return 1;
-    case DELETE:
-      // A solver that holds the element must not use it any more.
-      if (element->flags & ELEMENT_BLOCKED) GsolveElementDeleted(element);
-      return 0;
     default:
       return 0;
   }

@@ -2,6 +2,10 @@
 // that need registered object types.
 #pragma once
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "kernel/kernel.h"
 #include "kernel/startup.h"
 #include "shell/errors.h"
@@ -15,4 +19,16 @@ inline void EnsureLibrariesLoaded() {
   HashInit();
   SimStartup();
   LOAD_LIBRARIES();
+}
+
+// Runs one command line (words separated by blanks) through the command
+// dispatcher.
+inline ScriptValue RunLine(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  return ExecuteCommand(static_cast<int>(words.size()), argv.data());
 }

@@ -3,7 +3,8 @@
 // 1. Pure decay A -> 0 at rate 1 from 1000 molecules, 200 runs: n(1) is
 //    binomial(1000, e^-1): mean 367.879 (standard error 1.08) and variance
 //    232.544 (standard error about 23): checked within 1% and 30%.
-// 2. The same seed gives the same trajectory; method 0 moves nothing.
+// 2. The same seed gives the same trajectory; method 0 moves nothing, and
+//    the solver says so once, at the reset.
 // 3. After reset the taken pool is stepped by the solver only (its count
 //    stays whole); once the solver is deleted the pool steps itself again
 //    (a deterministic step of 0.1 from 1000 with loss 1000: 1000 e^-0.1
@@ -48,6 +49,9 @@ setfield /g method 0
 reset
 step 5
 echo method0 {getfield /A n}
+reset
+step 5
+echo method0 again {getfield /A n}
 setfield /g method 3
 reset
 step 3

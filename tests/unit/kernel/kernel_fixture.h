@@ -16,6 +16,7 @@
 #include "shell/errors.h"
 #include "shell/shell.h"
 #include "kernel/startup.h"
+#include "tests/unit/library_loaded.h"
 
 struct probe_type : element_type {
   double value;
@@ -116,19 +117,13 @@ struct CommandResult {
 // Runs one command line (words separated by blanks) through the command
 // dispatcher with stdout and stderr captured; an abort gives no value.
 inline CommandResult RunCommandLine(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
   CommandResult r{};
   ResetErrors();
   std::fflush(stdout);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   try {
-    r.value = ExecuteCommand(static_cast<int>(words.size()), argv.data());
+    r.value = RunLine(line);
   } catch (const TopLevelReturn&) {
     r.value = MakeNoneValue();
   }

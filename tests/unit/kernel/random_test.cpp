@@ -208,3 +208,30 @@ TEST(Random, LaggedFibonacciValues) {
     free_rng(g);
     testing::internal::GetCapturedStderr();
 }
+
+TEST(Random, SolverStreamReproducesAndLeavesTheScriptSequenceAlone) {
+    SetRNGType(0);
+    Q_SEEDRNG(12345);
+    std::vector<double> first;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 1000; i++) first.push_back(SolverRNG());
+    // Made outside the generators' global checks: no seed warning.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // The script-level sequence after randseed 12345 is as without it.
+    EXPECT_NEAR(Q_RNG(), 0.5430697, 1e-7);
+    EXPECT_NEAR(Q_RNG(), 0.5110078, 1e-7);
+    Q_SEEDRNG(12345);
+    double lf = get_rn_dbl_simple();  // stream 0, the default generator
+    for (size_t i = 0; i < first.size(); i++) ASSERT_EQ(SolverRNG(), first[i]) << i;
+    EXPECT_NE(lf, first[0]);
+    // Uniform on (0, 1), small values included: of 2e5 draws, 200 are
+    // expected below 1e-3 (standard deviation 14).
+    int small = 0;
+    for (int i = 0; i < 200000; i++) {
+        double u = SolverRNG();
+        ASSERT_GT(u, 0.0);
+        ASSERT_LT(u, 1.0);
+        small += u < 1e-3;
+    }
+    EXPECT_NEAR(small, 200, 70);
+}
