@@ -414,6 +414,8 @@ SimulateData::StretchWay WayOf(const SimulateData* data, int i) {
 }
 
 void MakeStretches(SimulateData* data) {
+  data->kind_asks.clear();
+  for (const SimulateData::StepKind& kind : data->step_kinds) data->kind_asks.push_back(kind.ask);
   data->stretches.clear();
   const int n = data->list->count;
   for (int i = 0; i < n;) {
@@ -792,16 +794,76 @@ void CallDirectSteps(SimulateData* data, int from) {
 // whose trace test after a handler is that of every pass of the program.
 bool StepProgramQuiet();
 
+//
+// What a pass by stretches reads of its record, taken once for the pass: a
+// call that changes any of it hands the pass over first. Its digests are
+// true (the stretches were made with them), so an element's digest is
+// where plan_at says; the asking ahead is that of AskAhead and
+// AskAheadOfStep.
+struct PassView {
+  Element* const* elements;
+  ActionList* const* entries;
+  const unsigned short* kinds;
+  const SimulateData::StepKind* step_kinds;
+  const unsigned* plan_at;
+  const unsigned long* words;
+  const DirectAskFunc* asks;  // per kind
+  int n;
+  int action;
+  explicit PassView(const SimulateData* data)
+      : elements(data->list->elements), entries(data->entries), kinds(data->kinds),
+        step_kinds(data->step_kinds.data()), plan_at(data->plan_at), words(data->plan_words.data()),
+        asks(data->kind_asks.data()), n(data->list->count), action(data->action.type) {}
+
+  void AskInit(int i) const {
+    const int j = i + kInitRecordAhead;
+    if (j < n && entries[j]) AskForInitRecord(elements[j]);
+  }
+
+  void AskStep(int i) const {
+    // Asking for a record reads nothing of it: whether the element takes the
+    // step need not be looked at.
+    int j = i + kStepRecordAhead;
+    if (j < n) AskForRecord(elements[j]);
+    j = i + kChainAhead;
+    if (j < n && entries[j]) {
+      const Element* e = elements[j];
+      AskForRestOfRecord(e);
+      const unsigned at = plan_at[j];
+      if (at != SimulateData::kNoPlan)
+        __builtin_prefetch(words + at);
+      else if (const Msg* m = e->msgin)
+        AskForMessage(m);
+      if (const DirectAskFunc ask = asks[kinds[j]]) ask(e, 0);
+    }
+    j = i + kSlotsAhead;
+    if (j < n && entries[j]) {
+      const Element* e = elements[j];
+      const unsigned at = plan_at[j];
+      if (at != SimulateData::kNoPlan) {
+        const unsigned long* plan = words + at;
+        const unsigned long count = plan[0] < kPlanAddressesAsked ? plan[0] : kPlanAddressesAsked;
+        for (unsigned long k = 1; k <= count; ++k) __builtin_prefetch(reinterpret_cast<const void*>(plan[k]));
+      } else {
+        AskForSlots(e);
+      }
+      if (const DirectAskFunc ask = asks[kinds[j]]) ask(e, 1);
+    }
+  }
+};
+
 template <bool Init, bool Ask, bool InProgram = false>
-[[gnu::always_inline]] inline bool StepStretch(SimulateData* data, const SimulateData::Stretch& s,
-                                                  unsigned long changes) {
-  Element* const* elements = data->list->elements;
-  ActionList* const* entries = data->entries;
-  auto ask = [data](int i) {
+[[gnu::always_inline]] inline bool StepStretch(SimulateData* data, const PassView& view,
+                                                  const SimulateData::Stretch& s, unsigned long changes) {
+  Element* const* elements = view.elements;
+  ActionList* const* entries = view.entries;
+  auto ask = [&view](int i) {
     if constexpr (Ask && Init)
-      AskAhead(data, i, data->list->count);
+      view.AskInit(i);
     else if constexpr (Ask)
-      AskAheadOfStep(data, i, data->list->count);
+      view.AskStep(i);
+    else
+      (void)i;
   };
   auto due = [](const Element* e) {
     const short flags = e->flags;
@@ -809,8 +871,7 @@ template <bool Init, bool Ask, bool InProgram = false>
   };
   // After a call that may have changed what the stretches were made from.
   auto moved = [data, changes] { return message_changes != changes || !data->plans_made; };
-  const SimulateData::StepKind& kind = data->step_kinds[s.kind];
-  ActiveAction = data->action.type;
+  const SimulateData::StepKind& kind = view.step_kinds[s.kind];
   switch (s.way) {
     case SimulateData::kBatch: {
       // Runs of the stretch's due elements, kBatchRun at most; a batch
@@ -853,8 +914,8 @@ template <bool Init, bool Ask, bool InProgram = false>
       }
       return true;
     case SimulateData::kPlanned: {
-      const unsigned long* words = data->plan_words.data();
-      const unsigned* plan_at = data->plan_at;
+      const unsigned long* words = view.words;
+      const unsigned* plan_at = view.plan_at;
       for (int i = s.begin; i < s.end; ++i) {
         ask(i);
         Element* e = elements[i];
@@ -893,8 +954,10 @@ template <bool Init, bool Ask, bool InProgram = false>
 template <bool Init, bool Ask>
 void StepStretches(SimulateData* data) {
   const unsigned long changes = message_changes;
+  const PassView view(data);
+  ActiveAction = view.action;
   for (const SimulateData::Stretch& s : data->stretches)
-    if (!StepStretch<Init, Ask>(data, s, changes)) return;
+    if (!StepStretch<Init, Ask>(data, view, s, changes)) return;
 }
 
 // Whether the pass goes by its stretches under pass_threads.
@@ -947,9 +1010,11 @@ struct StepOp {
   SimulateData* data;  // null: working task `task` runs as ExecuteTasks runs it
   int task;
   SimulateData::Stretch stretch;
+  const PassView* view;  // of the pass, in the program's views
 };
 struct StepProgram {
   std::vector<StepOp> ops;
+  std::vector<PassView> views;
   std::vector<const int*> levels;  // the debug levels of the passes by stretches
   unsigned long changes = 0;       // message_changes when made
   bool watch_changes = false;      // some of those passes has digests or may share runs
@@ -963,6 +1028,8 @@ void ForgetStepProgram() { step_program.made = false; }
 void MakeStepProgram() {
   StepProgram& p = step_program;
   p.ops.clear();
+  p.views.clear();
+  p.views.reserve(static_cast<size_t>(working_tasks));  // the ops point into it
   p.levels.clear();
   p.watch_changes = false;
   for (int t = 0; t < working_tasks; ++t) {
@@ -972,10 +1039,12 @@ void MakeStepProgram() {
                              : nullptr;
     if (data && data->ndebug_levels) KeepPlansTrue(data);
     if (!data || !data->ndebug_levels || data->ask_ahead || !ByStretches(data)) {
-      p.ops.push_back({nullptr, t, {}});
+      p.ops.push_back({nullptr, t, {}, nullptr});
       continue;
     }
-    for (const SimulateData::Stretch& s : data->stretches) p.ops.push_back({data, t, s});
+    p.views.emplace_back(data);
+    for (const SimulateData::Stretch& s : data->stretches)
+      p.ops.push_back({data, t, s, &p.views.back()});
     // The program runs with debug at 0 or below, where a handler without a
     // flag of its own owes no trace.
     for (int k = 0; k < data->ndebug_levels; ++k)
@@ -1018,7 +1087,8 @@ int RunStepProgram(const ActiveLevel& saved) {
   const unsigned long changes = p.changes;
   for (const StepOp& op : p.ops) {
     if (op.data) [[likely]] {
-      if (!StepStretch<false, false, true>(op.data, op.stretch, changes)) [[unlikely]]
+      ActiveAction = op.view->action;
+      if (!StepStretch<false, false, true>(op.data, *op.view, op.stretch, changes)) [[unlikely]]
         return op.task + 1;
       continue;
     }

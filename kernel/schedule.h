@@ -87,6 +87,7 @@ struct SimulateData {
     StretchWay way;
   };
   std::vector<Stretch> stretches;
+  std::vector<DirectAskFunc> kind_asks;  // step_kinds' asking routines, for the asking ahead
   bool any_holding;  // some kind's step may hold its sends (RegisterHeldSends)
   // The elements a thread sent back to the main thread in a run, from the
   // first element of their chunk on, and how many each chunk sent.
