@@ -38,21 +38,20 @@ int main() {
     return 0;
   }
   const std::string peers = side::PeersDir();
+  // cable3.k's 1000-compartment HH cable (tabchannels under the solver),
+  // 200 and 600 steps, in a mode of cable3.k (-1: element by element).
+  auto Cable = [&peers](const char* what, const char* mode, double goal) {
+    const std::string kind = std::string(mode) == "-1" ? "0" : "1";
+    auto words = [&](const char* steps) {
+      return std::vector<std::string>{peers + "/cable3.k", "1000", steps, "1", kind, mode};
+    };
+    return Model{what, words("200"), words("600"), 400, 1000, goal};
+  };
   const Model models[] = {
       {"HH soma, per step", {peers + "/soma3.k", "10000", "0"}, {peers + "/soma3.k", "20000", "0"}, 10000, 1, 1100},
       {"network, per cell-step", {peers + "/net3.k", "0.005"}, {peers + "/net3.k", "0.015"}, 100, 4000, 1500},
-      {"HH cable, elements, per compartment-step",
-       {peers + "/cable3.k", "1000", "200", "1", "0", "-1"},
-       {peers + "/cable3.k", "1000", "600", "1", "0", "-1"},
-       400,
-       1000,
-       850},
-      {"HH cable, chanmode 1, per compartment-step",
-       {peers + "/cable3.k", "1000", "200", "1", "1", "1"},
-       {peers + "/cable3.k", "1000", "600", "1", "1", "1"},
-       400,
-       1000,
-       525},
+      Cable("HH cable, elements, per compartment-step", "-1", 850),
+      Cable("HH cable, chanmode 1, per compartment-step", "1", 525),
   };
   side::Scratch scratch;
   side::PrintLoad("before");

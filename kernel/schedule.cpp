@@ -429,7 +429,7 @@ void MakeStretches(SimulateData* data) {
     while (end < n && data->entries[end] && data->kinds[end] == kind && WayOf(data, end) == way) ++end;
     // One element alone takes its step, as the batch routine would have it.
     if (way == SimulateData::kBatch && end - i == 1) way = SimulateData::kDirect;
-    data->stretches.push_back({i, end, kind, way});
+    data->stretches.push_back({i, end, kind, way, &data->step_kinds[kind]});
     i = end;
   }
 }
@@ -804,7 +804,6 @@ struct PassView {
   Element* const* elements;
   ActionList* const* entries;
   const unsigned short* kinds;
-  const SimulateData::StepKind* step_kinds;
   const unsigned* plan_at;
   const unsigned long* words;
   const DirectAskFunc* asks;  // per kind
@@ -812,7 +811,7 @@ struct PassView {
   int action;
   explicit PassView(const SimulateData* data)
       : elements(data->list->elements), entries(data->entries), kinds(data->kinds),
-        step_kinds(data->step_kinds.data()), plan_at(data->plan_at), words(data->plan_words.data()),
+        plan_at(data->plan_at), words(data->plan_words.data()),
         asks(data->kind_asks.data()), n(data->list->count), action(data->action.type) {}
 
   void AskInit(int i) const {
@@ -871,7 +870,24 @@ template <bool Init, bool Ask, bool InProgram = false>
   };
   // After a call that may have changed what the stretches were made from.
   auto moved = [data, changes] { return message_changes != changes || !data->plans_made; };
-  const SimulateData::StepKind& kind = view.step_kinds[s.kind];
+  const SimulateData::StepKind& kind = *s.step;
+  // Each due element of the stretch through step(element, index), one at a time.
+  auto each_due = [&](auto&& step) {
+    for (int i = s.begin; i < s.end; ++i) {
+      ask(i);
+      Element* e = elements[i];
+      if (!due(e)) continue;
+      ActiveElement = e;
+      ActiveObject = entries[i]->object;
+      step(e, i);
+      if (moved()) [[unlikely]] {
+        KeepPlansTrue(data);
+        CallDirectSteps<Init, Ask>(data, i + 1);
+        return false;
+      }
+    }
+    return true;
+  };
   switch (s.way) {
     case SimulateData::kBatch: {
       // Runs of the stretch's due elements, kBatchRun at most; a batch
@@ -899,38 +915,9 @@ template <bool Init, bool Ask, bool InProgram = false>
       return true;
     }
     case SimulateData::kDirect:
-      for (int i = s.begin; i < s.end; ++i) {
-        ask(i);
-        Element* e = elements[i];
-        if (!due(e)) continue;
-        ActiveElement = e;
-        ActiveObject = entries[i]->object;
-        kind.step(e);
-        if (moved()) [[unlikely]] {
-          KeepPlansTrue(data);
-          CallDirectSteps<Init, Ask>(data, i + 1);
-          return false;
-        }
-      }
-      return true;
-    case SimulateData::kPlanned: {
-      const unsigned long* words = view.words;
-      const unsigned* plan_at = view.plan_at;
-      for (int i = s.begin; i < s.end; ++i) {
-        ask(i);
-        Element* e = elements[i];
-        if (!due(e)) continue;
-        ActiveElement = e;
-        ActiveObject = entries[i]->object;
-        kind.planned(e, words + plan_at[i]);
-        if (moved()) [[unlikely]] {
-          KeepPlansTrue(data);
-          CallDirectSteps<Init, Ask>(data, i + 1);
-          return false;
-        }
-      }
-      return true;
-    }
+      return each_due([&kind](Element* e, int) { kind.step(e); });
+    case SimulateData::kPlanned:
+      return each_due([&kind, &view](Element* e, int i) { kind.planned(e, view.words + view.plan_at[i]); });
     case SimulateData::kHandlers:
       for (int i = s.begin; i < s.end; ++i) {
         ask(i);

@@ -85,6 +85,7 @@ struct SimulateData {
     int begin, end;       // [begin, end) of the list
     unsigned short kind;  // the elements' kind (kHandlers: any kind without a direct step)
     StretchWay way;
+    const StepKind* step;  // step_kinds[kind], while the stretches stand
   };
   std::vector<Stretch> stretches;
   std::vector<DirectAskFunc> kind_asks;  // step_kinds' asking routines, for the asking ahead
