@@ -791,8 +791,8 @@ void CallDirectSteps(SimulateData* data, int from) {
 // that looks at each element; the stretch then returns false.
 //
 // InProgram: the stretch is one of the step's program (RunStepProgram),
-// whose trace test after a handler is that of every pass of the program.
-bool StepProgramQuiet();
+// which after a handler must still stand (StepProgramStands).
+bool StepProgramStands();
 
 //
 // What a pass by stretches reads of its record, taken once for the pass: a
@@ -924,7 +924,7 @@ template <bool Init, bool Ask, bool InProgram = false>
         Element* e = elements[i];
         if (!due(e)) continue;
         CallActionEntry(entries[i], e, &data->action);
-        if (InProgram ? !StepProgramQuiet() || moved() : !DirectStepsQuiet(data) || moved()) [[unlikely]] {
+        if (InProgram ? !StepProgramStands() || moved() : !DirectStepsQuiet(data) || moved()) [[unlikely]] {
           KeepPlansTrue(data);
           if (DirectStepsQuiet(data))
             CallDirectSteps<Init, Ask>(data, i + 1);
@@ -1057,6 +1057,10 @@ bool StepProgramQuiet() {
 inline bool StepProgramTrue() {
   return step_program.made && message_changes == step_program.changes;
 }
+
+// After a handler of a stretch of the program: the schedule it was made
+// from has not changed (deletetasks, a rebuild of a pass) and no trace is due.
+bool StepProgramStands() { return step_program.made && StepProgramQuiet(); }
 
 inline void RunTask(Task* task, const ActiveLevel& saved) {
   if (task->function == Simulate) [[likely]] {
