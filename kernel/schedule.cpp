@@ -783,18 +783,6 @@ void CallDirectSteps(SimulateData* data, int from) {
   if (sends_held) DeliverHeldSends();
 }
 
-// A pass with no shared run whose sends are never held (one thread, or no
-// step of the pass holds its sends) goes stretch by stretch: what the pass
-// does to each element is that of CallDirectSteps, decided once for each
-// stretch. A call that changes a message (from `changes`) or the pass's
-// entries, or turns a trace on, hands the rest of the pass over to the loop
-// that looks at each element; the stretch then returns false.
-//
-// InProgram: the stretch is one of the step's program (RunStepProgram),
-// which after a handler must still stand (StepProgramStands).
-bool StepProgramStands();
-
-//
 // What a pass by stretches reads of its record, taken once for the pass: a
 // call that changes any of it hands the pass over first. Its digests are
 // true (the stretches were made with them), so an element's digest is
@@ -850,6 +838,17 @@ struct PassView {
     }
   }
 };
+
+// A pass with no shared run whose sends are never held (one thread, or no
+// step of the pass holds its sends) goes stretch by stretch: what the pass
+// does to each element is that of CallDirectSteps, decided once for each
+// stretch. A call that changes a message (from `changes`) or the pass's
+// entries, or turns a trace on, hands the rest of the pass over to the loop
+// that looks at each element; the stretch then returns false.
+//
+// InProgram: the stretch is one of the step's program (RunStepProgram),
+// which after a handler must still stand (StepProgramStands).
+bool StepProgramStands();
 
 template <bool Init, bool Ask, bool InProgram = false>
 [[gnu::always_inline]] inline bool StepStretch(SimulateData* data, const PassView& view,
