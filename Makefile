@@ -1,11 +1,12 @@
 # Front end to CMake. `make test` and `make run` first install what a fresh
-# Debian machine lacks (tools/install-deps).
+# Debian machine lacks (tools/install-deps). `make run` builds only the
+# program and its help pages; `make test` (and `make build`) build the rest.
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build test test-sanitize run demo-gui bench clean
+.PHONY: all deps build program test test-sanitize run demo-gui bench clean
 
 all: build
 
@@ -18,6 +19,9 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+program: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target korvale
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -29,15 +33,15 @@ test-sanitize: deps
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
 
-run: build
-	cd demo && ../$(BUILD)/korvale -altsimrc ../startup/.simrc -batch -notty demo.k
+run: program
+	cd demo && $(abspath $(BUILD))/korvale -altsimrc ../startup/.simrc -batch -notty demo.k
 
 # The graphical example: a control panel, a graph of Vm and a view of a
 # branched cell (needs a display; the prompt stays open beside the windows).
-demo-gui: build
-	cd demo && ../$(BUILD)/korvale -altsimrc ../startup/.simrc gui.k
+demo-gui: program
+	cd demo && $(abspath $(BUILD))/korvale -altsimrc ../startup/.simrc gui.k
 
-bench: build
+bench: program
 	cmake --build $(BUILD) --target bench
 
 clean:

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <vector>
 
-#include "kernel/integrate.h"
+#include "kernel/exp_euler.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 //    most 0.7x NEURON's time). Its channels' pass is shared among the step
 //    threads: its figure is the wall time of the steps (the run less a run
 //    of one step), with the threads as by default and on one thread
-//    (KORVALE_THREADS=1).
+//    (KORVALE_THREADS=1); the ratio is that of one thread on both sides.
 // KORVALE_CABLE_ROUNDS sets the number of rounds (default 5).
 #include "bench/side_by_side.h"
 
@@ -104,8 +104,7 @@ int main() {
               side::Median(p3_large) / side::Median(p3_small));
   side::Report("chanmode 0, 100,000 over 1,000 compartments", side::Median(p0_large) / side::Median(p0_small), 1.5);
   if (!nrn.empty()) {
-    side::Report(("korvale / NEURON, HH cable, chanmode 0, " + threads).c_str(), side::Median(hh0) / side::Median(nrn),
-                 0.7);
+    // NEURON's twin runs on one thread: so does the side compared with it.
     side::Report("korvale / NEURON, HH cable, chanmode 0, 1 thread", side::Median(hh0_one) / side::Median(nrn), 0.7);
   }
   return 0;

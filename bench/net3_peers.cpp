@@ -5,8 +5,12 @@
 // time of its steps (the run less a run that builds the model and steps
 // once), with its step threads as by default and on one thread
 // (KORVALE_THREADS=1); the twins' CPU seconds of their run as they print
-// them (run=), each on one thread. Goals: at most 0.5x NEURON's time and
-// at most Brian2's. The spike counts are printed beside them.
+// them (run=), each on one thread, and NEURON's wall seconds of its run
+// (wall_run=) on as many threads as korvale's default (pc.nthread, set
+// before the twin builds its cells). Each ratio gives both sides the same
+// threads. Goals: at most 0.5x NEURON's time and at most Brian2's on one
+// thread; at most NEURON's time on the threads. The spike counts are
+// printed beside them.
 // KORVALE_NET3_ROUNDS sets the number of rounds (default 5: the machine's
 // speed moves from run to run).
 #include "bench/side_by_side.h"
@@ -25,16 +29,26 @@ int main() {
   auto has = [&](const char* module) {
     return python && std::system(("/usr/bin/python3 -c 'import " + std::string(module) + "' >/dev/null 2>&1").c_str()) == 0;
   };
+  const int nthreads = side::DefaultStepThreads();
+  // NEURON's twin on nthreads threads: the thread count is NEURON's own
+  // state, set before the script runs as it stands.
+  const std::string nrn_threaded = "import sys, runpy; from neuron import h; h.ParallelContext().nthread(" +
+                                   std::to_string(nthreads) + "); sys.argv = sys.argv[1:]; runpy.run_path(sys.argv[0], "
+                                   "run_name='__main__')";
   struct Twin {
     const char* what;
     bool present;
     std::vector<std::string> argv;
-    double goal;  // korvale's time over the twin's
+    double goal;    // korvale's time over the twin's
+    bool threaded;  // on nthreads threads (its wall time), else on one (its CPU time)
     std::vector<double> cpu;
     std::string spikes;
   } twins[] = {
-      {"NEURON", has("neuron"), {"/usr/bin/python3", dir + "/nrn_net3.py", tstop_ms}, 0.5, {}, ""},
-      {"Brian2 (cython)", has("brian2"), {"/usr/bin/python3", dir + "/b2_net3.py", tstop_ms, "cython"}, 1.0, {}, ""},
+      {"NEURON", has("neuron"), {"/usr/bin/python3", dir + "/nrn_net3.py", tstop_ms}, 0.5, false, {}, ""},
+      {"NEURON, threads", has("neuron") && nthreads > 1,
+       {"/usr/bin/python3", "-c", nrn_threaded, dir + "/nrn_net3.py", tstop_ms}, 1.0, true, {}, ""},
+      {"Brian2 (cython)", has("brian2"), {"/usr/bin/python3", dir + "/b2_net3.py", tstop_ms, "cython"}, 1.0, false,
+       {}, ""},
   };
   for (const Twin& t : twins)
     if (!t.present) std::printf("network: %s is not installed, its twin is skipped\n", t.what);
@@ -65,7 +79,7 @@ int main() {
     for (Twin& t : twins) {
       if (!t.present) continue;
       side::Result res = side::RunProgram(t.argv, scratch.dir);
-      double c = side::Figure(res.out, "run=([0-9.eE+-]+)s");
+      double c = side::Figure(res.out, t.threaded ? "wall_run=([0-9.eE+-]+)s" : " run=([0-9.eE+-]+)s");
       if (res.ok && c > 0) t.cpu.push_back(c);
       std::smatch m;
       if (std::regex_search(res.out, m, std::regex("spikes=([0-9]+)"))) t.spikes = m[1];
@@ -88,10 +102,8 @@ int main() {
   }
   for (const Twin& t : twins) {
     if (t.cpu.empty()) continue;
-    std::string what = std::string("korvale / ") + t.what + ", " + threads;
-    side::Report(what.c_str(), k / side::Median(t.cpu), t.goal);
-    what = std::string("korvale / ") + t.what + ", 1 thread";
-    side::Report(what.c_str(), k1 / side::Median(t.cpu), t.goal);
+    const std::string what = std::string("korvale / ") + t.what + ", " + (t.threaded ? threads : "1 thread");
+    side::Report(what.c_str(), (t.threaded ? k : k1) / side::Median(t.cpu), t.goal);
   }
   return 0;
 }

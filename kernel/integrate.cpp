@@ -6,7 +6,7 @@
 // element. That child is looked up by name only once per (element, name):
 // afterwards a remembered pointer is checked against the element's children,
 // which costs a pointer walk of a few entries and no name lookup.
-#include "kernel/integrate.h"
+#include "kernel/exp_euler.h"
 
 #include <cmath>
 #include <cstdio>

@@ -236,6 +236,9 @@ using DirectStepFunc = int (*)(Element* element);
 using DirectAskFunc = void (*)(const Element* element, int stage);
 void RegisterDirectStep(ActionFunc handler, int action, DirectStepFunc step, const int* debug_level,
                         DirectAskFunc ask = nullptr);
+// The debug level of a handler without a flag of its own, which traces by
+// the global level alone: the loop knows it never moves.
+inline constexpr int kNoDebugFlag = 0;
 // The routine registered for handler and action, with its debug level and
 // its asking routine (null when it has none); null when there is none.
 DirectStepFunc FindDirectStep(const void* handler, int action, const int** debug_level,

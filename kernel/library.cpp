@@ -94,8 +94,7 @@ void RegisterOne(const ObjectRow& row) {
   if (row.debug) RegisterDebugFlag((std::string("DEBUG_") + row.handler_name).c_str(), row.debug);
   if (row.process) {
     // A handler without a debug flag of its own traces by the global level alone.
-    static const int no_flag = 0;
-    RegisterDirectStep(row.handler, PROCESS, row.process, row.debug ? row.debug : &no_flag, row.process_ask);
+    RegisterDirectStep(row.handler, PROCESS, row.process, row.debug ? row.debug : &kNoDebugFlag, row.process_ask);
   }
   FieldListMakePermanent(object);
   MsgListMakePermanent(object);

@@ -30,12 +30,16 @@ int working_tasks = 0;
 
 constexpr int SIMULATE_KIND = 3;
 
+// The step's program (ExecuteTasks) is made again before the next step.
+void ForgetStepProgram();
+
 bool HoldsSimulateData(const Task* task) {
   return task->function == Simulate && task->build_kind > 1 && task->build_data;
 }
 
 void FreeSimulateData(SimulateData* data) {
   if (!data) return;
+  ForgetStepProgram();
   FreeElementList(data->list);
   std::free(data->entries);
   std::free(data->kinds);
@@ -84,6 +88,8 @@ namespace {
 // Simulation passes under way (a handler may start another); the lists they
 // walk are not rebuilt under them.
 int passes_running = 0;
+// The step threads of the step (or Simulate call) under way, taken once.
+int pass_threads = 1;
 struct PassRunning {
   PassRunning() { ++passes_running; }
   ~PassRunning() { --passes_running; }
@@ -98,6 +104,7 @@ void RescheduleIfDue() {
 }  // namespace
 
 void ClearWorkingSchedule() {
+  ForgetStepProgram();
   working_tasks = 0;
   schedule_rebuild_due = false;
   ClearIntegrateCache();
@@ -123,6 +130,7 @@ void MarkScheduleForRebuild() { schedule_rebuild_due = true; }
 
 void DropDeletedFromSchedule() {
   schedule_stale = false;
+  ForgetStepProgram();
   for (int t = 0; t < working_tasks; ++t) {
     Task* task = working_schedule[t];
     if (task->build_kind != SIMULATE_KIND || !HoldsSimulateData(task)) continue;
@@ -147,6 +155,7 @@ void Reschedule(int, char**) {
     schedule_rebuild_due = true;
     return;
   }
+  ForgetStepProgram();
   schedule_stale = false;
   schedule_rebuild_due = false;
   ClearIntegrateCache();
@@ -426,9 +435,39 @@ void MakeSharedRuns(SimulateData* data) {
   data->sent_back.assign(static_cast<size_t>(n), 0);
 }
 
+// How the i-th element of a pass steps, its digests made.
+SimulateData::StretchWay WayOf(const SimulateData* data, int i) {
+  const SimulateData::StepKind& kind = data->step_kinds[data->kinds[i]];
+  if (!kind.step) return SimulateData::kHandlers;
+  if (kind.planned && data->plan_at[i] != SimulateData::kNoPlan) return SimulateData::kPlanned;
+  return kind.batch ? SimulateData::kBatch : SimulateData::kDirect;
+}
+
+void MakeStretches(SimulateData* data) {
+  data->kind_asks.clear();
+  for (const SimulateData::StepKind& kind : data->step_kinds) data->kind_asks.push_back(kind.ask);
+  data->stretches.clear();
+  const int n = data->list->count;
+  for (int i = 0; i < n;) {
+    if (!data->entries[i]) {
+      ++i;
+      continue;
+    }
+    const unsigned short kind = data->kinds[i];
+    SimulateData::StretchWay way = WayOf(data, i);
+    int end = i + 1;
+    while (end < n && data->entries[end] && data->kinds[end] == kind && WayOf(data, end) == way) ++end;
+    // One element alone takes its step, as the batch routine would have it.
+    if (way == SimulateData::kBatch && end - i == 1) way = SimulateData::kDirect;
+    data->stretches.push_back({i, end, kind, way, &data->step_kinds[kind]});
+    i = end;
+  }
+}
+
 // The digests of the pass's elements whose steps read one, made from the
-// messages as they are now, and the shared runs they allow.
+// messages as they are now, the shared runs they allow and the stretches.
 void MakePlans(SimulateData* data) {
+  ForgetStepProgram();
   // Each element's plan is first asked only for its size (no room), and
   // the digests are then written in place into one array of exactly their
   // sum: an array grown as they came would keep up to twice the room they
@@ -470,12 +509,15 @@ void MakePlans(SimulateData* data) {
     if (n <= 0 || n > room) data->plan_at[i] = SimulateData::kNoPlan;
   }
   MakeSharedRuns(data);
+  MakeStretches(data);
   data->plan_changes = message_changes;
   data->plans_made = true;
 }
 
+// Made once a pass is built or its entries change, and, where the pass has
+// digests or may share runs, again whenever a message has changed.
 [[gnu::always_inline]] inline void KeepPlansTrue(SimulateData* data) {
-  if ((data->any_planned || data->any_shared) && (!data->plans_made || data->plan_changes != message_changes))
+  if (!data->plans_made || (data->plan_changes != message_changes && (data->any_planned || data->any_shared)))
       [[unlikely]]
     MakePlans(data);
 }
@@ -696,8 +738,11 @@ int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
 // levels have been found quiet. An INIT pass asks ahead only for what INIT
 // reads (AskAhead), a step's pass for the record, its messages and the
 // fields they lead to (AskAheadOfStep).
+//
+// The pass runs from list element `from` on (0, or where StepStretches
+// handed it over).
 template <bool Init, bool Ask>
-[[gnu::always_inline]] inline void CallDirectSteps(SimulateData* data) {
+void CallDirectSteps(SimulateData* data, int from) {
   Element** elements = data->list->elements;
   ActionList** entries = data->entries;
   const unsigned short* kinds = data->kinds;
@@ -706,13 +751,14 @@ template <bool Init, bool Ask>
   // Every call of the pass has this action, and a call made inside one puts
   // the active level back as it found it, so it is set once.
   ActiveAction = action->type;
-  // The next shared run, found again whenever the runs are made anew.
+  // The next shared run, found again whenever the runs are made anew (and
+  // at once, from the first element of the pass on).
   size_t next_run = 0;
-  unsigned long runs_made = data->runs_made;
-  int next_shared = data->shared_runs.empty() ? n : data->shared_runs[0].begin;
+  unsigned long runs_made = data->runs_made - 1;
+  int next_shared = n;
   // The step whose sends may wait until the pass steps something else.
-  const DirectStepFunc holder = StepThreads() > 1 ? held_sends_step : nullptr;
-  for (int i = 0; i < n; ++i) {
+  const DirectStepFunc holder = pass_threads > 1 ? held_sends_step : nullptr;
+  for (int i = from; i < n; ++i) {
     if (runs_made != data->runs_made) [[unlikely]] {
       runs_made = data->runs_made;
       next_run = 0;
@@ -772,6 +818,174 @@ template <bool Init, bool Ask>
   if (sends_held) DeliverHeldSends();
 }
 
+// What a pass by stretches reads of its record, taken once for the pass: a
+// call that changes any of it hands the pass over first. Its digests are
+// true (the stretches were made with them), so an element's digest is
+// where plan_at says; the asking ahead is that of AskAhead and
+// AskAheadOfStep.
+struct PassView {
+  Element* const* elements;
+  ActionList* const* entries;
+  const unsigned short* kinds;
+  const unsigned* plan_at;
+  const unsigned long* words;
+  const DirectAskFunc* asks;  // per kind
+  int n;
+  int action;
+  explicit PassView(const SimulateData* data)
+      : elements(data->list->elements), entries(data->entries), kinds(data->kinds),
+        plan_at(data->plan_at), words(data->plan_words.data()),
+        asks(data->kind_asks.data()), n(data->list->count), action(data->action.type) {}
+
+  void AskInit(int i) const {
+    const int j = i + kInitRecordAhead;
+    if (j < n && entries[j]) AskForInitRecord(elements[j]);
+  }
+
+  void AskStep(int i) const {
+    // Asking for a record reads nothing of it: whether the element takes the
+    // step need not be looked at.
+    int j = i + kStepRecordAhead;
+    if (j < n) AskForRecord(elements[j]);
+    j = i + kChainAhead;
+    if (j < n && entries[j]) {
+      const Element* e = elements[j];
+      AskForRestOfRecord(e);
+      const unsigned at = plan_at[j];
+      if (at != SimulateData::kNoPlan)
+        __builtin_prefetch(words + at);
+      else if (const Msg* m = e->msgin)
+        AskForMessage(m);
+      if (const DirectAskFunc ask = asks[kinds[j]]) ask(e, 0);
+    }
+    j = i + kSlotsAhead;
+    if (j < n && entries[j]) {
+      const Element* e = elements[j];
+      const unsigned at = plan_at[j];
+      if (at != SimulateData::kNoPlan) {
+        const unsigned long* plan = words + at;
+        const unsigned long count = plan[0] < kPlanAddressesAsked ? plan[0] : kPlanAddressesAsked;
+        for (unsigned long k = 1; k <= count; ++k) __builtin_prefetch(reinterpret_cast<const void*>(plan[k]));
+      } else {
+        AskForSlots(e);
+      }
+      if (const DirectAskFunc ask = asks[kinds[j]]) ask(e, 1);
+    }
+  }
+};
+
+// A pass with no shared run whose sends are never held (one thread, or no
+// step of the pass holds its sends) goes stretch by stretch: what the pass
+// does to each element is that of CallDirectSteps, decided once for each
+// stretch. A call that changes a message (from `changes`) or the pass's
+// entries, or turns a trace on, hands the rest of the pass over to the loop
+// that looks at each element; the stretch then returns false.
+//
+// InProgram: the stretch is one of the step's program (RunStepProgram),
+// which after a handler must still stand (StepProgramStands).
+bool StepProgramStands();
+
+template <bool Init, bool Ask, bool InProgram = false>
+[[gnu::always_inline]] inline bool StepStretch(SimulateData* data, const PassView& view,
+                                                  const SimulateData::Stretch& s, unsigned long changes) {
+  Element* const* elements = view.elements;
+  ActionList* const* entries = view.entries;
+  auto ask = [&view](int i) {
+    if constexpr (Ask && Init)
+      view.AskInit(i);
+    else if constexpr (Ask)
+      view.AskStep(i);
+    else
+      (void)i;
+  };
+  auto due = [](const Element* e) {
+    const short flags = e->flags;
+    return clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED);
+  };
+  // After a call that may have changed what the stretches were made from.
+  auto moved = [data, changes] { return message_changes != changes || !data->plans_made; };
+  const SimulateData::StepKind& kind = *s.step;
+  // Each due element of the stretch through step(element, index), one at a time.
+  auto each_due = [&](auto&& step) {
+    for (int i = s.begin; i < s.end; ++i) {
+      ask(i);
+      Element* e = elements[i];
+      if (!due(e)) continue;
+      ActiveElement = e;
+      ActiveObject = entries[i]->object;
+      step(e, i);
+      if (moved()) [[unlikely]] {
+        KeepPlansTrue(data);
+        CallDirectSteps<Init, Ask>(data, i + 1);
+        return false;
+      }
+    }
+    return true;
+  };
+  switch (s.way) {
+    case SimulateData::kBatch: {
+      // Runs of the stretch's due elements, kBatchRun at most; a batch
+      // routine changes no message.
+      Element* run[kBatchRun];
+      int count = 0, last = s.begin;
+      for (int i = s.begin; i < s.end; ++i) {
+        ask(i);
+        Element* e = elements[i];
+        if (!due(e)) continue;
+        run[count++] = e;
+        last = i;
+        if (count == kBatchRun) {
+          ActiveElement = e;
+          ActiveObject = entries[i]->object;
+          kind.batch(run, count);
+          count = 0;
+        }
+      }
+      if (count) {
+        ActiveElement = elements[last];
+        ActiveObject = entries[last]->object;
+        kind.batch(run, count);
+      }
+      return true;
+    }
+    case SimulateData::kDirect:
+      return each_due([&kind](Element* e, int) { kind.step(e); });
+    case SimulateData::kPlanned:
+      return each_due([&kind, &view](Element* e, int i) { kind.planned(e, view.words + view.plan_at[i]); });
+    case SimulateData::kHandlers:
+      for (int i = s.begin; i < s.end; ++i) {
+        ask(i);
+        Element* e = elements[i];
+        if (!due(e)) continue;
+        CallActionEntry(entries[i], e, &data->action);
+        if (InProgram ? !StepProgramStands() || moved() : !DirectStepsQuiet(data) || moved()) [[unlikely]] {
+          KeepPlansTrue(data);
+          if (DirectStepsQuiet(data))
+            CallDirectSteps<Init, Ask>(data, i + 1);
+          else
+            CallHandlers(data, i + 1);
+          return false;
+        }
+      }
+      return true;
+  }
+  return true;
+}
+
+template <bool Init, bool Ask>
+void StepStretches(SimulateData* data) {
+  const unsigned long changes = message_changes;
+  const PassView view(data);
+  ActiveAction = view.action;
+  for (const SimulateData::Stretch& s : data->stretches)
+    if (!StepStretch<Init, Ask>(data, view, s, changes)) return;
+}
+
+// Whether the pass goes by its stretches under pass_threads.
+inline bool ByStretches(const SimulateData* data) {
+  return data->shared_runs.empty() && (pass_threads == 1 || !data->any_holding);
+}
+
 // One Simulate task's pass over its elements: per element one clock test and
 // one handler call, or the handler's direct step when it has one and no trace
 // is due. The caller keeps the active level around it.
@@ -785,14 +999,131 @@ template <bool Init, bool Ask>
   if (data->ndebug_levels && DirectStepsQuiet(data)) {
     KeepPlansTrue(data);
     const bool init = data->action.type == INIT;
-    if (data->ask_ahead)
-      init ? CallDirectSteps<true, true>(data) : CallDirectSteps<false, true>(data);
-    else
-      init ? CallDirectSteps<true, false>(data) : CallDirectSteps<false, false>(data);
+    if (ByStretches(data)) [[likely]] {
+      if (data->ask_ahead)
+        init ? StepStretches<true, true>(data) : StepStretches<false, true>(data);
+      else
+        init ? StepStretches<true, false>(data) : StepStretches<false, false>(data);
+    } else if (data->ask_ahead) {
+      init ? CallDirectSteps<true, true>(data, 0) : CallDirectSteps<false, true>(data, 0);
+    } else {
+      init ? CallDirectSteps<true, false>(data, 0) : CallDirectSteps<false, false>(data, 0);
+    }
   } else {
     CallHandlers(data, 0);
   }
   return 1;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the step as one program ----
+// While nothing its passes were made from changes, a step walks the same
+// stretches in the same order: those of every pass that goes by its
+// stretches (its records small enough to stay in the caches), and the other
+// tasks whole, in schedule order. The list is made once and walked without
+// asking each pass again what it holds; anything that may change what it
+// was made from (a handler, another task, a message changed) is checked
+// after it, and the rest of the step then goes the usual way.
+struct StepOp {
+  SimulateData* data;  // null: working task `task` runs as ExecuteTasks runs it
+  int task;
+  SimulateData::Stretch stretch;
+  const PassView* view;  // of the pass, in the program's views
+};
+struct StepProgram {
+  std::vector<StepOp> ops;
+  std::vector<PassView> views;
+  std::vector<const int*> levels;  // the debug levels of the passes by stretches
+  unsigned long changes = 0;       // message_changes when made
+  bool watch_changes = false;      // some of those passes has digests or may share runs
+  int threads = 0;
+  bool made = false;
+};
+StepProgram step_program;
+
+void ForgetStepProgram() { step_program.made = false; }
+
+void MakeStepProgram() {
+  StepProgram& p = step_program;
+  p.ops.clear();
+  p.views.clear();
+  p.views.reserve(static_cast<size_t>(working_tasks));  // the ops point into it
+  p.levels.clear();
+  p.watch_changes = false;
+  for (int t = 0; t < working_tasks; ++t) {
+    Task* task = working_schedule[t];
+    SimulateData* data = task->function == Simulate && task->build_kind == SIMULATE_KIND
+                             ? static_cast<SimulateData*>(task->build_data)
+                             : nullptr;
+    if (data && data->ndebug_levels) KeepPlansTrue(data);
+    if (!data || !data->ndebug_levels || data->ask_ahead || !ByStretches(data)) {
+      p.ops.push_back({nullptr, t, {}, nullptr});
+      continue;
+    }
+    p.views.emplace_back(data);
+    for (const SimulateData::Stretch& s : data->stretches)
+      p.ops.push_back({data, t, s, &p.views.back()});
+    // The program runs with debug at 0 or below, where a handler without a
+    // flag of its own owes no trace.
+    for (int k = 0; k < data->ndebug_levels; ++k)
+      if (data->debug_levels[k] != &kNoDebugFlag &&
+          std::find(p.levels.begin(), p.levels.end(), data->debug_levels[k]) == p.levels.end())
+        p.levels.push_back(data->debug_levels[k]);
+    p.watch_changes = p.watch_changes || data->any_planned || data->any_shared;
+  }
+  p.changes = message_changes;
+  p.threads = pass_threads;
+  p.made = true;
+}
+
+// No trace due in any pass of the program, nor the task words printed.
+bool StepProgramQuiet() {
+  if (debug > 0) return false;
+  for (const int* level : step_program.levels)
+    if (debug + *level > 1) return false;
+  return true;
+}
+
+// Still what the program was made from, as the step's previous op left it.
+inline bool StepProgramTrue() {
+  return step_program.made && message_changes == step_program.changes;
+}
+
+// After a handler of a stretch of the program: the schedule it was made
+// from has not changed (deletetasks, a rebuild of a pass) and no trace is due.
+bool StepProgramStands() { return step_program.made && StepProgramQuiet(); }
+
+inline void RunTask(Task* task, const ActiveLevel& saved) {
+  if (task->function == Simulate) [[likely]] {
+    SimulatePass(task);
+  } else {
+    saved.Put();
+    task->function(task);
+  }
+}
+
+// The step by the program; returns the working task from which the rest of
+// the step goes the usual way (working_tasks: none).
+int RunStepProgram(const ActiveLevel& saved) {
+  const StepProgram& p = step_program;
+  const unsigned long changes = p.changes;
+  for (const StepOp& op : p.ops) {
+    if (op.data) [[likely]] {
+      ActiveAction = op.view->action;
+      if (!StepStretch<false, false, true>(op.data, *op.view, op.stretch, changes)) [[unlikely]]
+        return op.task + 1;
+      continue;
+    }
+    RunTask(working_schedule[op.task], saved);
+    if (sends_held) [[unlikely]]
+      DeliverHeldSends();
+    if (!StepProgramTrue() || !StepProgramQuiet()) [[unlikely]]
+      return op.task + 1;
+  }
+  return working_tasks;
 }
 
 }  // namespace
@@ -803,21 +1134,19 @@ int ExecuteTasks(int, char**) {
   else if (schedule_stale)
     DropDeletedFromSchedule();
   CheckClocks();
+  pass_threads = StepThreads();
   ElementWalk walk;
   PassRunning pass;
   // Simulate tasks run here without a call each; the active level is saved
   // once for the step and put back before any other task function runs, as
   // every task saw it before.
   ActiveLevel saved;
-  for (int i = 0; i < working_tasks; ++i) {
-    Task* task = working_schedule[i];
-    if (task->function == Simulate) [[likely]] {
-      SimulatePass(task);
-    } else {
-      saved.Put();
-      task->function(task);
-    }
-  }
+  if (!step_program.made || step_program.threads != pass_threads) MakeStepProgram();
+  int from = 0;
+  if (!sends_held && (!step_program.watch_changes || step_program.changes == message_changes) &&
+      StepProgramQuiet()) [[likely]]
+    from = RunStepProgram(saved);
+  for (int i = from; i < working_tasks; ++i) RunTask(working_schedule[i], saved);
   return 1;
 }
 
@@ -825,6 +1154,7 @@ int Simulate(Task* task) {
   ActiveLevel saved;  // each call sets it; restored once after the run
   ElementWalk walk;
   PassRunning pass;
+  pass_threads = StepThreads();
   return SimulatePass(task);
 }
 
@@ -838,6 +1168,7 @@ void CaptureEntry(SimulateData* data, int i) {
   data->entries[i] = entry;
   data->kinds[i] = 0;
   data->plans_made = false;
+  ForgetStepProgram();
   if (!entry || entry->script) return;
   const int* level = nullptr;
   DirectAskFunc ask = nullptr;
@@ -869,6 +1200,7 @@ void CaptureEntry(SimulateData* data, int i) {
   data->kinds[i] = static_cast<unsigned short>(at);
   if (planned) data->any_planned = true;
   if (shared) data->any_shared = true;
+  if (step == held_sends_step) data->any_holding = true;
 }
 
 }  // namespace
@@ -1060,6 +1392,7 @@ void do_add_schedule(int argc, char** argv) {
 }
 
 void do_clear_schedule(int, char**) {
+  ForgetStepProgram();
   // The entries keep their memory until their slots are reused.
   max_tasks = 0;
   working_tasks = 0;

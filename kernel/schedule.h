@@ -77,6 +77,19 @@ struct SimulateData {
   std::vector<SharedRun> shared_runs;
   unsigned long runs_made;  // counts the makings, so that a pass under way sees it
   bool any_shared;
+  // The pass laid out, with the digests, in stretches of consecutive
+  // elements that step the same way (elements without an entry left out),
+  // so that a pass with no shared run asks no element how it steps.
+  enum StretchWay : unsigned char { kHandlers, kDirect, kBatch, kPlanned };
+  struct Stretch {
+    int begin, end;       // [begin, end) of the list
+    unsigned short kind;  // the elements' kind (kHandlers: any kind without a direct step)
+    StretchWay way;
+    const StepKind* step;  // step_kinds[kind], while the stretches stand
+  };
+  std::vector<Stretch> stretches;
+  std::vector<DirectAskFunc> kind_asks;  // step_kinds' asking routines, for the asking ahead
+  bool any_holding;  // some kind's step may hold its sends (RegisterHeldSends)
   // The elements a thread sent back to the main thread in a run, from the
   // first element of their chunk on, and how many each chunk sent.
   std::vector<int> sent_back;

@@ -217,9 +217,12 @@ int DefaultThreads() {
 
 }  // namespace
 
-int StepThreads() {
+int step_threads_chosen = 0;
+
+int ChooseStepThreads() {
   Pool& pool = ThePool();
   if (pool.threads == 0) pool.threads = DefaultThreads();
+  step_threads_chosen = pool.threads;
   return pool.threads;
 }
 
@@ -227,6 +230,7 @@ void SetStepThreads(int threads) {
   Pool& pool = ThePool();
   pool.Stop();
   pool.threads = threads < 1 ? 1 : threads > kMaxStepThreads ? kMaxStepThreads : threads;
+  step_threads_chosen = pool.threads;
 }
 
 void RunChunks(ChunkFunc work, void* context, int chunks) {

@@ -16,7 +16,11 @@ inline constexpr int kChunksPerThread = 4;
 
 // Threads that share a pass, the main one included: KORVALE_THREADS when
 // set to a number of 1 or more (at most kMaxStepThreads), else the default.
-int StepThreads();
+// Once chosen it is read from step_threads_chosen, without a call, as each
+// step asks.
+extern int step_threads_chosen;  // 0 until chosen
+int ChooseStepThreads();
+inline int StepThreads() { return step_threads_chosen > 0 ? step_threads_chosen : ChooseStepThreads(); }
 // Sets the count (clamped to 1..kMaxStepThreads), stopping the workers of
 // the old one; for tests and start-up only, never during a pass.
 void SetStepThreads(int threads);

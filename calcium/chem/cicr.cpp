@@ -3,7 +3,7 @@
 // transition and two calcium transitions.
 #include "calcium/chem/chem.h"
 #include "calcium/chem/chem_struct.h"
-#include "kernel/integrate.h"
+#include "kernel/exp_euler.h"
 #include "shell/debug.h"
 
 namespace {

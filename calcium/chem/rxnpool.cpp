@@ -5,7 +5,7 @@
 
 #include "calcium/chem/chem.h"
 #include "calcium/chem/chem_struct.h"
-#include "kernel/integrate.h"
+#include "kernel/exp_euler.h"
 #include "shell/debug.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // shells with one constant or two.
 #include "calcium/concen/concen.h"
 #include "calcium/concen/concen_struct.h"
-#include "kernel/integrate.h"
+#include "kernel/exp_euler.h"
 #include "shell/debug.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "calcium/concen/concen.h"
 #include "calcium/concen/concen_struct.h"
-#include "kernel/integrate.h"
+#include "kernel/exp_euler.h"
 #include "shell/debug.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "compartments/hh/hh.h"
 #include "compartments/hh/hh_struct.h"
 #include "kernel/library.h"
-#include "kernel/integrate.h"
+#include "kernel/exp_euler.h"
 #include "kernel/schedule.h"
 #include "shell/builtins.h"
 #include "shell/errors.h"

@@ -76,12 +76,11 @@ void STARTUP_hh() {
   AddAction("CALC_BETA", CALC_BETA);
   RegisterObjectTable(kHHObjects);
   // The step the schedule calls is the one for this processor.
-  static const int no_flag = 0;
-  RegisterDirectStep(hh_channel, PROCESS, HHChannelStep(), &no_flag);
+  RegisterDirectStep(hh_channel, PROCESS, HHChannelStep(), &kNoDebugFlag);
   RegisterBatchStep(HHChannelStep(), HHChannelBatch());
   // The INIT pass of every step reaches each channel; without a trace due it
   // clears the activation straight, as the handler does.
-  RegisterDirectStep(hh_channel, INIT, HHChannelInit, &no_flag);
+  RegisterDirectStep(hh_channel, INIT, HHChannelInit, &kNoDebugFlag);
   RegisterBatchStep(HHChannelInit, HHChannelInitBatch);
   RegisterParallelStep(HHChannelStep(), nullptr, ChannelStepFitsNow);
   RegisterParallelStep(HHChannelInit);

@@ -6,7 +6,7 @@
 #include "compartments/segment/segment.h"
 #include "compartments/segment/segment_step.h"
 #include "compartments/segment/segment_struct.h"
-#include "kernel/integrate.h"
+#include "kernel/exp_euler.h"
 
 namespace {
 constexpr int CA_I_CA = 0;

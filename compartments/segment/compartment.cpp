@@ -14,7 +14,7 @@
 #include "kernel/library.h"
 #include "compartments/segment/segment.h"
 #include "compartments/segment/segment_struct.h"
-#include "kernel/integrate.h"
+#include "kernel/exp_euler.h"
 #include "kernel/msg.h"
 #include "kernel/random.h"
 #include "kernel/schedule.h"

@@ -5,7 +5,7 @@
 #include "compartments/segment/segment.h"
 #include "compartments/segment/segment_step.h"
 #include "compartments/segment/segment_struct.h"
-#include "kernel/integrate.h"
+#include "kernel/exp_euler.h"
 
 int DEBUG_RC_Unit = 0;
 

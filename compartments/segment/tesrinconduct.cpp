@@ -8,7 +8,7 @@
 #include "compartments/segment/segment.h"
 #include "compartments/segment/segment_step.h"
 #include "compartments/segment/segment_struct.h"
-#include "kernel/integrate.h"
+#include "kernel/exp_euler.h"
 #include "kernel/random.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // constant: d(act)/dt = (act_ss - act)/act_tau, G = Gbar act^p inact^q.
 #include <cstdio>
 
-#include "kernel/integrate.h"
+#include "kernel/exp_euler.h"
 #include "kernel/library.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/integrate.h"
+#include "kernel/exp_euler.h"
 #include "kernel/library.h"
 #include "kernel/schedule.h"
 #include "shell/builtins.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/integrate.h"
+#include "kernel/exp_euler.h"
 #include "kernel/library.h"
 #include "kernel/msg.h"
 #include "kernel/schedule.h"

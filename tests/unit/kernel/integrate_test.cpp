@@ -12,7 +12,7 @@
 #include <string>
 
 #include "kernel/event.h"
-#include "kernel/integrate.h"
+#include "kernel/exp_euler.h"
 #include "kernel/schedule.h"
 #include "shell/errors.h"
 
