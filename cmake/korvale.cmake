@@ -56,6 +56,12 @@ endfunction()
 # korvale_script_tests(SUBSYSTEM): every tests/scripts/SUBSYSTEM/NAME.k with a NAME.expected
 # becomes the test script.SUBSYSTEM.NAME, run by the real binary in batch mode.
 function(korvale_script_tests subsystem)
+  # A script runs several times slower under the sanitizers, and slower still
+  # on a machine that many such runs share.
+  set(timeout 120)
+  if(KORVALE_SANITIZE OR KORVALE_TSAN)
+    set(timeout 600)
+  endif()
   file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scripts/${subsystem}/*.k)
   foreach(script ${scripts})
     get_filename_component(base ${script} NAME_WE)
@@ -66,6 +72,6 @@ function(korvale_script_tests subsystem)
     add_test(NAME script.${subsystem}.${base}
              COMMAND korvale_scripttest $<TARGET_FILE:korvale> ${script}
                      ${CMAKE_BINARY_DIR}/tests/run/${subsystem}/${base})
-    set_tests_properties(script.${subsystem}.${base} PROPERTIES TIMEOUT 120)
+    set_tests_properties(script.${subsystem}.${base} PROPERTIES TIMEOUT ${timeout})
   endforeach()
 endfunction()
