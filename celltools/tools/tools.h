@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/kernel.h"
@@ -254,6 +255,11 @@ void FreeEL(ElementList* list);
 void find_somas(Element* element, ElementList* list);
 void scan_somas(Element* element, ElementList* list);
 void find_all_dends(Element* element, int with_elements, ElementList* list);
+// find_all_dends without clearing the list: appends only the elements that
+// are not in `listed` yet and records them there, so that the trees of
+// several elements can share one list with each element in it once.
+void append_all_dends(Element* element, int with_elements, ElementList* list,
+                      std::unordered_set<Element*>& listed);
 void rel_position(Element* element, double dx, double dy, double dz);
 void abs_position(Element* element, double x, double y, double z);
 void rel_position_noncomps(Element* element, double dx, double dy, double dz);
