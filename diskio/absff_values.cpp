@@ -367,8 +367,12 @@ int Absff_GetVariableValuesAsString(AbsffVar* v, char** texts, int64_t* start, i
 
 void Absff_ConvertVariableValueFromString(AbsffVar* v, const char* text, void* out) {
   if (!v || !text || !out) return;
-  if (v->value_type == ABSFF_FLOAT32) *static_cast<float*>(out) = Absff_Atof(text);
-  if (v->value_type == ABSFF_FLOAT64) *static_cast<double*>(out) = Absff_Atod(text);
+  // One store, of the variable's own width: the caller's buffer is a float
+  // for float32 and a double for float64.
+  if (v->value_type == ABSFF_FLOAT32)
+    *static_cast<float*>(out) = Absff_Atof(text);
+  else if (v->value_type == ABSFF_FLOAT64)
+    *static_cast<double*>(out) = Absff_Atod(text);
 }
 
 namespace {

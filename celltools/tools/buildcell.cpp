@@ -388,10 +388,19 @@ void unscale_kids(Element* element, float* a, float* b, float* c, int /*flags*/,
 
 // ---- one channel --------------------------------------------------------------------------
 
-Element* add_channel(const std::string& proto_path, const std::string& compt_path) {
+Element* add_channel(const std::string& proto_path, const std::string& compt_path, bool* existed) {
+  if (existed) *existed = false;
   Element* proto = GetElement(proto_path.c_str());
   if (!proto) return nullptr;
   std::string copy_path = compt_path + "/" + (proto->name ? proto->name : "") + "[" + std::to_string(proto->index) + "]";
+  // The compartment may hold the channel already (copied with a compartment
+  // prototype, or pasted before). Copying onto that path would put the copy
+  // inside the channel and wire the old one a second time: the one there is
+  // answered instead, as it stands.
+  if (Element* there = FindCellElement(copy_path)) {
+    if (existed) *existed = true;
+    return there;
+  }
   Element* chan = CopyTo(proto_path, copy_path);
   Element* compt = FindCellElement(compt_path);
   if (!chan || !compt) return nullptr;

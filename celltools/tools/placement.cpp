@@ -606,6 +606,11 @@ void do_rotate(int argc, char** argv) {
     turn(matched.get());
     return;
   }
+  // Matched elements whose trees overlap (a cell and one of its
+  // compartments, or a compartment and a distal one) share one list, so that
+  // each element turns once.
+  ListPtr tree = NewList();
+  std::unordered_set<Element*> listed;
   for (int i = 0; i < matched->count; ++i) {
     Element* e = matched->elements[i];
     if (translatekids) {
@@ -618,10 +623,9 @@ void do_rotate(int argc, char** argv) {
       for (Element* c = e->child; c; c = c->next) rel_position(c, dx, dy, dz);
       continue;
     }
-    ListPtr tree = NewList();
-    find_all_dends(e, 1, tree.get());
-    turn(tree.get());
+    append_all_dends(e, 1, tree.get(), listed);
   }
+  turn(tree.get());
 }
 
 // ---- randcomp and setrandfield ---------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/kernel.h"
@@ -203,7 +204,9 @@ void parse_compartment(int flags, const std::string& name, const std::string& pa
 Element* add_compartment(int flags, const std::string& name, std::string parent, float* surface,
                          float* volume, int split_piece, float len, float dia, float x0, float y0, float z0,
                          float x, float y, float z);
-Element* add_channel(const std::string& proto_path, const std::string& compt_path);
+// A channel already at the copy's path is answered as it is, neither copied
+// over nor wired again; `existed` then says so.
+Element* add_channel(const std::string& proto_path, const std::string& compt_path, bool* existed = nullptr);
 void set_compt_field(Element* compt, const std::string& field, float value, float len, float dia);
 void scale_kids(Element* element, float* S, float* V, int flags, float a, float b, float c, float d, float l);
 void unscale_kids(Element* element, float* a, float* b, float* c, int flags, float Dp, float Lp, float Sp,
@@ -254,6 +257,11 @@ void FreeEL(ElementList* list);
 void find_somas(Element* element, ElementList* list);
 void scan_somas(Element* element, ElementList* list);
 void find_all_dends(Element* element, int with_elements, ElementList* list);
+// find_all_dends without clearing the list: appends only the elements that
+// are not in `listed` yet and records them there, so that the trees of
+// several elements can share one list with each element in it once.
+void append_all_dends(Element* element, int with_elements, ElementList* list,
+                      std::unordered_set<Element*>& listed);
 void rel_position(Element* element, double dx, double dy, double dz);
 void abs_position(Element* element, double x, double y, double z);
 void rel_position_noncomps(Element* element, double dx, double dy, double dz);

@@ -31,14 +31,23 @@ bool IsCompt(Element* e) {
 // entered once per walk.
 using Seen = std::unordered_set<Element*>;
 
-void Dends(Element* compt, ElementList* list, bool with_elements, Seen& seen) {
+// A compartment can be an element child of another and also joined to it by
+// axial messages (/soma/dend): the walk then reaches it both through the
+// element subtree and through the messages. Each element goes into the list
+// once, so that whoever moves the listed elements moves each of them once.
+void Subtree(Element* e, ElementList* list, Seen& listed) {
+  if (listed.insert(e).second) AddElementToList(e, list);
+  for (Element* c = e->child; c; c = c->next) Subtree(c, list, listed);
+}
+
+void Dends(Element* compt, ElementList* list, bool with_elements, Seen& seen, Seen& listed) {
   if (!seen.insert(compt).second) return;
   if (with_elements)
-    traverse_ch(compt, list);
-  else
+    Subtree(compt, list, listed);
+  else if (listed.insert(compt).second)
     AddElementToList(compt, list);
   for (Msg* m : MsgsIn(compt))
-    if (m->type == kDistalMsg && m->src) Dends(m->src, list, with_elements, seen);
+    if (m->type == kDistalMsg && m->src) Dends(m->src, list, with_elements, seen, listed);
 }
 
 void Dendrites(Element* compt, double dx, double dy, double dz, Seen& seen) {
@@ -90,8 +99,8 @@ void RanTraverse(Element* q, Element* p, int electrical, int channel, double fx,
 }  // namespace
 
 void traverse_dends(Element* compt, ElementList* list) {
-  Seen seen;
-  Dends(compt, list, false, seen);
+  Seen seen, listed;
+  Dends(compt, list, false, seen, listed);
 }
 
 void traverse_ch(Element* element, ElementList* list) {
@@ -105,8 +114,8 @@ void find_all_kids(Element* element, ElementList* list) {
 }
 
 void traverse_dends_and_ch(Element* compt, ElementList* list) {
-  Seen seen;
-  Dends(compt, list, true, seen);
+  Seen seen, listed;
+  Dends(compt, list, true, seen, listed);
 }
 
 Element* find_parent_dend(Element* compt) {
@@ -147,15 +156,20 @@ void find_somas(Element* element, ElementList* list) {
   scan_somas(element, list);
 }
 
-void find_all_dends(Element* element, int with_elements, ElementList* list) {
-  list->count = 0;
+void append_all_dends(Element* element, int with_elements, ElementList* list, Seen& listed) {
   ElementList* somas = CreateElementList(16);
   find_somas(element, somas);
   for (int i = 0; i < somas->count; ++i) {
     Seen seen;
-    Dends(somas->elements[i], list, with_elements != 0, seen);
+    Dends(somas->elements[i], list, with_elements != 0, seen, listed);
   }
   FreeElementList(somas);
+}
+
+void find_all_dends(Element* element, int with_elements, ElementList* list) {
+  list->count = 0;
+  Seen listed;
+  append_all_dends(element, with_elements, list, listed);
 }
 
 void rel_position(Element* element, double dx, double dy, double dz) {

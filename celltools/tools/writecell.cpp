@@ -323,10 +323,15 @@ void do_paste_channel(int argc, char** argv) {
     return;
   }
   ForgetCellIndex();
-  Element* chan = add_channel(source, Pathname(compt));
+  bool existed = false;
+  Element* chan = add_channel(source, Pathname(compt), &existed);
   ForgetCellIndex();
   if (!chan) {
     std::printf("Could not add channel '%s'\n", source.c_str());
+    return;
+  }
+  if (existed) {
+    std::printf("Element '%s' already exists; channel '%s' not pasted.\n", Pathname(chan), source.c_str());
     return;
   }
   // The declared paths are relative to the channel: they are taken from the

@@ -112,6 +112,25 @@ TEST(CellTree, SomasParentsAndOrders) {
   EXPECT_EQ(find_parent_dend(q), GetElement("/t/soma2"));
 }
 
+// A compartment that is an element child of its parent and joined to it by
+// messages is reached through both; it is listed once, where the element
+// subtree first reaches it.
+TEST(CellTree, NestedCompartmentListedOnce) {
+  EnsureLibrariesLoaded();
+  Element* n = Create("neutral", "nest", RootElement(), nullptr, 0);
+  Element* soma = Create("compartment", "soma", n, nullptr, 0);
+  Element* dend = Create("compartment", "dend", soma, nullptr, 0);
+  Create("neutral", "K", dend, nullptr, 0);
+  Join("/nest/soma", "/nest/soma/dend");
+  ElementList* list = CreateElementList(0);
+  find_all_dends(n, 1, list);
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/nest/soma", "/nest/soma/dend", "/nest/soma/dend/K"}));
+  find_all_dends(n, 0, list);
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/nest/soma", "/nest/soma/dend"}));
+  FreeElementList(list);
+  DeleteElement(n);
+}
+
 TEST(CellTree, Moves) {
   EnsureLibrariesLoaded();
   BuildTrees();
