@@ -311,38 +311,6 @@ BatchStepFunc FindBatchStep(DirectStepFunc step) {
   return nullptr;
 }
 
-namespace {
-struct ParallelStepEntry {
-  DirectStepFunc step;
-  ParallelFitFunc fits_messages;
-  ParallelFitFunc fits_now;
-};
-std::vector<ParallelStepEntry> parallel_steps;
-}  // namespace
-
-void RegisterParallelStep(DirectStepFunc step, ParallelFitFunc fits_messages, ParallelFitFunc fits_now) {
-  if (!step) return;
-  for (ParallelStepEntry& p : parallel_steps) {
-    if (p.step == step) {
-      p = {step, fits_messages, fits_now};
-      return;
-    }
-  }
-  parallel_steps.push_back({step, fits_messages, fits_now});
-}
-
-bool FindParallelStep(DirectStepFunc step, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now) {
-  for (const ParallelStepEntry& p : parallel_steps) {
-    if (p.step != step) continue;
-    if (fits_messages) *fits_messages = p.fits_messages;
-    if (fits_now) *fits_now = p.fits_now;
-    return true;
-  }
-  if (fits_messages) *fits_messages = nullptr;
-  if (fits_now) *fits_now = nullptr;
-  return false;
-}
-
 int CallActionFunc(Element* element, Action* action) {
   if (!element || !action) return -1;
   object_type* level = (element == ActiveElement && ActiveObject) ? ActiveObject : element->object;

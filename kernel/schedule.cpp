@@ -817,7 +817,7 @@ void CaptureEntry(SimulateData* data, int i) {
   StepPlanFunc plan = nullptr;
   const PlannedStepFunc planned = FindPlannedStep(step, &plan);
   ParallelFitFunc fits_messages = nullptr, fits_now = nullptr;
-  const bool shared = FindParallelStep(step, &fits_messages, &fits_now);
+  const bool shared = FindWorkerRule(entry->function, type, &fits_messages, &fits_now);
   const SimulateData::StepKind kind{step,   ask,    planned,       planned ? plan : nullptr, FindBatchStep(step),
                                     shared, fits_messages, fits_now};
   std::vector<SimulateData::StepKind>& kinds = data->step_kinds;

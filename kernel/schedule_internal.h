@@ -1,6 +1,7 @@
 // Names shared by the schedule's own files only.
 #pragma once
 
+#include "kernel/library.h"
 #include "kernel/schedule.h"
 
 using BuildFunc = int (*)(int, char**, Task*);
@@ -20,3 +21,7 @@ TaskFunc TaskOfBuildHook(BuildFunc build);
 std::vector<SimulateData::SharedRun> SharedRunsOf(Task* task);
 // The fewest elements of a shared run (the default when elements < 1).
 void SetSharedRunMinimum(int elements);
+
+// Whether the rows registered say that handler's direct step for action may
+// run on a step thread, with the rule's two tests (null: every element fits).
+bool FindWorkerRule(const void* handler, int action, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now);

@@ -38,7 +38,10 @@ const ObjectRow kHHObjects[] = {
      nullptr,
      kAuthor,
      nullptr,
-     HHChannelProcess},
+     HHChannelProcess,
+     false,
+     nullptr,
+     {{PROCESS, nullptr, ChannelStepFitsNow}, {INIT}}},
     {OBJECT_ROW("vdep_gate", vdep_gate_type, VDepGate),
      {"segment", "gate"},
      {{"RESET"},
@@ -83,8 +86,6 @@ void STARTUP_hh() {
   // clears the activation straight, as the handler does.
   RegisterDirectStep(hh_channel, INIT, HHChannelInit, &no_flag);
   RegisterBatchStep(HHChannelInit, HHChannelInitBatch);
-  RegisterParallelStep(HHChannelStep(), nullptr, ChannelStepFitsNow);
-  RegisterParallelStep(HHChannelInit);
 }
 
 void LIBRARY_hh() {

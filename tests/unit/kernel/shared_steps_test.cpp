@@ -1,5 +1,6 @@
-// Runs of a pass shared among the step threads: only elements whose steps
-// are registered as shareable go into one, a run is cut where an element
+// Runs of a pass shared among the step threads: only elements whose type's
+// row says their step may run on a thread go into one (a type whose row
+// names the same step routine without that rule does not), a run is cut where an element
 // reads the record of another element of it through a message (either way
 // round), runs follow the messages as they change between steps, and what
 // a thread sends back is stepped by the main thread after the run, in list
@@ -55,9 +56,12 @@ int CellHandler(Element* e, Action* action) {
 bool CellFitsMessages(const Element* e) { return std::string(e->name) != "lonely"; }
 bool CellFitsNow(const Element* e) { return static_cast<const cell_type*>(e)->odd == 0; }
 
-// The same step, not registered as shareable.
+// The same step, not declared shareable.
 int PlainStep(Element* e) { return CellStep(e); }
 int PlainHandler(Element* e, Action* action) { return CellHandler(e, action); }
+// A type of its own handler whose direct step is the shared type's very
+// routine, with no thread rule in its row.
+int BorrowHandler(Element* e, Action* action) { return CellHandler(e, action); }
 
 void RegisterTypes() {
   static bool done = false;
@@ -66,12 +70,18 @@ void RegisterTypes() {
   ObjectRow cell{"sharedcell", "cell_type", static_cast<int>(sizeof(cell_type)), CellHandler, "CellHandler",
                  {},           {{"CREATE"}, {"PROCESS"}}, {{"IN", kIn, {"value"}}}};
   cell.process = CellStep;
+  cell.workers[0] = {PROCESS, CellFitsMessages, CellFitsNow};
   RegisterObjectTable(&cell, 1);
-  RegisterParallelStep(CellStep, CellFitsMessages, CellFitsNow);
   ObjectRow plain{"plaincell", "cell_type", static_cast<int>(sizeof(cell_type)), PlainHandler, "PlainHandler",
                   {},          {{"CREATE"}, {"PROCESS"}}, {{"IN", kIn, {"value"}}}};
   plain.process = PlainStep;
   RegisterObjectTable(&plain, 1);
+  ObjectRow borrowed = plain;
+  borrowed.name = "borrowedcell";
+  borrowed.handler = BorrowHandler;
+  borrowed.handler_name = "BorrowHandler";
+  borrowed.process = CellStep;
+  RegisterObjectTable(&borrowed, 1);
 }
 
 Msg* AddIn(Element* src, Element* dst) {
@@ -112,11 +122,12 @@ struct SharedStepsTest : testing::Test {
     SetSharedRunMinimum(0);
     SetStepThreads(threads_before);
   }
-  // n cells in list order; kinds[i] 'p' makes a plain cell, 'l' a lonely one.
+  // n cells in list order; kinds[i] 'p' makes a plain cell, 'b' a borrowed
+  // one, 'l' a lonely one.
   void MakeCells(int n, const std::string& kinds = "") {
     for (int i = 0; i < n; ++i) {
       const char k = i < static_cast<int>(kinds.size()) ? kinds[static_cast<size_t>(i)] : 's';
-      const char* object = k == 'p' ? "plaincell" : "sharedcell";
+      const char* object = k == 'p' ? "plaincell" : k == 'b' ? "borrowedcell" : "sharedcell";
       auto* c = static_cast<cell_type*>(Make(object, k == 'l' ? "lonely" : "c", RootElement(), i));
       c->value = i;
       cells.push_back(c);
@@ -135,6 +146,7 @@ TEST_F(SharedStepsTest, RunsAreCutByUnshareableStepsAndSameRunReads) {
   } cases[] = {
       {"all shareable", "", {}, {{0, 40}}},
       {"a plain step at 20", std::string(20, 's') + "p", {}, {{0, 20}, {21, 40}}},
+      {"the shared routine without the rule at 20", std::string(20, 's') + "b", {}, {{0, 20}, {21, 40}}},
       {"a lonely cell at 5", "sssssl", {}, {{6, 40}}},
       {"a reader of an earlier cell", "", {{30, 10}}, {{0, 30}, {30, 40}}},
       {"a reader of a later cell", "", {{10, 30}}, {{0, 30}, {30, 40}}},
