@@ -16,6 +16,7 @@
 #include "shell/interp.h"
 #include "shell/shell.h"
 #include "sys/getopt.h"
+#include "kernel/step_threads.h"
 
 Element* ActiveElement = nullptr;
 object_type* ActiveObject = nullptr;
@@ -361,6 +362,7 @@ int CallElementParentObject(Element* element, Action* action) { return CallEleme
 int CallElementVirtualObject(Element* element, Action* action) { return CallElementWithMode(element, action, 2); }
 
 int CallScriptActionFunc(const char* function, Element* element, Action* action) {
+  ForbidOnStepThread("CallScriptActionFunc");
   std::vector<std::string> words;
   words.emplace_back(function ? function : "");
   words.emplace_back(action->name ? action->name : "");
@@ -436,6 +438,7 @@ int SimExecuteFunction(int argc, char** argv) {
 // ---- Standard messages ------------------------------------------------------------
 
 void ErrorMessage(const char* where, const char* text, Element* element) {
+  ForbidOnStepThread("ErrorMessage");
   ReportError("%s : %s '%s'\n", where, text, Pathname(element));
 }
 
@@ -444,6 +447,7 @@ void ActionHeader(const char* where, Element* element, Action* action) {
 }
 
 void InvalidAction(const char* where, Element* element, Action* action) {
+  ForbidOnStepThread("InvalidAction");
   ReportWarning("%s : '%s' can't handle action '%s'\n", where, Pathname(element), action ? action->name : "");
 }
 

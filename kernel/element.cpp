@@ -23,6 +23,7 @@
 #include "shell/errors.h"
 #include "shell/jobs.h"
 #include "shell/shell.h"
+#include "kernel/step_threads.h"
 
 // Copying of subtrees lives with copy and move.
 Element* CopyElementTree(Element* element);
@@ -650,6 +651,7 @@ int CreateAction(Element* element, Element* prototype, Action* action) {
 }
 
 Element* Create(const char* objectname, const char* name, Element* parent, Action* action, int index) {
+  ForbidOnStepThread("Create");
   object_type* object = GetObject(objectname);
   if (!object) {
     ReportError("could not find object '%s'\n", objectname ? objectname : "");
@@ -701,6 +703,7 @@ Element* Create(const char* objectname, const char* name, Element* parent, Actio
 }
 
 Element* CreateObject(object_type* object, Action* action) {
+  ForbidOnStepThread("CreateObject");
   if (!object) return nullptr;
   if (object->size < 1) {
     ReportError("zero sized object'%s'\n", object->name);
@@ -768,6 +771,7 @@ void DeleteStage1(Element* node) {
 }
 
 int DeleteElement(Element* element) {
+  ForbidOnStepThread("DeleteElement");
   if (!element || !element->parent) return 0;
   Element* prev = nullptr;
   if (!FindPrevChild(element->parent, element, &prev)) return 0;

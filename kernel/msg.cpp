@@ -14,6 +14,7 @@
 #include "shell/builtins.h"
 #include "shell/shell.h"
 #include "shell/errors.h"
+#include "kernel/step_threads.h"
 
 namespace {
 
@@ -372,6 +373,7 @@ int UnlinkMsgOut(Msg* msg) {
 }
 
 Msg* AddMsg(element_type* src, element_type* dst, int type, int nslots, const Slot* slots) {
+  ForbidOnStepThread("AddMsg");
   Msg* msg = AllocMsg(dst, src, type, slots, nslots);
   if (!msg) {
     ReportError("could not add message to '%s'\n", Pathname(dst));
@@ -416,6 +418,7 @@ void delete_forw_msg_announced(Msg* msg, bool tell_dst) {
 }  // namespace
 
 int DeleteMsg(Msg* msg) {
+  ForbidOnStepThread("DeleteMsg");
   if (!msg) return 0;
   delete_msg_announced(msg, true, true);
   return 1;

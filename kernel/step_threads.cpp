@@ -23,6 +23,15 @@
 
 namespace {
 
+thread_local bool on_step_thread = false;
+
+// Marks the calling thread while it takes chunks, as a worker is marked.
+struct StepThreadMark {
+  bool was = on_step_thread;
+  StepThreadMark() { on_step_thread = true; }
+  ~StepThreadMark() { on_step_thread = was; }
+};
+
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
   _mm_pause();
@@ -125,6 +134,7 @@ struct Pool {
   // seen: the generation when the worker was made, so that a piece (or a
   // stop) published before the thread first runs is not missed.
   void WorkerLoop(int self, unsigned long seen) {
+    on_step_thread = true;
     for (;;) {
       unsigned long g = generation.load(std::memory_order_acquire);
       if (g == seen) {
@@ -191,6 +201,7 @@ struct Pool {
     generation.store(g, std::memory_order_seq_cst);
     // Only a worker asleep needs the system's help to see the new piece.
     if (sleepers.load(std::memory_order_seq_cst) > 0) WakeSleepers();
+    StepThreadMark mark;
     TakeChunks(g, 0);
     for (int turn = 0; done.value.load(std::memory_order_acquire) < n; ++turn) Wait(turn);
   }
@@ -233,6 +244,7 @@ void RunChunks(ChunkFunc work, void* context, int chunks) {
   if (chunks > kMaxStepThreads) chunks = kMaxStepThreads;
   Pool& pool = ThePool();
   if (StepThreads() == 1 || chunks == 1) {
+    StepThreadMark mark;
     for (int c = 0; c < chunks; ++c) work(context, c);
     return;
   }
@@ -240,3 +252,13 @@ void RunChunks(ChunkFunc work, void* context, int chunks) {
 }
 
 void StopStepThreads() { ThePool().Stop(); }
+
+bool OnStepThread() { return on_step_thread; }
+
+void StepThreadFault(const char* routine) {
+  std::fprintf(stderr,
+               "korvale: fatal: %s called on a step thread; a step shared among threads must not call it\n",
+               routine);
+  std::fflush(stderr);
+  std::abort();
+}

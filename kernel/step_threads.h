@@ -32,3 +32,18 @@ void RunChunks(ChunkFunc work, void* context, int chunks);
 
 // Stops and joins the workers (they start again at the next RunChunks).
 void StopStepThreads();
+
+// True on a thread while it takes chunks of a piece: always on a worker,
+// and on the calling thread inside RunChunks. A chunk must not report an
+// error or a warning, create, copy or delete an element, change a message,
+// draw from the shared random generator or call the interpreter; in debug
+// and sanitizer builds (KORVALE_STEP_THREAD_CHECKS) each of those routines
+// stops the program, naming itself, when it is called on such a thread.
+bool OnStepThread();
+[[noreturn]] void StepThreadFault(const char* routine);
+inline void ForbidOnStepThread([[maybe_unused]] const char* routine) {
+#ifdef KORVALE_STEP_THREAD_CHECKS
+  if (OnStepThread()) [[unlikely]]
+    StepThreadFault(routine);
+#endif
+}

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kernel/step_threads.h"
 #include "shell/errors.h"
 #include "shell/interp.h"
 #include "sys/getopt.h"
@@ -17,6 +18,7 @@ int max_warnings = 20;
 }  // namespace
 
 int Error() {
+  ForbidOnStepThread("Error");
   TraceScript();
   std::printf("** Error - ");
   error_cnt++;
@@ -29,6 +31,7 @@ int Error() {
 }
 
 int Warning() {
+  ForbidOnStepThread("Warning");
   if (silent <= 0) {
     TraceScript();
     std::printf("* Warning - ");

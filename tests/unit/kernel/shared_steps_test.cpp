@@ -12,10 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/copy.h"
 #include "kernel/msg.h"
+#include "kernel/random.h"
 #include "kernel/schedule.h"
 #include "kernel/schedule_internal.h"
 #include "kernel/step_threads.h"
+#include "shell/interp.h"
 #include "tests/unit/kernel/kernel_fixture.h"
 
 namespace {
@@ -63,6 +66,19 @@ int PlainHandler(Element* e, Action* action) { return CellHandler(e, action); }
 // routine, with no thread rule in its row.
 int BorrowHandler(Element* e, Action* action) { return CellHandler(e, action); }
 
+// A type declared shareable whose step calls, on its first step, one of
+// the routines a step thread must never call.
+using RudeCall = void (*)(Element*);
+RudeCall rude_call = nullptr;
+int RudeStep(Element* e) {
+  if (rude_call) rude_call(e);
+  return 1;
+}
+int RudeHandler(Element* e, Action* action) {
+  if (action->type == PROCESS) RudeStep(e);
+  return 1;
+}
+
 void RegisterTypes() {
   static bool done = false;
   if (done) return;
@@ -82,6 +98,13 @@ void RegisterTypes() {
   borrowed.handler_name = "BorrowHandler";
   borrowed.process = CellStep;
   RegisterObjectTable(&borrowed, 1);
+  ObjectRow rude = cell;
+  rude.name = "rudecell";
+  rude.handler = RudeHandler;
+  rude.handler_name = "RudeHandler";
+  rude.process = RudeStep;
+  rude.workers[0] = {PROCESS};
+  RegisterObjectTable(&rude, 1);
 }
 
 Msg* AddIn(Element* src, Element* dst) {
@@ -218,6 +241,52 @@ TEST_F(SharedStepsTest, SharedStepsEqualOneThreadsAndSentBackStepsKeepOrder) {
   EXPECT_EQ(four.first, one.first);
   EXPECT_EQ(main_thread_steps, one_order);
   EXPECT_EQ(sent_back_order_errors.load(), 0);
+}
+
+void MarkOfChunk(void* marks, int chunk) { static_cast<std::atomic<int>*>(marks)[chunk] = OnStepThread() ? 1 : 2; }
+
+TEST_F(SharedStepsTest, AStepThreadThatCallsAForbiddenRoutineStopsNamingIt) {
+  // Every chunk is taken on a marked thread, the caller's included; the
+  // caller is unmarked again after the piece.
+  std::atomic<int> marks[16] = {};
+  RunChunks(MarkOfChunk, marks, 16);
+  for (const auto& m : marks) EXPECT_EQ(m.load(), 1);
+  EXPECT_FALSE(OnStepThread());
+#ifndef KORVALE_STEP_THREAD_CHECKS
+  GTEST_SKIP() << "the routines check for step threads in debug and sanitizer builds only";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static char function_name[] = "nosuchfunction";
+  static char* function_words[] = {function_name, nullptr};
+  const struct {
+    const char* routine;
+    RudeCall call;
+  } cases[] = {
+      {"ErrorMessage", [](Element* e) { ErrorMessage("RudeCell", "loud", e); }},
+      {"Warning", [](Element*) { ReportWarning("loud\n"); }},
+      {"Create", [](Element*) { Create("probe", "child", RootElement(), nullptr, 0); }},
+      {"CopyElement", [](Element* e) { CopyElement(e); }},
+      {"DeleteElement", [](Element* e) { DeleteElement(e); }},
+      {"AddMsg", [](Element* e) { AddMsg(e, e, kIn, 0, nullptr); }},
+      {"DeleteMsg", [](Element* e) { DeleteMsg(e->msgin); }},
+      {"Q_RNG", [](Element*) { Q_RNG(); }},
+      {"ExecuteFunction", [](Element*) { ExecuteFunction(1, function_words); }},
+  };
+  for (const auto& c : cases) {
+    ClearTree();
+    InitSchedule();
+    std::vector<Element*> rude;
+    // Long enough for chunks on several threads.
+    for (int i = 0; i < 600; ++i) rude.push_back(Make("rudecell", "r", RootElement(), i));
+    AddProcessTask();
+    Reschedule();
+    ASSERT_EQ(RunsNow(), (Runs{{0, 600}}));
+    for (Element* e : rude) AddIn(e, e);  // a message of its own for DeleteMsg, read by none other
+    rude_call = c.call;
+    EXPECT_DEATH(ExecuteTasks(), std::string(c.routine) + " called on a step thread") << c.routine;
+    rude_call = nullptr;
+  }
+#endif
 }
 
 }  // namespace
