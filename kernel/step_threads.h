@@ -15,11 +15,22 @@ inline constexpr int kMaxStepThreads = 64;
 inline constexpr int kChunksPerThread = 4;
 
 // Threads that share a pass, the main one included: KORVALE_THREADS when
-// set to a number of 1 or more (at most kMaxStepThreads), else the default.
+// set to a number of 1 or more (at most kMaxStepThreads), else the default,
+// the processors less one and at most 4. A KORVALE_THREADS that is no
+// count, above the cap or above the processors is reported on standard
+// error with the count used.
 int StepThreads();
 // Sets the count (clamped to 1..kMaxStepThreads), stopping the workers of
 // the old one; for tests and start-up only, never during a pass.
 void SetStepThreads(int threads);
+
+// The threads that take the chunks of a piece now (at most StepThreads()):
+// the default count takes fewer while the machine's processors are busy
+// with other work, looked at as the first piece is handed out, at every
+// reset (ReviewStepThreads) and every fraction of a second of a run. The
+// chunks of a piece, and so every result, do not depend on it.
+int ActiveStepThreads();
+void ReviewStepThreads();
 
 // Calls work(context, c) once for every chunk c in [0, chunks) (at most
 // kMaxStepThreads), each on some thread; each thread (the caller being
