@@ -72,6 +72,8 @@ void InitSchedule() {
   max_tasks = 0;
   working_tasks = 0;
   StepThreads();  // KORVALE_THREADS is read as the program starts
+  static const bool run_setting_read = (ReadSharedRunSetting(), true);  // and this, once
+  (void)run_setting_read;
 }
 
 bool schedule_stale = false;
@@ -307,6 +309,11 @@ constexpr int kSharedRunDefault = 512;
 int shared_run_minimum = kSharedRunDefault;
 // The fewest elements of one chunk of a run.
 constexpr int kChunkMinimum = 128;
+int chunk_minimum = kChunkMinimum;
+
+// The minimum as the program starts: KORVALE_SHARED_RUN_MIN when it is set,
+// and then chunks of any size, so that a run that short is shared.
+int StartingRunMinimum() { return SharedRunSetting() > 0 ? SharedRunSetting() : kSharedRunDefault; }
 
 // Calls read(address) for every field address the element's step may read
 // through its messages or its digest. False when some value its messages
@@ -336,7 +343,12 @@ bool ForEachRead(const SimulateData* data, int i, Read&& read) {
 
 // The shared runs of a pass: the longest stretches of elements whose steps
 // may be shared, cut wherever an element reads (or is read through the
-// messages of) an element before it in the stretch, or is the same element.
+// messages of) an element before it in the stretch, or is the same element,
+// and wherever an element sends events to one after it in the stretch. A
+// step that sends (a spike generator that fires) is sent back to the main
+// thread and taken after the run, when the elements after it in the run
+// have stepped already: on one thread they step after it, and an event of
+// no delay reaches them in this step.
 void MakeSharedRuns(SimulateData* data) {
   ++data->runs_made;
   data->shared_runs.clear();
@@ -367,17 +379,28 @@ void MakeSharedRuns(SimulateData* data) {
   };
   for (size_t k = 1; k < spans.size(); ++k)
     if (spans[k].first <= spans[k - 1].last) apart(spans[k].index, spans[k - 1].index);
+  // The pass's element whose record holds address a, or -1.
+  auto holder = [&spans](std::uintptr_t a) {
+    auto it =
+        std::upper_bound(spans.begin(), spans.end(), a, [](std::uintptr_t x, const Span& s) { return x < s.first; });
+    if (it == spans.begin()) return -1;
+    --it;
+    return a <= it->last ? it->index : -1;
+  };
   for (int i = 0; i < n; ++i) {
     if (!fits[i] || !data->entries[i]) continue;
     // An element found not to fit half way through has kept apart from
     // what it read so far: it is in no run, so that cuts nothing more.
     fits[i] = ForEachRead(data, i, [&](std::uintptr_t a) {
-      auto it = std::upper_bound(spans.begin(), spans.end(), a,
-                                 [](std::uintptr_t x, const Span& s) { return x < s.first; });
-      if (it == spans.begin()) return;
-      --it;
-      if (a <= it->last && it->index != i) apart(i, it->index);
+      const int j = holder(a);
+      if (j >= 0 && j != i) apart(i, j);
     });
+    if (!fits[i]) continue;
+    for (const Msg* m : MsgsOut(const_cast<Element*>(elements[i]))) {
+      if (m->type >= 0 || !m->dst) continue;  // events only
+      const int j = holder(reinterpret_cast<std::uintptr_t>(m->dst));
+      if (j > i) apart(i, j);
+    }
   }
   int begin = -1;
   auto close = [&](int end) {
@@ -459,7 +482,12 @@ std::vector<SimulateData::SharedRun> SharedRunsOf(Task* task) {
   return data->shared_runs;
 }
 
-void SetSharedRunMinimum(int elements) { shared_run_minimum = elements < 1 ? kSharedRunDefault : elements; }
+void SetSharedRunMinimum(int elements) { shared_run_minimum = elements < 1 ? StartingRunMinimum() : elements; }
+
+void ReadSharedRunSetting() {
+  shared_run_minimum = StartingRunMinimum();
+  chunk_minimum = SharedRunSetting() > 0 ? 1 : kChunkMinimum;
+}
 
 namespace {
 DirectStepFunc held_sends_step = nullptr;
@@ -621,7 +649,7 @@ template <bool Init, bool Ask>
 int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
   // A few chunks a thread, so that one done early can help another.
   const int threads = StepThreads();
-  int chunks = (run.end - run.begin) / kChunkMinimum;
+  int chunks = (run.end - run.begin) / chunk_minimum;
   if (chunks > kChunksPerThread * threads) chunks = kChunksPerThread * threads;
   if (chunks > kMaxStepThreads) chunks = kMaxStepThreads;
   // Each thread's share the same fraction of the run: that of the same

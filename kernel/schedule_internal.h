@@ -19,8 +19,11 @@ TaskFunc TaskOfBuildHook(BuildFunc build);
 // The shared runs of a Simulate task's pass as [begin, end) of its list,
 // made anew first when the messages have changed, as a step would.
 std::vector<SimulateData::SharedRun> SharedRunsOf(Task* task);
-// The fewest elements of a shared run (the default when elements < 1).
+// The fewest elements of a shared run (the starting one when elements < 1:
+// KORVALE_SHARED_RUN_MIN, or the default).
 void SetSharedRunMinimum(int elements);
+// Takes the minimum and the chunk size from KORVALE_SHARED_RUN_MIN (start-up).
+void ReadSharedRunSetting();
 
 // Whether the rows registered say that handler's direct step for action may
 // run on a step thread, with the rule's two tests (null: every element fits).

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
@@ -359,4 +359,18 @@ void StepThreadFault(const char* routine) {
                routine);
   std::fflush(stderr);
   std::abort();
+}
+
+int SharedRunSetting() {
+  static const int setting = [] {
+    const char* env = std::getenv("KORVALE_SHARED_RUN_MIN");
+    if (!env || !*env) return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(env, &end, 10);
+    if (end && *end == '\0' && errno == 0 && n >= 1 && n <= 1000000000L) return static_cast<int>(n);
+    std::fprintf(stderr, "KORVALE_SHARED_RUN_MIN: '%s' is not a number of elements (1 or more); ignored\n", env);
+    return 0;
+  }();
+  return setting;
 }

@@ -58,3 +58,10 @@ inline void ForbidOnStepThread([[maybe_unused]] const char* routine) {
     StepThreadFault(routine);
 #endif
 }
+
+// KORVALE_SHARED_RUN_MIN, read once as the program starts: a whole number of
+// 1 or more is the fewest elements (or solver rows) a pass hands to the
+// step threads, with chunks as small as that needs; 0 when it is not set
+// (or set to something else, which is reported and ignored). A setting for
+// tests: with 1, every shareable run of a small model goes to the workers.
+int SharedRunSetting();

@@ -631,6 +631,8 @@ namespace {
 // channels it steps in the channels' pass, so that their conductances and
 // the potentials they read stay in that thread's caches.
 constexpr int kSharedRowsFrom = 512;
+// KORVALE_SHARED_RUN_MIN, when set, stands for it (a setting for tests).
+inline int SharedRowsFrom() { return SharedRunSetting() > 0 ? SharedRunSetting() : kSharedRowsFrom; }
 // How many rows ahead the elimination asks for the rows the threads made.
 constexpr int kAssembledAhead = 64;
 
@@ -675,7 +677,7 @@ void SharedRowsChunk(void* context, int c) {
 // (the other threads would have to fetch them from its caches).
 int SharedRowChunks(const Hsolve* h, const HinesStep* st) {
   const int threads = StepThreads();
-  if (threads < 2 || h->chanmode != 0 || st->nspecial - st->nwalked < kSharedRowsFrom) return 0;
+  if (threads < 2 || h->chanmode != 0 || st->nspecial - st->nwalked < SharedRowsFrom()) return 0;
   const int chunks = kChunksPerThread * threads;
   return chunks < kMaxStepThreads ? chunks : kMaxStepThreads;
 }
@@ -705,7 +707,7 @@ void do_hstep(Hsolve* h) {
     hines_plain::Solve(h, st, assembled, all_dirty);
     // A few potentials are written back here: handing them out would cost
     // more.
-    if (st->nexported >= kSharedRowsFrom)
+    if (st->nexported >= SharedRowsFrom())
       RunChunks(SharedRowsChunk<false>, &shared, chunks);
     else
       for (int i = 0; i < n && st->nexported > 0; ++i) rows.Export(i);

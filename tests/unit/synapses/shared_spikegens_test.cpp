@@ -83,8 +83,9 @@ constexpr int kChannels = 50;
 // generator given a second message: "sink" (a SPIKE to an element not
 // known to be a log) or "channel" (an INPUT reading the count of events
 // queued on a channel that generators before it reach, over a threshold
-// of 1/2: it fires when one of them has).
-Result RunGenerators(int threads, int steps, const std::string& odd = "") {
+// of 1/2: it fires when one of them has). `pass` is the path of the one
+// task.
+Result RunGenerators(int threads, int steps, const std::string& odd = "", const std::string& pass = "/sg/g[]") {
   SetStepThreads(threads);
   main_thread = std::this_thread::get_id();
   logged.clear();
@@ -122,7 +123,7 @@ Result RunGenerators(int threads, int steps, const std::string& odd = "") {
   }
   Run({"setclock", "0", "1e-4"});
   Run({"deletetasks"});
-  Run({"addtask", "Simulate", "/sg/g[]", "-action", "PROCESS"});
+  Run({"addtask", "Simulate", pass, "-action", "PROCESS"});
   Run({"reset"});
   Run({"step", std::to_string(steps)});
   Result r;
@@ -195,6 +196,32 @@ TEST_F(SharedSpikegens, AGeneratorThatCouldSeeAnotherOnesSpikeIsNotShared) {
     EXPECT_TRUE(one.log == four.log) << odd;
     EXPECT_TRUE(one.generators == four.generators) << odd;
     EXPECT_TRUE(one.queues == four.queues) << odd;
+  }
+}
+
+TEST_F(SharedSpikegens, ARunEndsBeforeTheChannelsItsGeneratorsReach) {
+  // With the channels stepped in the same pass: those after a generator
+  // step after its spike on one thread (an event of no delay is delivered
+  // in this step), so no run holds both; those before it step first
+  // either way and share its run. Channel c[k] takes synapse s's events
+  // after s % 4 steps.
+  struct Case {
+    const char* pass;
+    std::vector<std::pair<int, int>> runs;
+  } cases[] = {
+      {"/sg/c[],/sg/g[]", {{0, kChannels + kGenerators}}},
+      // The 50 channels after the generators are fewer than a run's least.
+      {"/sg/g[],/sg/c[]", {{0, kGenerators}}},
+  };
+  for (const Case& k : cases) {
+    for (int steps : {1, 3}) {
+      const Result one = RunGenerators(1, steps, "", k.pass);
+      const Result four = RunGenerators(4, steps, "", k.pass);
+      EXPECT_EQ(four.runs, k.runs) << k.pass;
+      EXPECT_TRUE(one.log == four.log) << k.pass << " " << steps;
+      EXPECT_TRUE(one.generators == four.generators) << k.pass << " " << steps;
+      EXPECT_TRUE(one.queues == four.queues) << k.pass << " " << steps;
+    }
   }
 }
 
