@@ -2,10 +2,11 @@
 # Debian machine lacks (tools/install-deps).
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
+BUILD_TSAN ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build test test-sanitize run demo-gui bench clean
+.PHONY: all deps build test test-sanitize test-tsan run demo-gui bench clean
 
 all: build
 
@@ -29,6 +30,22 @@ test-sanitize: deps
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
 
+# The step threads under ThreadSanitizer: the thread tests, and every script
+# test with every shareable run of its model handed to four threads
+# (KORVALE_SHARED_RUN_MIN=1), its output and files compared byte for byte
+# with those of one thread and then with its expected file. Left out: the
+# scripts that draw on a private X server, whose widgets work on the main
+# thread only and which would double the run's time, starting a server each.
+TSAN_TARGETS = korvale korvale_scripttest unit_kernel unit_synapses
+TSAN_TESTS   = ^(script\.|threads\.differential$$|kernel\.(SharedStepsTest|StepThreadsTest)\.|synapses\.(HeldSpikes|SharedSpikegens)\.)
+TSAN_SKIP    = ^script\.(gui\.|examples\.gui_demo$$|kernel\.long_text_fields$$)
+test-tsan: deps
+	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALE_TSAN=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TARGETS)
+	cd $(BUILD_TSAN) && TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
+		KORVALE_SHARED_RUN_MIN=1 KORVALE_SCRIPTTEST_THREADS=4 KORVALE_DIFF_SEEDS=0-9 \
+		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' -E '$(TSAN_SKIP)'
+
 run: build
 	cd demo && ../$(BUILD)/korvale -altsimrc ../startup/.simrc -batch -notty demo.k
 
@@ -41,4 +58,4 @@ bench: build
 	cmake --build $(BUILD) --target bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_TSAN)

@@ -27,6 +27,9 @@
 //                          compare; an example model prints its key numbers
 //                          among the lines meant for its reader
 //   #!startup              keep the start-up announcements (see below)
+//   #!varies FILE ...      files the script writes whose bytes differ from run
+//                          to run (addresses, dates, processor times): left out
+//                          when one thread is compared with several
 //   #!xserver [SCREEN]     run the program on a private virtual X server
 //                          (Xvfb, -screen 0 SCREEN, default 1024x768x24);
 //                          otherwise the program runs with DISPLAY unset
@@ -221,6 +224,7 @@ int main(int argc, char** argv) {
   bool keep_startup = false;
   std::string line_filter;  // empty: every line
   std::string xscreen;  // empty: no X server
+  std::vector<std::string> varies;  // files left out of the comparison between thread counts
   std::vector<std::string> expected;
   for (auto& l : split_lines(expected_text)) {
     if (expected.empty() && l.rfind("#!tolerance", 0) == 0) {
@@ -240,6 +244,11 @@ int main(int argc, char** argv) {
     }
     if (expected.empty() && l == "#!startup") {
       keep_startup = true;
+      continue;
+    }
+    if (expected.empty() && l.rfind("#!varies ", 0) == 0) {
+      auto w = split_words(l);
+      varies.insert(varies.end(), w.begin() + 1, w.end());
       continue;
     }
     if (expected.empty() && l.rfind("#!xserver", 0) == 0) {
@@ -323,6 +332,7 @@ int main(int argc, char** argv) {
          ++it) {
       if (!it->is_regular_file()) continue;
       const fs::path rel = fs::relative(it->path(), one);
+      if (std::find(varies.begin(), varies.end(), rel.string()) != varies.end()) continue;
       std::string a, b;
       read_file(it->path(), a);
       if (!read_file(many / rel, b) || a != b) why = "the file " + rel.string() + " differs between the runs\n";
