@@ -66,6 +66,11 @@ function(korvale_script_tests subsystem)
     add_test(NAME script.${subsystem}.${base}
              COMMAND korvale_scripttest $<TARGET_FILE:korvale> ${script}
                      ${CMAKE_BINARY_DIR}/tests/run/${subsystem}/${base})
-    set_tests_properties(script.${subsystem}.${base} PROPERTIES TIMEOUT 120)
+    # Under the thread checker a script runs some ten times slower, twice.
+    if(KORVALE_TSAN)
+      set_tests_properties(script.${subsystem}.${base} PROPERTIES TIMEOUT 1200)
+    else()
+      set_tests_properties(script.${subsystem}.${base} PROPERTIES TIMEOUT 120)
+    endif()
   endforeach()
 endfunction()

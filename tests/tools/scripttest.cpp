@@ -28,8 +28,8 @@
 //                          among the lines meant for its reader
 //   #!startup              keep the start-up announcements (see below)
 //   #!varies FILE ...      files the script writes whose bytes differ from run
-//                          to run (addresses, dates, processor times): left out
-//                          when one thread is compared with several
+//                          to run (addresses, processor times): left out when
+//                          one thread is compared with several
 //   #!xserver [SCREEN]     run the program on a private virtual X server
 //                          (Xvfb, -screen 0 SCREEN, default 1024x768x24);
 //                          otherwise the program runs with DISPLAY unset
@@ -317,11 +317,13 @@ int main(int argc, char** argv) {
     std::string one_text, many_text;
     read_file(rundir / "one.txt", one_text);
     read_file(rundir / "many.txt", many_text);
+    // What differs from run to run whatever the threads: the run's folder,
+    // the processor time of a run and the date and time of day.
     auto plain = [&](std::string text, const fs::path& dir) {
       replace_all(text, dir.string(), "$RUNDIR");
-      // What the processor time of a run is differs from run to run.
       static const std::regex cpu(R"(steps in [0-9.]+ cpu seconds)");
-      return std::regex_replace(text, cpu, "steps in $$CPU cpu seconds");
+      static const std::regex date(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4})");
+      return std::regex_replace(std::regex_replace(text, cpu, "steps in $$CPU cpu seconds"), date, "$$DATE");
     };
     std::string why;
     if (one_status != status) why = "exit statuses differ: " + std::to_string(one_status) + " on one thread, " +
@@ -335,7 +337,8 @@ int main(int argc, char** argv) {
       if (std::find(varies.begin(), varies.end(), rel.string()) != varies.end()) continue;
       std::string a, b;
       read_file(it->path(), a);
-      if (!read_file(many / rel, b) || a != b) why = "the file " + rel.string() + " differs between the runs\n";
+      if (!read_file(many / rel, b) || plain(a, one) != plain(b, many))
+        why = "the file " + rel.string() + " differs between the runs\n";
     }
     for (auto it = fs::recursive_directory_iterator(many); why.empty() && it != fs::recursive_directory_iterator();
          ++it)
