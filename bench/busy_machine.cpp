@@ -10,8 +10,6 @@
 // the model time (default 0.3 s), KORVALE_BUSY_ROUNDS the rounds (default 3).
 #include "bench/side_by_side.h"
 
-#include <csignal>
-
 namespace {
 
 int EnvInt(const char* name, int fallback) {
@@ -28,19 +26,7 @@ pid_t Start(const std::vector<std::string>& argv, const std::string& dir, const 
     dup2(null, 1);
     dup2(null, 2);
   }
-  if (chdir(dir.c_str()) != 0) _exit(126);
-  for (const std::string& e : env) {
-    const size_t eq = e.find('=');
-    if (eq + 1 == e.size())
-      unsetenv(e.substr(0, eq).c_str());
-    else
-      setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-  }
-  std::vector<char*> words;
-  for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
-  words.push_back(nullptr);
-  execvp(words[0], words.data());
-  _exit(127);
+  side::ExecInChild(argv, dir, env);
 }
 
 // The wall seconds of n runs started together, each in a folder of its
