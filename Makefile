@@ -35,10 +35,12 @@ test-sanitize: deps
 # (KORVALE_SHARED_RUN_MIN=1), its output and files compared byte for byte
 # with those of one thread and then with its expected file. Left out: the
 # scripts that draw on a private X server, whose widgets work on the main
-# thread only and which would double the run's time, starting a server each.
+# thread only and which would double the run's time, starting a server each,
+# and status_commands, whose memory figure watches the allocator, which the
+# thread checker replaces with its own.
 TSAN_TARGETS = korvale korvale_scripttest unit_kernel unit_synapses
 TSAN_TESTS   = ^(script\.|threads\.differential$$|kernel\.(SharedStepsTest|StepThreadsTest)\.|synapses\.(HeldSpikes|SharedSpikegens)\.)
-TSAN_SKIP    = ^script\.(gui\.|examples\.gui_demo$$|kernel\.long_text_fields$$)
+TSAN_SKIP    = ^script\.(gui\.|examples\.gui_demo$$|kernel\.(long_text_fields|status_commands)$$)
 test-tsan: deps
 	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALE_TSAN=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TARGETS)
