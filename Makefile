@@ -36,11 +36,13 @@ test-sanitize: deps
 # with those of one thread and then with its expected file. Left out: the
 # scripts that draw on a private X server, whose widgets work on the main
 # thread only and which would double the run's time, starting a server each,
-# and status_commands, whose memory figure watches the allocator, which the
-# thread checker replaces with its own.
+# status_commands, whose memory figure watches the allocator, which the
+# thread checker replaces with its own, and netcdf_time_axis, a million
+# steps of one output element that no thread shares (eleven minutes under
+# the checker for nothing it checks).
 TSAN_TARGETS = korvale korvale_scripttest unit_kernel unit_synapses
 TSAN_TESTS   = ^(script\.|threads\.differential$$|kernel\.(SharedStepsTest|StepThreadsTest)\.|synapses\.(HeldSpikes|SharedSpikegens)\.)
-TSAN_SKIP    = ^script\.(gui\.|examples\.gui_demo$$|kernel\.(long_text_fields|status_commands)$$)
+TSAN_SKIP    = ^script\.(gui\.|examples\.gui_demo$$|kernel\.(long_text_fields|status_commands)$$|diskio\.netcdf_time_axis$$)
 test-tsan: deps
 	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALE_TSAN=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TARGETS)

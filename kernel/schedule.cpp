@@ -704,7 +704,8 @@ template <bool Init, bool Ask>
   unsigned long runs_made = data->runs_made;
   int next_shared = data->shared_runs.empty() ? n : data->shared_runs[0].begin;
   // The step whose sends may wait until the pass steps something else.
-  const DirectStepFunc holder = StepThreads() > 1 ? held_sends_step : nullptr;
+  const bool share = ActiveStepThreads() > 1;
+  const DirectStepFunc holder = share ? held_sends_step : nullptr;
   for (int i = 0; i < n; ++i) {
     if (runs_made != data->runs_made) [[unlikely]] {
       runs_made = data->runs_made;
@@ -714,7 +715,7 @@ template <bool Init, bool Ask>
     }
     if (i == next_shared) {
       if (sends_held) DeliverHeldSends();
-      const int last = StepSharedRun<Init, Ask>(data, data->shared_runs[next_run]);
+      const int last = share ? StepSharedRun<Init, Ask>(data, data->shared_runs[next_run]) : -1;
       ++next_run;
       next_shared = next_run < data->shared_runs.size() ? data->shared_runs[next_run].begin : n;
       if (last >= 0) {

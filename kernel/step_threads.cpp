@@ -275,8 +275,8 @@ int RunnableThreads() {
   return static_cast<int>(runnable);
 }
 
-// Every so many pieces, and at least this long after the last review, the
-// default takes another look at the machine.
+// Every so many questions of the threads active, and at least this long
+// after the last review, the default takes another look at the machine.
 constexpr unsigned long kPiecesBetweenLooks = 256;
 constexpr auto kReviewInterval = std::chrono::milliseconds(200);
 
@@ -303,7 +303,13 @@ void SetStepThreads(int threads) {
 
 int ActiveStepThreads() {
   StepThreads();
-  return ThePool().active;
+  Pool& pool = ThePool();
+  if (pool.busy && (++pool.pieces >= kPiecesBetweenLooks || !pool.others_known)) [[unlikely]] {
+    pool.pieces = 0;
+    if (!pool.others_known || std::chrono::steady_clock::now() - pool.reviewed >= kReviewInterval)
+      ReviewStepThreads();
+  }
+  return pool.active;
 }
 
 // Several runs at once (a parameter sweep) can make more threads runnable
@@ -336,11 +342,6 @@ void RunChunks(ChunkFunc work, void* context, int chunks) {
   if (chunks <= 0) return;
   if (chunks > kMaxStepThreads) chunks = kMaxStepThreads;
   Pool& pool = ThePool();
-  if (StepThreads() > 1 && pool.busy && (++pool.pieces >= kPiecesBetweenLooks || !pool.others_known)) [[unlikely]] {
-    pool.pieces = 0;
-    if (!pool.others_known || std::chrono::steady_clock::now() - pool.reviewed >= kReviewInterval)
-      ReviewStepThreads();
-  }
   if (pool.threads == 1 || pool.active == 1 || chunks == 1) {
     StepThreadMark mark;
     for (int c = 0; c < chunks; ++c) work(context, c);
