@@ -59,6 +59,25 @@ struct Result {
   std::string out;  // standard output and error
 };
 
+// In a child process: runs argv in dir with extra environment words
+// NAME=VALUE (a word NAME= with nothing after it unsets NAME).
+[[noreturn]] inline void ExecInChild(const std::vector<std::string>& argv, const std::string& dir,
+                                     const std::vector<std::string>& env) {
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  for (const std::string& e : env) {
+    size_t eq = e.find('=');
+    if (eq + 1 == e.size())
+      unsetenv(e.substr(0, eq).c_str());
+    else
+      setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+  }
+  std::vector<char*> words;
+  for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
+  words.push_back(nullptr);
+  execvp(words[0], words.data());
+  _exit(127);
+}
+
 // Runs argv in dir with extra environment words NAME=VALUE (a word NAME=
 // with nothing after it unsets NAME).
 inline Result RunProgram(const std::vector<std::string>& argv, const std::string& dir,
@@ -72,19 +91,7 @@ inline Result RunProgram(const std::vector<std::string>& argv, const std::string
     close(fds[0]);
     dup2(fds[1], 1);
     dup2(fds[1], 2);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    for (const std::string& e : env) {
-      size_t eq = e.find('=');
-      if (eq + 1 == e.size())
-        unsetenv(e.substr(0, eq).c_str());
-      else
-        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-    }
-    std::vector<char*> words;
-    for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
-    words.push_back(nullptr);
-    execvp(words[0], words.data());
-    _exit(127);
+    ExecInChild(argv, dir, env);
   }
   close(fds[1]);
   char buffer[8192];

@@ -59,8 +59,12 @@ function(korvale_script_tests subsystem)
   # A script runs several times slower under the sanitizers, and slower still
   # on a machine that many such runs share.
   set(timeout 120)
-  if(KORVALE_SANITIZE OR KORVALE_TSAN)
+  if(KORVALE_SANITIZE)
     set(timeout 600)
+  endif()
+  # Under the thread checker a script runs some ten times slower, twice.
+  if(KORVALE_TSAN)
+    set(timeout 1200)
   endif()
   file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scripts/${subsystem}/*.k)
   foreach(script ${scripts})

@@ -16,6 +16,7 @@
 #include "shell/interp.h"
 #include "shell/shell.h"
 #include "sys/getopt.h"
+#include "kernel/step_threads.h"
 
 Element* ActiveElement = nullptr;
 object_type* ActiveObject = nullptr;
@@ -311,38 +312,6 @@ BatchStepFunc FindBatchStep(DirectStepFunc step) {
   return nullptr;
 }
 
-namespace {
-struct ParallelStepEntry {
-  DirectStepFunc step;
-  ParallelFitFunc fits_messages;
-  ParallelFitFunc fits_now;
-};
-std::vector<ParallelStepEntry> parallel_steps;
-}  // namespace
-
-void RegisterParallelStep(DirectStepFunc step, ParallelFitFunc fits_messages, ParallelFitFunc fits_now) {
-  if (!step) return;
-  for (ParallelStepEntry& p : parallel_steps) {
-    if (p.step == step) {
-      p = {step, fits_messages, fits_now};
-      return;
-    }
-  }
-  parallel_steps.push_back({step, fits_messages, fits_now});
-}
-
-bool FindParallelStep(DirectStepFunc step, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now) {
-  for (const ParallelStepEntry& p : parallel_steps) {
-    if (p.step != step) continue;
-    if (fits_messages) *fits_messages = p.fits_messages;
-    if (fits_now) *fits_now = p.fits_now;
-    return true;
-  }
-  if (fits_messages) *fits_messages = nullptr;
-  if (fits_now) *fits_now = nullptr;
-  return false;
-}
-
 int CallActionFunc(Element* element, Action* action) {
   if (!element || !action) return -1;
   object_type* level = (element == ActiveElement && ActiveObject) ? ActiveObject : element->object;
@@ -393,6 +362,7 @@ int CallElementParentObject(Element* element, Action* action) { return CallEleme
 int CallElementVirtualObject(Element* element, Action* action) { return CallElementWithMode(element, action, 2); }
 
 int CallScriptActionFunc(const char* function, Element* element, Action* action) {
+  ForbidOnStepThread("CallScriptActionFunc");
   std::vector<std::string> words;
   words.emplace_back(function ? function : "");
   words.emplace_back(action->name ? action->name : "");
@@ -478,6 +448,7 @@ int SimExecuteFunction(int argc, char** argv) {
 // ---- Standard messages ------------------------------------------------------------
 
 void ErrorMessage(const char* where, const char* text, Element* element) {
+  ForbidOnStepThread("ErrorMessage");
   ReportError("%s : %s '%s'\n", where, text, Pathname(element));
 }
 
@@ -486,6 +457,7 @@ void ActionHeader(const char* where, Element* element, Action* action) {
 }
 
 void InvalidAction(const char* where, Element* element, Action* action) {
+  ForbidOnStepThread("InvalidAction");
   ReportWarning("%s : '%s' can't handle action '%s'\n", where, Pathname(element), action ? action->name : "");
 }
 

@@ -20,6 +20,7 @@
 #include "kernel/msg.h"
 #include "kernel/owned_text.h"
 #include "kernel/pool.h"
+#include "kernel/step_threads.h"
 #include "shell/errors.h"
 #include "shell/shell.h"
 #include "sys/getopt.h"
@@ -131,6 +132,7 @@ constexpr const char* MOVE_USAGE = "source-element dest-element";
 // ---- Entry points -----------------------------------------------------------------
 
 Element* CopyElement(Element* element) {
+  ForbidOnStepThread("CopyElement");
   if (!element || !element->object || element->object->size < static_cast<int>(sizeof(element_type)))
     return nullptr;
   size_t size = static_cast<size_t>(element->object->size);
@@ -168,6 +170,7 @@ Element* CopyElement(Element* element) {
 }
 
 Element* CopyElementTree(Element* element) {
+  ForbidOnStepThread("CopyElementTree");
   Element* copy = CopyElement(element);
   if (!copy) return nullptr;
   // Siblings iteratively, children recursively, as the tree is freed.

@@ -23,6 +23,7 @@
 #include "shell/errors.h"
 #include "shell/jobs.h"
 #include "shell/shell.h"
+#include "kernel/step_threads.h"
 
 // Copying of subtrees lives with copy and move.
 Element* CopyElementTree(Element* element);
@@ -655,6 +656,7 @@ int CreateAction(Element* element, Element* prototype, Action* action) {
 }
 
 Element* Create(const char* objectname, const char* name, Element* parent, Action* action, int index) {
+  ForbidOnStepThread("Create");
   if (parent && RefusedInDeletedTree("create", parent)) return nullptr;
   // The CREATE handlers' reports wait: the element is made whole, or
   // deleted whole.
@@ -710,6 +712,7 @@ Element* Create(const char* objectname, const char* name, Element* parent, Actio
 }
 
 Element* CreateObject(object_type* object, Action* action) {
+  ForbidOnStepThread("CreateObject");
   if (!object) return nullptr;
   if (object->size < 1) {
     ReportError("zero sized object'%s'\n", object->name);
@@ -790,6 +793,7 @@ void DeleteStage1(Element* node) {
 }
 
 int DeleteElement(Element* element) {
+  ForbidOnStepThread("DeleteElement");
   if (!element || !element->parent || InDeletedTree(element)) return 0;
   ReturnHold hold;
   Element* prev = nullptr;

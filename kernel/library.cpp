@@ -9,6 +9,7 @@
 
 #include "kernel/fields.h"
 #include "kernel/pool.h"
+#include "kernel/schedule_internal.h"
 #include "shell/shell.h"
 
 void EnsureClass(const char* name) {
@@ -23,6 +24,37 @@ void EnsureClass(const char* name) {
 }
 
 namespace {
+
+// The thread rules of the rows, by handler and action: written only here,
+// as rows are registered.
+struct WorkerRule {
+  ActionFunc handler;
+  int action;
+  ParallelFitFunc fits_messages;
+  ParallelFitFunc fits_now;
+  bool shared;  // false once two rows of one handler disagree
+};
+std::vector<WorkerRule> worker_rules;
+
+void NoteWorkerRules(const ObjectRow& row) {
+  for (const WorkerRow& w : row.workers) {
+    if (w.action < 0) break;
+    WorkerRule* rule = nullptr;
+    for (WorkerRule& r : worker_rules)
+      if (r.handler == row.handler && r.action == w.action) rule = &r;
+    if (!rule) {
+      worker_rules.push_back({row.handler, w.action, w.fits_messages, w.fits_now, true});
+      continue;
+    }
+    if (rule->fits_messages != w.fits_messages || rule->fits_now != w.fits_now) {
+      // Two types of one handler whose steps differ in what may run on a
+      // thread: neither is shared, rather than one taking the other's rule.
+      ReportError("object '%s': its thread rule for action %d differs from another type's of handler %s\n", row.name,
+                  w.action, row.handler_name);
+      rule->shared = false;
+    }
+  }
+}
 
 void RegisterOne(const ObjectRow& row) {
   object_type record{};
@@ -96,11 +128,25 @@ void RegisterOne(const ObjectRow& row) {
     // A handler without a debug flag of its own traces by the global level alone.
     RegisterDirectStep(row.handler, PROCESS, row.process, row.debug ? row.debug : &kNoDebugFlag, row.process_ask);
   }
+  NoteWorkerRules(row);
   FieldListMakePermanent(object);
   MsgListMakePermanent(object);
 }
 
 }  // namespace
+
+bool FindWorkerRule(const void* handler, int action, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now) {
+  *fits_messages = nullptr;
+  *fits_now = nullptr;
+  for (const WorkerRule& r : worker_rules) {
+    if (reinterpret_cast<const void*>(r.handler) != handler || r.action != action) continue;
+    if (!r.shared) return false;
+    *fits_messages = r.fits_messages;
+    *fits_now = r.fits_now;
+    return true;
+  }
+  return false;
+}
 
 void RegisterObjectTable(const ObjectRow* rows, int count) {
   for (int i = 0; i < count; ++i) RegisterOne(rows[i]);

@@ -20,6 +20,33 @@
 #include "shell/debug.h"
 #include "shell/errors.h"
 
+// ---- steps shared among threads ---------------------------------------------------------
+
+// A type's row states which of its direct steps may run on a step thread
+// (the step with its digest and batch forms, whatever routine carries it),
+// and nothing else makes a step shareable. A step may be declared so when,
+// for every element it is given, it writes only the element's record and
+// what the element alone owns, reads other elements only through the
+// element's messages (or their digest), allocates nothing shared, draws no
+// shared random numbers, prints nothing, and changes no message or element.
+// The loop then shares out runs of such elements, none of which reads
+// another's record through its messages, and the result is the one of the
+// list order. Debug builds stop a step thread that calls what it must not.
+// Where the step keeps that promise only for some elements: fits_messages,
+// asked whenever the messages have changed, keeps an element out of the
+// shared runs for as long as they stay as they are (a message whose reading
+// draws random numbers); fits_now, asked before each step of the element
+// in a shared run, sends it back to the main thread for that step, which
+// takes it after the run in list order (a field set so that the step warns
+// or keeps a history). Null: every element fits.
+using ParallelFitFunc = bool (*)(const Element* element);
+struct WorkerRow {
+  int action = -1;  // PROCESS or INIT; -1: none (the list ends)
+  ParallelFitFunc fits_messages = nullptr;
+  ParallelFitFunc fits_now = nullptr;
+};
+inline constexpr int kWorkerRowsMost = 2;
+
 // ---- object-type rows ---------------------------------------------------------------------
 
 struct ActionRow {
@@ -65,6 +92,9 @@ struct ObjectRow {
   // What asks memory ahead of that step for what it reads (DirectAskFunc);
   // null: the loop asks for the record and its first messages only.
   DirectAskFunc process_ask = nullptr;
+  // The thread rule: the direct steps of the handler that may run on a
+  // step thread, with their tests (see "steps shared among threads").
+  WorkerRow workers[kWorkerRowsMost] = {};
 };
 
 // The first five members of a row: object name, record struct, its size,
@@ -144,28 +174,7 @@ inline bool CurrentSlotValue(Msg* m, int i, double* v) {
   return FollowedSlotValue(m, i, v);
 }
 
-// ---- steps shared among threads ---------------------------------------------------------
-
-// A library declares a direct step (with its planned and batch forms) safe
-// to take for many elements at once on several threads when, for every
-// element it is given, it writes only the element's record and what the
-// element alone owns, reads other elements only through the element's
-// messages (or their digest), allocates nothing shared, draws no shared
-// random numbers, prints nothing, and changes no message or element. The
-// loop then shares out runs of such elements, none of which reads another's
-// record through its messages, and the result is the one of the list order.
-// Where the step keeps that promise only for some elements: fits_messages,
-// asked whenever the messages have changed, keeps an element out of the
-// shared runs for as long as they stay as they are (a message whose reading
-// draws random numbers); fits_now, asked before each step of the element
-// in a shared run, sends it back to the main thread for that step, which
-// takes it after the run in list order (a field set so that the step warns
-// or keeps a history). Null: every element fits.
-using ParallelFitFunc = bool (*)(const Element* element);
-void RegisterParallelStep(DirectStepFunc step, ParallelFitFunc fits_messages = nullptr,
-                          ParallelFitFunc fits_now = nullptr);
-// Whether step is registered so, with its two tests.
-bool FindParallelStep(DirectStepFunc step, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now);
+// ---- helpers of the thread rule's tests ------------------------------------------------
 
 // True when one of the element's incoming messages is of that type.
 inline bool HasMessageIn(const Element* element, int type) {

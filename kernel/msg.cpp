@@ -14,6 +14,7 @@
 #include "shell/builtins.h"
 #include "shell/shell.h"
 #include "shell/errors.h"
+#include "kernel/step_threads.h"
 
 namespace {
 
@@ -375,6 +376,7 @@ int UnlinkMsgOut(Msg* msg) {
 // before a report past its limit returns to the top level (ReturnHold).
 
 Msg* AddMsg(element_type* src, element_type* dst, int type, int nslots, const Slot* slots) {
+  ForbidOnStepThread("AddMsg");
   // A deleted subtree is freed whole: a message into it would outlive it.
   if (RefusedInDeletedTree("addmsg", src) || RefusedInDeletedTree("addmsg", dst)) return nullptr;
   ReturnHold hold;
@@ -422,6 +424,7 @@ void delete_forw_msg_announced(Msg* msg, bool tell_dst) {
 }  // namespace
 
 int DeleteMsg(Msg* msg) {
+  ForbidOnStepThread("DeleteMsg");
   if (!msg) return 0;
   ReturnHold hold;
   delete_msg_announced(msg, true, true);

@@ -16,6 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/step_threads.h"
+
 namespace {
 
 int rng_type = 0;  // 0 ran1, 1 lagged Fibonacci
@@ -266,6 +268,7 @@ uint32_t get_be32(const unsigned char* p) {
 // ---- ran1 / ran3 ---------------------------------------------------------
 
 float ran1(long n) {
+    ForbidOnStepThread("ran1");
     if (n < 0 || !r1.initialised) ran1_init(n);
     return ran1_draw();
 }
@@ -278,6 +281,7 @@ static float ran1_reseed(long n) {
 }
 
 float ran3(long n) {
+    ForbidOnStepThread("ran3");
     constexpr long MBIG = 1000000000, MSEED = 161803398;
     static int inext = 0, inextp = 0;
     static long ma[56];
@@ -315,6 +319,7 @@ float ran3(long n) {
 // ---- the shared routine ---------------------------------------------------
 
 float Q_RNG() {
+    ForbidOnStepThread("Q_RNG");
     float u;
     if (rng_type == 0) {
         u = ran1(0);
@@ -589,9 +594,18 @@ static bool ensure_default() {
     return default_gen != nullptr;
 }
 
-int get_rn_int_simple() { return ensure_default() ? get_rn_int(default_gen) : -1; }
-float get_rn_flt_simple() { return ensure_default() ? get_rn_flt(default_gen) : -1.0f; }
-double get_rn_dbl_simple() { return ensure_default() ? get_rn_dbl(default_gen) : -1.0; }
+int get_rn_int_simple() {
+    ForbidOnStepThread("get_rn_int_simple");
+    return ensure_default() ? get_rn_int(default_gen) : -1;
+}
+float get_rn_flt_simple() {
+    ForbidOnStepThread("get_rn_flt_simple");
+    return ensure_default() ? get_rn_flt(default_gen) : -1.0f;
+}
+double get_rn_dbl_simple() {
+    ForbidOnStepThread("get_rn_dbl_simple");
+    return ensure_default() ? get_rn_dbl(default_gen) : -1.0;
+}
 
 int pack_rng_simple(char** buffer) {
     if (!default_gen) {

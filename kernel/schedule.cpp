@@ -757,7 +757,8 @@ void CallDirectSteps(SimulateData* data, int from) {
   unsigned long runs_made = data->runs_made - 1;
   int next_shared = n;
   // The step whose sends may wait until the pass steps something else.
-  const DirectStepFunc holder = pass_threads > 1 ? held_sends_step : nullptr;
+  const bool share = pass_threads > 1;
+  const DirectStepFunc holder = share ? held_sends_step : nullptr;
   for (int i = from; i < n; ++i) {
     if (runs_made != data->runs_made) [[unlikely]] {
       runs_made = data->runs_made;
@@ -767,7 +768,7 @@ void CallDirectSteps(SimulateData* data, int from) {
     }
     if (i == next_shared) {
       if (sends_held) DeliverHeldSends();
-      const int last = StepSharedRun<Init, Ask>(data, data->shared_runs[next_run]);
+      const int last = share ? StepSharedRun<Init, Ask>(data, data->shared_runs[next_run]) : -1;
       ++next_run;
       next_shared = next_run < data->shared_runs.size() ? data->shared_runs[next_run].begin : n;
       if (last >= 0) {
@@ -1134,7 +1135,7 @@ int ExecuteTasks(int, char**) {
   else if (schedule_stale)
     DropDeletedFromSchedule();
   CheckClocks();
-  pass_threads = StepThreads();
+  pass_threads = ActiveStepThreads();
   ElementWalk walk;
   PassRunning pass;
   // Simulate tasks run here without a call each; the active level is saved
@@ -1154,7 +1155,7 @@ int Simulate(Task* task) {
   ActiveLevel saved;  // each call sets it; restored once after the run
   ElementWalk walk;
   PassRunning pass;
-  pass_threads = StepThreads();
+  pass_threads = ActiveStepThreads();
   return SimulatePass(task);
 }
 
@@ -1183,7 +1184,7 @@ void CaptureEntry(SimulateData* data, int i) {
   StepPlanFunc plan = nullptr;
   const PlannedStepFunc planned = FindPlannedStep(step, &plan);
   ParallelFitFunc fits_messages = nullptr, fits_now = nullptr;
-  const bool shared = FindParallelStep(step, &fits_messages, &fits_now);
+  const bool shared = FindWorkerRule(entry->function, type, &fits_messages, &fits_now);
   const SimulateData::StepKind kind{step,   ask,    planned,       planned ? plan : nullptr, FindBatchStep(step),
                                     shared, fits_messages, fits_now};
   std::vector<SimulateData::StepKind>& kinds = data->step_kinds;

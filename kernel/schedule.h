@@ -48,7 +48,7 @@ struct SimulateData {
     PlannedStepFunc planned;
     StepPlanFunc plan;
     BatchStepFunc batch;  // the step's routine for a run of elements, or null
-    // Registered as safe to share among threads (RegisterParallelStep),
+    // Registered as safe to share among threads (its type's row),
     // with its two tests of an element (null: every element fits).
     bool shared;
     bool (*fits_messages)(const Element*);
@@ -152,7 +152,7 @@ extern bool sends_may_wait;
 extern bool sends_held;
 // True while the main thread takes the step of an element that a thread of
 // a shared run sent back: the element met the run's test of its messages
-// (RegisterParallelStep's fits_messages) as they stand.
+// (the fits_messages of its row's thread rule) as they stand.
 extern bool stepping_sent_back;
 // Delivers what is held now (nothing when nothing is).
 void DeliverHeldSends();

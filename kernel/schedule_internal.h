@@ -1,6 +1,7 @@
 // Names shared by the schedule's own files only.
 #pragma once
 
+#include "kernel/library.h"
 #include "kernel/schedule.h"
 
 using BuildFunc = int (*)(int, char**, Task*);
@@ -23,3 +24,7 @@ std::vector<SimulateData::SharedRun> SharedRunsOf(Task* task);
 void SetSharedRunMinimum(int elements);
 // Takes the minimum and the chunk size from KORVALE_SHARED_RUN_MIN (start-up).
 void ReadSharedRunSetting();
+
+// Whether the rows registered say that handler's direct step for action may
+// run on a step thread, with the rule's two tests (null: every element fits).
+bool FindWorkerRule(const void* handler, int action, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now);

@@ -221,6 +221,8 @@ void AddPostResetHook(void (*hook)()) {
 
 void SimReset() {
   ResetSimState();
+  // A default thread count takes its part of the machine as it is now.
+  ReviewStepThreads();
   for (auto hook : ResetHooks()) hook();
   Action action{};
   action.name = const_cast<char*>("RESET");

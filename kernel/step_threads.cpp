@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,6 +25,15 @@
 #endif
 
 namespace {
+
+thread_local bool on_step_thread = false;
+
+// Marks the calling thread while it takes chunks, as a worker is marked.
+struct StepThreadMark {
+  bool was = on_step_thread;
+  StepThreadMark() { on_step_thread = true; }
+  ~StepThreadMark() { on_step_thread = was; }
+};
 
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -73,6 +84,17 @@ struct alignas(64) Count {
 struct Pool {
   std::vector<std::thread> workers;
   int threads = 0;  // 0: not yet chosen
+  // The threads that take chunks now, the caller included: all of them,
+  // unless the count is the default (busy), which takes fewer while the
+  // machine's processors are busy with other work (ReviewActive). The
+  // chunks of a piece do not depend on it, so neither does any result.
+  int active = 0;
+  bool busy = false;
+  // The other runnable threads of the machine, smoothed over the reviews.
+  double others = 0;
+  bool others_known = false;
+  unsigned long pieces = 0;  // handed out since the last review
+  std::chrono::steady_clock::time_point reviewed{};
 
   // The piece of work of the current generation.
   // Atomic only so that a worker late for an older piece may read them
@@ -115,8 +137,9 @@ struct Pool {
   // of those done is added once, at the end.
   void TakeChunks(unsigned long g, int self) {
     int taken = 0;
-    for (int k = 0; k < threads; ++k) {
-      const int t = (self + k) % threads;
+    const int n = active;
+    for (int k = 0; k < n; ++k) {
+      const int t = (self + k) % n;
       for (int c; (c = Claim(g, t)) >= 0; ++taken)
         work.load(std::memory_order_relaxed)(context.load(std::memory_order_relaxed), c);
     }
@@ -126,6 +149,7 @@ struct Pool {
   // seen: the generation when the worker was made, so that a piece (or a
   // stop) published before the thread first runs is not missed.
   void WorkerLoop(int self, unsigned long seen) {
+    on_step_thread = true;
     for (;;) {
       unsigned long g = generation.load(std::memory_order_acquire);
       if (g == seen) {
@@ -164,7 +188,7 @@ struct Pool {
     sigfillset(&all);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&all, sig);
     pthread_sigmask(SIG_BLOCK, &all, &old);
-    for (int t = 1; t < threads; ++t) workers.emplace_back([this, t, now] { WorkerLoop(t, now); });
+    for (int t = 1; t < active; ++t) workers.emplace_back([this, t, now] { WorkerLoop(t, now); });
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 
@@ -179,19 +203,20 @@ struct Pool {
   }
 
   void Run(ChunkFunc f, void* ctx, int n) {
-    if (threads > 1 && workers.empty()) Start();
+    if (active > 1 && workers.empty()) Start();
     const unsigned long g = generation.load(std::memory_order_relaxed) + 1;
     work.store(f, std::memory_order_relaxed);
     context.store(ctx, std::memory_order_relaxed);
     done.value.store(0, std::memory_order_relaxed);
-    for (int t = 0; t < threads; ++t) {
-      const int first = static_cast<int>(static_cast<long long>(n) * t / threads);
-      const int end = static_cast<int>(static_cast<long long>(n) * (t + 1) / threads);
+    for (int t = 0; t < active; ++t) {
+      const int first = static_cast<int>(static_cast<long long>(n) * t / active);
+      const int end = static_cast<int>(static_cast<long long>(n) * (t + 1) / active);
       shares[t].word.store(ShareWord(g, end, first), std::memory_order_relaxed);
     }
     generation.store(g, std::memory_order_seq_cst);
     // Only a worker asleep needs the system's help to see the new piece.
     if (sleepers.load(std::memory_order_seq_cst) > 0) WakeSleepers();
+    StepThreadMark mark;
     TakeChunks(g, 0);
     for (int turn = 0; done.value.load(std::memory_order_acquire) < n; ++turn) Wait(turn);
   }
@@ -202,18 +227,58 @@ Pool& ThePool() {
   return pool;
 }
 
-int DefaultThreads() {
+int Processors() {
   const unsigned hardware = std::thread::hardware_concurrency();
-  const int spare = hardware > 1 ? static_cast<int>(hardware) - 1 : 1;
-  const int fallback = spare < 4 ? spare : 4;
-  if (const char* env = std::getenv("KORVALE_THREADS"); env && *env) {
-    char* end = nullptr;
-    const long n = std::strtol(env, &end, 10);
-    if (end && *end == '\0' && n >= 1) return n > kMaxStepThreads ? kMaxStepThreads : static_cast<int>(n);
-    std::printf("KORVALE_THREADS: '%s' is not a number of threads (1 or more); %d are used\n", env, fallback);
-  }
-  return fallback;
+  return hardware > 0 ? static_cast<int>(hardware) : 1;
 }
+
+// The default: the processors less one, at most 4.
+int DefaultThreads() {
+  const int spare = Processors() > 1 ? Processors() - 1 : 1;
+  return spare < 4 ? spare : 4;
+}
+
+// KORVALE_THREADS as the program starts; 0 when it is not set or is no
+// count, which takes the default. Its reports go to standard error, out of
+// the user's results.
+int ThreadsAsked() {
+  const char* env = std::getenv("KORVALE_THREADS");
+  if (!env || !*env) return 0;
+  char* end = nullptr;
+  errno = 0;
+  const long long n = std::strtoll(env, &end, 10);
+  const bool digits = end != env && *end == '\0';
+  if (!digits || (n < 1 && errno != ERANGE) || (errno == ERANGE && n < 0)) {
+    std::fprintf(stderr, "KORVALE_THREADS: '%s' is not a number of threads (1 or more); %d are used\n", env,
+                 DefaultThreads());
+    return 0;
+  }
+  if (errno == ERANGE || n > kMaxStepThreads) {
+    std::fprintf(stderr, "KORVALE_THREADS: '%s' is more than the %d threads a step can use; %d are used\n", env,
+                 kMaxStepThreads, kMaxStepThreads);
+    return kMaxStepThreads;
+  }
+  if (n > Processors())
+    std::fprintf(stderr, "KORVALE_THREADS: %lld threads for %d processors; %lld are used, taking turns\n", n,
+                 Processors(), n);
+  return static_cast<int>(n);
+}
+
+// How many runnable threads the machine has now, all programs together
+// (the fourth figure of /proc/loadavg, "runnable/total"); -1 when unknown.
+int RunnableThreads() {
+  std::ifstream f("/proc/loadavg");
+  double one, five, fifteen;
+  long runnable = -1;
+  char slash;
+  if (!(f >> one >> five >> fifteen >> runnable >> slash)) return -1;
+  return static_cast<int>(runnable);
+}
+
+// Every so many questions of the threads active, and at least this long
+// after the last review, the default takes another look at the machine.
+constexpr unsigned long kPiecesBetweenLooks = 256;
+constexpr auto kReviewInterval = std::chrono::milliseconds(200);
 
 }  // namespace
 
@@ -221,7 +286,12 @@ int step_threads_chosen = 0;
 
 int ChooseStepThreads() {
   Pool& pool = ThePool();
-  if (pool.threads == 0) pool.threads = DefaultThreads();
+  if (pool.threads == 0) {
+    const int asked = ThreadsAsked();
+    pool.threads = asked > 0 ? asked : DefaultThreads();
+    pool.active = pool.threads;
+    pool.busy = asked == 0 && pool.threads > 1;
+  }
   step_threads_chosen = pool.threads;
   return pool.threads;
 }
@@ -231,13 +301,53 @@ void SetStepThreads(int threads) {
   pool.Stop();
   pool.threads = threads < 1 ? 1 : threads > kMaxStepThreads ? kMaxStepThreads : threads;
   step_threads_chosen = pool.threads;
+  pool.active = pool.threads;
+  pool.busy = false;
+}
+
+int ActiveStepThreads() {
+  StepThreads();
+  Pool& pool = ThePool();
+  if (pool.busy && (++pool.pieces >= kPiecesBetweenLooks || !pool.others_known)) [[unlikely]] {
+    pool.pieces = 0;
+    if (!pool.others_known || std::chrono::steady_clock::now() - pool.reviewed >= kReviewInterval)
+      ReviewStepThreads();
+  }
+  return pool.active;
+}
+
+// Several runs at once (a parameter sweep) can make more threads runnable
+// than there are processors; then a pass waits at its end for a thread
+// that waits for a processor, and the runs together take longer than on
+// one thread each. So the default takes its fair part of the processors:
+// as many threads as the processors shared out among this program and the
+// other runnable threads, at least one. An explicit KORVALE_THREADS is kept.
+void ReviewStepThreads() {
+  StepThreads();
+  Pool& pool = ThePool();
+  if (!pool.busy) return;
+  pool.pieces = 0;
+  pool.reviewed = std::chrono::steady_clock::now();
+  const int runnable = RunnableThreads();
+  if (runnable < 0) return;
+  // This thread and the workers not asleep are among the runnable ones.
+  const int awake = static_cast<int>(pool.workers.size()) - pool.sleepers.load(std::memory_order_relaxed);
+  const double others = std::max(0, runnable - 1 - std::max(0, awake));
+  pool.others = pool.others_known ? 0.5 * (pool.others + others) : others;
+  pool.others_known = true;
+  int want = static_cast<int>(Processors() / (pool.others + 1.0));
+  want = std::clamp(want, 1, pool.threads);
+  if (want == pool.active) return;
+  pool.Stop();
+  pool.active = want;
 }
 
 void RunChunks(ChunkFunc work, void* context, int chunks) {
   if (chunks <= 0) return;
   if (chunks > kMaxStepThreads) chunks = kMaxStepThreads;
   Pool& pool = ThePool();
-  if (StepThreads() == 1 || chunks == 1) {
+  if (pool.threads == 1 || pool.active == 1 || chunks == 1) {
+    StepThreadMark mark;
     for (int c = 0; c < chunks; ++c) work(context, c);
     return;
   }
@@ -245,6 +355,16 @@ void RunChunks(ChunkFunc work, void* context, int chunks) {
 }
 
 void StopStepThreads() { ThePool().Stop(); }
+
+bool OnStepThread() { return on_step_thread; }
+
+void StepThreadFault(const char* routine) {
+  std::fprintf(stderr,
+               "korvale: fatal: %s called on a step thread; a step shared among threads must not call it\n",
+               routine);
+  std::fflush(stderr);
+  std::abort();
+}
 
 int SharedRunSetting() {
   static const int setting = [] {

@@ -15,15 +15,26 @@ inline constexpr int kMaxStepThreads = 64;
 inline constexpr int kChunksPerThread = 4;
 
 // Threads that share a pass, the main one included: KORVALE_THREADS when
-// set to a number of 1 or more (at most kMaxStepThreads), else the default.
-// Once chosen it is read from step_threads_chosen, without a call, as each
-// step asks.
+// set to a number of 1 or more (at most kMaxStepThreads), else the default,
+// the processors less one and at most 4. A KORVALE_THREADS that is no
+// count, above the cap or above the processors is reported on standard
+// error with the count used. Once chosen it is read from
+// step_threads_chosen, without a call, as each step asks.
 extern int step_threads_chosen;  // 0 until chosen
 int ChooseStepThreads();
 inline int StepThreads() { return step_threads_chosen > 0 ? step_threads_chosen : ChooseStepThreads(); }
 // Sets the count (clamped to 1..kMaxStepThreads), stopping the workers of
 // the old one; for tests and start-up only, never during a pass.
 void SetStepThreads(int threads);
+
+// The threads that take the chunks of a piece now (at most StepThreads()):
+// the default count takes fewer while the machine's processors are busy
+// with other work, looked at the first time this is asked, at every reset
+// (ReviewStepThreads) and every fraction of a second of a run. A pass asks
+// it whether to share its work at all (1: it steps as on one thread); the
+// chunks of a piece, and so every result, do not depend on it.
+int ActiveStepThreads();
+void ReviewStepThreads();
 
 // Calls work(context, c) once for every chunk c in [0, chunks) (at most
 // kMaxStepThreads), each on some thread; each thread (the caller being
@@ -36,6 +47,21 @@ void RunChunks(ChunkFunc work, void* context, int chunks);
 
 // Stops and joins the workers (they start again at the next RunChunks).
 void StopStepThreads();
+
+// True on a thread while it takes chunks of a piece: always on a worker,
+// and on the calling thread inside RunChunks. A chunk must not report an
+// error or a warning, create, copy or delete an element, change a message,
+// draw from the shared random generator or call the interpreter; in debug
+// and sanitizer builds (KORVALE_STEP_THREAD_CHECKS) each of those routines
+// stops the program, naming itself, when it is called on such a thread.
+bool OnStepThread();
+[[noreturn]] void StepThreadFault(const char* routine);
+inline void ForbidOnStepThread([[maybe_unused]] const char* routine) {
+#ifdef KORVALE_STEP_THREAD_CHECKS
+  if (OnStepThread()) [[unlikely]]
+    StepThreadFault(routine);
+#endif
+}
 
 // KORVALE_SHARED_RUN_MIN, read once as the program starts: a whole number of
 // 1 or more is the fewest elements (or solver rows) a pass hands to the

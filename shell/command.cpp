@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kernel/step_threads.h"
 #include "shell/errors.h"
 #include "shell/jobs.h"
 #include "shell/script.h"
@@ -255,6 +256,7 @@ ScriptValue redirect(const FuncEntry& cmd, int argc, char** argv, int k) {
 }  // namespace
 
 ScriptValue ExecuteCommand(int argc, char** argv) {
+  ForbidOnStepThread("ExecuteCommand");
   int redirect_at = -1;
   for (int k = 0; k < argc - 1 && redirect_at < 0; k++) {
     const char* w = argv[k];

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "kernel/step_threads.h"
 #include "shell/errors.h"
 #include "shell/interp.h"
 #include "sys/getopt.h"
@@ -33,6 +34,7 @@ void ExceededLimit() {
 }  // namespace
 
 int Error() {
+  ForbidOnStepThread("Error");
   TraceScript();
   std::printf("** Error - ");
   error_cnt++;
@@ -45,6 +47,7 @@ int Error() {
 }
 
 int Warning() {
+  ForbidOnStepThread("Warning");
   if (silent <= 0) {
     TraceScript();
     std::printf("* Warning - ");

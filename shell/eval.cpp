@@ -18,6 +18,7 @@
 #include "shell/shell.h"
 #include "shell/symtab.h"
 #include "shell/eval_internal.h"
+#include "kernel/step_threads.h"
 
 ScriptValue ReturnResult = {0, {0}};
 int InLoop = 0;
@@ -539,6 +540,7 @@ ScriptValue eval_node(ParseNode* t);
 
 
 void PTCall(ParseNode* tree) {
+  ForbidOnStepThread("PTCall");
   ScriptValue v = PTEval(tree);
   free_value(&v);
 }
@@ -688,6 +690,7 @@ namespace {
 // lists, loops and conditionals. Kept small, so that each of the many calls
 // is cheap; everything else goes to eval_node.
 ScriptValue PTEval(ParseNode* t) {
+  ForbidOnStepThread("PTEval");
   if (t == nullptr) return none();
   switch (t->type) {
     case tok::INTCONST:

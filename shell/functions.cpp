@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "kernel/step_threads.h"
 #include "shell/errors.h"
 #include "shell/parse_tree.h"
 #include "shell/script.h"
@@ -323,6 +324,7 @@ void do_include_args(const char* name, ParseNode* args) {
 }
 
 int ExecuteFunction(int argc, char** argv) {
+  ForbidOnStepThread("ExecuteFunction");
   ScriptValue r = call_by_words(argc, argv, "ExecuteFunction");
   if (r.type == ScriptValue::STR && r.value.r_str == nullptr) return 0;
   CastToInt(&r);
@@ -330,6 +332,7 @@ int ExecuteFunction(int argc, char** argv) {
 }
 
 char* ExecuteStrFunction(int argc, char** argv) {
+  ForbidOnStepThread("ExecuteStrFunction");
   static char buf[500];
   ScriptValue r = call_by_words(argc, argv, "ExecuteStrFunction");
   buf[0] = '\0';

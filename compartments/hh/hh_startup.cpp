@@ -38,7 +38,10 @@ const ObjectRow kHHObjects[] = {
      nullptr,
      kAuthor,
      nullptr,
-     HHChannelProcess},
+     HHChannelProcess,
+     false,
+     nullptr,
+     {{PROCESS, nullptr, ChannelStepFitsNow}, {INIT}}},
     {OBJECT_ROW("vdep_gate", vdep_gate_type, VDepGate),
      {"segment", "gate"},
      {{"RESET"},
@@ -82,8 +85,6 @@ void STARTUP_hh() {
   // clears the activation straight, as the handler does.
   RegisterDirectStep(hh_channel, INIT, HHChannelInit, &kNoDebugFlag);
   RegisterBatchStep(HHChannelInit, HHChannelInitBatch);
-  RegisterParallelStep(HHChannelStep(), nullptr, ChannelStepFitsNow);
-  RegisterParallelStep(HHChannelInit);
 }
 
 void LIBRARY_hh() {

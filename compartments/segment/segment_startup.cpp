@@ -13,6 +13,11 @@ namespace {
 
 constexpr const char* kAuthor = "KORVALE compartment library, 2024";
 
+// A compartment's step may be shared among threads unless a message draws
+// random numbers or its method keeps a history.
+bool CompartmentFitsMessages(const Element* element) { return !HasMessageIn(element, COMPT_RANDINJECT); }
+bool CompartmentFitsNow(const Element* element) { return MethodKeepsNoHistory(element->object->method); }
+
 // Actions of the channels that only take input each step.
 #define CHANNEL_ACTIONS {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}}
 #define DUALEXP_ACTIONS {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}, {"RECALC"}, {"SAVE2"}, {"RESTORE2"}}
@@ -122,7 +127,10 @@ const ObjectRow kSegmentObjects[] = {
      "computationally efficient than the symmetric\ncounterpart.\n",
      kAuthor,
      &DEBUG_Compartment,
-     CompartmentProcess},
+     CompartmentProcess,
+     false,
+     nullptr,
+     {{PROCESS, CompartmentFitsMessages, CompartmentFitsNow}, {INIT}}},
     {OBJECT_ROW("symcompartment", symcompartment_type, SymCompartment),
      {"segment", "membrane"},
      COMPT_ACTIONS,
@@ -205,15 +213,6 @@ const CommandRow kSegmentCommands[] = {
 
 }  // namespace
 
-namespace {
-
-// A compartment's step may be shared among threads unless a message draws
-// random numbers or its method keeps a history.
-bool CompartmentFitsMessages(const Element* element) { return !HasMessageIn(element, COMPT_RANDINJECT); }
-bool CompartmentFitsNow(const Element* element) { return MethodKeepsNoHistory(element->object->method); }
-
-}  // namespace
-
 void STARTUP_segment() {
   // ghk joins the devices library's class "device", which that library
   // (loaded between hh and segment) has made; a start-up without it still
@@ -227,8 +226,6 @@ void STARTUP_segment() {
   // due it keeps the potential straight, as the handler does.
   RegisterDirectStep(Compartment, INIT, CompartmentInit, &DEBUG_Compartment);
   RegisterBatchStep(CompartmentInit, CompartmentInitBatch);
-  RegisterParallelStep(CompartmentProcess, CompartmentFitsMessages, CompartmentFitsNow);
-  RegisterParallelStep(CompartmentInit);
   RegisterCompartmentResetChecks();
 }
 

@@ -677,7 +677,7 @@ void SharedRowsChunk(void* context, int c) {
 // (the other threads would have to fetch them from its caches).
 int SharedRowChunks(const Hsolve* h, const HinesStep* st) {
   const int threads = StepThreads();
-  if (threads < 2 || h->chanmode != 0 || st->nspecial - st->nwalked < SharedRowsFrom()) return 0;
+  if (ActiveStepThreads() < 2 || h->chanmode != 0 || st->nspecial - st->nwalked < SharedRowsFrom()) return 0;
   const int chunks = kChunksPerThread * threads;
   return chunks < kMaxStepThreads ? chunks : kMaxStepThreads;
 }

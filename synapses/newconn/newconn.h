@@ -52,7 +52,7 @@ int SynchanPlannedStep(Element* element, const unsigned long* plan);
 int SpikegenProcess(Element* element);
 int SpikegenPlan(const Element* element, unsigned long* words, int room);
 int SpikegenPlannedStep(Element* element, const unsigned long* plan);
-// Which generators the step threads may step (RegisterParallelStep): by
+// Which generators the step threads may step (the thread rule of its row): by
 // their messages, and at each step, those that will not fire.
 bool SpikegenFitsMessages(const Element* element);
 bool SpikegenQuietNow(const Element* element);

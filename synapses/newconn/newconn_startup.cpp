@@ -57,6 +57,13 @@ constexpr const char* kAuthor = "KORVALE synaptic library, 2024";
    {"allocednodes", FIELD_HIDDEN, "number of nodes that are the head of a malloced block", "0"},             \
    {"synapse", FIELD_READWRITE, "synapse buffer"}}
 
+// A channel's step may be shared among threads unless it draws random
+// numbers: a random activation message, or spontaneous activation.
+bool SynchanFitsMessages(const Element* element) { return !HasMessageIn(element, SYNCHAN_RAND_ACTIVATION); }
+bool SynchanFitsNow(const Element* element) {
+  return !(static_cast<double>(static_cast<const Synchan_type*>(element)->frequency) > 1e-8);  // 1/s
+}
+
 #define SYNMODEL_ACTIONS {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}, {"SAVE2"}, {"RESTORE2"}}
 
 const ObjectRow kNewconnObjects[] = {
@@ -70,7 +77,8 @@ const ObjectRow kNewconnObjects[] = {
      &DEBUG_Synchan,
      SynchanProcess,
      false,
-     SynchanAskAhead},
+     SynchanAskAhead,
+     {{PROCESS, SynchanFitsMessages, SynchanFitsNow}, {INIT}}},
     {OBJECT_ROW("synchan2", Synchan_type, Synchan),
      {"segment", "channel", "synchannel"},
      SYNCHAN_ACTIONS,
@@ -81,7 +89,8 @@ const ObjectRow kNewconnObjects[] = {
      &DEBUG_Synchan,
      SynchanProcess,
      false,
-     SynchanAskAhead},
+     SynchanAskAhead,
+     {{PROCESS, SynchanFitsMessages, SynchanFitsNow}, {INIT}}},
     {OBJECT_ROW("hebbsynchan", HebbSynchan_type, HebbSynchan),
      {"segment", "channel", "synchannel"},
      {{"CREATE"}, {"INIT"}, {"PROCESS"}, {"RESET"}, {"RECALC"}, {"CHECK"}, {"SAVE2"}, {"RESTORE2"}, {"EVENT"},
@@ -196,7 +205,10 @@ const ObjectRow kNewconnObjects[] = {
      "spike threshold at a maximal rate set by abs_refract.\n",
      kAuthor,
      &DEBUG_Spikegen,
-     SpikegenProcess},
+     SpikegenProcess,
+     false,
+     nullptr,
+     {{PROCESS, SpikegenFitsMessages, SpikegenQuietNow}}},
     {OBJECT_ROW("randomspike", Randomspike_type, Randomspike),
      {"spiking"},
      {{"INIT"}, {"PROCESS"}, {"RESET"}, {"SET"}},
@@ -281,17 +293,6 @@ const ObjectRow kNewconnObjects[] = {
 
 }  // namespace
 
-namespace {
-
-// A channel's step may be shared among threads unless it draws random
-// numbers: a random activation message, or spontaneous activation.
-bool SynchanFitsMessages(const Element* element) { return !HasMessageIn(element, SYNCHAN_RAND_ACTIVATION); }
-bool SynchanFitsNow(const Element* element) {
-  return !(static_cast<double>(static_cast<const Synchan_type*>(element)->frequency) > 1e-8);  // 1/s
-}
-
-}  // namespace
-
 void STARTUP_newconn() {
   EnsureClass("synchannel");
   EnsureClass("spiking");
@@ -307,11 +308,8 @@ void STARTUP_newconn() {
   // it clears the activation straight, as the handler does.
   RegisterDirectStep(Synchan, INIT, SynchanInit, &DEBUG_Synchan);
   RegisterBatchStep(SynchanInit, SynchanInitBatch);
-  RegisterParallelStep(SynchanProcess, SynchanFitsMessages, SynchanFitsNow);
-  RegisterParallelStep(SynchanInit);
   RegisterPlannedStep(SpikegenProcess, SpikegenPlan, SpikegenPlannedStep);
   RegisterHeldSpikes(SpikegenProcess);
-  RegisterParallelStep(SpikegenProcess, SpikegenFitsMessages, SpikegenQuietNow);
   AddPointerExtentFunc(SynapseArrayExtent);
   AddFunc("planardelay", PlanarDelay, "void");
   HashFunc("PlanarDelay", PlanarDelay, "void");

@@ -442,7 +442,7 @@ void QueueHeldShare(void*, int s) {
 
 void DeliverHeldSpikes() {
   if (held.count == 0 && held.sources.empty()) return;
-  const bool threads = StepThreads() > 1;
+  const bool threads = ActiveStepThreads() > 1;
   held.walks = 0;
   if (!held.sources.empty()) {
     const size_t n = held.sources.size();

@@ -14,7 +14,12 @@
 //   NAME.stdin   fed to standard input (else /dev/null)
 //   NAME.status  the exit status expected (else 0)
 // The run happens in RUNDIR, emptied first, with TESTDIR set to the script's
-// directory and KORVALE to the binary. The first lines of NAME.expected may be directives:
+// directory and KORVALE to the binary.
+// With KORVALE_SCRIPTTEST_THREADS=N in the environment the script runs twice,
+// in RUNDIR/one with KORVALE_THREADS=1 and in RUNDIR/many with
+// KORVALE_THREADS=N: the two outputs (paths and the cpu seconds of `step`
+// put aside), exit statuses and the files each run left must be the same
+// byte for byte, and the run on N threads is then compared as above. The first lines of NAME.expected may be directives:
 //   #!tolerance REL [ABS]  numbers compare within REL relative or ABS absolute
 //                          difference; without it they compare as text
 //   #!sort                 lines compare as sorted sets
@@ -22,6 +27,9 @@
 //                          compare; an example model prints its key numbers
 //                          among the lines meant for its reader
 //   #!startup              keep the start-up announcements (see below)
+//   #!varies FILE ...      files the script writes whose bytes differ from run
+//                          to run (addresses, processor times): left out when
+//                          one thread is compared with several
 //   #!xserver [SCREEN]     run the program on a private virtual X server
 //                          (Xvfb, -screen 0 SCREEN, default 1024x768x24);
 //                          otherwise the program runs with DISPLAY unset
@@ -186,6 +194,7 @@ int main(int argc, char** argv) {
   bool keep_startup = false;
   std::string line_filter;  // empty: every line
   std::string xscreen;  // empty: no X server
+  std::vector<std::string> varies;  // files left out of the comparison between thread counts
   std::vector<std::string> expected;
   for (auto& l : split_lines(expected_text)) {
     if (expected.empty() && l.rfind("#!tolerance", 0) == 0) {
@@ -207,6 +216,11 @@ int main(int argc, char** argv) {
       keep_startup = true;
       continue;
     }
+    if (expected.empty() && l.rfind("#!varies ", 0) == 0) {
+      auto w = split_words(l);
+      varies.insert(varies.end(), w.begin() + 1, w.end());
+      continue;
+    }
     if (expected.empty() && l.rfind("#!xserver", 0) == 0) {
       auto w = split_words(l);
       xscreen = w.size() > 1 ? w[1] : "1024x768x24";
@@ -222,39 +236,96 @@ int main(int argc, char** argv) {
   }
 
   const auto before = source_files(srcdir);
+  // Runs the program in dir with KORVALE_THREADS set to threads (unset:
+  // null), its merged output into outfile; the wait status, -1 on failure.
+  auto run_in = [&](const fs::path& dir, const fs::path& outfile, const char* threads) -> int {
+    pid_t pid = fork();
+    if (pid < 0) {
+      perror("fork");
+      return -1;
+    }
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      FILE* in = std::fopen(stdin_file.c_str(), "r");
+      FILE* out = std::fopen(outfile.c_str(), "w");
+      if (!in || !out) _exit(127);
+      dup2(fileno(in), 0);
+      dup2(fileno(out), 1);
+      dup2(fileno(out), 2);
+      setenv("TESTDIR", srcdir.c_str(), 1);
+      // A script that must watch a whole session of its own runs the binary
+      // again under this name.
+      setenv("KORVALE", korvale.c_str(), 1);
+      if (threads) setenv("KORVALE_THREADS", threads, 1);
+      // The outcome must not depend on the display of whoever runs the tests.
+      if (xscreen.empty())
+        unsetenv("DISPLAY");
+      else
+        setenv("DISPLAY", xserver.display().c_str(), 1);
+      std::vector<char*> args;
+      std::string prog = korvale.string();
+      args.push_back(prog.data());
+      for (auto& w : words) args.push_back(w.data());
+      args.push_back(nullptr);
+      execv(prog.c_str(), args.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+  };
+
   fs::path outfile = rundir / "output.txt";
-  pid_t pid = fork();
-  if (pid < 0) {
-    perror("fork");
-    return 2;
-  }
-  if (pid == 0) {
-    if (chdir(rundir.c_str()) != 0) _exit(127);
-    FILE* in = std::fopen(stdin_file.c_str(), "r");
-    FILE* out = std::fopen(outfile.c_str(), "w");
-    if (!in || !out) _exit(127);
-    dup2(fileno(in), 0);
-    dup2(fileno(out), 1);
-    dup2(fileno(out), 2);
-    setenv("TESTDIR", srcdir.c_str(), 1);
-    // A script that must watch a whole session of its own runs the binary
-    // again under this name.
-    setenv("KORVALE", korvale.c_str(), 1);
-    // The outcome must not depend on the display of whoever runs the tests.
-    if (xscreen.empty())
-      unsetenv("DISPLAY");
-    else
-      setenv("DISPLAY", xserver.display().c_str(), 1);
-    std::vector<char*> args;
-    std::string prog = korvale.string();
-    args.push_back(prog.data());
-    for (auto& w : words) args.push_back(w.data());
-    args.push_back(nullptr);
-    execv(prog.c_str(), args.data());
-    _exit(127);
-  }
   int status = 0;
-  waitpid(pid, &status, 0);
+  const char* compare_threads = std::getenv("KORVALE_SCRIPTTEST_THREADS");
+  if (compare_threads && *compare_threads) {
+    // The same script on one thread and on several.
+    const fs::path one = rundir / "one", many = rundir / "many";
+    fs::create_directories(one);
+    fs::create_directories(many);
+    const int one_status = run_in(one, rundir / "one.txt", "1");
+    status = run_in(many, rundir / "many.txt", compare_threads);
+    std::string one_text, many_text;
+    read_file(rundir / "one.txt", one_text);
+    read_file(rundir / "many.txt", many_text);
+    // What differs from run to run whatever the threads: the run's folder,
+    // the processor time of a run and the date and time of day.
+    auto plain = [&](std::string text, const fs::path& dir) {
+      replace_all(text, dir.string(), "$RUNDIR");
+      static const std::regex cpu(R"(steps in [0-9.]+ cpu seconds)");
+      static const std::regex date(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4})");
+      return std::regex_replace(std::regex_replace(text, cpu, "steps in $$CPU cpu seconds"), date, "$$DATE");
+    };
+    std::string why;
+    if (one_status != status) why = "exit statuses differ: " + std::to_string(one_status) + " on one thread, " +
+                                    std::to_string(status) + " on " + compare_threads + "\n";
+    else if (plain(one_text, one) != plain(many_text, many))
+      why = "the output differs between one thread and " + std::string(compare_threads) + "\n";
+    for (auto it = fs::recursive_directory_iterator(one); why.empty() && it != fs::recursive_directory_iterator();
+         ++it) {
+      if (!it->is_regular_file()) continue;
+      const fs::path rel = fs::relative(it->path(), one);
+      if (std::find(varies.begin(), varies.end(), rel.string()) != varies.end()) continue;
+      std::string a, b;
+      read_file(it->path(), a);
+      if (!read_file(many / rel, b) || plain(a, one) != plain(b, many))
+        why = "the file " + rel.string() + " differs between the runs\n";
+    }
+    for (auto it = fs::recursive_directory_iterator(many); why.empty() && it != fs::recursive_directory_iterator();
+         ++it)
+      if (it->is_regular_file() && !fs::exists(one / fs::relative(it->path(), many)))
+        why = "the file " + fs::relative(it->path(), many).string() + " is written on several threads only\n";
+    if (!why.empty()) {
+      std::cout << why << "---- one thread ----\n"
+                << one_text << "---- " << compare_threads << " threads ----\n"
+                << many_text << "--------------------\n";
+      return 1;
+    }
+    outfile = rundir / "many.txt";
+    rundir = many;
+  } else {
+    status = run_in(rundir, outfile, nullptr);
+  }
   std::string actual_text;
   read_file(outfile, actual_text);
   replace_all(actual_text, korvale.string(), "$KORVALE");

@@ -1,5 +1,6 @@
-// Runs of a pass shared among the step threads: only elements whose steps
-// are registered as shareable go into one, a run is cut where an element
+// Runs of a pass shared among the step threads: only elements whose type's
+// row says their step may run on a thread go into one (a type whose row
+// names the same step routine without that rule does not), a run is cut where an element
 // reads the record of another element of it through a message (either way
 // round), runs follow the messages as they change between steps, and what
 // a thread sends back is stepped by the main thread after the run, in list
@@ -11,10 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/copy.h"
 #include "kernel/msg.h"
+#include "kernel/random.h"
 #include "kernel/schedule.h"
 #include "kernel/schedule_internal.h"
 #include "kernel/step_threads.h"
+#include "shell/interp.h"
 #include "tests/unit/kernel/kernel_fixture.h"
 
 namespace {
@@ -55,9 +59,25 @@ int CellHandler(Element* e, Action* action) {
 bool CellFitsMessages(const Element* e) { return std::string(e->name) != "lonely"; }
 bool CellFitsNow(const Element* e) { return static_cast<const cell_type*>(e)->odd == 0; }
 
-// The same step, not registered as shareable.
+// The same step, not declared shareable.
 int PlainStep(Element* e) { return CellStep(e); }
 int PlainHandler(Element* e, Action* action) { return CellHandler(e, action); }
+// A type of its own handler whose direct step is the shared type's very
+// routine, with no thread rule in its row.
+int BorrowHandler(Element* e, Action* action) { return CellHandler(e, action); }
+
+// A type declared shareable whose step calls, on its first step, one of
+// the routines a step thread must never call.
+using RudeCall = void (*)(Element*);
+RudeCall rude_call = nullptr;
+int RudeStep(Element* e) {
+  if (rude_call) rude_call(e);
+  return 1;
+}
+int RudeHandler(Element* e, Action* action) {
+  if (action->type == PROCESS) RudeStep(e);
+  return 1;
+}
 
 void RegisterTypes() {
   static bool done = false;
@@ -66,12 +86,25 @@ void RegisterTypes() {
   ObjectRow cell{"sharedcell", "cell_type", static_cast<int>(sizeof(cell_type)), CellHandler, "CellHandler",
                  {},           {{"CREATE"}, {"PROCESS"}}, {{"IN", kIn, {"value"}}}};
   cell.process = CellStep;
+  cell.workers[0] = {PROCESS, CellFitsMessages, CellFitsNow};
   RegisterObjectTable(&cell, 1);
-  RegisterParallelStep(CellStep, CellFitsMessages, CellFitsNow);
   ObjectRow plain{"plaincell", "cell_type", static_cast<int>(sizeof(cell_type)), PlainHandler, "PlainHandler",
                   {},          {{"CREATE"}, {"PROCESS"}}, {{"IN", kIn, {"value"}}}};
   plain.process = PlainStep;
   RegisterObjectTable(&plain, 1);
+  ObjectRow borrowed = plain;
+  borrowed.name = "borrowedcell";
+  borrowed.handler = BorrowHandler;
+  borrowed.handler_name = "BorrowHandler";
+  borrowed.process = CellStep;
+  RegisterObjectTable(&borrowed, 1);
+  ObjectRow rude = cell;
+  rude.name = "rudecell";
+  rude.handler = RudeHandler;
+  rude.handler_name = "RudeHandler";
+  rude.process = RudeStep;
+  rude.workers[0] = {PROCESS};
+  RegisterObjectTable(&rude, 1);
 }
 
 Msg* AddIn(Element* src, Element* dst) {
@@ -112,11 +145,12 @@ struct SharedStepsTest : testing::Test {
     SetSharedRunMinimum(0);
     SetStepThreads(threads_before);
   }
-  // n cells in list order; kinds[i] 'p' makes a plain cell, 'l' a lonely one.
+  // n cells in list order; kinds[i] 'p' makes a plain cell, 'b' a borrowed
+  // one, 'l' a lonely one.
   void MakeCells(int n, const std::string& kinds = "") {
     for (int i = 0; i < n; ++i) {
       const char k = i < static_cast<int>(kinds.size()) ? kinds[static_cast<size_t>(i)] : 's';
-      const char* object = k == 'p' ? "plaincell" : "sharedcell";
+      const char* object = k == 'p' ? "plaincell" : k == 'b' ? "borrowedcell" : "sharedcell";
       auto* c = static_cast<cell_type*>(Make(object, k == 'l' ? "lonely" : "c", RootElement(), i));
       c->value = i;
       cells.push_back(c);
@@ -135,6 +169,7 @@ TEST_F(SharedStepsTest, RunsAreCutByUnshareableStepsAndSameRunReads) {
   } cases[] = {
       {"all shareable", "", {}, {{0, 40}}},
       {"a plain step at 20", std::string(20, 's') + "p", {}, {{0, 20}, {21, 40}}},
+      {"the shared routine without the rule at 20", std::string(20, 's') + "b", {}, {{0, 20}, {21, 40}}},
       {"a lonely cell at 5", "sssssl", {}, {{6, 40}}},
       {"a reader of an earlier cell", "", {{30, 10}}, {{0, 30}, {30, 40}}},
       {"a reader of a later cell", "", {{10, 30}}, {{0, 30}, {30, 40}}},
@@ -224,6 +259,52 @@ TEST_F(SharedStepsTest, SharedStepsEqualOneThreadsAndSentBackStepsKeepOrder) {
   EXPECT_EQ(four.first, one.first);
   EXPECT_EQ(main_thread_steps, one_order);
   EXPECT_EQ(sent_back_order_errors.load(), 0);
+}
+
+void MarkOfChunk(void* marks, int chunk) { static_cast<std::atomic<int>*>(marks)[chunk] = OnStepThread() ? 1 : 2; }
+
+TEST_F(SharedStepsTest, AStepThreadThatCallsAForbiddenRoutineStopsNamingIt) {
+  // Every chunk is taken on a marked thread, the caller's included; the
+  // caller is unmarked again after the piece.
+  std::atomic<int> marks[16] = {};
+  RunChunks(MarkOfChunk, marks, 16);
+  for (const auto& m : marks) EXPECT_EQ(m.load(), 1);
+  EXPECT_FALSE(OnStepThread());
+#ifndef KORVALE_STEP_THREAD_CHECKS
+  GTEST_SKIP() << "the routines check for step threads in debug and sanitizer builds only";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static char function_name[] = "nosuchfunction";
+  static char* function_words[] = {function_name, nullptr};
+  const struct {
+    const char* routine;
+    RudeCall call;
+  } cases[] = {
+      {"ErrorMessage", [](Element* e) { ErrorMessage("RudeCell", "loud", e); }},
+      {"Warning", [](Element*) { ReportWarning("loud\n"); }},
+      {"Create", [](Element*) { Create("probe", "child", RootElement(), nullptr, 0); }},
+      {"CopyElement", [](Element* e) { CopyElement(e); }},
+      {"DeleteElement", [](Element* e) { DeleteElement(e); }},
+      {"AddMsg", [](Element* e) { AddMsg(e, e, kIn, 0, nullptr); }},
+      {"DeleteMsg", [](Element* e) { DeleteMsg(e->msgin); }},
+      {"Q_RNG", [](Element*) { Q_RNG(); }},
+      {"ExecuteFunction", [](Element*) { ExecuteFunction(1, function_words); }},
+  };
+  for (const auto& c : cases) {
+    ClearTree();
+    InitSchedule();
+    std::vector<Element*> rude;
+    // Long enough for chunks on several threads.
+    for (int i = 0; i < 600; ++i) rude.push_back(Make("rudecell", "r", RootElement(), i));
+    AddProcessTask();
+    Reschedule();
+    ASSERT_EQ(RunsNow(), (Runs{{0, 600}}));
+    for (Element* e : rude) AddIn(e, e);  // a message of its own for DeleteMsg, read by none other
+    rude_call = c.call;
+    EXPECT_DEATH(ExecuteTasks(), std::string(c.routine) + " called on a step thread") << c.routine;
+    rude_call = nullptr;
+  }
+#endif
 }
 
 }  // namespace
