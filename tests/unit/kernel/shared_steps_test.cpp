@@ -92,19 +92,19 @@ void RegisterTypes() {
                   {},          {{"CREATE"}, {"PROCESS"}}, {{"IN", kIn, {"value"}}}};
   plain.process = PlainStep;
   RegisterObjectTable(&plain, 1);
-  ObjectRow borrowed = plain;
-  borrowed.name = "borrowedcell";
-  borrowed.handler = BorrowHandler;
-  borrowed.handler_name = "BorrowHandler";
-  borrowed.process = CellStep;
-  RegisterObjectTable(&borrowed, 1);
-  ObjectRow rude = cell;
-  rude.name = "rudecell";
-  rude.handler = RudeHandler;
-  rude.handler_name = "RudeHandler";
-  rude.process = RudeStep;
-  rude.workers[0] = {PROCESS};
-  RegisterObjectTable(&rude, 1);
+  // A row like plain's under another name, handler and step, with a rule.
+  auto like = [&plain](const char* name, ActionFunc handler, const char* handler_name, DirectStepFunc step,
+                       WorkerRow rule) {
+    ObjectRow row = plain;
+    row.name = name;
+    row.handler = handler;
+    row.handler_name = handler_name;
+    row.process = step;
+    row.workers[0] = rule;
+    RegisterObjectTable(&row, 1);
+  };
+  like("borrowedcell", BorrowHandler, "BorrowHandler", CellStep, {});
+  like("rudecell", RudeHandler, "RudeHandler", RudeStep, {PROCESS});
 }
 
 Msg* AddIn(Element* src, Element* dst) {
