@@ -84,6 +84,22 @@ inline void ClearTree() {
   ResetErrors();  // reports of one test must not add up to an abort in another
 }
 
+// Where the schedule tests start: an empty tree and schedule, clock 0 at
+// 1 s, step 0.
+inline void StartEmptySchedule() {
+  ClearTree();
+  InitSchedule();
+  SetClock(0, 1.0);
+  SetCurrentStep(0);
+}
+
+// One step of the schedule as the step command takes it.
+inline void StepOnce() {
+  ExecuteTasks();
+  ++current_step;
+  simulation_time += clock_value[0];
+}
+
 // The value of one command line and what it printed.
 struct CommandResult {
   ScriptValue value{};

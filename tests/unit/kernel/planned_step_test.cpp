@@ -122,20 +122,12 @@ summer_type* MakeSummer(const char* name, int index, double value) {
   return s;
 }
 
-void Step() {
-  ExecuteTasks();
-  ++current_step;
-  simulation_time += clock_value[0];
-}
 
 struct PlannedStepTest : testing::Test {
   void SetUp() override {
     EnsureKernel();
     RegisterTypes();
-    ClearTree();
-    InitSchedule();
-    SetClock(0, 1.0);
-    SetCurrentStep(0);
+    StartEmptySchedule();
     DigestsMade().clear();
     planned_steps = direct_steps = 0;
     PendingLink() = Link{};
@@ -165,7 +157,7 @@ TEST_F(PlannedStepTest, SumsFollowMessagesAddedAndDeletedBetweenSteps) {
     if (std::string(k.change) == "c added") AddIn(c, t);
     if (std::string(k.change) == "b deleted") DeleteMsg(from_b);
     for (int n = 0; n < 2; ++n) {
-      Step();
+      StepOnce();
       EXPECT_EQ(t->sum, k.sum) << k.change;
     }
   }
@@ -184,9 +176,9 @@ TEST_F(PlannedStepTest, MessageMadeEarlierInThePassCountsAtOnce) {
   PendingLink() = Link{1, a, t};
   AddProcessTask();
   Reschedule();
-  Step();
+  StepOnce();
   EXPECT_EQ(t->sum, 0.0);
-  Step();  // the linker adds the message before the target's turn
+  StepOnce();  // the linker adds the message before the target's turn
   EXPECT_EQ(t->sum, 8.0);
 }
 
@@ -208,7 +200,7 @@ TEST_F(PlannedStepTest, ManyInputsAndUndigestibleSlots) {
   AddMsg(u, u, kIn, 1, &text);
   AddProcessTask();
   Reschedule();
-  Step();
+  StepOnce();
   EXPECT_EQ(t->sum, want);
   EXPECT_EQ(u->sum, 1.0 + 16.0 + 2.5);
   EXPECT_EQ(direct_steps, 1);

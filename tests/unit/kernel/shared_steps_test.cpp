@@ -127,10 +127,7 @@ struct SharedStepsTest : testing::Test {
     threads_before = StepThreads();
     EnsureKernel();
     RegisterTypes();
-    ClearTree();
-    InitSchedule();
-    SetClock(0, 1.0);
-    SetCurrentStep(0);
+    StartEmptySchedule();
     SetStepThreads(4);
     SetSharedRunMinimum(8);
     main_thread = std::this_thread::get_id();

@@ -64,20 +64,12 @@ void AddTask(const std::string& path) {
   do_add_schedule(static_cast<int>(words.size()), argv.data());
 }
 
-void Step() {
-  ExecuteTasks();
-  ++current_step;
-  simulation_time += clock_value[0];
-}
 
 struct StepProgramTest : testing::Test {
   void SetUp() override {
     EnsureKernel();
     RegisterTypes();
-    ClearTree();
-    InitSchedule();
-    SetClock(0, 1.0);
-    SetCurrentStep(0);
+    StartEmptySchedule();
     DEBUG_Counter = 0;
     handler_calls = direct_calls = 0;
     Pending() = Order{};
@@ -102,7 +94,7 @@ struct StepProgramTest : testing::Test {
 
 TEST_F(StepProgramTest, ATraceTurnedOnEarlierInTheStepReachesTheLaterPass) {
   Pending() = {2, Deed::kTrace};
-  for (int n = 0; n < 4; ++n) Step();
+  for (int n = 0; n < 4; ++n) StepOnce();
   // Four counters: steps 0 and 1 by the direct step, 2 and 3 through the
   // handler (in step 2 the switch's own pass as well, after the switch).
   EXPECT_EQ(direct_calls, 2 * 4);
@@ -111,7 +103,7 @@ TEST_F(StepProgramTest, ATraceTurnedOnEarlierInTheStepReachesTheLaterPass) {
 
 TEST_F(StepProgramTest, EmptyingTheScheduleEndsTheStepAfterItsTask) {
   Pending() = {1, Deed::kClearSchedule};
-  for (int n = 0; n < 3; ++n) Step();
+  for (int n = 0; n < 3; ++n) StepOnce();
   // Step 0 reached the four counters; step 1 ended with the switch's pass,
   // which went on to its counter.
   EXPECT_EQ(direct_calls, 4 + 1);
@@ -120,16 +112,16 @@ TEST_F(StepProgramTest, EmptyingTheScheduleEndsTheStepAfterItsTask) {
 }
 
 TEST_F(StepProgramTest, AnElementOnAClockThatDoesNotFireIsPassedOver) {
-  Step();
+  StepOnce();
   EXPECT_EQ(direct_calls, 4);
   // Clock 5 is unset: it never fires. The lists are not rebuilt.
   Element* c1 = GetElement("/c[1]");
   ASSERT_NE(c1, nullptr);
   c1->flags = static_cast<short>((c1->flags & ~ELEMENT_CLOCK_MASK) | 5);
-  Step();
+  StepOnce();
   EXPECT_EQ(direct_calls, 4 + 3);
   c1->flags = static_cast<short>(c1->flags & ~ELEMENT_CLOCK_MASK);
-  Step();
+  StepOnce();
   EXPECT_EQ(direct_calls, 4 + 3 + 4);
 }
 
