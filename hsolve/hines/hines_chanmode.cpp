@@ -13,6 +13,7 @@
 // half step with dt/2 and takes V' = 2 x - V.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -344,6 +345,25 @@ int do_hreset(Hsolve* h) {
 
 namespace {
 
+// A gate's state raised to its power (a single-precision field): the
+// small whole powers by multiplication, found by the bits of the power (a
+// power equal to one of them has only that pattern), so that the usual
+// ones cost a compare or two and no call.
+[[gnu::always_inline]] inline double GatePower(double x, float q) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &q, sizeof bits);
+  switch (bits) {
+    case 0x3f800000u: return x;                          // 1
+    case 0x40000000u: return x * x;                      // 2
+    case 0x40400000u: return (x * x) * x;                // 3
+    case 0x40800000u: return (x * x) * (x * x);          // 4
+    case 0x40a00000u: return (x * (x * x)) * (x * x);    // 5
+    default: break;
+  }
+  if (std::fabs(q) < 1e-10f) return 1.0;
+  return std::pow(x, static_cast<double>(q));
+}
+
 // One gate over the step dt by the trapezoidal rule, or at its steady
 // state A/B when instantaneous (A: alpha, B: alpha + beta, 1/s).
 inline double Gate(double state, double A, double B, bool instant, double dt) {
@@ -391,11 +411,11 @@ void do_hh_update(Hsolve* h) {
       double g = c->Gbar;
       if (c->Xpower > 1e-6f) {
         c->X = Gate(c->X, TableValue(c->X_A, V), TableValue(c->X_B, V), c->instant & hines_layout::INSTANT_X, dt);
-        g *= HinesPow(c->X, c->Xpower);
+        g *= GatePower(c->X, c->Xpower);
       }
       if (c->Ypower > 1e-6f) {
         c->Y = Gate(c->Y, TableValue(c->Y_A, V), TableValue(c->Y_B, V), c->instant & hines_layout::INSTANT_Y, dt);
-        g *= HinesPow(c->Y, c->Ypower);
+        g *= GatePower(c->Y, c->Ypower);
       }
       if (c->Zpower != 0.0f) {  // a NaN power too
         double A, B;
@@ -416,7 +436,7 @@ void do_hh_update(Hsolve* h) {
         }
         // Without its concentration (the message was deleted) the gate holds.
         if (have) c->Z = Gate(c->Z, A, B, c->instant & hines_layout::INSTANT_Z, dt);
-        g *= HinesPow(c->Z, std::fabs(c->Zpower));
+        g *= GatePower(c->Z, std::fabs(c->Zpower));
       }
       if (t->nernst) NernstE(c, t, &c->Ek);
       if (g == 0.0) {
@@ -718,14 +738,4 @@ void do_hstep(Hsolve* h) {
   st->held = !st->all_exported;
 }
 
-double HinesPow(double x, double p) {
-  // The gate powers are single-precision fields.
-  const float q = static_cast<float>(p);
-  if (q == 2.0f) return x * x;
-  if (q == 1.0f) return x;
-  if (q == 3.0f) return (x * x) * x;
-  if (q == 4.0f) return (x * x) * (x * x);
-  if (q == 5.0f) return (x * (x * x)) * (x * x);
-  if (std::fabs(q) < 1e-10f) return 1.0;
-  return std::pow(x, static_cast<double>(q));
-}
+double HinesPow(double x, double p) { return GatePower(x, static_cast<float>(p)); }

@@ -117,22 +117,17 @@ constexpr short TABLE_NO_INTERP = 0, TABLE_LIN_INTERP = 1, TABLE_FIXED = 2;
 // entries beyond either end; 0 without a table.
 inline double TableValue(const interpol_struct* t, double x) {
   if (!t) return 0.0;
-  switch (t->calc_mode) {
-    case TABLE_LIN_INTERP:
-    case TABLE_NO_INTERP: {
-      const double* a = t->table;
-      if (!a) return 0.0;
-      const double u = (x - t->xmin) * t->invdx;
-      if (!(u > 0.0)) return a[0];
-      if (u >= t->xdivs) return a[t->xdivs];
-      const int i = static_cast<int>(u);
-      return t->calc_mode == TABLE_NO_INTERP ? a[i] : a[i] + (u - i) * (a[i + 1] - a[i]);
-    }
-    case TABLE_FIXED:
-      return t->oy;
-    default:
-      return 0.0;
-  }
+  const short mode = t->calc_mode;
+  // Both table modes first (one unsigned compare), a fixed value after.
+  if (static_cast<unsigned short>(mode) > static_cast<unsigned short>(TABLE_LIN_INTERP))
+    return mode == TABLE_FIXED ? t->oy : 0.0;
+  const double* a = t->table;
+  if (!a) return 0.0;
+  const double u = (x - t->xmin) * t->invdx;
+  if (!(u > 0.0)) return a[0];
+  if (u >= t->xdivs) return a[t->xdivs];
+  const int i = static_cast<int>(u);
+  return mode == TABLE_NO_INTERP ? a[i] : a[i] + (u - i) * (a[i + 1] - a[i]);
 }
 
 // What the compiled modes read and write of the children of a compartment.

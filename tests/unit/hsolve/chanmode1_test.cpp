@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hsolve/hines/hines_layout.h"
 #include "sources/devices/devices_struct.h"
 #include "tables/olf/olf_struct.h"
 #include "tests/unit/hsolve/hines_fixture.h"
@@ -84,6 +85,39 @@ TEST(ChanMode1, GatesAdvanceByTheTrapezoidalRule) {
   Cmd(do_delete_element, {"delete", "/g1/solve"});
   EXPECT_EQ(IsHsolved(c), 0);
   EXPECT_EQ(IsHsolved(GetElement("/g1/c")), 0);
+}
+
+// The gate tables are read by their lookup mode: entries 5, 10, 20, 40, 80
+// over -0.1..0.1 V (0.05 V a division), so x = -0.025 V lies half way
+// between entries 1 and 2; the end entries hold beyond either end (and for
+// a NaN); a fixed table gives oy; an unknown mode or a missing table 0.
+TEST(ChanMode1, GateTablesAreReadByTheirMode) {
+  using hines_layout::TableValue;
+  double entries[] = {5, 10, 20, 40, 80};
+  interpol_struct t{};
+  t.xmin = -0.1;
+  t.xmax = 0.1;
+  t.xdivs = 4;
+  t.dx = 0.05;
+  t.invdx = 20;
+  t.oy = 7;
+  t.table = entries;
+  const double nan = std::nan("");
+  struct Case {
+    short mode;
+    double x, want;
+  } cases[] = {
+      {1, -0.025, 15}, {0, -0.025, 10}, {1, -0.1, 5},  {1, -0.5, 5},   {0, 0.3, 80}, {1, 0.1, 80},
+      {1, nan, 5},     {2, -0.025, 7},  {2, nan, 7},   {3, -0.025, 0}, {-1, 0.0, 0},
+  };
+  for (const Case& c : cases) {
+    t.calc_mode = c.mode;
+    EXPECT_NEAR(TableValue(&t, c.x), c.want, 1e-12) << "mode " << c.mode << " at " << c.x;
+  }
+  t.calc_mode = 1;
+  t.table = nullptr;
+  EXPECT_EQ(TableValue(&t, 0.0), 0.0);
+  EXPECT_EQ(TableValue(nullptr, 0.0), 0.0);
 }
 
 TEST(ChanMode1, ChanMode0LeavesTheTabchannelAnElement) {

@@ -276,6 +276,9 @@ TEST(HinesPow, SmallPowersByMultiplication) {
   EXPECT_EQ(HinesPow(x, 4), (x * x) * (x * x));
   EXPECT_EQ(HinesPow(x, 5), (x * (x * x)) * (x * x));
   EXPECT_EQ(HinesPow(x, 0), 1.0);
+  EXPECT_EQ(HinesPow(x, -0.0), 1.0);
+  EXPECT_EQ(HinesPow(x, 6), std::pow(x, 6.0));
+  EXPECT_EQ(HinesPow(x, -1), std::pow(x, -1.0));
   EXPECT_EQ(HinesPow(x, 1e-11), 1.0);
   EXPECT_EQ(HinesPow(x, 2.5), std::pow(x, 2.5));
   EXPECT_EQ(HinesPow(x, -2), std::pow(x, -2.0));
