@@ -147,16 +147,25 @@ inline double Source(const Compartment* c) {
 // Which positions the step treats one by one (channels to sum, messages to
 // walk in the record) and which it writes back every step: a compartment
 // whose messages the step walks (its neighbours' Vm are read there too), and
-// one that sends a message to anything but the solver and the compartments
-// of the cell that the step does not walk (a channel's VOLTAGE, an output,
-// a plot, another cell).
+// one that sends a message to anything but the solver, the compartments of
+// the cell that the step does not walk and the tabchannels that chanmode 1
+// computes from the solver's own potentials (an element channel's VOLTAGE,
+// an output, a plot, another cell), or the CONCEN message of a computed
+// tabchannel (the step reads it).
 void FindExports(Hsolve* h, HinesStep* st) {
   using namespace hines_plain;
   const int n = h->ncompts;
-  std::vector<const Element*> quiet;  // compartments whose messages the step does not walk
+  std::vector<const Element*> quiet;  // elements that read no message during the step
+  std::vector<const Msg*> concen;     // but for these
   for (int c = 0; c < n; ++c)
     if (!h->msgcompts[c]) quiet.push_back(h->compts[c]);
+  for (int i = 0; h->chanmode == 1 && h->hh && i < n; ++i)
+    for (const Tcinfo* t = h->hh[i]; t; t = t->next) {
+      quiet.push_back(t->chan);
+      if (t->concmsg) concen.push_back(t->concmsg);
+    }
   std::sort(quiet.begin(), quiet.end());
+  std::sort(concen.begin(), concen.end());
   int exported = 0;
   st->nspecial = 0;
   st->nwalked = 0;
@@ -166,7 +175,8 @@ void FindExports(Hsolve* h, HinesStep* st) {
     bool read = h->msgcompts[e] != 0;
     for (Msg* m : MsgsOut(c)) {
       if (read) break;
-      read = m->dst != h && !std::binary_search(quiet.begin(), quiet.end(), m->dst);
+      read = (m->dst != h && !std::binary_search(quiet.begin(), quiet.end(), m->dst)) ||
+             std::binary_search(concen.begin(), concen.end(), m);
     }
     unsigned char& fl = st->flags[i];
     fl = 0;

@@ -87,6 +87,52 @@ TEST(ChanMode1, GatesAdvanceByTheTrapezoidalRule) {
   EXPECT_EQ(IsHsolved(GetElement("/g1/c")), 0);
 }
 
+namespace {
+
+// One compartment charging from -70 mV towards +30 mV (1e9 ohm, 10 pF,
+// 0.1 nA) with a tabchannel (10 nS, Ek -90 mV) whose Z gate reads the
+// compartment's own Vm through CONCEN: A from 0 at -0.1 V to 1000 /s at
+// 0.05 V, B 1000 /s. The compartment's Vm after 0.2 s of one run, solved in
+// the given chanmode with the channel element scheduled before the solver.
+double VmAsConcentration(const std::string& cell, int chanmode) {
+  Start();
+  Cmd(do_clear_schedule, {"deletetasks"});
+  Cmd(do_set_clock, {"setclock", "0", Num(kDt)});
+  Cmd(do_create, {"create", "neutral", cell});
+  Compartment(cell + "/c", "compartment", Params{1e9, 1e-11, 1e8, -0.07, -0.07, 1e-10});
+  const std::string tab = cell + "/c/tab";
+  Cmd(do_create, {"create", "tabchannel", tab});
+  Cmd(do_set, {"setfield", tab, "Gbar", "1e-8", "Ek", "-0.09", "Zpower", "1", "Z_conc", "1"});
+  Cmd(do_call_element, {"call", tab, "TABCREATE", "Z", "1", "-0.1", "0.05"});
+  tab_channel_type* c = Tab(tab);
+  c->Z_A->table[0] = 0;
+  c->Z_A->table[1] = 1000;
+  c->Z_B->table[0] = c->Z_B->table[1] = 1000;
+  Cmd(do_add_msg, {"addmsg", cell + "/c", tab, "VOLTAGE", "Vm"});
+  Cmd(do_add_msg, {"addmsg", cell + "/c", tab, "CONCEN", "Vm"});
+  Cmd(do_add_msg, {"addmsg", tab, cell + "/c", "CHANNEL", "Gk", "Ek"});
+  Cmd(do_add_schedule, {"addtask", "Simulate", cell + "/##[CLASS=channel]", "-action", "PROCESS"});
+  Cmd(do_add_schedule, {"addtask", "Simulate", cell + "/##[CLASS=hsolver]", "-action", "PROCESS"});
+  Solver(cell, "compartment", chanmode);
+  Cmd(do_reset, {"reset"});
+  Cmd(do_simulate, {"step", "2000"});
+  return static_cast<compartment_type*>(GetElement((cell + "/c").c_str()))->Vm;
+}
+
+}  // namespace
+
+// The solver reads a computed channel's CONCEN message in place every step,
+// so a compartment sending it has its potential there every step, as when
+// the channel is an element (and not only at the end of the run).
+TEST(ChanMode1, APotentialReadAsAConcentrationIsCurrentEveryStep) {
+  const double element = VmAsConcentration("/vc0", 0);
+  const double solved = VmAsConcentration("/vc1", 1);
+  // At rest by then: (V - Em)/Rm + Gbar (V + 0.1)/0.15 (V - Ek) = inject,
+  // the root of a quadratic, where the stale -70 mV would give -50 mV.
+  EXPECT_NEAR(element, -0.0582704850, 2e-6);
+  EXPECT_NEAR(solved, element, 1e-9);
+}
+
 // The gate tables are read by their lookup mode: entries 5, 10, 20, 40, 80
 // over -0.1..0.1 V (0.05 V a division), so x = -0.025 V lies half way
 // between entries 1 and 2; the end entries hold beyond either end (and for
