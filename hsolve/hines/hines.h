@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "hsolve/hines/hines_ops.h"
 #include "hsolve/hines/hines_struct.h"
 #include "kernel/kernel.h"
 
@@ -359,12 +360,20 @@ void do_h_conc_solve(Hsolve* hsolve);
 
 // Messages into and out of the solved elements (hines_msgs.cpp).
 // A message whose first slot the solver reads every step.
+// Its kinds: what the value read is.
+enum : int {
+  IN_INJECT = 1,               // a compartment's injected current
+  IN_BASE = 2,                 // a Ca_concen's base level
+  IN_THRESH = 3,               // a spike generator's threshold
+  IN_INFLUX = OP_FLUX,         // the INFLUX of a neutral into a concentration
+  IN_ACTIVATION = OP_SYNAPSE,  // a synaptic channel's ACTIVATION
+};
 struct Iinfo {
-  int kind;      // 1 INJECT, 2 BASE, 3 THRESH, 3300 INFLUX of a neutral, 4100 ACTIVATION
+  int kind;      // IN_*
   short ctype;   // child code of the receiver
   Msg* msg;
   Element* dst;  // the receiver: the message is looked for in its chain
-  int operand;   // 4100: the synapse type's offset in stablist
+  int operand;   // IN_ACTIVATION: the synapse type's offset in stablist
   int slot;      // index into chip, concchip or flux, by kind
   Iinfo* next;
 };
@@ -375,6 +384,12 @@ struct Oinfo {
   int position;
   Oinfo* next;
 };
+// Checks the incoming messages of a solved element. kind is the op the
+// element compiles to, and for the concentration children that of their
+// kind: OP_CONC_NEXT for shells and pools, OP_TAUPUMP_V for taupumps,
+// OP_BUFFER for buffers, OP_MMPUMP for mmpumps with or without a valence;
+// kCheckTabCurrent for a tabulated current.
+constexpr int kCheckTabCurrent = 0;
 int h_check_msgs(Hsolve* hsolve, Element* element, int kind, int childtype, int position, int op, int slot);
 int h_has_output(Element* element);
 void h_store_out(Hsolve* hsolve, int kind, int position, int child);
