@@ -259,16 +259,8 @@ double h_step(const Hsolve* hsolve);
 // collected, checked, ordered and given their slots; 0 or -1.
 int do_hget_children(Hsolve* hsolve);
 
-// Message type numbers, by receiving object type.
-enum : int {
-  TAB_VOLTAGE = 0, TAB_CONCEN = 1, TAB_CONCEN2 = 2, TAB_DOMAINCONC = 3, TAB_EK = 4, TAB_ADD_GBAR = 5,
-  CA_I_CA = 0, CA_FI_CA = 1,
-  SHELL_DIFF_DOWN = 6, SHELL_DIFF_UP = 7, SHELL_TAUPUMP = 11, SHELL_EQTAUPUMP = 12, SHELL_MMPUMP = 13,
-  SHELL_HILLPUMP = 14, POOL_STOREINFLUX = 4, POOL_STOREOUTFLUX = 5,
-  PUMP_VOLTAGE = 0, BUF_CONCEN = 0, BUF_BDIFF_DOWN = 1, BUF_BDIFF_UP = 2,
-  REV_CIN = 0, REV_COUT = 1, GHK_VOLTAGE = 3, GHK_PERMEABILITY = 4,
-  MG_CHANNEL = 2, COMPT_CHANNEL = 0,
-};
+// The message numbers the set-up looks for are hines_layout.h's, taken from
+// their owners.
 
 // The collector of one solver's children (hines_children.cpp: collection
 // and look-ups; hines_children_checks.cpp: the checks and links;
