@@ -1,9 +1,10 @@
-// The concentration library: handlers, message numbers and the geometry the
-// shells, pools and mobile buffers share.
+// The concentration library: handlers and the geometry the shells, pools
+// and mobile buffers share (the message numbers are in concen_struct.h).
 #pragma once
 
 #include <cstring>
 
+#include "calcium/concen/concen_struct.h"
 #include "kernel/library.h"
 #include "kernel/schedule.h"
 
@@ -19,17 +20,6 @@ int FixBuffer(Element* element, Action* action);
 int DifBuffer(Element* element, Action* action);
 int Dif2Buffer(Element* element, Action* action);
 int FuraRatio(Element* element, Action* action);
-
-// Message numbers of shells and pools.
-enum : int {
-  SHELL_INFLUX = 0, SHELL_OUTFLUX = 1, SHELL_FINFLUX = 2, SHELL_FOUTFLUX = 3,
-  SHELL_STOREINFLUX = 4, SHELL_STOREOUTFLUX = 5, SHELL_DIFF_DOWN = 6, SHELL_DIFF_UP = 7,
-  SHELL_BUFFER = 10, SHELL_TAUPUMP = 11, SHELL_EQTAUPUMP = 12, SHELL_MMPUMP = 13, SHELL_HILLPUMP = 14,
-  POOL_CONCEN = 0,
-};
-// Buffers, pumps and the dye.
-enum : int { BUF_CONCEN = 0, BUF_DIFF_DOWN = 1, BUF_DIFF_UP = 2 };
-enum : int { TAU_VOLTAGE = 0, MM_CONCEN = 0, MM_MMKD = 1, HILL_MMKD = 1, FURA_CONCEN = 0 };
 
 inline double ConcenDt(const Element* e) { return clock_value[e->flags & ELEMENT_CLOCK_MASK]; }
 

@@ -15,6 +15,17 @@ inline constexpr short SLAB = 1;
 inline constexpr short TUBE = 2;
 inline constexpr short USERDEF = 3;
 
+// Message numbers of shells and pools.
+enum : int {
+  SHELL_INFLUX = 0, SHELL_OUTFLUX = 1, SHELL_FINFLUX = 2, SHELL_FOUTFLUX = 3,
+  SHELL_STOREINFLUX = 4, SHELL_STOREOUTFLUX = 5, SHELL_DIFF_DOWN = 6, SHELL_DIFF_UP = 7,
+  SHELL_BUFFER = 10, SHELL_TAUPUMP = 11, SHELL_EQTAUPUMP = 12, SHELL_MMPUMP = 13, SHELL_HILLPUMP = 14,
+  POOL_CONCEN = 0,
+};
+// Buffers, pumps and the dye.
+enum : int { BUF_CONCEN = 0, BUF_DIFF_DOWN = 1, BUF_DIFF_UP = 2 };
+enum : int { TAU_VOLTAGE = 0, MM_CONCEN = 0, MM_MMKD = 1, HILL_MMKD = 1, FURA_CONCEN = 0 };
+
 struct concpool_type : element_type {
   float activation;  // not used
   double C;          // mM

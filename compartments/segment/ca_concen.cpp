@@ -8,14 +8,6 @@
 #include "compartments/segment/segment_struct.h"
 #include "kernel/exp_euler.h"
 
-namespace {
-constexpr int CA_I_CA = 0;
-constexpr int CA_FI_CA = 1;      // (current, fraction carried by calcium)
-constexpr int CA_INCREASE = 2;
-constexpr int CA_DECREASE = 3;
-constexpr int CA_BASE = 4;
-}  // namespace
-
 int CaConcen(Element* element, Action* action) {
   Ca_concen_type* p = static_cast<Ca_concen_type*>(element);
   if (debug > 1) ActionHeader("CaConcen", element, action);

@@ -11,11 +11,6 @@
 #include "compartments/segment/segment_struct.h"
 
 namespace {
-constexpr int GHK_CIN = 0;
-constexpr int GHK_COUT = 1;
-constexpr int GHK_VOLTAGE = 3;
-constexpr int GHK_PERMEABILITY = 4;
-
 constexpr double kFaradayOverR = 11605.364;  // F/R, K/V
 constexpr double kFaraday = 96487.0;         // C/mol
 constexpr double kZeroCelsius = 273.15;      // K

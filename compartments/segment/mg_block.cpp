@@ -9,13 +9,6 @@
 #include "compartments/segment/segment_step.h"
 #include "compartments/segment/segment_struct.h"
 
-namespace {
-constexpr int MG_VOLTAGE = 0;
-constexpr int MG_CHANNEL1 = 1;  // (Gk)
-constexpr int MG_CHANNEL2 = 2;  // (Gk, Ek); also CHANNEL
-constexpr int MG_CHARGE = 3;
-}  // namespace
-
 int MgBlock(Element* element, Action* action) {
   Mg_block_type* b = static_cast<Mg_block_type*>(element);
   if (debug > 1) ActionHeader("Mg_block", element, action);

@@ -2,6 +2,7 @@
 // object types, and the balanceEm command.
 #pragma once
 
+#include "compartments/segment/segment_struct.h"
 #include "kernel/kernel.h"
 
 // Handlers (int handler(Element*, Action*)).
@@ -33,24 +34,6 @@ int IzCell(Element* element, Action* action);
 int Unit(Element* element, Action* action);
 int RC_Unit(Element* element, Action* action);
 int Site(Element* element, Action* action);
-
-// Message numbers of compartment and symcompartment.
-enum : int {
-  COMPT_CHANNEL = 0,
-  COMPT_RAXIAL = 1,
-  COMPT_AXIAL = 2,
-  COMPT_INJECT = 3,
-  COMPT_RANDINJECT = 5,   // compartment: (rate, amplitude), only through addmsgdef -type 5
-  COMPT_CONNECTCROSS = 5, // symcompartment
-  COMPT_EREST = 6,
-  // symcompartment's axial messages come in two kinds: those scaled by
-  // coeff (the RAXIAL side) and those scaled by coeff2 (the RAXIAL2 side).
-  SYMCOMPT_RAXIAL = 1,
-  SYMCOMPT_CONNECTTAIL = SYMCOMPT_RAXIAL,
-  SYMCOMPT_RAXIAL2 = 2,
-  SYMCOMPT_AXIAL = SYMCOMPT_RAXIAL2,
-  SYMCOMPT_CONNECTHEAD = SYMCOMPT_RAXIAL2,
-};
 
 // balanceEm path voltage: sets Em of every compartment in path so that it
 // rests at voltage with its channels' present conductances. "void".

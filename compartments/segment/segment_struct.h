@@ -11,6 +11,43 @@
 
 #include "kernel/basic_struct.h"
 
+// Message numbers of compartment and symcompartment.
+enum : int {
+  COMPT_CHANNEL = 0,
+  COMPT_RAXIAL = 1,
+  COMPT_AXIAL = 2,
+  COMPT_INJECT = 3,
+  COMPT_RANDINJECT = 5,   // compartment: (rate, amplitude), only through addmsgdef -type 5
+  COMPT_CONNECTCROSS = 5, // symcompartment
+  COMPT_EREST = 6,
+  // symcompartment's axial messages come in two kinds: those scaled by
+  // coeff (the RAXIAL side) and those scaled by coeff2 (the RAXIAL2 side).
+  SYMCOMPT_RAXIAL = 1,
+  SYMCOMPT_CONNECTTAIL = SYMCOMPT_RAXIAL,
+  SYMCOMPT_RAXIAL2 = 2,
+  SYMCOMPT_AXIAL = SYMCOMPT_RAXIAL2,
+  SYMCOMPT_CONNECTHEAD = SYMCOMPT_RAXIAL2,
+};
+// Message numbers of Ca_concen, Mg_block and ghk.
+enum : int {
+  CA_I_CA = 0,
+  CA_FI_CA = 1,      // (current, fraction carried by calcium)
+  CA_INCREASE = 2,
+  CA_DECREASE = 3,
+  CA_BASE = 4,
+  MG_VOLTAGE = 0,
+  MG_CHANNEL1 = 1,   // (Gk)
+  MG_CHANNEL2 = 2,   // (Gk, Ek); also CHANNEL
+  MG_CHARGE = 3,
+  GHK_CIN = 0,       // also Cin
+  GHK_COUT = 1,      // also Cout
+  GHK_VOLTAGE = 3,
+  GHK_PERMEABILITY = 4,
+};
+// The VOLTAGE message of the dual-exponential channels channelC2 and
+// channelC3.
+enum : int { CHANNELC_VOLTAGE = 0 };
+
 // Leaky integrator of injected current.
 struct unit_type : element_type {
   float activation;        // input added this step, cleared by INIT

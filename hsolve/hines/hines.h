@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "hsolve/hines/hines_ops.h"
 #include "hsolve/hines/hines_struct.h"
 #include "kernel/kernel.h"
 
@@ -258,16 +259,8 @@ double h_step(const Hsolve* hsolve);
 // collected, checked, ordered and given their slots; 0 or -1.
 int do_hget_children(Hsolve* hsolve);
 
-// Message type numbers, by receiving object type.
-enum : int {
-  TAB_VOLTAGE = 0, TAB_CONCEN = 1, TAB_CONCEN2 = 2, TAB_DOMAINCONC = 3, TAB_EK = 4, TAB_ADD_GBAR = 5,
-  CA_I_CA = 0, CA_FI_CA = 1,
-  SHELL_DIFF_DOWN = 6, SHELL_DIFF_UP = 7, SHELL_TAUPUMP = 11, SHELL_EQTAUPUMP = 12, SHELL_MMPUMP = 13,
-  SHELL_HILLPUMP = 14, POOL_STOREINFLUX = 4, POOL_STOREOUTFLUX = 5,
-  PUMP_VOLTAGE = 0, BUF_CONCEN = 0, BUF_BDIFF_DOWN = 1, BUF_BDIFF_UP = 2,
-  REV_CIN = 0, REV_COUT = 1, GHK_VOLTAGE = 3, GHK_PERMEABILITY = 4,
-  MG_CHANNEL = 2, COMPT_CHANNEL = 0,
-};
+// The message numbers the set-up looks for are hines_layout.h's, taken from
+// their owners.
 
 // The collector of one solver's children (hines_children.cpp: collection
 // and look-ups; hines_children_checks.cpp: the checks and links;
@@ -359,12 +352,20 @@ void do_h_conc_solve(Hsolve* hsolve);
 
 // Messages into and out of the solved elements (hines_msgs.cpp).
 // A message whose first slot the solver reads every step.
+// Its kinds: what the value read is.
+enum : int {
+  IN_INJECT = 1,               // a compartment's injected current
+  IN_BASE = 2,                 // a Ca_concen's base level
+  IN_THRESH = 3,               // a spike generator's threshold
+  IN_INFLUX = OP_FLUX,         // the INFLUX of a neutral into a concentration
+  IN_ACTIVATION = OP_SYNAPSE,  // a synaptic channel's ACTIVATION
+};
 struct Iinfo {
-  int kind;      // 1 INJECT, 2 BASE, 3 THRESH, 3300 INFLUX of a neutral, 4100 ACTIVATION
+  int kind;      // IN_*
   short ctype;   // child code of the receiver
   Msg* msg;
   Element* dst;  // the receiver: the message is looked for in its chain
-  int operand;   // 4100: the synapse type's offset in stablist
+  int operand;   // IN_ACTIVATION: the synapse type's offset in stablist
   int slot;      // index into chip, concchip or flux, by kind
   Iinfo* next;
 };
@@ -375,6 +376,12 @@ struct Oinfo {
   int position;
   Oinfo* next;
 };
+// Checks the incoming messages of a solved element. kind is the op the
+// element compiles to, and for the concentration children that of their
+// kind: OP_CONC_NEXT for shells and pools, OP_TAUPUMP_V for taupumps,
+// OP_BUFFER for buffers, OP_MMPUMP for mmpumps with or without a valence;
+// kCheckTabCurrent for a tabulated current.
+constexpr int kCheckTabCurrent = 0;
 int h_check_msgs(Hsolve* hsolve, Element* element, int kind, int childtype, int position, int op, int slot);
 int h_has_output(Element* element);
 void h_store_out(Hsolve* hsolve, int kind, int position, int child);

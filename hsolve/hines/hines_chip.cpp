@@ -352,10 +352,10 @@ int ColumnOf(Hsolve* h, const void* B, int kind, int integ) {
 }
 
 int GateOp(int mode) {
-  if (mode == 0) return 4001;
-  if (mode >= 1 && mode <= 3) return 4002;
-  if (mode >= -3 && mode <= -1) return 4003;
-  return 4004;
+  if (mode == 0) return OP_GATE_V;
+  if (mode >= 1 && mode <= 3) return OP_GATE_C;
+  if (mode >= -3 && mode <= -1) return OP_GATE_VC;
+  return OP_GATE_CC;
 }
 
 class Emitter {
@@ -388,7 +388,7 @@ class Emitter {
   }
   void Select(int c) {
     if (c == H_) return;
-    Op(1000);
+    Op(OP_SELECT);
     Op(c);
     H_ = c;
   }
@@ -397,7 +397,7 @@ class Emitter {
   int Flux(int m, int link);
   void Store(int m) {
     if (h_->storemode > 0) {
-      Op(3500 + h_->storemode);
+      Op(OP_STORE + h_->storemode);
       Op(h_->childnames ? h_->childnames[m] : 0);
     }
   }
@@ -415,9 +415,9 @@ int Emitter::Flux(int m, int link) {
   if (link == 0) return 0;
   Select(h_->childmsg[std::abs(link)]);
   if (link > 0) {
-    Op(3300);
+    Op(OP_FLUX);
   } else {
-    Op(3301);
+    Op(OP_FLUX_SCALED);
     if (!counting_) h_->chip[j_] = h_->childdata[m];
     ++j_;
   }
@@ -461,7 +461,7 @@ int Emitter::Channel(int i, int m) {
         return -1;
       }
       if (N_ == 0) {
-        Op(5112);
+        Op(OP_DOMAIN_ROW);
         if (!counting_) h_->chip[j_] = h_->childdata[m];
         ++j_;
         N_ = 2;
@@ -473,17 +473,17 @@ int Emitter::Channel(int i, int m) {
         return -1;
       }
       if (N_ == 0) {
-        Op(5110);
+        Op(OP_CROW);
         N_ = 1;
       }
     }
     if ((mode == 2 || mode == -2 || mode == -4) && !second_) {
-      Op(5111);
+      Op(OP_C2ROW);
       Op(h_->childcode[m] > 0 ? h_->childmsg[h_->childcode[m]] : 0);
       second_ = true;
     }
     if (mode == -5) {
-      Op(5111);
+      Op(OP_C2ROW);
       Op(h_->childpos[m] > 0 ? h_->childmsg[h_->childpos[m]] : 0);
     }
     if ((mode == 1 || mode == 2 || mode == -1 || mode == -2 || mode == -4) && h_->childpos[m] == 0 &&
@@ -499,32 +499,32 @@ int Emitter::Channel(int i, int m) {
   if (c != 0 && std::abs(c) == m - 1 && h_->childtypes[m - 1] != CH_TABCURRENT_GBAR) {
     // The nernst or ghk just emitted holds this channel's Gbar.
   } else if (c > 0) {
-    Op(3000);
+    Op(OP_GBAR);
     ++j_;
     w_ = 1e30;
   } else if (c < 0) {
-    Op(3002);
+    Op(OP_GBAR_AG);
     ++j_;
     w_ = 1e30;
   } else if (t == CH_TABCURRENT_GBAR) {
-    Op(3003);
+    Op(OP_AG_TABLE);
     w_ = 1e30;
   } else if (std::fabs(static_cast<float>(Ek - w_)) < 1e-10) {
-    Op(3000);
+    Op(OP_GBAR);
     ++j_;
   } else if (t == CH_TABCURRENT) {
-    Op(3000);
+    Op(OP_GBAR);
     ++j_;
     w_ = 1e30;
   } else {
-    Op(3001);
+    Op(OP_EK_GBAR);
     j_ += 2;
     w_ = Ek;
   }
   if (!counting_) {
     h_->childops[m] = M_;
     h_->childchips[m] = j_;
-    h_check_msgs(h_, e, t == CH_TAB || t == CH_TAB2D ? 3000 : 0, t, i, M_, j_);
+    h_check_msgs(h_, e, t == CH_TAB || t == CH_TAB2D ? OP_GBAR : kCheckTabCurrent, t, i, M_, j_);
   }
   const int kind = t == CH_TAB ? 1 : 2;
   for (const Gate& g : gates) {
@@ -535,7 +535,7 @@ int Emitter::Channel(int i, int m) {
     Op(t == CH_TAB || t == CH_TAB2D ? (g.instant ? -p : p) : 0);
     if (t == CH_TAB || t == CH_TAB2D) ++j_;
   }
-  if (t == CH_TAB || t == CH_TAB2D) Op(3200);
+  if (t == CH_TAB || t == CH_TAB2D) Op(OP_CHANNEL_END);
   if (t != CH_TABCURRENT_GBAR) Flux(m, h_->childlink[m]);
   Store(m);
   return 0;
@@ -548,18 +548,18 @@ int Emitter::Synapse(int i, int m) {
   const float Ek = static_cast<const hines_layout::Channel*>(e)->Ek;
   if (c != 0 && std::abs(c) == m - 1 && h_->childtypes[m - 1] != CH_TABCURRENT_GBAR) {
   } else if (c > 0) {
-    Op(3000);
+    Op(OP_GBAR);
     ++j_;
     w_ = 1e30;
   } else if (c < 0) {
-    Op(3002);
+    Op(OP_GBAR_AG);
     ++j_;
     w_ = 1e30;
   } else if (std::fabs(static_cast<float>(Ek - w_)) < 1e-10) {
-    Op(3000);
+    Op(OP_GBAR);
     ++j_;
   } else {
-    Op(3001);
+    Op(OP_EK_GBAR);
     j_ += 2;
     w_ = Ek;
   }
@@ -571,25 +571,25 @@ int Emitter::Synapse(int i, int m) {
   if (t == CH_C3) frequency = static_cast<const channelC3_type*>(e)->frequency;
   if (t == CH_SYNCHAN) frequency = static_cast<const Synchan_type*>(e)->frequency;
   if (t == CH_C2 || frequency <= 1e-6f) {
-    Op(4100);
+    Op(OP_SYNAPSE);
   } else {
-    Op(4101);
+    Op(OP_SYNAPSE_RANDOM);
     ++j_;
   }
   const int first_operand = M_;
   Op(h_->childpos[m]);
   Op(-1);
   Op(m);
-  if (!counting_) h_check_msgs(h_, e, 4100, t, i, first_operand, j_);
+  if (!counting_) h_check_msgs(h_, e, OP_SYNAPSE, t, i, first_operand, j_);
   j_ += 2;
   int link = h_->childlink[m];
   if (m + 1 <= h_->nchildren && h_->childtypes[m + 1] == CH_MGBLOCK) {
     if (!counting_) {
       h_->childops[m + 1] = M_;
       h_->childchips[m + 1] = j_;
-      h_check_msgs(h_, h_->children[m + 1], 4200, CH_MGBLOCK, i, M_, j_);
+      h_check_msgs(h_, h_->children[m + 1], OP_MGBLOCK, CH_MGBLOCK, i, M_, j_);
     }
-    Op(4200);
+    Op(OP_MGBLOCK);
     j_ += 3;
     if (h_->childlink[m + 1] != 0) link = h_->childlink[m + 1];
   }
@@ -604,12 +604,12 @@ int Emitter::Run() {
       h_->compops[i] = M_;
       h_->compchips[i] = j_;
       Element* compt = h_->compts[h_->elmnum[i]];
-      h_check_msgs(h_, compt, 100, 1, i, M_, j_);
+      h_check_msgs(h_, compt, OP_COMPT, 1, i, M_, j_);
       if (h_has_output(compt)) h_store_out(h_, 1, i, 0);
     }
-    Op(i == 0 ? 101 : 100);
+    Op(i == 0 ? OP_FIRST_COMPT : OP_COMPT);
     j_ += 2;
-    if (h_->piCompFlags && h_->piCompFlags[i]) Op(5100);
+    if (h_->piCompFlags && h_->piCompFlags[i]) Op(OP_VROW);
     N_ = 0;
     second_ = c1_ = c2_ = false;
     const int first = h_->nchildren > 0 ? h_->childstart[i] : 0;
@@ -627,32 +627,32 @@ int Emitter::Run() {
       }
       switch (t) {
         case CH_SPIKEGEN:
-          if (!counting_) h_check_msgs(h_, h_->children[m], 200, t, i, M_, j_);
-          Op(200);
+          if (!counting_) h_check_msgs(h_, h_->children[m], OP_SPIKEGEN, t, i, M_, j_);
+          Op(OP_SPIKEGEN);
           Op(0);
           Op(0);
           j_ += 1;
           break;
         case CH_EMMPUMP:
-          if (!counting_) h_check_msgs(h_, h_->children[m], 11010, t, i, M_, j_);
-          Op(500);
+          if (!counting_) h_check_msgs(h_, h_->children[m], OP_MMPUMP, t, i, M_, j_);
+          Op(OP_EMMPUMP);
           if (h_->storemode == 1) {
-            Op(3501);
+            Op(OP_STORE_CURRENT);
             Op(h_->childnames ? h_->childnames[m] : 0);
           }
           j_ += 3;
           break;
         case CH_NERNST:
           if (counting_ && !FeedsNextChannel(m, end)) return ReversalAlone(m);
-          if (!counting_) h_check_msgs(h_, h_->children[m], 2000, t, i, M_, j_);
-          Op(2000);
+          if (!counting_) h_check_msgs(h_, h_->children[m], OP_NERNST, t, i, M_, j_);
+          Op(OP_NERNST);
           j_ += 2;
           w_ = 1e30;
           break;
         case CH_GHK:
           if (counting_ && !FeedsNextChannel(m, end)) return ReversalAlone(m);
-          if (!counting_) h_check_msgs(h_, h_->children[m], 2010, t, i, M_, j_);
-          Op(2010);
+          if (!counting_) h_check_msgs(h_, h_->children[m], OP_GHK, t, i, M_, j_);
+          Op(OP_GHK);
           j_ += 3;
           w_ = 1e30;
           break;
@@ -669,7 +669,7 @@ int Emitter::Run() {
     }
     j_ += 2;
   }
-  Op(102);
+  Op(OP_END);
   return 0;
 }
 

@@ -41,7 +41,7 @@ class ConcCompiler {
     if (slot == std::abs(m_) && !first_) return;
     if (!first_ && slot == std::abs(m_)) return;
     const bool first = first_ || (pool_code && last_pool_);
-    Op(first ? 10101 : 10100);
+    Op(first ? OP_CONC_FIRST : OP_CONC_NEXT);
     Op(slot);
     first_ = false;
     m_ = pool_kind ? -slot : slot;
@@ -80,62 +80,62 @@ void ConcCompiler::Run() {
       }
       switch (t) {
         case CH_CACONCEN:
-          if (!counting_) h_check_msgs(h_, e, 10200, t, i, o_, v_);
-          Op(10200);
+          if (!counting_) h_check_msgs(h_, e, OP_CACONCEN, t, i, o_, v_);
+          Op(OP_CACONCEN);
           Op(msg[k]);
           v_ += 3;
           break;
         case CH_TAUPUMP: {
-          if (!counting_) h_check_msgs(h_, e, 11000, t, i, o_, v_);
+          if (!counting_) h_check_msgs(h_, e, OP_TAUPUMP_V, t, i, o_, v_);
           const taupump_type* p = static_cast<const taupump_type*>(e);
           if (hines_layout::VoltageDependentTaupump(p)) {
-            Op(11000);
+            Op(OP_TAUPUMP_V);
             Op(i);
             v_ += 6;
           } else {
-            Op(11001);
+            Op(OP_TAUPUMP);
             v_ += 2;
           }
           break;
         }
         case CH_MMPUMP:
-          if (!counting_) h_check_msgs(h_, e, 11010, t, i, o_, v_);
-          Op(11010);
+          if (!counting_) h_check_msgs(h_, e, OP_MMPUMP, t, i, o_, v_);
+          Op(OP_MMPUMP);
           v_ += 2;
           break;
         case CH_HILLPUMP:
           if (h_->childpos[k] != 0) {
-            Op(11012);
+            Op(OP_HILLPUMP_POOL);
             Op(static_cast<const hillpump_type*>(e)->Hill);
             Op(msg[k]);
             v_ += 3;
           } else {
-            Op(11011);
+            Op(OP_HILLPUMP);
             Op(static_cast<const hillpump_type*>(e)->Hill);
             v_ += 2;
           }
           break;
         case CH_POOLBUF:
-          if (!counting_) h_check_msgs(h_, e, 12000, t, i, o_, v_);
-          Op(12000);
+          if (!counting_) h_check_msgs(h_, e, OP_BUFFER, t, i, o_, v_);
+          Op(OP_BUFFER);
           Op(msg[k]);
           v_ += 3;
           break;
         case CH_POOL:
-          if (!counting_) h_check_msgs(h_, e, 10100, t, i, o_, v_);
+          if (!counting_) h_check_msgs(h_, e, OP_CONC_NEXT, t, i, o_, v_);
           if (std::strcmp(BaseName(e), "difshell") == 0 && link[k] >= 10) {
-            Op(10103);
+            Op(OP_CONC_FLUX);
             v_ += 2;
           }
-          Op(12100);
+          Op(OP_POOL);
           break;
         case CH_FIXBUF: case 61: case 62: case 63:
-          if (!counting_) h_check_msgs(h_, e, 12000, t, i, o_, v_);
+          if (!counting_) h_check_msgs(h_, e, OP_BUFFER, t, i, o_, v_);
           break;
         case 71: case 72: case 73:
-          if (!counting_) h_check_msgs(h_, e, 10100, t, i, o_, v_);
+          if (!counting_) h_check_msgs(h_, e, OP_CONC_NEXT, t, i, o_, v_);
           if (link[k] >= 10) {
-            Op(10103);
+            Op(OP_CONC_FLUX);
             v_ += 2;
           }
           break;
@@ -144,7 +144,7 @@ void ConcCompiler::Run() {
       }
     }
   }
-  Op(m_ < 0 ? 10202 : 10102);
+  Op(m_ < 0 ? OP_CONC_END_POOL : OP_CONC_END);
 }
 
 }  // namespace
@@ -444,29 +444,29 @@ int RunConc(Hsolve* h) {
   double sum = 0.0;
   for (;;) {
     switch (*o) {
-      case 10100:
+      case OP_CONC_NEXT:
         coresult[cur] = sum;
         cur = o[1];
         sum = 0;
         o += 2;
         break;
-      case 10101:
+      case OP_CONC_FIRST:
         cur = o[1];
         sum = 0;
         o += 2;
         break;
-      case 10102:
+      case OP_CONC_END:
         coresult[cur] = sum;
         return 0;
-      case 10202:
+      case OP_CONC_END_POOL:
         return 0;
-      case 10103:
+      case OP_CONC_FLUX:
         sum += flux[cur] * c[1] + c[0];
         if (!kKept) flux[cur] = 0;
         o += 1;
         c += 2;
         break;
-      case 10200: {
+      case OP_CACONCEN: {
         const int s = o[1];
         const double Cb = c[0], p = c[1], q = c[2];
         conc[s] = Cb + ((conc[s] - Cb) * (2 - p) + flux[s] * q) / p;
@@ -475,7 +475,7 @@ int RunConc(Hsolve* h) {
         c += 3;
         break;
       }
-      case 11000: {
+      case OP_TAUPUMP_V: {
         // r is kP dt (kept for HGET); c[5] the part of dt that the
         // concentration's own solve steps (1/2 in a Crank-Nicolson system).
         const double r = dt / (c[1] * std::exp((h->vm[o[1]] - c[2]) * c[3]) + c[0]);
@@ -486,18 +486,18 @@ int RunConc(Hsolve* h) {
         c += 6;
         break;
       }
-      case 11001:
+      case OP_TAUPUMP:
         codiag[cur] += c[1];
         sum += c[0];
         o += 1;
         c += 2;
         break;
-      case 11010:
+      case OP_MMPUMP:
         codiag[cur] += c[0] / (conc[cur] + c[1]);
         o += 1;
         c += 2;
         break;
-      case 11011: {
+      case OP_HILLPUMP: {
         const double C = conc[cur];
         const int hill = o[1];
         const double f = hill == 2 ? C : hill == 3 ? C * C : hill == 4 ? C * C * C : 1.0;
@@ -506,7 +506,7 @@ int RunConc(Hsolve* h) {
         c += 2;
         break;
       }
-      case 11012: {
+      case OP_HILLPUMP_POOL: {
         const int hill = o[1], shell = o[2];
         const double C = conc[shell];
         const double f = hill == 2 ? C : hill == 3 ? C * C : hill == 4 ? C * C * C : 1.0;
@@ -517,7 +517,7 @@ int RunConc(Hsolve* h) {
         c += 3;
         break;
       }
-      case 12000: {
+      case OP_BUFFER: {
         const int s = o[1];
         const double B = conc[s], C = conc[cur];
         const double Bn = ((1 - c[0]) * B + c[1]) / (1 + c[0] + c[2] * C);
@@ -527,7 +527,7 @@ int RunConc(Hsolve* h) {
         c += 3;
         break;
       }
-      case 12100:
+      case OP_POOL:
         // The pumps of a pool act implicitly, through its diagonal.
         conc[cur] = (conc[cur] + sum) / codiag[cur];
         codiag[cur] = 1.0;

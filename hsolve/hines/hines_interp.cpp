@@ -88,7 +88,7 @@ template <bool kKept, bool kInterp>
 int Interpret(Hsolve* h) {
   const int* o = h->ops;
   double* c = h->chip;
-  if (*o == 102) return 0;
+  if (*o == OP_END) return 0;
   const double* vm = h->vm;
   double* res = h->results;
   double* conc = h->conc;
@@ -120,8 +120,8 @@ int Interpret(Hsolve* h) {
   int sel = 0;
   double G = 0.0, gbar = 0.0;
   for (int i = 0;; ++i) {
-    if (*o > 102 || *o < 100) return Undefined(h, 1, o);
-    if (*o == 102) return 0;
+    if (*o > OP_END || *o < OP_COMPT) return Undefined(h, 1, o);
+    if (*o == OP_END) return 0;
     ++o;
     const double V = vm[i];
     double I = c[0] + c[1];
@@ -151,17 +151,17 @@ int Interpret(Hsolve* h) {
     };
     for (;;) {
       const int op = *o;
-      if (op <= 102) break;
+      if (op <= OP_END) break;
       switch (op) {
-        case 5100:
+        case OP_VROW:
           ++o;
           Lookup<kInterp>(rv, V, xmin, invdx, xdivs, xvals);
           continue;
-        case 1000:
+        case OP_SELECT:
           sel = o[1];
           o += 2;
           continue;
-        case 200: {
+        case OP_SPIKEGEN: {
           int* countdown = const_cast<int*>(o) + 1;
           *countdown -= 1;
           if (V >= c[0] && *countdown <= 0) {
@@ -172,7 +172,7 @@ int Interpret(Hsolve* h) {
           c += 1;
           continue;
         }
-        case 500: {
+        case OP_EMMPUMP: {
           const double u = conc[sel];
           const double Ip = u * c[1] / (c[0] + u);
           I += Ip;
@@ -186,44 +186,44 @@ int Interpret(Hsolve* h) {
           c += 3;
           continue;
         }
-        case 3300:
+        case OP_FLUX:
           flux[sel] += G * (E - V);
           o += 1;
           continue;
-        case 3301:
+        case OP_FLUX_SCALED:
           flux[sel] += c[0] * G * (E - V);
           o += 1;
           c += 1;
           continue;
-        case 3501:
+        case OP_STORE_CURRENT:
           if (itotal) itotal[o[1]] += G * (E - V);
           o += 2;
           continue;
-        case 3502:
+        case OP_STORE_CONDUCTANCE:
           if (itotal) itotal[o[1]] += G;
           o += 2;
           continue;
-        case 5110:
+        case OP_CROW:
           Lookup<kInterp>(ry, conc[sel], ymin, invdy, ydivs, yvals);
           o += 1;
           continue;
-        case 5111:
+        case OP_C2ROW:
           r1 = ry;
           Lookup<kInterp>(ry, conc[o[1]], ymin, invdy, ydivs, yvals);
           o += 2;
           continue;
-        case 5112:
+        case OP_DOMAIN_ROW:
           Lookup<kInterp>(ry, c[0] * G * (E - V), ymin, invdy, ydivs, yvals);
           o += 1;
           c += 1;
           continue;
         // Conductance ops, each followed by the channel's gate list.
-        case 2000:
+        case OP_NERNST:
           E = c[0] * std::log(conc[sel + 1] / conc[sel]);
           G = gbar = c[1];
           c += 2;
           break;
-        case 2010: {
+        case OP_GHK: {
           const double u = conc[sel], v = conc[sel + 1];
           const double F = c[0], Z = c[1];
           const double w = V * F, e = std::exp(-w), m = (u - v * e) * Z;
@@ -240,21 +240,21 @@ int Interpret(Hsolve* h) {
           c += 3;
           break;
         }
-        case 3000:
+        case OP_GBAR:
           G = gbar = c[0];
           c += 1;
           break;
-        case 3001:
+        case OP_EK_GBAR:
           E = c[0];
           G = gbar = c[1];
           c += 2;
           break;
-        case 3002:
+        case OP_GBAR_AG:
           gbar = c[0];
           G = gbar * ag;
           c += 1;
           break;
-        case 3003:
+        case OP_AG_TABLE:
           agflag = true;
           break;
         default:
@@ -264,11 +264,11 @@ int Interpret(Hsolve* h) {
       ++o;
       for (;;) {
         const int gop = *o;
-        if (gop >= 4001 && gop <= 4004) {
+        if (gop >= OP_GATE_V && gop <= OP_GATE_CC) {
           const int q = o[1], p = o[2];
           double H, J;
-          if (gop == 4001 || gop == 4002) {
-            const Row& row = gop == 4001 ? rv : ry;
+          if (gop == OP_GATE_V || gop == OP_GATE_C) {
+            const Row& row = gop == OP_GATE_V ? rv : ry;
             const double* a = T + row.r * ncols + q;
             if (kInterp) {
               const double* b = a + ncols;  // the padding row past the top
@@ -279,7 +279,7 @@ int Interpret(Hsolve* h) {
               J = a[1];
             }
           } else {
-            const Row& x = gop == 4003 ? rv : r1;
+            const Row& x = gop == OP_GATE_VC ? rv : r1;
             const double* a = T + x.r * ncols + q + 2 * ry.r;
             if (kInterp) {
               const double* b = a + ncols;
@@ -320,16 +320,16 @@ int Interpret(Hsolve* h) {
           }
           continue;
         }
-        if (gop == 3200) {
+        if (gop == OP_CHANNEL_END) {
           ++o;
           end_channel();
           break;
         }
-        if (gop == 4100 || gop == 4101) {
+        if (gop == OP_SYNAPSE || gop == OP_SYNAPSE_RANDOM) {
           const double* sigma = stab + o[1];
           int* countdown = const_cast<int*>(o) + 2;
           const int m = o[3];
-          if (gop == 4101) {
+          if (gop == OP_SYNAPSE_RANDOM) {
             if (Q_RNG() <= c[0]) c[1] += sigma[3];
             c += 1;
           }
@@ -342,7 +342,7 @@ int Interpret(Hsolve* h) {
           G *= Y;
           o += 4;
           c += 2;
-          if (*o == 4200) {
+          if (*o == OP_MGBLOCK) {
             if (kKept) {
               const double Ik = G * (E - V);
               g[0] = normalise ? G / gbar : G;
@@ -401,7 +401,7 @@ double h_dosynchan(Hsolve* h, int s, int m) {
   Synchan_type* c = static_cast<Synchan_type*>(h->children[m]);
   CallElement(c, &hprocess_action);
   const int o = h->childops[m];
-  const int at = h->childchips[m] + (h->ops[o] == 4101 ? 1 : 0);
+  const int at = h->childchips[m] + (h->ops[o] == OP_SYNAPSE_RANDOM ? 1 : 0);
   h->chip[at] += c->activation * h->dt * h->stablist[s + 3];
   h->ops[o + 2] = c->PendingSynapticEvents ? static_cast<int>(c->PendingSynapticEvents->steps) : -1;
   return h->chip[at];

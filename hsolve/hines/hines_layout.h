@@ -17,6 +17,34 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
+// Message numbers the set-up looks for, by receiving object type, taken from
+// the libraries that register them (the names of the shells', buffers',
+// Ca_concen's, ghk's and compartments' are their owners' own).
+enum : int {
+  TAB_VOLTAGE = TABCHAN_VOLTAGE,
+  TAB_CONCEN = TABCHAN_CONCEN,
+  TAB_CONCEN2 = TABCHAN_CONCEN2,
+  TAB_DOMAINCONC = TABCHAN_DOMAINCONC,
+  TAB_EK = TABCHAN_EK,
+  TAB_ADD_GBAR = TABCHAN_ADD_GBAR,
+  POOL_STOREINFLUX = SHELL_STOREINFLUX,  // concpool registers the shells' numbers
+  POOL_STOREOUTFLUX = SHELL_STOREOUTFLUX,
+  PUMP_VOLTAGE = TAU_VOLTAGE,
+  BUF_BDIFF_DOWN = BUF_DIFF_DOWN,
+  BUF_BDIFF_UP = BUF_DIFF_UP,
+  REV_CIN = NERNST_CIN,                  // a nernst's or a ghk's
+  REV_COUT = NERNST_COUT,
+  MG_CHANNEL = MG_CHANNEL2,
+};
+// One number serves two owners where the set-up looks for a message of
+// either: a reversal potential's concentrations, and the VOLTAGE of every
+// solved channel.
+constexpr bool SameNumber(int a, int b) { return a == b; }
+static_assert(SameNumber(GHK_CIN, NERNST_CIN) && SameNumber(GHK_COUT, NERNST_COUT),
+              "a ghk's CIN and COUT are no longer a nernst's");
+static_assert(SameNumber(SYNCHAN_VOLTAGE, TABCHAN_VOLTAGE) && SameNumber(CHANNELC_VOLTAGE, TABCHAN_VOLTAGE),
+              "the synaptic channels' VOLTAGE is no longer the tabulated channels'");
+
 namespace hines_layout {
 
 // What the solver expects of a compartment.

@@ -70,50 +70,50 @@ enum Verdict { ACCEPTED, FROM_CHILD, RECORDED, UNSUPPORTED };
 // The verdict of one message type into an element compiled to `kind`.
 Verdict Judge(int kind, int t) {
   switch (kind) {
-    case 100:
+    case OP_COMPT:
       if (t == 1 || t == 2 || t == 5) return ACCEPTED;
       if (t == 0) return FROM_CHILD;
       if (t == 3) return RECORDED;
       return UNSUPPORTED;
-    case 200:
+    case OP_SPIKEGEN:
       if (t == 0) return ACCEPTED;
       if (t == 1) return RECORDED;
       return UNSUPPORTED;
-    case 2000:
+    case OP_NERNST:
       return t == 0 || t == 1 ? FROM_CHILD : UNSUPPORTED;
-    case 2010:
+    case OP_GHK:
       if (t == 3) return ACCEPTED;
       return t == 0 || t == 1 || t == 4 ? FROM_CHILD : UNSUPPORTED;
-    case 3000:
+    case OP_GBAR:
       if (t == 0) return ACCEPTED;
       return t >= 1 && t <= 4 ? FROM_CHILD : UNSUPPORTED;
-    case 0:
+    case kCheckTabCurrent:
       if (t == 0) return ACCEPTED;
       return (t >= 1 && t <= 3) || t == 5 ? FROM_CHILD : UNSUPPORTED;
-    case 4100:
+    case OP_SYNAPSE:
       if (t == 0 || t == -1) return ACCEPTED;
       if (t == 1) return RECORDED;
       return UNSUPPORTED;
-    case 4200:
+    case OP_MGBLOCK:
       return t == 0 || t == 2 ? ACCEPTED : UNSUPPORTED;
-    case 11010:
+    case OP_MMPUMP:
       return t == 0 ? FROM_CHILD : UNSUPPORTED;
-    case 10200:
+    case OP_CACONCEN:
       // Ca_concen: I_Ca and fI_Ca come from channels; BASE is read every
       // step into the base level of the pool's update.
       if (t == 0 || t == 1) return FROM_CHILD;
       if (t == 4) return RECORDED;
       return UNSUPPORTED;
-    case 10100:
+    case OP_CONC_NEXT:
       // difshell and concpool: the fluxes of channels (type 0 from a
       // neutral child is read every step), diffusion, buffers and pumps;
       // the stores' fluxes and EQTAUPUMP are not solved.
       if (t == 0) return RECORDED;
       if ((t >= 1 && t <= 3) || t == 6 || t == 7 || t == 10 || t == 11 || t == 13 || t == 14) return FROM_CHILD;
       return UNSUPPORTED;
-    case 11000:
+    case OP_TAUPUMP_V:
       return t == 0 ? FROM_CHILD : UNSUPPORTED;
-    case 12000:
+    case OP_BUFFER:
       return t >= 0 && t <= 2 ? FROM_CHILD : UNSUPPORTED;
     default:
       return ACCEPTED;
@@ -136,46 +136,46 @@ int h_check_msgs(Hsolve* h, Element* e, int kind, int childtype, int position, i
     const int t = m->type;
     Element* s = m->src;
     // Spike events of a synaptic channel arrive as event messages.
-    const int type = kind == 4100 && t < 0 ? -1 : t;
+    const int type = kind == OP_SYNAPSE && t < 0 ? -1 : t;
     const bool neutral = ChildCode(h, position, s) == CH_NEUTRAL;
     Verdict verdict = Judge(kind, type);
     // A concentration's fluxes from a neutral child are values of the
     // script: only an INFLUX of one is read, every step.
     // A pool's CONCEN is the shell concentration its hill pump reads, which
     // a neutral cannot give.
-    if (kind == 10100 && type == 0 && !neutral) verdict = FROM_CHILD;
-    if (kind == 10100 && type == 0 && neutral && std::strcmp(BaseName(e), "concpool") == 0) verdict = UNSUPPORTED;
+    if (kind == OP_CONC_NEXT && type == 0 && !neutral) verdict = FROM_CHILD;
+    if (kind == OP_CONC_NEXT && type == 0 && neutral && std::strcmp(BaseName(e), "concpool") == 0) verdict = UNSUPPORTED;
     // A voltage-dependent pump reads its own compartment's potential.
-    if (kind == 11000 && type == 0 && s == h->compts[h->elmnum[position]]) verdict = ACCEPTED;
+    if (kind == OP_TAUPUMP_V && type == 0 && s == h->compts[h->elmnum[position]]) verdict = ACCEPTED;
     switch (verdict) {
       case ACCEPTED:
         break;
       case FROM_CHILD:
-        if (!SolvedSource(h, position, s) || (kind == 10100 && neutral)) W1(h, t, e, s);
+        if (!SolvedSource(h, position, s) || (kind == OP_CONC_NEXT && neutral)) W1(h, t, e, s);
         break;
       case RECORDED:
-        if (kind == 10100) {
+        if (kind == OP_CONC_NEXT) {
           if (neutral_flux) {
             SetupWarning(h, "only one INFLUX msg from %s per shell processed.\n", Pathname(s));
             break;
           }
           neutral_flux = true;
           const int k = ChildOf(h, position, e);
-          if (k > 0) h_add_iinfo(h, m, e, 3300, childtype, op, h->childmsg[k]);
+          if (k > 0) h_add_iinfo(h, m, e, IN_INFLUX, childtype, op, h->childmsg[k]);
           break;
         }
-        if (kind == 100) {
+        if (kind == OP_COMPT) {
           if (ChildCode(h, position, s) == CH_EMMPUMP) break;
           if (!SolvedSource(h, position, s))
             SetupWarning(h, "src %s of message %d to %s is not hsolved.\n", Pathname(s), t, Pathname(e));
-          h_add_iinfo(h, m, e, 1, childtype, op, slot + 1);
-        } else if (kind == 200) {
-          h_add_iinfo(h, m, e, 3, childtype, op, slot);
-        } else if (kind == 4100) {
-          h_add_iinfo(h, m, e, 4100, childtype, h->ops[op], slot);
-        } else if (kind == 10200) {
+          h_add_iinfo(h, m, e, IN_INJECT, childtype, op, slot + 1);
+        } else if (kind == OP_SPIKEGEN) {
+          h_add_iinfo(h, m, e, IN_THRESH, childtype, op, slot);
+        } else if (kind == OP_SYNAPSE) {
+          h_add_iinfo(h, m, e, IN_ACTIVATION, childtype, h->ops[op], slot);
+        } else if (kind == OP_CACONCEN) {
           // slot is the pool's first concchip value, its base level.
-          h_add_iinfo(h, m, e, 2, childtype, op, slot);
+          h_add_iinfo(h, m, e, IN_BASE, childtype, op, slot);
         }
         break;
       case UNSUPPORTED:
@@ -212,17 +212,17 @@ void h_in_msgs(Hsolve* h) {
     if (m != r->msg || !m || m->nslots < 1) continue;
     const double v = SlotValue(m, 0);
     switch (r->kind) {
-      case 1:
-      case 3:
+      case IN_INJECT:
+      case IN_THRESH:
         chip[r->slot] = v;
         break;
-      case 2:
+      case IN_BASE:
         if (h->concchip) h->concchip[r->slot] = v;
         break;
-      case 3300:
+      case IN_INFLUX:
         // Added after the channels' fluxes (h_in_flux).
         break;
-      case 4100:
+      case IN_ACTIVATION:
         if (v > 1e-10) {
           double add = v * h->stablist[r->operand + 3];
           if (r->ctype == CH_SYNCHAN) add *= h->dt;
@@ -238,7 +238,7 @@ void h_in_msgs(Hsolve* h) {
 void h_in_flux(Hsolve* h) {
   if (!h->flux) return;
   for (const Iinfo* r = h->ininfo; r; r = r->next) {
-    if (r->kind != 3300) continue;
+    if (r->kind != IN_INFLUX) continue;
     Msg* m = r->dst->msgin;
     for (unsigned int left = r->dst->nmsgin; left && m && m != r->msg; --left) m = m->next_in;
     if (m != r->msg || !m || m->nslots < 1) continue;
@@ -429,14 +429,14 @@ char* do_findsolvefield(int argc, char** argv) {
   switch (t) {
     case CH_TAB: case CH_TAB2D: {
       int n = 0;
-      for (int o = h->childops[k]; o < h->nops && h->ops[o] >= 4001 && h->ops[o] <= 4004; o += 3) ++n;
+      for (int o = h->childops[k]; o < h->nops && h->ops[o] >= OP_GATE_V && h->ops[o] <= OP_GATE_CC; o += 3) ++n;
       if (n >= 1 && field == "X") return ArraySlot("chip", c);
       if (n >= 1 && field == "Y") return ArraySlot("chip", n >= 2 ? c + 1 : c);
       if (n >= 1 && field == "Z") return ArraySlot("chip", c + n - 1);
       break;
     }
     case CH_C2: case CH_C3: case CH_SYNCHAN: {
-      const int d = c + (h->ops[h->childops[k]] == 4101 ? 1 : 0);
+      const int d = c + (h->ops[h->childops[k]] == OP_SYNAPSE_RANDOM ? 1 : 0);
       if (field == "X") return ArraySlot("chip", d);
       if (field == "Y") return ArraySlot("chip", d + 1);
       break;

@@ -121,7 +121,7 @@ void PutConcChild(Hsolve* h, int k) {
         h->conc[s] = d->C;
         h->flux[s] = 0;
         // Leak and flux factor of a shell or pool that receives a flux.
-        if (ConcOp(h, k) && h->concops[h->childops[k]] == 10103) {
+        if (ConcOp(h, k) && h->concops[h->childops[k]] == OP_CONC_FLUX) {
           const double step = InSystem(h, k) ? h_step(h) : dt;
           double* v = h->concchip + h->childchips[k];
           v[0] = d->leak * step;
@@ -151,7 +151,7 @@ void PutConcChild(Hsolve* h, int k) {
       if (ConcOp(h, k)) {
         const taupump_type* p = static_cast<const taupump_type*>(e);
         double* v = h->concchip + h->childchips[k];
-        if (h->concops[h->childops[k]] == 11000) {
+        if (h->concops[h->childops[k]] == OP_TAUPUMP_V) {
           v[0] = p->T_C;
           v[1] = p->T_A;
           v[2] = p->T_V;
@@ -231,7 +231,7 @@ void PutChild(Hsolve* h, int k) {
     case CH_TAB: case CH_TAB2D: {
       // The two records share their layout up to the gates.
       const tab_channel_type* t = static_cast<const tab_channel_type*>(e);
-      if (o >= 1 && ops[o - 1] == 3001) chip[c - 2] = t->Ek;
+      if (o >= 1 && ops[o - 1] == OP_EK_GBAR) chip[c - 2] = t->Ek;
       // Its conductance op's slot, or that of the nernst or ghk before it.
       chip[c - 1] = t->Gbar;
       int j = c;
@@ -242,7 +242,7 @@ void PutChild(Hsolve* h, int k) {
     }
     case CH_TABCURRENT: case CH_TABCURRENT_GBAR: {
       const tab_current_type* t = static_cast<const tab_current_type*>(e);
-      if (o >= 1 && (ops[o - 1] == 3000 || ops[o - 1] == 3002)) chip[c - 1] = t->Gbar;
+      if (o >= 1 && (ops[o - 1] == OP_GBAR || ops[o - 1] == OP_GBAR_AG)) chip[c - 1] = t->Gbar;
       break;
     }
     case CH_C2: case CH_C3: case CH_SYNCHAN: {
@@ -265,10 +265,10 @@ void PutChild(Hsolve* h, int k) {
         Ek = y->Ek;
         if (h->childtypes[k] == CH_C3) frequency = static_cast<const channelC3_type*>(e)->frequency;
       }
-      if (o >= 1 && ops[o - 1] == 3001) chip[c - 2] = Ek;
+      if (o >= 1 && ops[o - 1] == OP_EK_GBAR) chip[c - 2] = Ek;
       chip[c - 1] = norm;
       int j = c;
-      if (ops[o] == 4101) chip[j++] = frequency * dt;
+      if (ops[o] == OP_SYNAPSE_RANDOM) chip[j++] = frequency * dt;
       ops[o + 2] = -1;
       chip[j] = X;
       chip[j + 1] = Y;
@@ -335,7 +335,7 @@ void GetChild(Hsolve* h, int k) {
       break;
     }
     case CH_C2: case CH_C3: case CH_SYNCHAN: {
-      const int j = c + (h->ops[o] == 4101 ? 1 : 0);
+      const int j = c + (h->ops[o] == OP_SYNAPSE_RANDOM ? 1 : 0);
       hines_layout::Channel* ch = static_cast<hines_layout::Channel*>(e);
       if (h->childtypes[k] == CH_SYNCHAN) {
         Synchan_type* y = static_cast<Synchan_type*>(e);

@@ -53,7 +53,7 @@ const ObjectRow kDevicesFirst[] = {
     {OBJECT_ROW("nernst", nernst_type, Nernst),
      {"device", "channel"},
      {{"PROCESS"}, {"RESET"}, {"CHECK"}},
-     {{"CIN", 0, {"Cin"}}, {"COUT", 1, {"Cout"}}, {"TEMP", 2, {"T"}}},
+     {{"CIN", NERNST_CIN, {"Cin"}}, {"COUT", NERNST_COUT, {"Cout"}}, {"TEMP", NERNST_TEMP, {"T"}}},
      {},
      "Calculates the Nernst potential for the given\nionic concentrations and temperature.\nE = "
      "scale*(RT/zF)*ln(Cout/Cin)\nA scale factor of 1 gives E in volts.\nA scale factor of 1e3 gives E in "

@@ -8,6 +8,9 @@
 #include "kernel/basic_struct.h"
 #include "kernel/buffer_struct.h"
 
+// Message numbers of nernst.
+enum : int { NERNST_CIN = 0, NERNST_COUT = 1, NERNST_TEMP = 2 };
+
 // Cross-correlation histogram of a reference train X and a target train Y;
 // times in simulation time units.
 struct doxc_type : element_type {

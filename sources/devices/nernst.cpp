@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr int NERNST_CIN = 0;
-constexpr int NERNST_COUT = 1;
-constexpr int NERNST_TEMP = 2;
-
 constexpr double kROverF = 8.6171458e-5;  // V/K
 
 void Constant(nernst_type* n) {

@@ -6,6 +6,7 @@
 
 #include "kernel/kernel.h"
 #include "kernel/msg.h"
+#include "synapses/newconn/newconn_struct.h"
 
 struct Synchan_type;
 struct Synapse_type;
@@ -16,19 +17,6 @@ enum : int {
   HPROCESS = 250,      // solver -> channel: its count-down for the channel reached 0
   HSEVENT = 251,       // channel -> solver: a new event became the head of the queue
   RESETBUFFER = 1001,  // resize the event pool to the present synapse count
-};
-
-// Message numbers.
-enum : int {
-  SYNCHAN_VOLTAGE = 0,
-  SYNCHAN_ACTIVATION = 1,
-  SYNCHAN_RAND_ACTIVATION = 2,
-  SYNCHAN_MOD = 3,
-  SPIKE = -1,
-  SPIKEGEN_INPUT = 0,
-  SPIKEGEN_THRESH = 1,
-  RANDOMSPIKE_RATE = 0,
-  RANDOMSPIKE_MINMAX = 1,
 };
 
 // Most synapses one channel holds: the count is 16 bits signed and a queued

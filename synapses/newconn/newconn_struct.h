@@ -11,6 +11,19 @@
 #include "kernel/msg.h"
 #include "synapses/newconn/synaptic_event.h"
 
+// Message numbers of the synaptic channels, spikegen and randomspike.
+enum : int {
+  SYNCHAN_VOLTAGE = 0,
+  SYNCHAN_ACTIVATION = 1,
+  SYNCHAN_RAND_ACTIVATION = 2,
+  SYNCHAN_MOD = 3,
+  SPIKE = -1,
+  SPIKEGEN_INPUT = 0,
+  SPIKEGEN_THRESH = 1,
+  RANDOMSPIKE_RATE = 0,
+  RANDOMSPIKE_MINMAX = 1,
+};
+
 // One region of a connect command's region list.
 struct extended_mask_type {
   short type;              // 1 mask (selects), -1 hole (excludes)

@@ -9,6 +9,17 @@
 
 #include "kernel/basic_struct.h"
 
+// Message numbers of the tabulated channels (tabchannel, tab2Dchannel and
+// tabcurrent; CONCEN1 is CONCEN). The Hines solver looks for them too.
+enum : int {
+  TABCHAN_VOLTAGE = 0,
+  TABCHAN_CONCEN = 1,
+  TABCHAN_CONCEN2 = 2,
+  TABCHAN_DOMAINCONC = 3,
+  TABCHAN_EK = 4,
+  TABCHAN_ADD_GBAR = 5,
+};
+
 // A function of one variable sampled at xdivs + 1 evenly spaced points;
 // entry i belongs to x = xmin + i dx.
 struct interpol_struct {

@@ -23,7 +23,13 @@
 
 namespace {
 
-enum : int { MSG_VOLTAGE = 0, MSG_CONCEN = 1, MSG_DOMAINCONC = 3, MSG_EK = 4, MSG_ADD_GBAR = 5 };
+enum : int {
+  MSG_VOLTAGE = TABCHAN_VOLTAGE,
+  MSG_CONCEN = TABCHAN_CONCEN,
+  MSG_DOMAINCONC = TABCHAN_DOMAINCONC,
+  MSG_EK = TABCHAN_EK,
+  MSG_ADD_GBAR = TABCHAN_ADD_GBAR,
+};
 
 struct Inputs {
   double V = 0.0;     // V

@@ -4,7 +4,14 @@
 #include "tables/olf/olf_internal.h"
 
 namespace {
-enum : int { MSG_VOLTAGE = 0, MSG_CONCEN = 1, MSG_CONCEN2 = 2, MSG_DOMAINCONC = 3, MSG_EK = 4, MSG_ADD_GBAR = 5 };
+enum : int {
+  MSG_VOLTAGE = TABCHAN_VOLTAGE,
+  MSG_CONCEN = TABCHAN_CONCEN,
+  MSG_CONCEN2 = TABCHAN_CONCEN2,
+  MSG_DOMAINCONC = TABCHAN_DOMAINCONC,
+  MSG_EK = TABCHAN_EK,
+  MSG_ADD_GBAR = TABCHAN_ADD_GBAR,
+};
 }
 
 TableInputs ReadTableInputs(Element* e, float gbar, float surface, double V0, float* ek) {
