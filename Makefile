@@ -6,8 +6,11 @@ BUILD_SAN  ?= build-sanitize
 BUILD_TSAN ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# ON (as .ci/run sets it) makes every warning in the project's own code an
+# error; a user's build reports warnings and goes on.
+WERROR     ?= OFF
 
-.PHONY: all deps build program test test-sanitize test-tsan run demo-gui bench clean
+.PHONY: all deps build program test test-sanitize test-tsan run demo-gui bench bench-programs clean
 
 all: build
 
@@ -17,17 +20,21 @@ deps:
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 
+# The warning setting is given at every build, so that a folder configured
+# once by CI does not keep failing on warnings in a user's later build.
 build: deps $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) -DKORVALE_WERROR=$(WERROR) $(CMAKE_ARGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 program: deps $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) -DKORVALE_WERROR=$(WERROR) $(CMAKE_ARGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target korvale
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
-	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DKORVALE_SANITIZE=ON $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DKORVALE_SANITIZE=ON -DKORVALE_WERROR=$(WERROR) $(CMAKE_ARGS)
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
@@ -48,7 +55,7 @@ TSAN_TARGETS = korvale korvale_scripttest unit_kernel unit_synapses
 TSAN_TESTS   = ^(script\.|threads\.differential$$|kernel\.(SharedStepsTest|StepThreadsTest)\.|synapses\.(HeldSpikes|SharedSpikegens)\.)
 TSAN_SKIP    = ^script\.(gui\.|examples\.gui_demo$$|kernel\.(long_text_fields|status_commands)$$|diskio\.netcdf_time_axis$$)
 test-tsan: deps
-	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALE_TSAN=ON $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALE_TSAN=ON -DKORVALE_WERROR=$(WERROR) $(CMAKE_ARGS)
 	cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TARGETS)
 	cd $(BUILD_TSAN) && TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
 		KORVALE_SHARED_RUN_MIN=1 KORVALE_SCRIPTTEST_THREADS=4 KORVALE_DIFF_SEEDS=0-9 \
@@ -64,6 +71,11 @@ demo-gui: program
 
 bench: program
 	cmake --build $(BUILD) --target bench
+
+# The benchmark programs built, not run (CI builds them so that they keep
+# compiling cleanly).
+bench-programs: build
+	cmake --build $(BUILD) -j $(JOBS) --target bench_programs
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_TSAN)

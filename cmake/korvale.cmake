@@ -40,6 +40,14 @@ function(korvale_unit_tests subsystem)
   set(target unit_${subsystem})
   add_executable(${target} ${srcs} ${CMAKE_SOURCE_DIR}/tests/tools/leak_check_env.cpp)
   target_link_libraries(${target} PRIVATE korvale_options korvale_all GTest::gtest GTest::gtest_main pthread)
+  # g++ 12's optimiser reports overlapping copies inside std::string when a
+  # string is built as `"x" + std::to_string(n)`, an idiom the tests use for
+  # names throughout; the copies cannot overlap (a fresh temporary and a
+  # literal) and later compilers no longer report them. The program's own
+  # code avoids the idiom instead.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   # Anything a test writes by a relative name lands in its own run directory.
   set(rundir ${CMAKE_BINARY_DIR}/tests/run/unit/${subsystem})
   file(MAKE_DIRECTORY ${rundir})

@@ -64,7 +64,7 @@ bool ResolveDestination(const char* text, const char* verb, Destination* out) {
   std::string parenttext = GetParentComponent(text);
   std::string last;
   if (parenttext.empty()) {
-    parenttext = ".";
+    parenttext = '.';
     last = text;
   } else {
     last = text + parenttext.size();

@@ -335,7 +335,7 @@ void DisplayOneField(char* address, const char* type, const char* field) {
   std::string label = field;
   long total = 1;
   for (int d = 0; d < info.dimensions; ++d) {
-    label += "[" + std::to_string(info.dimension_size[d]) + "]";
+    label.append("[").append(std::to_string(info.dimension_size[d])).append("]");
     total *= info.dimension_size[d];
   }
   std::printf("%-20s = { ", label.c_str());

@@ -250,7 +250,7 @@ void do_create_map(int argc, char** argv) {
     std::string parenttext = GetParentComponent(dsttext);
     std::string last;
     if (parenttext.empty()) {
-      parenttext = ".";
+      parenttext = '.';
       last = dsttext;
     } else {
       last = dsttext + parenttext.size();

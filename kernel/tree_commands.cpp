@@ -42,7 +42,7 @@ void do_create(int argc, char** argv) {
   std::string parenttext = GetParentComponent(path);
   std::string name;
   if (parenttext.empty()) {
-    parenttext = ".";
+    parenttext = '.';
     name = path;
   } else {
     name = path + parenttext.size();

@@ -350,7 +350,7 @@ void do_help(int argc, char** argv) {
   while ((status = Q_getopt(argc, argv)) == 1) {
     if (std::strcmp(Q_optopt, "-helpdir")) continue;
     std::string dirs;
-    for (int i = 1; i < optargc; ++i) dirs += (i > 1 ? " " : "") + std::string(optargv[i]);
+    for (int i = 1; i < optargc; ++i) dirs.append(i > 1 ? " " : "").append(optargv[i]);
     if (!replaced)
       help_dirs = dirs;
     else

@@ -725,8 +725,8 @@ void ResetReadingState() {
   state.MEMB_FACTOR = 1.0f;
   state.SPINE_FREQ = 0.0f;
   state.SPINE_NUM = 0;
-  state.lbracket = "[";
-  state.rbracket = "]";
+  state.lbracket = '[';
+  state.rbracket = ']';
 }
 
 // The lines of the file, continuations joined: control lines (*...), data

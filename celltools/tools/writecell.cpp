@@ -50,7 +50,7 @@ bool WrittenAsSphere(Element* compt) {
 
 std::string NameOf(Element* e) {
   std::string s = e->name ? e->name : "";
-  if (e->index != 0) s += "[" + std::to_string(e->index) + "]";
+  if (e->index != 0) s.append("[").append(std::to_string(e->index)).append("]");
   return s;
 }
 

@@ -165,7 +165,7 @@ void FreePool(xtree_type* t) {
 std::string AutoLabel(xtree_type* t, Element* e) {
   if (ObjMode(t)) return e->object && e->object->name ? e->object->name : "";
   std::string label = e->name ? e->name : "";
-  if (e->index > 0) label += "[" + std::to_string(e->index) + "]";
+  if (e->index > 0) label.append("[").append(std::to_string(e->index)).append("]");
   return label;
 }
 

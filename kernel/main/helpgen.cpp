@@ -142,7 +142,7 @@ std::string FieldType(const object_type* object, const FieldList* f) {
   std::string t = info->type;
   for (int i = 0; i < info->indirection; ++i) t += "*";
   if (info->function) t += " (function)";
-  for (int d = 0; d < info->dimensions && d < 4; ++d) t += "[" + std::to_string(info->dimension_size[d]) + "]";
+  for (int d = 0; d < info->dimensions && d < 4; ++d) t.append("[").append(std::to_string(info->dimension_size[d])).append("]");
   return t;
 }
 

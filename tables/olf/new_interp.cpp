@@ -427,7 +427,8 @@ int DumpInterpol(FILE* fp, Element* element, interpol_struct* t, const char* fie
   size_t length = 0;
   const int n = t->xdivs + 1;
   for (int i = 0; i < n; ++i) {
-    std::string text = " " + Num(t->table ? t->table[i] : 0.0);
+    std::string text = " ";
+    text += Num(t->table ? t->table[i] : 0.0);
     if (length > 0 && length + text.size() > 76) {
       std::fputs(" \\\n", fp);
       length = 0;
