@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "widgets/keywords.h"
 #include "widgets/widget_class.h"
 
 namespace {
@@ -305,18 +306,7 @@ Boolean ZaCvtIntToString(Display*, XrmValue*, Cardinal*, XrmValue* from, XrmValu
   static char buffer[50];
   if (from == nullptr || from->addr == nullptr || to == nullptr) return False;
   std::snprintf(buffer, sizeof buffer, "%d", *reinterpret_cast<int*>(from->addr));
-  unsigned int size = static_cast<unsigned int>(std::strlen(buffer) + 1);
-  if (to->addr != nullptr) {
-    if (to->size < size) {
-      to->size = size;
-      return False;
-    }
-    std::memcpy(to->addr, buffer, size);
-  } else {
-    to->addr = buffer;
-  }
-  to->size = size;
-  return True;
+  return ZaStoreConvertedText(to, buffer);
 }
 
 void ZaUpdateFastPlot(Widget w, int first, int count) {
