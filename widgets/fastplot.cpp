@@ -131,27 +131,8 @@ void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
   FastPlotWidget fp = F(new_widget);
   for (auto text : kTexts)
     if (fp->fastplot.*text) fp->fastplot.*text = XtNewString(fp->fastplot.*text);
-  Display* dpy = XtDisplay(new_widget);
-  Screen* screen = XtScreen(new_widget);
-  Drawable where = RootWindowOfScreen(screen);
-  int where_depth = DefaultDepthOfScreen(screen);
-  for (Widget p = new_widget; p; p = XtParent(p))
-    if (XtIsWidget(p) && XtIsRealized(p)) {
-      where = XtWindow(p);
-      where_depth = p->core.depth;
-      break;
-    }
-  // The context must match the depth of the window it will draw into.
-  Pixmap scratch = None;
-  if (where_depth != static_cast<int>(new_widget->core.depth)) {
-    scratch = XCreatePixmap(dpy, where, 1, 1, new_widget->core.depth);
-    where = scratch;
-  }
-  blackfg = static_cast<int>(BlackPixelOfScreen(screen));
-  XGCValues v{};
-  v.foreground = BlackPixelOfScreen(screen);
-  fp->fastplot.gc = XCreateGC(dpy, where, GCForeground, &v);
-  if (scratch != None) XFreePixmap(dpy, scratch);
+  blackfg = static_cast<int>(BlackPixelOfScreen(XtScreen(new_widget)));
+  fp->fastplot.gc = ZaCreateBlackGC(new_widget);
   fp->fastplot.colorptr = &blackfg;
 }
 
