@@ -98,16 +98,10 @@ int AscAction(ascfile_type* file, Action* action, const char* handler, void (*wr
       PutOwnedText(&file->float_format, "%g");
       return 1;
     case RESET:
-      if (!file->append) file->initialize = 1;
-      file->write_error = 0;
+      RearmOutputFile(file);
       return 1;
     case PROCESS:
-      if (file->write_error) return 1;
-      if (file->initialize) AscSetupFile(file, &file->write_error);
-      if (file->write_error || !OpenOutputFile(file, "a")) return 1;
-      writer(file);
-      if (WriteCheck(file, &file->write_error)) return 1;
-      CloseChecked(file, &file->write_error, true);
+      AppendToOutputFile(file, AscSetupOwnFile<ascfile_type>, writer);
       return 1;
     case DELETE:
     case SAVE:

@@ -39,17 +39,11 @@ int FrameFileAction(F* file, Action* action, const char* handler, const char* in
                     void (*writer)(F*)) {
   switch (action->type) {
     case RESET:
-      if (!file->append) file->initialize = 1;
-      file->write_error = 0;
+      RearmOutputFile(file);
       return 1;
     case PROCESS:
-      if (file->write_error) return 1;
-      RearmOnChangedMsgs(file, handler);
-      if (file->initialize) setup(file);
-      if (file->write_error || !OpenOutputFile(file, "a")) return 1;
-      writer(file);
-      if (WriteCheck(file, &file->write_error)) return 1;
-      CloseChecked(file, &file->write_error, true);
+      if (!file->write_error) RearmOnChangedMsgs(file, handler);
+      AppendToOutputFile(file, setup, writer);
       return 1;
     case DELETE:
     case SAVE:

@@ -58,6 +58,26 @@ const char* OutputFileName(output_file_type* file);
 bool WriteCheck(output_file_type* file, short* write_error);
 void CloseChecked(output_file_type* file, short* write_error, bool conditional);
 
+// RESET of every file writer: the set-up armed unless append, and a write
+// error forgotten.
+template <class F>
+void RearmOutputFile(F* file) {
+  if (!file->append) file->initialize = 1;
+  file->write_error = 0;
+}
+// PROCESS of every file writer, which writes nothing after a write error:
+// setup(file) where armed, the file opened for appending, write(file), and
+// the close unless leave_open (a failed write has closed it already).
+template <class F, class Setup, class Write>
+void AppendToOutputFile(F* file, Setup setup, Write write) {
+  if (file->write_error) return;
+  if (file->initialize) setup(file);
+  if (file->write_error || !OpenOutputFile(file, "a")) return;
+  write(file);
+  if (WriteCheck(file, &file->write_error)) return;
+  CloseChecked(file, &file->write_error, true);
+}
+
 // The number of incoming SAVE messages (type 0).
 int CountSaveMsgs(Element* element);
 
@@ -115,6 +135,11 @@ void ParWriteOutput(file_type* file);
 void SetupXviewFile(xviewfile_type* file);
 // Truncates the file and disarms the set-up; writes nothing.
 void AscSetupFile(output_file_type* file, short* write_error);
+// The same, with the record's own write_error.
+template <class F>
+void AscSetupOwnFile(F* file) {
+  AscSetupFile(file, &file->write_error);
+}
 void AscWriteOutput(ascfile_type* file);
 void ParAscWriteOutput(ascfile_type* file);
 void ResAscWriteOutput(res_ascfile_type* file);

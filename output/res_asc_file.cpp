@@ -83,18 +83,12 @@ int ResAscFileOutput(Element* element, Action* action) {
       PutOwnedText(&file->float_format, "%g");
       return 1;
     case RESET:
-      if (!file->append) file->initialize = 1;
-      file->write_error = 0;
+      RearmOutputFile(file);
       file->last_time = file->time_res > 0 ? -2.0 * file->time_res : -1000.0;
       SizeRows(file, CountSaveMsgs(file), false);
       return 1;
     case PROCESS:
-      if (file->write_error) return 1;
-      if (file->initialize) AscSetupFile(file, &file->write_error);
-      if (file->write_error || !OpenOutputFile(file, "a")) return 1;
-      ResAscWriteOutput(file);
-      if (WriteCheck(file, &file->write_error)) return 1;
-      CloseChecked(file, &file->write_error, true);
+      AppendToOutputFile(file, AscSetupOwnFile<res_ascfile_type>, ResAscWriteOutput);
       return 1;
     case CHECK:
       if (file->time_res <= 0 || file->value_res <= 0)

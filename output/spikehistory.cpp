@@ -37,20 +37,17 @@ void ForgetSpikeSaveNumbers(spikehistory_type* h) {
 }
 
 void LogSpike(spikehistory_type* h, Msg* spike) {
-  if (h->write_error) return;
-  if (h->initialize) AscSetupFile(h, &h->write_error);
-  if (h->write_error || !OpenOutputFile(h, "a")) return;
-  FILE* fp = h->fp;
-  if (int number = spike ? SpikeSaveNumber(h, spike) : 0) {
-    if (h->ident_toggle)
-      std::fputs(Pathname(spike->src), fp);
-    else
-      std::fprintf(fp, "%6d", number);
-    std::fprintf(fp, "     %.6f\n", simulation_time);
-  }
-  if (h->flush) std::fflush(fp);
-  if (WriteCheck(h, &h->write_error)) return;
-  CloseChecked(h, &h->write_error, true);
+  AppendToOutputFile(h, AscSetupOwnFile<spikehistory_type>, [spike](spikehistory_type* f) {
+    FILE* fp = f->fp;
+    if (int number = spike ? SpikeSaveNumber(f, spike) : 0) {
+      if (f->ident_toggle)
+        std::fputs(Pathname(spike->src), fp);
+      else
+        std::fprintf(fp, "%6d", number);
+      std::fprintf(fp, "     %.6f\n", simulation_time);
+    }
+    if (f->flush) std::fflush(fp);
+  });
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "widgets/cursor.h"
 #include "widgets/drawing.h"
+#include "widgets/keywords.h"
 #include "widgets/pixP.h"
 #include "widgets/widget_class.h"
 
@@ -609,18 +610,7 @@ void PctBackTransform(Widget w, int px, int py, float* x, float* y, float*) {
 Boolean ZaCvtFloatToString(Display*, XrmValue*, Cardinal*, XrmValue* from, XrmValue* to, XtPointer*) {
   static char buffer[50];
   std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(*reinterpret_cast<float*>(from->addr)));
-  Cardinal size = static_cast<Cardinal>(std::strlen(buffer) + 1);
-  if (to->addr) {
-    if (to->size < size) {
-      to->size = size;
-      return False;
-    }
-    std::memcpy(to->addr, buffer, size);
-  } else {
-    to->addr = buffer;
-  }
-  to->size = size;
-  return True;
+  return ZaStoreConvertedText(to, buffer);
 }
 
 void ZaDrawPixelLines(Display* dpy, Drawable d, GC gc, const int* px, const int* py, int count) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "widgets/keywords.h"
 #include "widgets/widget_class.h"
 
 namespace {
@@ -130,27 +131,8 @@ void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
   FastPlotWidget fp = F(new_widget);
   for (auto text : kTexts)
     if (fp->fastplot.*text) fp->fastplot.*text = XtNewString(fp->fastplot.*text);
-  Display* dpy = XtDisplay(new_widget);
-  Screen* screen = XtScreen(new_widget);
-  Drawable where = RootWindowOfScreen(screen);
-  int where_depth = DefaultDepthOfScreen(screen);
-  for (Widget p = new_widget; p; p = XtParent(p))
-    if (XtIsWidget(p) && XtIsRealized(p)) {
-      where = XtWindow(p);
-      where_depth = p->core.depth;
-      break;
-    }
-  // The context must match the depth of the window it will draw into.
-  Pixmap scratch = None;
-  if (where_depth != static_cast<int>(new_widget->core.depth)) {
-    scratch = XCreatePixmap(dpy, where, 1, 1, new_widget->core.depth);
-    where = scratch;
-  }
-  blackfg = static_cast<int>(BlackPixelOfScreen(screen));
-  XGCValues v{};
-  v.foreground = BlackPixelOfScreen(screen);
-  fp->fastplot.gc = XCreateGC(dpy, where, GCForeground, &v);
-  if (scratch != None) XFreePixmap(dpy, scratch);
+  blackfg = static_cast<int>(BlackPixelOfScreen(XtScreen(new_widget)));
+  fp->fastplot.gc = ZaCreateBlackGC(new_widget);
   fp->fastplot.colorptr = &blackfg;
 }
 
@@ -305,18 +287,7 @@ Boolean ZaCvtIntToString(Display*, XrmValue*, Cardinal*, XrmValue* from, XrmValu
   static char buffer[50];
   if (from == nullptr || from->addr == nullptr || to == nullptr) return False;
   std::snprintf(buffer, sizeof buffer, "%d", *reinterpret_cast<int*>(from->addr));
-  unsigned int size = static_cast<unsigned int>(std::strlen(buffer) + 1);
-  if (to->addr != nullptr) {
-    if (to->size < size) {
-      to->size = size;
-      return False;
-    }
-    std::memcpy(to->addr, buffer, size);
-  } else {
-    to->addr = buffer;
-  }
-  to->size = size;
-  return True;
+  return ZaStoreConvertedText(to, buffer);
 }
 
 void ZaUpdateFastPlot(Widget w, int first, int count) {

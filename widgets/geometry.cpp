@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "widgets/keywords.h"
 #include "widgets/resources.h"
 
 namespace {
@@ -45,20 +46,6 @@ Boolean Deliver(XrmValue* to, const T& value) {
   return True;
 }
 
-Boolean DeliverText(XrmValue* to, const char* buffer) {
-  unsigned int size = static_cast<unsigned int>(std::strlen(buffer) + 1);
-  if (to->addr != nullptr) {
-    if (to->size < size) {
-      to->size = size;
-      return False;
-    }
-    std::memcpy(to->addr, buffer, size);
-  } else {
-    to->addr = const_cast<XPointer>(buffer);
-  }
-  to->size = size;
-  return True;
-}
 
 const char* FromText(XrmValue* from) { return from && from->addr ? static_cast<const char*>(from->addr) : nullptr; }
 
@@ -119,7 +106,7 @@ Boolean ZaCvtStringToString(Display* dpy, XrmValue*, Cardinal*, XrmValue* from, 
   }
   std::strncpy(buffer, text, kTextBuffer - 1);
   buffer[kTextBuffer - 1] = '\0';
-  return DeliverText(to, buffer);
+  return ZaStoreConvertedText(to, buffer);
 }
 
 Boolean ZaCvtStringToRequestType(Display* dpy, XrmValue*, Cardinal*, XrmValue* from, XrmValue* to, XtPointer*) {
@@ -227,7 +214,7 @@ Boolean ZaCvtZaGeometryToString(Display*, XrmValue*, Cardinal*, XrmValue* from, 
   const ZaGeometryRec* g = reinterpret_cast<const ZaGeometryRec*>(from->addr);
   std::string s = GeometryText(*g, false);
   std::memcpy(buffer, s.c_str(), s.size() + 1);
-  return DeliverText(to, buffer);
+  return ZaStoreConvertedText(to, buffer);
 }
 
 Widget ZaResolveReference(Widget w, Widget reference, int* replaced, int fallback) {

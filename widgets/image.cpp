@@ -12,6 +12,7 @@
 
 #include "widgets/widget_class.h"
 #include "widgets/xgifload.h"
+#include "widgets/zacore.h"
 
 namespace {
 
@@ -79,26 +80,7 @@ void ImageInit(Widget, Widget new_widget, ArgList, Cardinal*) {
   iw->image.value = Copy(iw->image.value);
   new_widget->core.width = Side(iw->image.wx);
   new_widget->core.height = Side(iw->image.wy);
-
-  Display* dpy = XtDisplay(new_widget);
-  Drawable where = RootWindowOfScreen(XtScreen(new_widget));
-  int where_depth = DefaultDepthOfScreen(XtScreen(new_widget));
-  for (Widget p = new_widget; p; p = XtParent(p))
-    if (XtIsWidget(p) && XtIsRealized(p)) {
-      where = XtWindow(p);
-      where_depth = p->core.depth;
-      break;
-    }
-  // The context must match the depth of the window it will draw into.
-  Pixmap scratch = None;
-  if (where_depth != static_cast<int>(new_widget->core.depth)) {
-    scratch = XCreatePixmap(dpy, where, 1, 1, new_widget->core.depth);
-    where = scratch;
-  }
-  XGCValues v{};
-  v.foreground = BlackPixelOfScreen(XtScreen(new_widget));
-  iw->image.gc = XCreateGC(dpy, where, GCForeground, &v);
-  if (scratch != None) XFreePixmap(dpy, scratch);
+  iw->image.gc = ZaCreateBlackGC(new_widget);
 }
 
 void ImageResize(Widget w) {

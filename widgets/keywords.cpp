@@ -3,6 +3,7 @@
 // none supplied points at the converter's own storage).
 #include "widgets/keywords.h"
 
+#include <cstring>
 #include <string>
 
 #include "widgets/resources.h"
@@ -34,6 +35,21 @@ Boolean ZaStoreConvertedInt(XrmValue* to, int value, int* storage) {
     to->addr = reinterpret_cast<XPointer>(storage);
   }
   to->size = sizeof(int);
+  return True;
+}
+
+Boolean ZaStoreConvertedText(XrmValue* to, const char* buffer) {
+  unsigned int size = static_cast<unsigned int>(std::strlen(buffer) + 1);
+  if (to->addr != nullptr) {
+    if (to->size < size) {
+      to->size = size;
+      return False;
+    }
+    std::memcpy(to->addr, buffer, size);
+  } else {
+    to->addr = const_cast<XPointer>(buffer);
+  }
+  to->size = size;
   return True;
 }
 

@@ -18,6 +18,12 @@ Boolean ZaConvertKeyword(Display* dpy, XrmValue* from, XrmValue* to, const ZaKey
 // no destination; a destination too small gets the needed size and fails.
 Boolean ZaStoreConvertedInt(XrmValue* to, int value, int* storage);
 
+// Stores a converted text (ended by its zero byte) at to, or hands out
+// buffer itself, which must outlive the conversion, when the caller
+// supplied no destination; a destination too small gets the needed size
+// and fails.
+Boolean ZaStoreConvertedText(XrmValue* to, const char* buffer);
+
 // A one-letter resource (a draw's transform, an axis): the string's first
 // letter where is_letter admits it, stored at to or at *storage; otherwise
 // the string-conversion warning with type_word, and failure.

@@ -283,6 +283,8 @@ void ZaGrowPoints(XPoint** points, int* allocated, int m) {
   *allocated = m + 20;
 }
 
+Pixel ZaDrawBackground(Widget gadget) { return XtParent(gadget)->core.background_pixel; }
+
 void ZaFreeTemplateGCs(Widget gadget, GC* gc, GC* textgc) {
   Display* dpy = XtDisplayOfObject(gadget);
   if (*gc) XFreeGC(dpy, *gc);

@@ -133,3 +133,34 @@ void ZaGrowPoints(XPoint** points, int* allocated, int m);
 
 // Frees the gadget's figure and text GCs, where it has them.
 void ZaFreeTemplateGCs(Widget gadget, GC* gc, GC* textgc);
+
+// The background of the draw the gadget lies on.
+Pixel ZaDrawBackground(Widget gadget);
+
+// The figure state a template gadget (Var, View, Tree: their parts name it
+// alike) starts with: an empty text of 50 bytes, drawn in black in the
+// gadgets' font, room for 20 points (allocated, the part's count of it)
+// and none to draw, in lines, no text GC yet, and the draw's background to
+// erase with.
+template <class Part>
+void ZaStartFigure(Widget gadget, Part& f, int& allocated) {
+  Display* dpy = XtDisplayOfObject(gadget);
+  f.textcolor = BlackPixel(dpy, 0);
+  f.text = XtCalloc(50, 1);
+  f.background = ZaDrawBackground(gadget);
+  f.points = reinterpret_cast<XPoint*>(XtCalloc(20, sizeof(XPoint)));
+  allocated = 20;
+  f.npts = 0;
+  f.drawmode = ZaFIG_LINES;
+  f.textmode = ZaTEXT_DRAW;
+  f.textfont = ZaGadgetFont(dpy);
+  f.textgc = nullptr;
+}
+
+// Frees what ZaStartFigure made, and the gadget's GCs.
+template <class Part>
+void ZaFreeFigure(Widget gadget, Part& f, GC* gc) {
+  ZaFreeTemplateGCs(gadget, gc, &f.textgc);
+  XtFree(f.text);
+  XtFree(reinterpret_cast<char*>(f.points));
+}

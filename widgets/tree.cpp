@@ -474,20 +474,10 @@ void ClassInitialize() {
 void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
   TreePart& t = T(new_widget)->tree;
   PixPart& p = T(new_widget)->pix;
-  Display* dpy = XtDisplayOfObject(new_widget);
   t.treemode = 1;
-  t.textcolor = BlackPixel(dpy, 0);
-  t.text = XtCalloc(50, 1);
-  t.background = Draw(new_widget)->core.background_pixel;
-  t.points = reinterpret_cast<XPoint*>(XtCalloc(20, sizeof(XPoint)));
-  t.allocpts = 20;
+  ZaStartFigure(new_widget, t, t.allocpts);
   t.coords = reinterpret_cast<XPoint*>(XtCalloc(20, sizeof(XPoint)));
   t.alloccoords = 20;
-  t.npts = 0;
-  t.drawmode = 0;
-  t.textmode = 0;
-  t.textfont = ZaGadgetFont(dpy);
-  t.textgc = nullptr;
   t.textx = t.texty = 0;
   p.gc = nullptr;
   t.scratch = new ZaTreeScratch;
@@ -496,9 +486,7 @@ void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
 void Destroy(Widget w) {
   TreePart& t = T(w)->tree;
   PixPart& p = T(w)->pix;
-  ZaFreeTemplateGCs(w, &p.gc, &t.textgc);
-  XtFree(t.text);
-  XtFree(reinterpret_cast<char*>(t.points));
+  ZaFreeFigure(w, t, &p.gc);
   XtFree(reinterpret_cast<char*>(t.coords));
   delete t.scratch;
 }

@@ -259,18 +259,8 @@ void ClassInitialize() {
 void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
   VarPart& v = V(new_widget)->var;
   PixPart& p = V(new_widget)->pix;
-  Display* dpy = XtDisplayOfObject(new_widget);
   v.varmode = 1;
-  v.textcolor = BlackPixel(dpy, 0);
-  v.text = XtCalloc(50, 1);
-  v.background = Draw(new_widget)->core.background_pixel;
-  v.points = reinterpret_cast<XPoint*>(XtCalloc(20, sizeof(XPoint)));
-  v.allocated_pts = 20;
-  v.npts = 0;
-  v.drawmode = 0;
-  v.textmode = ZaTEXT_DRAW;
-  v.textfont = ZaGadgetFont(dpy);
-  v.textgc = nullptr;
+  ZaStartFigure(new_widget, v, v.allocated_pts);
   p.gc = nullptr;
   v.templates = new ZaVarTemplates;
 }
@@ -278,9 +268,7 @@ void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
 void Destroy(Widget w) {
   VarPart& v = V(w)->var;
   PixPart& p = V(w)->pix;
-  ZaFreeTemplateGCs(w, &p.gc, &v.textgc);
-  XtFree(v.text);
-  XtFree(reinterpret_cast<char*>(v.points));
+  ZaFreeFigure(w, v, &p.gc);
   delete v.templates;
 }
 

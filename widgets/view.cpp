@@ -378,18 +378,8 @@ void GrowCoords(ViewPart& v, int n) {
 void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
   ViewPart& v = W(new_widget)->view;
   PixPart& p = W(new_widget)->pix;
-  Display* dpy = XtDisplayOfObject(new_widget);
   v.viewmode = 1;
-  v.textcolor = BlackPixel(dpy, 0);
-  v.text = XtCalloc(50, 1);
-  v.background = Draw(new_widget)->core.background_pixel;
-  v.points = reinterpret_cast<XPoint*>(XtCalloc(20, sizeof(XPoint)));
-  v.allocated_pts = 20;
-  v.npts = 0;
-  v.drawmode = 0;
-  v.textmode = ZaTEXT_DRAW;
-  v.textfont = ZaGadgetFont(dpy);
-  v.textgc = nullptr;
+  ZaStartFigure(new_widget, v, v.allocated_pts);
   p.gc = nullptr;
   v.coordpts = nullptr;
   v.drawnstate = nullptr;
@@ -401,9 +391,7 @@ void Initialize(Widget, Widget new_widget, ArgList, Cardinal*) {
 void Destroy(Widget w) {
   ViewPart& v = W(w)->view;
   PixPart& p = W(w)->pix;
-  ZaFreeTemplateGCs(w, &p.gc, &v.textgc);
-  XtFree(v.text);
-  XtFree(reinterpret_cast<char*>(v.points));
+  ZaFreeFigure(w, v, &p.gc);
   XtFree(reinterpret_cast<char*>(v.coordpts));
   XtFree(reinterpret_cast<char*>(v.drawnstate));
   delete v.scratch;

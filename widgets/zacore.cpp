@@ -81,6 +81,29 @@ ZaCoreClassRec zacoreClassRec = {
 };
 WidgetClass zacoreWidgetClass = reinterpret_cast<WidgetClass>(&zacoreClassRec);
 
+GC ZaCreateBlackGC(Widget w) {
+  Display* dpy = XtDisplay(w);
+  Screen* screen = XtScreen(w);
+  Drawable where = RootWindowOfScreen(screen);
+  int where_depth = DefaultDepthOfScreen(screen);
+  for (Widget p = w; p; p = XtParent(p))
+    if (XtIsWidget(p) && XtIsRealized(p)) {
+      where = XtWindow(p);
+      where_depth = p->core.depth;
+      break;
+    }
+  Pixmap scratch = None;
+  if (where_depth != static_cast<int>(w->core.depth)) {
+    scratch = XCreatePixmap(dpy, where, 1, 1, w->core.depth);
+    where = scratch;
+  }
+  XGCValues v{};
+  v.foreground = BlackPixelOfScreen(screen);
+  GC gc = XCreateGC(dpy, where, GCForeground, &v);
+  if (scratch != None) XFreePixmap(dpy, scratch);
+  return gc;
+}
+
 ZaCompositeClassRec zacompositeClassRec = {
     ZaWidgetClassPart({
         .superclass = reinterpret_cast<WidgetClass>(&compositeClassRec),

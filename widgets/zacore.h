@@ -42,6 +42,12 @@ enum : int {
 // The bit of an X button number: 1, 2, 3 give 0x1, 0x2, 0x4; others none.
 int ZaButtonBit(unsigned int button);
 
+// A new GC drawing in black for w, which may have no window yet: made on
+// the window of its nearest realized ancestor (else the screen's root), or
+// on a scratch pixmap of w's depth where that window's depth differs, since
+// a GC only draws into drawables of the depth it was made for.
+GC ZaCreateBlackGC(Widget w);
+
 #define XtNfg "fg"
 #define XtNbg "bg"
 #define ZaRPixel "ZaPixel"

@@ -58,6 +58,15 @@ void WidgMapAndMeasure(Element* element);
 // options, the map and the geometry. 0 when no form encloses the element.
 int WidgCreateInForm(Element* element, Action* action, WidgetClass child_class, const Arg* args, Cardinal n,
                      bool reports_events, const char* no_form_message, void (*init)(Element*) = nullptr);
+// COPY of a widget element that can be copied: in the nearest form (the
+// message when there is none), own(copy) makes the texts it shares with its
+// source its own, and the copy gets a Framed of its own labelled with its
+// name, which it owns from then on (its texts too, should no widget be
+// made), the owned fields' values from table, the callback when the type
+// reports events, the map and the geometry. 0 when no form encloses the
+// copy or no widget could be made.
+int WidgCopyInForm(Element* copy, WidgetClass child_class, void (*own)(Element*), const KZconvert* table, int rows,
+                   bool reports_events);
 // Destroys the Framed around a widget (with the widget inside it).
 void WidgDestroyFramed(Widget widget);
 // SET of a field the handler stores itself: the value goes into `field`

@@ -68,6 +68,26 @@ int WidgCreateInForm(Element* element, Action* action, WidgetClass child_class, 
   return 1;
 }
 
+int WidgCopyInForm(Element* copy, WidgetClass child_class, void (*own)(Element*), const KZconvert* table, int rows,
+                   bool reports_events) {
+  Widget form = zaFindParentForm(copy);
+  if (!form) {
+    ZkError("%s", "Ancestor must be an xform for destination element");
+    return 0;
+  }
+  own(copy);
+  Arg args[1];
+  XtSetArg(args[0], XtNlabel, copy->name);
+  Widget widget = WidgMakeFramed(copy, form, child_class, args, 1);
+  static_cast<xwidg_type*>(copy)->widget = reinterpret_cast<char*>(widget);
+  WidgClaim(copy);
+  if (!widget) return 0;
+  kz_convert_all(copy, table, rows);
+  if (reports_events) XtAddCallback(widget, XtNcallback, zaCallbackFn, copy);
+  WidgMapAndMeasure(copy);
+  return 1;
+}
+
 void WidgMapAndMeasure(Element* element) {
   Widget w = zaElementWidget(element);
   Widget framed = w ? XtParent(w) : nullptr;

@@ -88,23 +88,11 @@ void Process(xdialog_type* d) {
 int Copy(Action* action) {
   xdialog_type* copy = D(static_cast<Element*>(action->data));
   if (!copy) return 0;
-  Widget form = zaFindParentForm(copy);
-  if (!form) {
-    ZkError("%s", "Ancestor must be an xform for destination element");
-    return 0;
-  }
-  copy->label = CopyString(copy->label);
-  copy->value = CopyString(copy->value);
-  Arg args[1];
-  XtSetArg(args[0], XtNlabel, copy->name);
-  Widget widget = WidgMakeFramed(copy, form, dialogWidgetClass, args, 1);
-  copy->widget = reinterpret_cast<char*>(widget);
-  WidgClaim(copy);
-  if (!widget) return 0;
-  kz_convert_all(copy, kDialogTable, kDialogRows);
-  XtAddCallback(widget, XtNcallback, zaCallbackFn, copy);
-  WidgMapAndMeasure(copy);
-  return 1;
+  auto own = [](Element* e) {
+    D(e)->label = CopyString(D(e)->label);
+    D(e)->value = CopyString(D(e)->value);
+  };
+  return WidgCopyInForm(copy, dialogWidgetClass, own, kDialogTable, kDialogRows, true);
 }
 
 int Delete(xdialog_type* d) {

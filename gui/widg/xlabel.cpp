@@ -42,21 +42,8 @@ int Set(xlabel_type* l, Action* action) {
 int Copy(Action* action) {
   xlabel_type* copy = L(static_cast<Element*>(action->data));
   if (!copy) return 0;
-  Widget form = zaFindParentForm(copy);
-  if (!form) {
-    ZkError("%s", "Ancestor must be an xform for destination element");
-    return 0;
-  }
-  copy->label = CopyString(copy->label);
-  Arg args[1];
-  XtSetArg(args[0], XtNlabel, copy->name);
-  Widget widget = WidgMakeFramed(copy, form, labelWidgetClass, args, 1);
-  copy->widget = reinterpret_cast<char*>(widget);
-  WidgClaim(copy);
-  if (!widget) return 0;
-  kz_convert_all(copy, kLabelTable, kLabelRows);
-  WidgMapAndMeasure(copy);
-  return 1;
+  auto own = [](Element* e) { L(e)->label = CopyString(L(e)->label); };
+  return WidgCopyInForm(copy, labelWidgetClass, own, kLabelTable, kLabelRows, false);
 }
 
 int Delete(xlabel_type* l) {

@@ -320,6 +320,43 @@ int ParamLoadState(const char* table, const char* file, StateReader* in);
 // The messages of a RESTORE that cannot use the file; both give 0.
 int ParamUnreadableState(const char* table, const char* file);
 int ParamStateSizeWrong(const char* table, const char* file, int n);
+// A RESTORE fills a copy of the record and moves it to the element only once
+// everything was read and checked, so that a cut or foreign file leaves the
+// table as it was. Its set-up: the file read whole into *in, and *s a copy
+// of t whose array pointers (still the element's) nulls(s) clears, with the
+// head read by head(*in, s). 1 then; 0 after the message when the file
+// cannot be opened; otherwise unreadable(loaded), where loaded is false when
+// the file could not be read and true when its head is cut short.
+template <class T, class Nulls, class Head, class Unreadable>
+int ParamRestoreBegin(const char* table, const char* file, const T& t, T* s, StateReader* in, Nulls&& nulls,
+                      Head&& head, Unreadable&& unreadable) {
+  int loaded = ParamLoadState(table, file, in);
+  if (loaded < 0) return 0;
+  *s = t;
+  nulls(s);
+  if (!loaded) return unreadable(false);
+  return head(*in, s) ? 1 : unreadable(true);
+}
+// The same with the message of ParamUnreadableState.
+template <class T, class Nulls, class Head>
+int ParamRestoreBegin(const char* table, const char* file, const T& t, T* s, StateReader* in, Nulls&& nulls,
+                      Head&& head) {
+  return ParamRestoreBegin(table, file, t, s, in, nulls, head,
+                           [table, file](bool) { return ParamUnreadableState(table, file); });
+}
+// Its end: when ok, the element's arrays freed by release(t) and s moved
+// to it, 1; otherwise the copy's own arrays freed and the message of
+// ParamUnreadableState, 0.
+template <class T, class Release>
+int ParamRestoreEnd(const char* table, const char* file, T* t, T& s, bool ok, Release&& release) {
+  if (!ok) {
+    release(&s);
+    return ParamUnreadableState(table, file);
+  }
+  release(t);
+  *t = s;
+  return 1;
+}
 // The label buffers as a state file holds them: bytes (80 or 81) of each.
 void PutLabels(StateWriter* w, char* const* labels, int n, size_t bytes);
 bool GetLabels(StateReader* in, char** labels, int n, size_t bytes);

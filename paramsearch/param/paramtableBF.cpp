@@ -151,23 +151,14 @@ int ParamtableBF_SAVE(BF* t, const char* file) {
 
 int ParamtableBF_RESTORE(BF* t, const char* file) {
   StateReader in;
-  int loaded = ParamLoadState(kTable, file, &in);
-  if (loaded < 0) return 0;
-  BF s = *t;
-  NullArrays(&s);
-  if (!loaded || !StateHead(in, &s)) return ParamUnreadableState(kTable, file);
+  BF s;
+  if (!ParamRestoreBegin(kTable, file, *t, &s, &in, NullArrays, StateHead<StateReader>)) return 0;
   int n = s.num_params;
   if (!CountOK(n)) return 0;
   if (28 + 156ull * static_cast<unsigned long long>(n) != in.size()) return ParamStateSizeWrong(kTable, file, n);
   ParamAnnounce(n);
   if (!Allocate(&s, n)) return 0;
-  if (!StateBody(in, &s, n)) {
-    Release(&s);
-    return ParamUnreadableState(kTable, file);
-  }
-  Release(t);
-  *t = s;
-  return 1;
+  return ParamRestoreEnd(kTable, file, t, s, StateBody(in, &s, n), Release);
 }
 
 int ParamtableBF_RESTOREBEST(BF* t, const char* file) {

@@ -164,11 +164,8 @@ int ParamtableCG_SAVE(CG* t, const char* file) {
 
 int ParamtableCG_RESTORE(CG* t, const char* file) {
   StateReader in;
-  int loaded = ParamLoadState(kTable, file, &in);
-  if (loaded < 0) return 0;
-  CG s = *t;
-  NullArrays(&s);
-  if (loaded <= 0 || !StateHead(in, &s)) return ParamUnreadableState(kTable, file);
+  CG s;
+  if (!ParamRestoreBegin(kTable, file, *t, &s, &in, NullArrays, StateHead<StateReader>)) return 0;
   int n = s.num_params;
   if (n < 0) {
     // As a TABCREATE for that count would: the table is left without arrays.
@@ -178,8 +175,6 @@ int ParamtableCG_RESTORE(CG* t, const char* file) {
     return 0;
   }
   if (!CountOK(n)) return 0;
-  // Everything is checked before the element changes, so that a cut or
-  // foreign file leaves the table as it was.
   if (in.size() != kFixedBytes + kBytesPerParam * static_cast<unsigned long long>(n))
     return ParamStateSizeWrong(kTable, file, n);
   ParamAnnounce(n);
@@ -191,13 +186,8 @@ int ParamtableCG_RESTORE(CG* t, const char* file) {
        do_bracket(&s, 2, nullptr, &in, 0.0) == 0 && do_brent(&s, 2, nullptr, &in, 0.0) == 0;
   Stages restored = stages[&s];
   stages.erase(&s);
-  if (!ok) {
-    ParamtableCG_TABDELETE(&s);
-    return ParamUnreadableState(kTable, file);
-  }
   short done = t->done;
-  ParamtableCG_TABDELETE(t);
-  *t = s;
+  if (!ParamRestoreEnd(kTable, file, t, s, ok, ParamtableCG_TABDELETE)) return 0;
   t->done = done;
   t->alloced = 1;
   stages[t] = restored;

@@ -631,13 +631,12 @@ bool RestoreFailed(const char* why) {
 // every item was read and checked.
 int ParamtableGA_RESTORE(GA* t, const char* file) {
   StateReader in;
-  int loaded = ParamLoadState(kTable, file, &in);
-  if (loaded < 0) return 0;
-  if (!loaded) return RestoreFailed("error reading from file!"), 0;
-  GA s = *t;  // scalar fields as they are; arrays replaced below
-  s.alloced = 0;
-  if (!StateHead(in, &s))
-    return RestoreFailed("file is too short for a state file!"), 0;
+  GA s;  // scalar fields as they are; arrays replaced below
+  auto unreadable = [](bool loaded) {
+    return RestoreFailed(loaded ? "file is too short for a state file!" : "error reading from file!"), 0;
+  };
+  auto nulls = [](GA* r) { r->alloced = 0; };
+  if (!ParamRestoreBegin(kTable, file, *t, &s, &in, nulls, StateHead<StateReader>, unreadable)) return 0;
   if (s.num_tables < 0 || s.num_params < 0 || !SizeOK(s.param_size))
     return RestoreFailed("file holds invalid table counts or parameter size!"), 0;
   if (StateFileSize(static_cast<unsigned long long>(s.num_tables), static_cast<unsigned long long>(s.num_params)) !=

@@ -515,19 +515,15 @@ int ParamtableSA_SAVE(SA* t, const char* file) {
 
 int ParamtableSA_RESTORE(SA* t, const char* file) {
   StateReader in;
-  int loaded = ParamLoadState(kTable, file, &in);
-  if (loaded < 0) return 0;
-  SA s = *t;
-  NullArrays(&s);
-  bool ok = loaded > 0 && StateHead(in, &s);
-  if (!ok) return ParamUnreadableState(kTable, file);
+  SA s;
+  if (!ParamRestoreBegin(kTable, file, *t, &s, &in, NullArrays, StateHead<StateReader>)) return 0;
   int n = s.num_params;
   if (!CountOK(n)) return 0;
   unsigned long long base = BaseSize(static_cast<unsigned long long>(n));
   bool tail = in.size() == base + kTailBytes;
   if (in.size() != base && !tail) return ParamStateSizeWrong(kTable, file, n);
   if (!Allocate(&s, n)) return 0;
-  ok = StateBody(in, &s, n);
+  bool ok = StateBody(in, &s, n);
   StepState step;
   if (ok && tail) {
     char mark[4];
@@ -539,12 +535,7 @@ int ParamtableSA_RESTORE(SA* t, const char* file) {
   if (ok && (d < 0 || d > n || s.next_index < 0 || s.next_index > n || step.best_index < 0 || step.best_index > n ||
              step.worst_index < 0 || step.worst_index > n))
     ok = false;
-  if (!ok) {
-    Release(&s);
-    return ParamUnreadableState(kTable, file);
-  }
-  Release(t);
-  *t = s;
+  if (!ParamRestoreEnd(kTable, file, t, s, ok, Release)) return 0;
   step_states[t] = step;
   return 1;
 }

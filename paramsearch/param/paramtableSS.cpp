@@ -173,24 +173,15 @@ int ParamtableSS_SAVE(SS* t, const char* file) {
 
 int ParamtableSS_RESTORE(SS* t, const char* file) {
   StateReader in;
-  int loaded = ParamLoadState(kTable, file, &in);
-  if (loaded < 0) return 0;
-  SS s = *t;
-  NullArrays(&s);
-  if (!loaded || !StateHead(in, &s)) return ParamUnreadableState(kTable, file);
+  SS s;
+  if (!ParamRestoreBegin(kTable, file, *t, &s, &in, NullArrays, StateHead<StateReader>)) return 0;
   int n = s.num_params;
   // A negative count as TABCREATE refuses it; the size check refuses the rest.
   if (n < 0 && !CountOK(n)) return 0;
   if (68 + 124ull * static_cast<unsigned long long>(n) != in.size()) return ParamStateSizeWrong(kTable, file, n);
   ParamAnnounce(n);
   if (!Allocate(&s, n)) return 0;
-  if (!StateBody(in, &s, n)) {
-    Release(&s);
-    return ParamUnreadableState(kTable, file);
-  }
-  Release(t);
-  *t = s;
-  return 1;
+  return ParamRestoreEnd(kTable, file, t, s, StateBody(in, &s, n), Release);
 }
 
 int CopyTable(SS* from, SS* to) {

@@ -209,16 +209,27 @@ const char* kDelay2Usage =
     "sourcepath destpath -fixed delay -radial conduction_velocity -add -uniform scale -gaussian stdev maxdev "
     "-exponential mid max -absoluterandom";
 
-void SetDelays(int argc, char** argv, bool volume) {
-  DelayOptions o;
+// Reads a delay or weight command's options and words (sourcepath and an
+// optional destpath; both for the "2" forms, whose numbers are read as
+// floats) and checks them against its rules.
+bool ReadCommand(int argc, char** argv, const char* usage, bool twoform, bool (*rules)(const DelayOptions&, int),
+                 DelayOptions* o) {
   int randoms;
-  if (ParseOptions(argc, argv, kDelayUsage, false, &o, &randoms) != 0 || optargc < 2 || optargc > 3) {
+  if (ParseOptions(argc, argv, usage, twoform, o, &randoms) != 0 || optargc < (twoform ? 3 : 2) || optargc > 3) {
     printoptusage(argc, argv);
-    return;
+    return false;
   }
-  if (!CheckRules(o, randoms)) return;
-  ElementList* sources = WildcardGetElement(optargv[1], WILDCARD_SKIP_BLOCKED);
-  ElementList* dests = optargc == 3 ? WildcardGetElement(optargv[2], WILDCARD_SKIP_BLOCKED) : nullptr;
+  return rules(*o, randoms);
+}
+
+// Every record that a SPIKE message from a source on srcpath fills in a
+// synaptic channel (on dstpath, when one is given), handed to f with its
+// distance (m) from the source, in the plane or in space when volume; a dot
+// per source, then the line end.
+template <class F>
+void ForTargetRecords(const char* srcpath, const char* dstpath, bool volume, F f) {
+  ElementList* sources = WildcardGetElement(srcpath, WILDCARD_SKIP_BLOCKED);
+  ElementList* dests = dstpath ? WildcardGetElement(dstpath, WILDCARD_SKIP_BLOCKED) : nullptr;
   int synchannel = ClassID("synchannel");
   for (int i = 0; i < sources->count; ++i) {
     Element* src = sources->elements[i];
@@ -229,22 +240,25 @@ void SetDelays(int argc, char** argv, bool volume) {
       if (!HasRecords(dst)) continue;
       int k = SynapseFind(reinterpret_cast<Synchan_type*>(dst), m);
       if (k < 0) continue;
-      float value;
-      if (o.radial) {
-        double dx = static_cast<double>(src->x) - dst->x, dy = static_cast<double>(src->y) - dst->y;
-        double dz = volume ? static_cast<double>(src->z) - dst->z : 0.0;
-        value = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz) / o.velocity);
-      } else {
-        value = static_cast<float>(o.fixed);
-      }
-      randomize_value(&value, o.random);
-      Store(Record(dst, k), value, o.add);
+      double dx = static_cast<double>(src->x) - dst->x, dy = static_cast<double>(src->y) - dst->y;
+      double dz = volume ? static_cast<double>(src->z) - dst->z : 0.0;
+      f(Record(dst, k), std::sqrt(dx * dx + dy * dy + dz * dz));
     }
     Dot();
   }
   FreeElementList(sources);
   FreeElementList(dests);
   Finish();
+}
+
+void SetDelays(int argc, char** argv, bool volume) {
+  DelayOptions o;
+  if (!ReadCommand(argc, argv, kDelayUsage, false, CheckRules, &o)) return;
+  ForTargetRecords(optargv[1], optargc == 3 ? optargv[2] : nullptr, volume, [&](auto* record, double distance) {
+    float value = static_cast<float>(o.radial ? distance / o.velocity : o.fixed);
+    randomize_value(&value, o.random);
+    Store(record, value, o.add);
+  });
 }
 
 // Every SPIKE record of the synaptic channels on dstpath whose source is on
@@ -276,12 +290,7 @@ void ForSourceRecords(const char* srcpath, const char* dstpath, bool volume, F f
 
 void SetDelays2(int argc, char** argv, bool volume) {
   DelayOptions o;
-  int randoms;
-  if (ParseOptions(argc, argv, kDelay2Usage, true, &o, &randoms) != 0 || optargc != 3) {
-    printoptusage(argc, argv);
-    return;
-  }
-  if (!CheckRules(o, randoms)) return;
+  if (!ReadCommand(argc, argv, kDelay2Usage, true, CheckRules, &o)) return;
   ForSourceRecords(optargv[1], optargv[2], volume, [&](auto* record, float sum) {
     float value = o.radial ? static_cast<float>(std::sqrt(static_cast<double>(sum)) / o.velocity)
                            : static_cast<float>(o.fixed);
@@ -322,51 +331,17 @@ bool CheckWeightRules(const DelayOptions& o, int randoms) {
 
 void SetWeights(int argc, char** argv, bool volume) {
   DelayOptions o;
-  int randoms;
-  if (ParseOptions(argc, argv, kWeightUsage, false, &o, &randoms) != 0 || optargc < 2 || optargc > 3) {
-    printoptusage(argc, argv);
-    return;
-  }
-  if (!CheckWeightRules(o, randoms)) return;
-  ElementList* sources = WildcardGetElement(optargv[1], WILDCARD_SKIP_BLOCKED);
-  ElementList* dests = optargc == 3 ? WildcardGetElement(optargv[2], WILDCARD_SKIP_BLOCKED) : nullptr;
-  int synchannel = ClassID("synchannel");
-  for (int i = 0; i < sources->count; ++i) {
-    Element* src = sources->elements[i];
-    for (Msg* m : MsgsOut(src)) {
-      Element* dst = m->dst;
-      if (m->type != SPIKE || !CheckClass(dst, synchannel)) continue;
-      if (dests && !IsElementInList(dst, dests)) continue;
-      if (!HasRecords(dst)) continue;
-      int k = SynapseFind(reinterpret_cast<Synchan_type*>(dst), m);
-      if (k < 0) continue;
-      float value;
-      if (o.decay) {
-        double dx = static_cast<double>(src->x) - dst->x, dy = static_cast<double>(src->y) - dst->y;
-        double dz = volume ? static_cast<double>(src->z) - dst->z : 0.0;
-        double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-        value = static_cast<float>((o.wmax - o.wmin) * std::exp(-o.rate * distance) + o.wmin);
-      } else {
-        value = static_cast<float>(o.fixed);
-      }
-      randomize_value(&value, o.random);
-      Record(dst, k)->weight = value;
-    }
-    Dot();
-  }
-  FreeElementList(sources);
-  FreeElementList(dests);
-  Finish();
+  if (!ReadCommand(argc, argv, kWeightUsage, false, CheckWeightRules, &o)) return;
+  ForTargetRecords(optargv[1], optargc == 3 ? optargv[2] : nullptr, volume, [&](auto* record, double distance) {
+    float value = static_cast<float>(o.decay ? (o.wmax - o.wmin) * std::exp(-o.rate * distance) + o.wmin : o.fixed);
+    randomize_value(&value, o.random);
+    record->weight = value;
+  });
 }
 
 void SetWeights2(int argc, char** argv, bool volume) {
   DelayOptions o;
-  int randoms;
-  if (ParseOptions(argc, argv, kWeight2Usage, true, &o, &randoms) != 0 || optargc != 3) {
-    printoptusage(argc, argv);
-    return;
-  }
-  if (!CheckWeightRules(o, randoms)) return;
+  if (!ReadCommand(argc, argv, kWeight2Usage, true, CheckWeightRules, &o)) return;
   ForSourceRecords(optargv[1], optargv[2], volume, [&](auto* record, float sum) {
     float value;
     if (o.decay) {

@@ -103,14 +103,7 @@ void ForEachProjection(const char* path, F edit) {
 }
 
 int ExpWeightFrom(int argc, char** argv, bool from_origin) {
-  initopt(argc, argv, "path rate maxvalue minvalue");
-  int status;
-  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
-  }
-  if (status < 0) {
-    printoptusage(argc, argv);
-    return 0;
-  }
+  if (!parse_plain(argc, argv, "path rate maxvalue minvalue")) return 0;
   std::string path = optargv[1];
   double rate = Atof(optargv[2]);
   double maxvalue = Atof(optargv[3]);
@@ -157,14 +150,7 @@ int GaussianWeight(int argc, char** argv) {
 }
 
 void ScaleWeight(int argc, char** argv) {
-  initopt(argc, argv, "path scale");
-  int status;
-  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
-  }
-  if (status < 0) {
-    printoptusage(argc, argv);
-    return;
-  }
+  if (!parse_plain(argc, argv, "path scale")) return;
   std::string path = optargv[1];
   float scale = Atof(optargv[2]);
   ForEachProjection(path.c_str(), [&](Projection* p) {
@@ -322,14 +308,7 @@ void AffWeight(int argc, char** argv) {
 }
 
 float ExpSum(int argc, char** argv) {
-  initopt(argc, argv, "path rate maxvalue minvalue x y");
-  int status;
-  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
-  }
-  if (status < 0) {
-    printoptusage(argc, argv);
-    return 0.0f;
-  }
+  if (!parse_plain(argc, argv, "path rate maxvalue minvalue x y")) return 0.0f;
   std::string path = optargv[1];
   double rate = Atof(optargv[2]);
   double maxvalue = Atof(optargv[3]);

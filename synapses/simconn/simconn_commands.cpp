@@ -22,19 +22,6 @@ namespace {
 bool IsProjection(Element* e) { return e && CheckClass(e, ClassID("projection")); }
 bool IsSegment(Element* e) { return e && CheckClass(e, ClassID("segment")); }
 
-// Runs the option parser over the words; false (after the usage line) when they do not fit.
-bool ParseOptions(int argc, char** argv, const char* usage) {
-  initopt(argc, argv, usage);
-  int status;
-  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
-  }
-  if (status < 0) {
-    printoptusage(argc, argv);
-    return false;
-  }
-  return true;
-}
-
 // A connection selector: path[:n], [:n-m], [:#], [:@path].
 struct Selector {
   std::string path;
@@ -237,7 +224,7 @@ void do_region_connect(int argc, char** argv) {
 // ---- delete_connection --------------------------------------------------------------------------
 
 void do_delete_connection(int argc, char** argv) {
-  if (!ParseOptions(argc, argv, "projection-element segment-element")) return;
+  if (!parse_plain(argc, argv, "projection-element segment-element")) return;
   Element* pe = GetElement(optargv[1]);
   Element* se = GetElement(optargv[2]);
   if (pe && se && IsProjection(pe)) {
@@ -257,7 +244,7 @@ void do_delete_connection(int argc, char** argv) {
 // ---- setconn ------------------------------------------------------------------------------------
 
 void do_setconn(int argc, char** argv) {
-  if (!ParseOptions(argc, argv, "[path[:connection]] field value ...")) return;
+  if (!parse_plain(argc, argv, "[path[:connection]] field value ...")) return;
   std::vector<std::string> words(optargv, optargv + optargc);
   std::string command = words[0];
   size_t pairs = 1;
@@ -352,7 +339,7 @@ void do_setconn(int argc, char** argv) {
 // ---- showconn -----------------------------------------------------------------------------------
 
 void do_showconn(int argc, char** argv) {
-  if (!ParseOptions(argc, argv, "[path[:connections]] [field] ...")) return;
+  if (!parse_plain(argc, argv, "[path[:connections]] [field] ...")) return;
   std::vector<std::string> words(optargv, optargv + optargc);
   std::string first_word = words.size() > 1 ? words[1] : std::string(Pathname(WorkingElement()));
   Selector sel(first_word.c_str());
@@ -404,7 +391,7 @@ void do_showconn(int argc, char** argv) {
 // ---- getconn ------------------------------------------------------------------------------------
 
 char* do_getconn(int argc, char** argv) {
-  if (!ParseOptions(argc, argv, "path:connection field")) return nullptr;
+  if (!parse_plain(argc, argv, "path:connection field")) return nullptr;
   Selector sel(optargv[1]);
   std::string field = optargv[2];
   if (sel.mode == 0) {

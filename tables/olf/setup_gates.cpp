@@ -177,14 +177,7 @@ bool UsablePair(Element* e, const char* gate, const char* cmd, const std::string
 
 void tweak_tab_values(int argc, char** argv, Form form) {
   static const char* kUsage = "channel-element table";
-  initopt(argc, argv, kUsage);
-  int status;
-  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
-  }
-  if (status < 0) {
-    printoptusage(argc, argv);
-    return;
-  }
+  if (!parse_plain(argc, argv, kUsage)) return;
   const char* cmd = argv[0];
   std::string path = optargv[1], gate = optargv[2];
   Element* e = GetElement(path.c_str());
@@ -352,14 +345,7 @@ void Duplicate(Element* e, const char* gate) {
 }  // namespace
 
 void DuplicateTable(int argc, char** argv) {
-  initopt(argc, argv, "channel-element table");
-  int status;
-  while ((status = Q_getopt(argc, argv)) == OPT_OPTION) {
-  }
-  if (status < 0) {
-    printoptusage(argc, argv);
-    return;
-  }
+  if (!parse_plain(argc, argv, "channel-element table")) return;
   std::string path = optargv[1], gate = optargv[2];
   Element* e = GetElement(path.c_str());
   if (!e) {

@@ -164,6 +164,45 @@ TEST_F(Controls, DialogTypingAndReturn) {
   });
 }
 
+// A label or dialog copied inside a form gets a widget and texts of its
+// own; copied where no form encloses it, it is refused with the message
+// and the source goes on as it was.
+TEST_F(Controls, CopiesOwnTheirWidgetsAndTexts) {
+  InChild(server.display(), [] {
+    xtest::CaptureOutput("copies");
+    zatest::EnsureStarted();
+    Do({"create", "xform", "/f"});
+    Do({"create", "neutral", "/n"});
+    for (const char* type : {"xlabel", "xdialog"}) {
+      std::string src = std::string("/f/") + type, copy = src + "2", outside = std::string("/n/") + type;
+      Do({"create", type, src, "-label", "Before"});
+      auto label = [](const std::string& path) {
+        Element* e = GetElement(path.c_str());
+        char* text = !e ? nullptr
+                     : std::string(e->object->name) == "xlabel" ? static_cast<xlabel_type*>(e)->label
+                                                                 : static_cast<xdialog_type*>(e)->label;
+        return std::string(text ? text : "(none)");
+      };
+      Do({"copy", src, copy});
+      Widget w = WidgetOf(src.c_str()), w2 = WidgetOf(copy.c_str());
+      XCHECK(w && w2 && w2 != w);
+      XCHECK_EQ(label(copy), "Before");
+      Do({"setfield", copy, "label", "After"});
+      XCHECK_EQ(label(copy), "After");
+      XCHECK_EQ(label(src), "Before");
+      std::string err;
+      Capture([&] { Do({"copy", src, outside}); }, &err);
+      ElementReaper();
+      XCHECK(GetElement(outside.c_str()) == nullptr);
+      XCHECK(err.find("Ancestor must be an xform for destination element") != std::string::npos);
+      Do({"delete", copy});
+      ElementReaper();
+      XCHECK(WidgetOf(src.c_str()) == w);
+      XCHECK_EQ(label(src), "Before");
+    }
+  });
+}
+
 // Standard output going to a file is not a terminal: what a button's
 // script prints is in the file as soon as the press has been handled, with
 // no command read after it. The file is read through its own descriptor,

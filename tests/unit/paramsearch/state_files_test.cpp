@@ -3,11 +3,13 @@
 // 114 + 205 n + 8 n^2 plus a 60-byte tail that holds what the older layout
 // lost), a restore into a new element that continues identically, the older
 // annealing layout still read, and cut or lengthened files refused with the
-// element left as it was.
+// element left as it was; files that cannot be opened or read, or stop
+// inside the head, refused by every type in its own words.
 #include <gtest/gtest.h>
 #include "tests/unit/library_loaded.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -136,6 +138,60 @@ TEST(ParamStateFiles, CutFilesOfEveryTypeAreRefused) {
     Cmd({"call", path, "RESTORE", "cut.state"});
     EXPECT_EQ(ErrorCount(), errors + 1) << type;
   }
+}
+
+// A RESTORE from a file that is absent, cannot be read (a folder) or ends
+// inside the head: one error in the table's words, the element untouched.
+// In unreadable and headless, "@" stands for the file's name.
+template <class T>
+void ExpectRestoresRefused(const char* type, std::vector<std::string> counts, const std::string& unreadable,
+                           const std::string& headless) {
+  ResetErrors();  // four refusals a type, past the error limit otherwise
+  std::string path = std::string("/refuse_") + type;
+  Cmd({"create", type, path});
+  counts.insert(counts.begin(), {"call", path, "TABCREATE"});
+  Cmd(counts);
+  auto* t = static_cast<T*>(GetElement(path.c_str()));
+  ASSERT_TRUE(t && t->alloced) << type;
+  t->range[1] = 7.25;
+  double* range = t->range;
+  auto named = [](std::string text, const std::string& file) {
+    size_t at = text.find('@');
+    return at == std::string::npos ? text : text.replace(at, 1, file);
+  };
+  struct Refusal {
+    std::string file, message;
+  };
+  const std::string prefix = std::string(type) + ": RESTORE: ";
+  for (const Refusal& r : {Refusal{"absent.state", "file cannot be opened for RESTORE action!"},
+                           Refusal{"folder.state", unreadable}, Refusal{"empty.state", headless},
+                           Refusal{"three.state", headless}}) {
+    std::string message = prefix + named(r.message, r.file);
+    int errors = ErrorCount();
+    testing::internal::CaptureStdout();
+    Cmd({"call", path, "RESTORE", r.file});
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ErrorCount(), errors + 1) << type << " " << r.file;
+    EXPECT_NE(out.find(message), std::string::npos) << type << " " << r.file << ": " << out;
+    EXPECT_EQ(t->num_params, 3) << type << " " << r.file;
+    EXPECT_EQ(t->alloced, 1) << type << " " << r.file;
+    EXPECT_EQ(t->range, range) << type << " " << r.file;
+    EXPECT_EQ(t->range[1], 7.25) << type << " " << r.file;
+  }
+}
+
+TEST(ParamStateFiles, UnreadableFilesAreRefusedByEveryType) {
+  EnsureLibrariesLoaded();
+  std::filesystem::create_directory("folder.state");
+  WriteAll("empty.state", {});
+  WriteAll("three.state", {1, 0, 0});
+  const std::string common = "could not read a state file from @!";
+  ExpectRestoresRefused<paramtableBF_type>("paramtableBF", {"3"}, common, common);
+  ExpectRestoresRefused<paramtableSS_type>("paramtableSS", {"3"}, common, common);
+  ExpectRestoresRefused<paramtableSA_type>("paramtableSA", {"3"}, common, common);
+  ExpectRestoresRefused<paramtableCG_type>("paramtableCG", {"3"}, common, common);
+  ExpectRestoresRefused<paramtableGA_type>("paramtableGA", {"4", "3"}, "error reading from file!",
+                                           "file is too short for a state file!");
 }
 
 }  // namespace

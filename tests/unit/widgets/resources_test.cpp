@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include "widgets/coredraw.h"
+#include "widgets/fastplot.h"
 #include "widgets/geometry.h"
 #include "widgets/resources.h"
 #include "widgets/zacoreP.h"
@@ -212,6 +214,36 @@ TEST_F(WidgetTest, GeometryTextsBothWays) {
     XCHECK(ZaResolveReference(child, nullptr, &replaced, 0) == box);
     XCHECK(ZaResolveReference(child, button, &replaced, 0) == button);
   });
+}
+
+// The number converters to text: with no destination they hand out their
+// own text; a destination is filled, or, too small for the text and its
+// zero byte, left alone with the size it needs.
+TEST(Converters, NumbersToText) {
+  int seven = -7;
+  float half = 2.5f;
+  struct Case {
+    XtTypeConverter convert;
+    void* value;
+    const char* text;
+  } cases[] = {{ZaCvtIntToString, &seven, "-7"}, {ZaCvtFloatToString, &half, "2.5"}};
+  for (const Case& c : cases) {
+    XrmValue from{sizeof(int), static_cast<XPointer>(c.value)};
+    XrmValue to{0, nullptr};
+    ASSERT_TRUE(c.convert(nullptr, nullptr, nullptr, &from, &to, nullptr)) << c.text;
+    EXPECT_STREQ(to.addr, c.text);
+    EXPECT_EQ(to.size, std::strlen(c.text) + 1);
+    char room[8] = "xxxxxxx";
+    to = {sizeof room, room};
+    ASSERT_TRUE(c.convert(nullptr, nullptr, nullptr, &from, &to, nullptr)) << c.text;
+    EXPECT_STREQ(room, c.text);
+    EXPECT_EQ(to.size, std::strlen(c.text) + 1);
+    char tight[8] = "xxxxxxx";
+    to = {static_cast<unsigned>(std::strlen(c.text)), tight};
+    EXPECT_FALSE(c.convert(nullptr, nullptr, nullptr, &from, &to, nullptr)) << c.text;
+    EXPECT_STREQ(tight, "xxxxxxx");
+    EXPECT_EQ(to.size, std::strlen(c.text) + 1);
+  }
 }
 
 }  // namespace
