@@ -335,17 +335,22 @@ struct PairedRates {
 template <int K, class Rates>
 inline void Group(Element* const* elements, Rates rates) {
   hh_channel_type* h[K];
-  StepStart s[K];
+  StepStart s[K] = {};  // read by Finish only where Start has filled it
   Decay d[K];
   bool ok[K];
+  // Unrolled, each channel's step is straight code with its arrays in
+  // registers.
+#pragma GCC unroll 4
   for (int k = 0; k < K; ++k) {
     h[k] = static_cast<hh_channel_type*>(elements[k]);
     const void* from;
     ok[k] = Start(h[k], &s[k], &from);
+#pragma GCC unroll 4
     for (int j = 0; j < k; ++j)
       if (h[j] == h[k] || InRecord(from, h[j])) ok[k] = false;
     ok[k] = ok[k] && rates(h[k], s[k], &d[k]);
   }
+#pragma GCC unroll 4
   for (int k = 0; k < K; ++k)
     if (!ok[k] || !Finish(h[k], s[k], d[k].y, d[k].A, d[k].B)) [[unlikely]]
       RuleStep(h[k]);
