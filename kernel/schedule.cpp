@@ -444,6 +444,7 @@ SimulateData::StretchWay WayOf(const SimulateData* data, int i) {
 }
 
 void MakeStretches(SimulateData* data) {
+  data->asks_made = false;
   data->kind_asks.clear();
   for (const SimulateData::StepKind& kind : data->step_kinds) data->kind_asks.push_back(kind.ask);
   data->stretches.clear();
@@ -462,6 +463,69 @@ void MakeStretches(SimulateData* data) {
     data->stretches.push_back({i, end, kind, way, &data->step_kinds[kind]});
     i = end;
   }
+}
+
+// The lines a pass by stretches asks for ahead of each element, those that
+// AskForRecord, AskForRestOfRecord, AskForMessage, AskForSlots and the
+// digest's addresses would ask for: found once, they are asked for in one
+// stage, with no read of the record, its messages or its digest on the way
+// (which is what made the asking cost more than the step of a small
+// element). A line is asked for once per element, and not again for the
+// element just after one that asked for it (a cell's channels read the one
+// potential).
+void MakeAsks(SimulateData* data) {
+  constexpr std::uintptr_t kLine = 64;
+  std::vector<const void*>& lines = data->ask_lines;
+  lines.clear();
+  const int n = data->list->count;
+  data->ask_from.assign(static_cast<size_t>(n) + 1 + kStepRecordAhead, 0);
+  data->ask_own.assign(static_cast<size_t>(n) + kChainAhead, 0);
+  size_t previous = 0;  // where the element before's lines begin
+  for (int i = 0; i < n; ++i) {
+    const size_t first = lines.size();
+    data->ask_from[static_cast<size_t>(i)] = static_cast<unsigned>(first);
+    data->ask_own[static_cast<size_t>(i)] = data->entries[i] && data->kind_asks[data->kinds[i]] ? 1 : 0;
+    auto ask = [&](const void* p) {
+      const std::uintptr_t line = reinterpret_cast<std::uintptr_t>(p) & ~(kLine - 1);
+      for (size_t k = previous; k < lines.size(); ++k)
+        if (reinterpret_cast<std::uintptr_t>(lines[k]) == line) return;
+      lines.push_back(reinterpret_cast<const void*>(line));
+    };
+    auto ask_range = [&](const void* p, size_t bytes) {
+      const char* r = static_cast<const char*>(p);
+      for (size_t b = 0; b < bytes; b += kLine) ask(r + b);
+      if (bytes) ask(r + bytes - 1);
+    };
+    const Element* e = data->list->elements[i];
+    if (data->entries[i] && e->object && !(e->flags & ELEMENT_DELETED)) {
+      const char* r = reinterpret_cast<const char*>(e);
+      ask(r + kHeaderReadFirst);
+      ask(r + kHeaderReadLast);
+      const size_t size = static_cast<size_t>(e->object->size < kRecordBytesMost ? e->object->size : kRecordBytesMost);
+      if (size > kFieldsFirst) ask_range(r + kFieldsFirst, size - kFieldsFirst);
+      const unsigned at = PlanAt(data, i);
+      if (at != SimulateData::kNoPlan) {
+        const unsigned long* plan = data->plan_words.data() + at;
+        ask(plan);
+        const unsigned long count = plan[0] < kPlanAddressesAsked ? plan[0] : kPlanAddressesAsked;
+        for (unsigned long k = 1; k <= count; ++k) ask(reinterpret_cast<const void*>(plan[k]));
+      } else {
+        const Msg* m = e->msgin;
+        unsigned left = e->nmsgin < kMessagesAsked ? e->nmsgin : kMessagesAsked;
+        for (; left && m && m->type >= 0; --left, m = m->next_in) {
+          ask_range(m, sizeof(Msg) + kSlotsAsked * sizeof(Slot));
+          const Slot* s = MSGSLOT(m);
+          const int nslots = m->nslots < kSlotsAsked ? m->nslots : kSlotsAsked;
+          for (int k = 0; k < nslots; ++k) ask(s[k].data);
+        }
+      }
+    }
+    previous = first;
+  }
+  for (size_t j = static_cast<size_t>(n); j < data->ask_from.size(); ++j)
+    data->ask_from[j] = static_cast<unsigned>(lines.size());
+  data->ask_changes = message_changes;
+  data->asks_made = true;
 }
 
 // The digests of the pass's elements whose steps read one, made from the
@@ -831,47 +895,35 @@ struct PassView {
   const unsigned* plan_at;
   const unsigned long* words;
   const DirectAskFunc* asks;  // per kind
+  const void* const* lines;  // MakeAsks' lines, where they are made
+  const unsigned* lines_from;
+  const unsigned char* own;
   int n;
   int action;
   explicit PassView(const SimulateData* data)
       : elements(data->list->elements), entries(data->entries), kinds(data->kinds),
         plan_at(data->plan_at), words(data->plan_words.data()),
-        asks(data->kind_asks.data()), n(data->list->count), action(data->action.type) {}
+        asks(data->kind_asks.data()), lines(data->ask_lines.data()), lines_from(data->ask_from.data()),
+        own(data->ask_own.data()),
+        n(data->list->count), action(data->action.type) {}
 
   void AskInit(int i) const {
     const int j = i + kInitRecordAhead;
     if (j < n && entries[j]) AskForInitRecord(elements[j]);
   }
 
-  void AskStep(int i) const {
-    // Asking for a record reads nothing of it: whether the element takes the
-    // step need not be looked at.
+  // The lines MakeAsks found, kStepRecordAhead turns ahead; then the step's
+  // own asking routine, whose stages read the record.
+  [[gnu::always_inline]] void AskStep(int i) const {
     int j = i + kStepRecordAhead;
-    if (j < n) AskForRecord(elements[j]);
+    const void* const* end = lines + lines_from[j + 1];
+    for (const void* const* p = lines + lines_from[j]; p != end; ++p) __builtin_prefetch(*p);
     j = i + kChainAhead;
-    if (j < n && entries[j]) {
-      const Element* e = elements[j];
-      AskForRestOfRecord(e);
-      const unsigned at = plan_at[j];
-      if (at != SimulateData::kNoPlan)
-        __builtin_prefetch(words + at);
-      else if (const Msg* m = e->msgin)
-        AskForMessage(m);
-      if (const DirectAskFunc ask = asks[kinds[j]]) ask(e, 0);
-    }
+    if (own[j]) [[unlikely]]
+      asks[kinds[j]](elements[j], 0);
     j = i + kSlotsAhead;
-    if (j < n && entries[j]) {
-      const Element* e = elements[j];
-      const unsigned at = plan_at[j];
-      if (at != SimulateData::kNoPlan) {
-        const unsigned long* plan = words + at;
-        const unsigned long count = plan[0] < kPlanAddressesAsked ? plan[0] : kPlanAddressesAsked;
-        for (unsigned long k = 1; k <= count; ++k) __builtin_prefetch(reinterpret_cast<const void*>(plan[k]));
-      } else {
-        AskForSlots(e);
-      }
-      if (const DirectAskFunc ask = asks[kinds[j]]) ask(e, 1);
-    }
+    if (own[j]) [[unlikely]]
+      asks[kinds[j]](elements[j], 1);
   }
 };
 
@@ -891,7 +943,7 @@ template <bool Init, bool Ask, bool InProgram = false>
                                                   const SimulateData::Stretch& s, unsigned long changes) {
   Element* const* elements = view.elements;
   ActionList* const* entries = view.entries;
-  auto ask = [&view](int i) {
+  auto ask = [&view](int i) [[gnu::always_inline]] {
     if constexpr (Ask && Init)
       view.AskInit(i);
     else if constexpr (Ask)
@@ -976,6 +1028,9 @@ template <bool Init, bool Ask, bool InProgram = false>
 template <bool Init, bool Ask>
 void StepStretches(SimulateData* data) {
   const unsigned long changes = message_changes;
+  if constexpr (Ask && !Init)
+    if (!data->asks_made || data->ask_changes != changes) [[unlikely]]
+      MakeAsks(data);
   const PassView view(data);
   ActiveAction = view.action;
   for (const SimulateData::Stretch& s : data->stretches)

@@ -89,6 +89,18 @@ struct SimulateData {
   };
   std::vector<Stretch> stretches;
   std::vector<DirectAskFunc> kind_asks;  // step_kinds' asking routines, for the asking ahead
+  // What a pass by stretches asks for ahead of each element's step, found
+  // once from the records, digests and messages as they stand: the lines
+  // from ask_lines[ask_from[i]] to ask_lines[ask_from[i + 1]], and 1 in
+  // ask_own[i] where its kind has an asking routine of its own. Both run on
+  // past the list's end (nothing to ask), so that the pass asks without
+  // testing for it. Made anew with the stretches and whenever a message has
+  // changed.
+  std::vector<const void*> ask_lines;
+  std::vector<unsigned> ask_from;
+  std::vector<unsigned char> ask_own;
+  unsigned long ask_changes;
+  bool asks_made;
   bool any_holding;  // some kind's step may hold its sends (RegisterHeldSends)
   // The elements a thread sent back to the main thread in a run, from the
   // first element of their chunk on, and how many each chunk sent.

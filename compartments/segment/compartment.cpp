@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "kernel/library.h"
 #include "compartments/segment/segment.h"
@@ -130,9 +131,29 @@ void CheckCommon(compartment_type* c, const char* handler) {
   if (c->Cm <= 0) ErrorMessage(handler, "Invalid Cm.", c);
 }
 
-// A compartment's PROCESS, apart from the handler's other actions so that
-// they do not weigh on the step.
-[[gnu::noinline]] int CompartmentStep(compartment_type* c) {
+// The axial messages of the two kinds of compartment share their numbers
+// and differ in what they carry. A compartment's RAXIAL brings a child's
+// potential and Ra, its AXIAL the parent's potential (through the
+// compartment's own Ra); a symmetric compartment's RAXIAL, RAXIAL2 and
+// CONNECTCROSS each bring a neighbour's potential and Ra, the resistance
+// scaled by coeff on the RAXIAL side and by coeff2 on the others.
+template <class Record>
+constexpr bool kSymmetric = std::is_same_v<Record, symcompartment_type>;
+
+// The resistance (ohm) to a neighbour whose message of number `type`
+// carries ra: as it stands, or scaled by the side's coefficient.
+template <class Record>
+[[gnu::always_inline]] inline double AxialResistance(const Record* c, int type, double ra) {
+  if constexpr (kSymmetric<Record>)
+    return ra * (type == SYMCOMPT_RAXIAL ? c->coeff : c->coeff2);
+  else
+    return ra;
+}
+
+// A compartment's PROCESS, every message taken, apart from the handler's
+// other actions so that they do not weigh on the step.
+template <class Record>
+[[gnu::noinline]] int FullStep(Record* c) {
   const double dt = ClockDt(c);
   const double vm = c->Vm;
   const double gm = 1.0 / c->Rm;  // S
@@ -143,11 +164,15 @@ void CheckCommon(compartment_type* c, const char* handler) {
       case COMPT_CHANNEL:
         if (HasSlots(m, 2)) d.Channel(m);
         break;
-      case COMPT_RAXIAL:
-        if (HasSlots(m, 2)) d.Axial(SlotValue(m, 1), SlotValue(m, 0), vm);
+      case COMPT_RAXIAL:  // SYMCOMPT_RAXIAL
+        if (HasSlots(m, 2)) d.Axial(SlotValue(m, 1), AxialResistance(c, m->type, SlotValue(m, 0)), vm);
         break;
-      case COMPT_AXIAL:
-        if (HasSlots(m, 1)) d.Axial(SlotValue(m, 0), c->Ra, vm);
+      case COMPT_AXIAL:  // SYMCOMPT_RAXIAL2
+        if constexpr (kSymmetric<Record>) {
+          if (HasSlots(m, 2)) d.Axial(SlotValue(m, 1), AxialResistance(c, m->type, SlotValue(m, 0)), vm);
+        } else {
+          if (HasSlots(m, 1)) d.Axial(SlotValue(m, 0), c->Ra, vm);
+        }
         break;
       case COMPT_INJECT:
         if (HasSlots(m, 1)) d.Inject(SlotValue(m, 0));
@@ -155,7 +180,11 @@ void CheckCommon(compartment_type* c, const char* handler) {
       case COMPT_EREST:
         if (HasSlots(m, 1)) c->Em = static_cast<float>(SlotValue(m, 0));
         break;
-      case COMPT_RANDINJECT: {
+      case COMPT_RANDINJECT: {  // COMPT_CONNECTCROSS
+        if constexpr (kSymmetric<Record>) {
+          if (HasSlots(m, 2)) d.Axial(SlotValue(m, 1), AxialResistance(c, m->type, SlotValue(m, 0)), vm);
+          break;
+        }
         // Random current events: an amplitude (A) arriving at a rate (1/s).
         if (!HasSlots(m, 2)) break;
         double rate = SlotValue(m, 0);
@@ -225,9 +254,10 @@ template <bool Float>
 // The usual step, whose messages are channels, neighbours and injections
 // with plain fields in their slots: read without a call, its sums stay in
 // registers. Nothing is written before the last message has been read, so
-// at the first other message it starts over as CompartmentStep, which takes
-// every message (the sums come out the same either way).
-[[gnu::always_inline]] inline int CompartmentPlainStep(compartment_type* c) {
+// at the first other message it starts over as FullStep, which takes every
+// message (the sums come out the same either way).
+template <class Record>
+[[gnu::always_inline]] inline int PlainStep(Record* c) {
   const double dt = ClockDt(c);
   const double vm = c->Vm;
   const double gm = 1.0 / c->Rm;  // S
@@ -242,24 +272,25 @@ template <bool Float>
     const unsigned kind = MsgKind(m);
     if (kind == MsgKind(COMPT_CHANNEL, 2)) {
       if (!PlainSlot<false>(r, s, &a) || !PlainSlot<true>(r, s + 1, &b)) [[unlikely]]
-        return CompartmentStep(c);
+        return FullStep(c);
       d.Channel(a, b);
-    } else if (kind == MsgKind(COMPT_AXIAL, 1)) {
+    } else if (!kSymmetric<Record> && kind == MsgKind(COMPT_AXIAL, 1)) {
       if (!PlainSlot<false>(r, s, &a)) [[unlikely]]
-        return CompartmentStep(c);
+        return FullStep(c);
       d.Axial(a, c->Ra, vm);
-    } else if (kind == MsgKind(COMPT_RAXIAL, 2)) {
+    } else if (kind == MsgKind(COMPT_RAXIAL, 2) ||
+               (kSymmetric<Record> && (kind == MsgKind(SYMCOMPT_RAXIAL2, 2) || kind == MsgKind(COMPT_CONNECTCROSS, 2)))) {
       if (!PlainSlot<false>(r, s + 1, &a) || !PlainSlot<true>(r, s, &b)) [[unlikely]]
-        return CompartmentStep(c);
-      d.Axial(a, b, vm);
+        return FullStep(c);
+      d.Axial(a, AxialResistance(c, m->type, b), vm);
     } else if (kind == MsgKind(COMPT_INJECT, 1)) {
       if (!PlainSlot<false>(r, s, &a)) [[unlikely]]
-        return CompartmentStep(c);
+        return FullStep(c);
       d.Inject(a);
     } else {
       // Em written in the loop, random numbers drawn, a message with other
       // slots than its kind's, or one the step ignores.
-      return CompartmentStep(c);
+      return FullStep(c);
     }
   }
   Advance(c, d, gm, dt);
@@ -334,7 +365,7 @@ void ReportAxialCount() {
 
   switch (action->type) {
     case PROCESS:
-      return CompartmentStep(c);
+      return FullStep(c);
     case INIT:
       c->previous_state = c->Vm;
       return 0;
@@ -382,7 +413,7 @@ void CompartmentInitBatch(Element* const* elements, int n) {
 }
 
 [[gnu::noinline]] int CompartmentProcess(Element* element) {
-  return CompartmentPlainStep(static_cast<compartment_type*>(element));
+  return PlainStep(static_cast<compartment_type*>(element));
 }
 
 namespace {
@@ -418,7 +449,7 @@ inline double PlanValue(unsigned long address, bool is_float) {
 
 }  // namespace
 
-// The messages that CompartmentStep ignores are left out; a message it
+// The messages that FullStep ignores are left out; a message it
 // reads in any other way than a plain field (Em written, random numbers
 // drawn, a slot with its own read function, a routed slot) leaves the
 // compartment without a digest.
@@ -492,7 +523,7 @@ int CompartmentPlan(const Element* element, unsigned long* words, int room) {
   return 2 + naddresses + nruns;
 }
 
-// CompartmentStep from the digest: the same sums in the same order.
+// FullStep from the digest: the same sums in the same order.
 int CompartmentPlannedStep(Element* element, const unsigned long* plan) {
   compartment_type* c = static_cast<compartment_type*>(element);
   const double dt = ClockDt(c);
@@ -540,80 +571,13 @@ int Compartment(Element* element, Action* action) {
 
 namespace {
 
-// A symmetric compartment's PROCESS, every message taken.
-[[gnu::noinline]] int SymCompartmentStep(symcompartment_type* c) {
-  const double dt = ClockDt(c);
-  const double vm = c->Vm;
-  const double gm = 1.0 / c->Rm;  // S
-  Drive d{gm, 0.0, 0.0, 0.0, 0.0, 0};
-  Msg* m = c->msgin;
-  for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
-    switch (m->type) {
-      case COMPT_CHANNEL:
-        if (HasSlots(m, 2)) d.Channel(m);
-        break;
-      case SYMCOMPT_RAXIAL:
-      case SYMCOMPT_RAXIAL2:
-      case COMPT_CONNECTCROSS:
-        if (HasSlots(m, 2))
-          d.Axial(SlotValue(m, 1), SlotValue(m, 0) * (m->type == SYMCOMPT_RAXIAL ? c->coeff : c->coeff2), vm);
-        break;
-      case COMPT_INJECT:
-        if (HasSlots(m, 1)) d.Inject(SlotValue(m, 0));
-        break;
-      case COMPT_EREST:
-        if (HasSlots(m, 1)) c->Em = static_cast<float>(SlotValue(m, 0));
-        break;
-      default:
-        break;
-    }
-  }
-  Advance(c, d, gm, dt);
-  return 0;
-}
-
-// The usual step of a symmetric compartment, as CompartmentPlainStep.
-[[gnu::always_inline]] inline int SymCompartmentPlainStep(symcompartment_type* c) {
-  const double dt = ClockDt(c);
-  const double vm = c->Vm;
-  const double gm = 1.0 / c->Rm;  // S
-  Drive d{gm, 0.0, 0.0, 0.0, 0.0, 0};
-  const PlainReaders r;
-  Msg* m = c->msgin;
-  for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
-    const Slot* s = MSGSLOT(m);
-    double a, b;
-    const unsigned kind = MsgKind(m);
-    if (kind == MsgKind(COMPT_CHANNEL, 2)) {
-      if (!PlainSlot<false>(r, s, &a) || !PlainSlot<true>(r, s + 1, &b)) [[unlikely]]
-        return SymCompartmentStep(c);
-      d.Channel(a, b);
-    } else if (kind == MsgKind(SYMCOMPT_RAXIAL, 2) || kind == MsgKind(SYMCOMPT_RAXIAL2, 2) ||
-               kind == MsgKind(COMPT_CONNECTCROSS, 2)) {
-      if (!PlainSlot<false>(r, s + 1, &a) || !PlainSlot<true>(r, s, &b)) [[unlikely]]
-        return SymCompartmentStep(c);
-      d.Axial(a, b * (kind == MsgKind(SYMCOMPT_RAXIAL, 2) ? c->coeff : c->coeff2), vm);
-    } else if (kind == MsgKind(COMPT_INJECT, 1)) {
-      if (!PlainSlot<false>(r, s, &a)) [[unlikely]]
-        return SymCompartmentStep(c);
-      d.Inject(a);
-    } else {
-      // Em written in the loop, a message with other slots than its kind's,
-      // or one the step ignores.
-      return SymCompartmentStep(c);
-    }
-  }
-  Advance(c, d, gm, dt);
-  return 0;
-}
-
 [[gnu::noinline]] int SymCompartmentActions(Element* element, Action* action) {
   symcompartment_type* c = static_cast<symcompartment_type*>(element);
   if (debug + DEBUG_SymCompartment > 1) ActionHeader("SymCompartment", element, action);
 
   switch (action->type) {
     case PROCESS:
-      return SymCompartmentStep(c);
+      return FullStep(c);
     case INIT:
       c->previous_state = c->Vm;
       return 0;
@@ -670,7 +634,7 @@ namespace {
 }  // namespace
 
 [[gnu::noinline]] int SymCompartmentProcess(Element* element) {
-  return SymCompartmentPlainStep(static_cast<symcompartment_type*>(element));
+  return PlainStep(static_cast<symcompartment_type*>(element));
 }
 
 int SymCompartment(Element* element, Action* action) {

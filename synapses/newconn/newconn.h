@@ -51,6 +51,8 @@ int FacSynchan(Element* element, Action* action);
 int SynG(Element* element, Action* action);
 int SynE(Element* element, Action* action);
 int SynS_f(Element* element, Action* action);
+// The synchan handler's trace level (debug + DEBUG_Synchan above 1 traces).
+extern int DEBUG_Synchan;
 
 // Sends a spike of `source` as an EVENT on each of its outgoing event
 // messages, in the order of its outgoing chain (what CallEventAction on
