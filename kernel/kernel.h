@@ -219,7 +219,8 @@ inline int CallActionEntry(ActionList* entry, Element* element, Action* action) 
 }
 
 // ---- Direct steps ----
-// A handler may name, for one action, a routine that does to an element
+// A handler may name, for one action, in its type's step record (StepRow in
+// kernel/library.h), a routine that does to an element
 // exactly what the handler does with that action (its record unread) while no
 // trace is due, that is while debug + *debug_level is at most 1, debug_level
 // being the handler's own level (DEBUG_<handler>). The simulation loop
@@ -234,15 +235,9 @@ using DirectStepFunc = int (*)(Element* element);
 // with stage 0 once the record is at hand, with stage 1 a few turns later,
 // when what stage 0 asked for has come in. It only asks: it changes nothing.
 using DirectAskFunc = void (*)(const Element* element, int stage);
-void RegisterDirectStep(ActionFunc handler, int action, DirectStepFunc step, const int* debug_level,
-                        DirectAskFunc ask = nullptr);
 // The debug level of a handler without a flag of its own, which traces by
 // the global level alone: the loop knows it never moves.
 inline constexpr int kNoDebugFlag = 0;
-// The routine registered for handler and action, with its debug level and
-// its asking routine (null when it has none); null when there is none.
-DirectStepFunc FindDirectStep(const void* handler, int action, const int** debug_level,
-                              DirectAskFunc* ask = nullptr);
 
 // A direct step may also work from a digest of its element's incoming
 // messages (where their slots read, in chain order) rather than walk the
@@ -256,8 +251,6 @@ DirectStepFunc FindDirectStep(const void* handler, int action, const int** debug
 // it is the step's own.
 using StepPlanFunc = int (*)(const Element* element, unsigned long* words, int room);
 using PlannedStepFunc = int (*)(Element* element, const unsigned long* plan);
-void RegisterPlannedStep(DirectStepFunc step, StepPlanFunc plan, PlannedStepFunc planned);
-PlannedStepFunc FindPlannedStep(DirectStepFunc step, StepPlanFunc* plan);
 
 // A direct step may also have a routine for a run of elements: `batch`
 // does to elements[0..n) what the direct step does to each of them in turn,
@@ -269,10 +262,6 @@ PlannedStepFunc FindPlannedStep(DirectStepFunc step, StepPlanFunc* plan);
 using BatchStepFunc = void (*)(Element* const* elements, int n);
 // The longest run the loop hands a batch routine.
 inline constexpr int kBatchRunMost = 8;
-void RegisterBatchStep(DirectStepFunc step, BatchStepFunc batch);
-// The batch routine registered for step, or null; the loop takes it once,
-// as its lists are built.
-BatchStepFunc FindBatchStep(DirectStepFunc step);
 
 int CallEventAction(Element* source, Msg* message);
 int CallEventActionWithTime(Element* source, Msg* message, double time);

@@ -25,34 +25,62 @@ void EnsureClass(const char* name) {
 
 namespace {
 
-// The thread rules of the rows, by handler and action: written only here,
+// The step records of the rows, by handler and action: written only here,
 // as rows are registered.
-struct WorkerRule {
+struct StepRecord {
   ActionFunc handler;
-  int action;
-  ParallelFitFunc fits_messages;
-  ParallelFitFunc fits_now;
-  bool shared;  // false once two rows of one handler disagree
+  StepRow row;
+  const int* debug_level;
+  bool agreed;  // false once two rows disagree: the handler is called the usual way
 };
-std::vector<WorkerRule> worker_rules;
+std::vector<StepRecord> step_records;
 
-void NoteWorkerRules(const ObjectRow& row) {
-  for (const WorkerRow& w : row.workers) {
-    if (w.action < 0) break;
-    WorkerRule* rule = nullptr;
-    for (WorkerRule& r : worker_rules)
-      if (r.handler == row.handler && r.action == w.action) rule = &r;
-    if (!rule) {
-      worker_rules.push_back({row.handler, w.action, w.fits_messages, w.fits_now, true});
+bool SameWorker(const WorkerRow& a, const WorkerRow& b) {
+  return a.shared == b.shared && a.fits_messages == b.fits_messages && a.fits_now == b.fits_now;
+}
+bool SameRecord(const StepRecord& a, const StepRecord& b) {
+  return a.row.step == b.row.step && a.row.batch == b.row.batch && a.row.plan == b.row.plan &&
+         a.row.planned == b.row.planned && a.row.ask == b.row.ask && SameWorker(a.row.worker, b.row.worker) &&
+         a.debug_level == b.debug_level;
+}
+// Two records of one direct step that name different forms of it.
+bool FormsClash(const StepRecord& a, const StepRecord& b) {
+  if (a.row.step != b.row.step) return false;
+  return (a.row.batch && b.row.batch && a.row.batch != b.row.batch) ||
+         (a.row.planned && b.row.planned && (a.row.planned != b.row.planned || a.row.plan != b.row.plan));
+}
+
+void NoteStepRecords(const ObjectRow& row) {
+  for (const StepRow& s : row.steps) {
+    if (s.action < 0) break;
+    if (!s.step || !s.plan != !s.planned) {
+      ReportError("object '%s': its step record for action %d lacks %s\n", row.name, s.action,
+                  s.step ? "half of its digest form" : "its direct step");
       continue;
     }
-    if (rule->fits_messages != w.fits_messages || rule->fits_now != w.fits_now) {
-      // Two types of one handler whose steps differ in what may run on a
-      // thread: neither is shared, rather than one taking the other's rule.
-      ReportError("object '%s': its thread rule for action %d differs from another type's of handler %s\n", row.name,
-                  w.action, row.handler_name);
-      rule->shared = false;
+    // A handler without a debug flag of its own traces by the global level alone.
+    StepRecord record{row.handler, s, row.debug ? row.debug : &kNoDebugFlag, true};
+    StepRecord* same = nullptr;
+    bool clash = false;
+    for (StepRecord& r : step_records) {
+      if (r.handler == row.handler && r.row.action == s.action) same = &r;
+      clash = clash || FormsClash(r, record);
     }
+    // Rather than one type taking another's forms or thread rule, the
+    // action goes through the handler, which every form must match.
+    if (same) {
+      if (SameRecord(*same, record)) continue;
+      ReportError("object '%s': its step record for action %d differs from another type's of handler %s\n",
+                  row.name, s.action, row.handler_name);
+      same->agreed = false;
+      continue;
+    }
+    if (clash)
+      ReportError("object '%s': its step record for action %d names other forms of its direct step than another "
+                  "type's\n",
+                  row.name, s.action);
+    record.agreed = !clash;
+    step_records.push_back(record);
   }
 }
 
@@ -124,28 +152,54 @@ void RegisterOne(const ObjectRow& row) {
   }
   if (row.description) object->description = CopyString(row.description);
   if (row.debug) RegisterDebugFlag((std::string("DEBUG_") + row.handler_name).c_str(), row.debug);
-  if (row.process) {
-    // A handler without a debug flag of its own traces by the global level alone.
-    RegisterDirectStep(row.handler, PROCESS, row.process, row.debug ? row.debug : &kNoDebugFlag, row.process_ask);
-  }
-  NoteWorkerRules(row);
+  NoteStepRecords(row);
   FieldListMakePermanent(object);
   MsgListMakePermanent(object);
 }
 
 }  // namespace
 
+namespace {
+const StepRecord* FindRecord(const void* handler, int action) {
+  for (const StepRecord& r : step_records)
+    if (reinterpret_cast<const void*>(r.handler) == handler && r.row.action == action) return r.agreed ? &r : nullptr;
+  return nullptr;
+}
+// The first record of step that names the form.
+template <class Form>
+const StepRecord* FindForm(DirectStepFunc step, Form StepRow::*form) {
+  if (!step) return nullptr;
+  for (const StepRecord& r : step_records)
+    if (r.agreed && r.row.step == step && r.row.*form) return &r;
+  return nullptr;
+}
+}  // namespace
+
+DirectStepFunc FindDirectStep(const void* handler, int action, const int** debug_level, DirectAskFunc* ask) {
+  const StepRecord* r = FindRecord(handler, action);
+  if (ask) *ask = r ? r->row.ask : nullptr;
+  if (!r) return nullptr;
+  if (debug_level) *debug_level = r->debug_level;
+  return r->row.step;
+}
+
+PlannedStepFunc FindPlannedStep(DirectStepFunc step, StepPlanFunc* plan) {
+  const StepRecord* r = FindForm(step, &StepRow::planned);
+  if (plan) *plan = r ? r->row.plan : nullptr;
+  return r ? r->row.planned : nullptr;
+}
+
+BatchStepFunc FindBatchStep(DirectStepFunc step) {
+  const StepRecord* r = FindForm(step, &StepRow::batch);
+  return r ? r->row.batch : nullptr;
+}
+
 bool FindWorkerRule(const void* handler, int action, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now) {
-  *fits_messages = nullptr;
-  *fits_now = nullptr;
-  for (const WorkerRule& r : worker_rules) {
-    if (reinterpret_cast<const void*>(r.handler) != handler || r.action != action) continue;
-    if (!r.shared) return false;
-    *fits_messages = r.fits_messages;
-    *fits_now = r.fits_now;
-    return true;
-  }
-  return false;
+  const StepRecord* r = FindRecord(handler, action);
+  const bool shared = r && r->row.worker.shared;
+  *fits_messages = shared ? r->row.worker.fits_messages : nullptr;
+  *fits_now = shared ? r->row.worker.fits_now : nullptr;
+  return shared;
 }
 
 void RegisterObjectTable(const ObjectRow* rows, int count) {

@@ -7,7 +7,9 @@
 // their field order, pinned with static_assert on offsetof.
 //
 // A library registers its object types as rows of a table (ObjectRow) walked
-// by RegisterObjectTable, reads its message slots with SlotValue/HasSlots on
+// by RegisterObjectTable, each row with its handler's direct steps, all their
+// forms and their thread rule in one step record per action (StepRow), reads
+// its message slots with SlotValue/HasSlots on
 // the hot path, and writes its SAVE2/RESTORE2 records with SaveDoubles and
 // RestoreDoubles.
 #pragma once
@@ -22,9 +24,9 @@
 
 // ---- steps shared among threads ---------------------------------------------------------
 
-// A type's row states which of its direct steps may run on a step thread
-// (the step with its digest and batch forms, whatever routine carries it),
-// and nothing else makes a step shareable. A step may be declared so when,
+// A type's step record (StepRow) states whether its direct step may run on
+// a step thread (the step with its digest and batch forms), and nothing
+// else makes a step shareable. A step may be declared so when,
 // for every element it is given, it writes only the element's record and
 // what the element alone owns, reads other elements only through the
 // element's messages (or their digest), allocates nothing shared, draws no
@@ -41,11 +43,38 @@
 // or keeps a history). Null: every element fits.
 using ParallelFitFunc = bool (*)(const Element* element);
 struct WorkerRow {
-  int action = -1;  // PROCESS or INIT; -1: none (the list ends)
+  bool shared = false;  // the step may run on a step thread
   ParallelFitFunc fits_messages = nullptr;
   ParallelFitFunc fits_now = nullptr;
 };
-inline constexpr int kWorkerRowsMost = 2;
+// The rule of a step that every element keeps.
+inline constexpr WorkerRow kAnyWorker{true};
+
+// ---- step records ---------------------------------------------------------------------------
+
+// Everything about one action that a type's handler steps directly
+// (PROCESS or INIT), declared together in the type's row: the direct step
+// (see DirectStepFunc) and the forms the loop may call in its place, its
+// asking routine and its thread rule. The step traces by the handler's own
+// debug flag (the row's debug; none: the global level alone). Only the
+// direct step is needed; a null form is one the step does not have.
+// RegisterObjectTable registers the record; nothing else does. Rows of one
+// handler (types that differ only in fields) share one record: a row
+// without a record for the action takes the other's, and two rows whose
+// records for it differ are reported, and the handler is then called for
+// that action the usual way, rather than one row taking the other's forms.
+// A form belongs to its direct step: a step named in two records (of two
+// handlers) has one batch and one digest form, wherever they are declared.
+struct StepRow {
+  int action = -1;                  // PROCESS or INIT; -1: none (the list ends)
+  DirectStepFunc step = nullptr;    // the direct step
+  BatchStepFunc batch = nullptr;    // the step for a run of elements
+  StepPlanFunc plan = nullptr;      // makes an element's digest of its messages ...
+  PlannedStepFunc planned = nullptr;  // ... and the step that reads it (both or neither)
+  DirectAskFunc ask = nullptr;      // null: the loop asks for the record and its first messages only
+  WorkerRow worker = {};            // whether and when the step may run on a step thread
+};
+inline constexpr int kStepRowsMost = 2;
 
 // ---- object-type rows ---------------------------------------------------------------------
 
@@ -82,19 +111,13 @@ struct ObjectRow {
   const char* description = nullptr;
   const char* author = nullptr;
   int* debug = nullptr;          // the handler's flag, set by debugfunc as DEBUG_<handler_name>
-  // The handler's PROCESS as a routine of the element alone, for the
-  // simulation loop to call straight (RegisterDirectStep); null: none.
-  DirectStepFunc process = nullptr;
+  // The actions the handler steps directly, each with all its forms and
+  // its thread rule (see "step records").
+  StepRow steps[kStepRowsMost] = {};
   // The records own something that no DELETE action releases (a type with
   // DELETE in its actions is taken to own what DELETE frees). Either way the
   // type must answer COPY, with private copies for the copy or a refusal.
   bool owns = false;
-  // What asks memory ahead of that step for what it reads (DirectAskFunc);
-  // null: the loop asks for the record and its first messages only.
-  DirectAskFunc process_ask = nullptr;
-  // The thread rule: the direct steps of the handler that may run on a
-  // step thread, with their tests (see "steps shared among threads").
-  WorkerRow workers[kWorkerRowsMost] = {};
 };
 
 // The first five members of a row: object name, record struct, its size,
@@ -103,7 +126,7 @@ struct ObjectRow {
 
 // Registers each row's object type with its classes, default field list,
 // prototype, actions, message types, field protections, descriptions,
-// defaults, the handler's debug flag and its direct PROCESS step. Reports and
+// defaults, the handler's debug flag and its step records. Reports and
 // skips a row that fails.
 void RegisterObjectTable(const ObjectRow* rows, int count);
 template <int N>

@@ -36,9 +36,9 @@ struct SimulateData {
   Action action;           // private copy of the action record, argc 0
   ActionList** entries;    // per element: its object type's action-list entry, or null
   // Per element, an index into step_kinds: the direct step of its entry's
-  // handler for the action (RegisterDirectStep) with that step's asking
-  // routine, and the step that reads a digest of its messages with what
-  // makes the digest (RegisterPlannedStep); kind 0 has none of them. A
+  // handler for the action (its type's step record, StepRow) with that
+  // step's asking routine, and the step that reads a digest of its messages
+  // with what makes the digest; kind 0 has none of them. A
   // network's elements are of a few kinds, so the loop reads two bytes per
   // element instead of four pointers. The distinct debug levels of those
   // handlers decide in each pass whether the direct steps may run.

@@ -25,6 +25,16 @@ void SetSharedRunMinimum(int elements);
 // Takes the minimum and the chunk size from KORVALE_SHARED_RUN_MIN (start-up).
 void ReadSharedRunSetting();
 
-// Whether the rows registered say that handler's direct step for action may
-// run on a step thread, with the rule's two tests (null: every element fits).
+// What the step records of the registered rows say (kernel/library.cpp),
+// looked up as the schedule's lists are built.
+// The direct step for handler and action, with its debug level and its
+// asking routine (null when it has none); null when there is none.
+DirectStepFunc FindDirectStep(const void* handler, int action, const int** debug_level,
+                              DirectAskFunc* ask = nullptr);
+// The digest form of a direct step (with its plan in *plan), or null.
+PlannedStepFunc FindPlannedStep(DirectStepFunc step, StepPlanFunc* plan);
+// The batch form of a direct step, or null.
+BatchStepFunc FindBatchStep(DirectStepFunc step);
+// Whether handler's direct step for action may run on a step thread, with
+// the rule's two tests (null: every element fits).
 bool FindWorkerRule(const void* handler, int action, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now);

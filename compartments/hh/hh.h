@@ -37,7 +37,7 @@ int HHChannelProcessPaired(Element* element);
 int HHChannelProcessWide(Element* element);
 bool HHChannelWideStep();
 DirectStepFunc HHChannelStep();
-// The same step for a run of channels (RegisterBatchStep): HHChannelBatch(),
+// The same step for a run of channels (BatchStepFunc): HHChannelBatch(),
 // the wide or the paired one as HHChannelStep() is; each leaves every
 // channel bit for bit as its own step would.
 void HHChannelBatchPaired(Element* const* elements, int n);
@@ -50,7 +50,7 @@ bool HHChannelOctoBatch();
 BatchStepFunc HHChannelBatch();
 // INIT alone, likewise.
 int HHChannelInit(Element* element);
-// The same for a run of channels (RegisterBatchStep).
+// The same for a run of channels (BatchStepFunc).
 void HHChannelInitBatch(Element* const* elements, int n);
 int VDepGate(Element* element, Action* action);
 int VDepChannel(Element* element, Action* action);

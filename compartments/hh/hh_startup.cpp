@@ -38,10 +38,14 @@ const ObjectRow kHHObjects[] = {
      nullptr,
      kAuthor,
      nullptr,
-     HHChannelProcess,
-     false,
-     nullptr,
-     {{PROCESS, nullptr, ChannelStepFitsNow}, {INIT}}},
+     // The step is the one for this processor. The INIT pass of every step
+     // reaches each channel; without a trace due it clears the activation
+     // straight, as the handler does.
+     {{.action = PROCESS,
+       .step = HHChannelStep(),
+       .batch = HHChannelBatch(),
+       .worker = {true, nullptr, ChannelStepFitsNow}},
+      {.action = INIT, .step = HHChannelInit, .batch = HHChannelInitBatch, .worker = kAnyWorker}}},
     {OBJECT_ROW("vdep_gate", vdep_gate_type, VDepGate),
      {"segment", "gate"},
      {{"RESET"},
@@ -78,13 +82,6 @@ void STARTUP_hh() {
   AddAction("CALC_ALPHA", CALC_ALPHA);
   AddAction("CALC_BETA", CALC_BETA);
   RegisterObjectTable(kHHObjects);
-  // The step the schedule calls is the one for this processor.
-  RegisterDirectStep(hh_channel, PROCESS, HHChannelStep(), &kNoDebugFlag);
-  RegisterBatchStep(HHChannelStep(), HHChannelBatch());
-  // The INIT pass of every step reaches each channel; without a trace due it
-  // clears the activation straight, as the handler does.
-  RegisterDirectStep(hh_channel, INIT, HHChannelInit, &kNoDebugFlag);
-  RegisterBatchStep(HHChannelInit, HHChannelInitBatch);
 }
 
 void LIBRARY_hh() {

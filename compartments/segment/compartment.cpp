@@ -418,7 +418,7 @@ void CompartmentInitBatch(Element* const* elements, int n) {
 
 namespace {
 
-// A compartment's digest of its messages (see RegisterPlannedStep): the
+// A compartment's digest of its messages (see StepPlanFunc): the
 // count of field addresses and the addresses, then the count of runs and
 // one word per run of consecutive inputs of one kind, in the order of the
 // incoming chain: the kind, which of its addresses hold floats, and the

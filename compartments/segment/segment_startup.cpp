@@ -127,10 +127,14 @@ const ObjectRow kSegmentObjects[] = {
      "computationally efficient than the symmetric\ncounterpart.\n",
      kAuthor,
      &DEBUG_Compartment,
-     CompartmentProcess,
-     false,
-     nullptr,
-     {{PROCESS, CompartmentFitsMessages, CompartmentFitsNow}, {INIT}}},
+     // The INIT pass of every step reaches each compartment: without a
+     // trace due it keeps the potential straight, as the handler does.
+     {{.action = PROCESS,
+       .step = CompartmentProcess,
+       .plan = CompartmentPlan,
+       .planned = CompartmentPlannedStep,
+       .worker = {true, CompartmentFitsMessages, CompartmentFitsNow}},
+      {.action = INIT, .step = CompartmentInit, .batch = CompartmentInitBatch, .worker = kAnyWorker}}},
     {OBJECT_ROW("symcompartment", symcompartment_type, SymCompartment),
      {"segment", "membrane"},
      COMPT_ACTIONS,
@@ -147,7 +151,7 @@ const ObjectRow kSegmentObjects[] = {
      "Axially symmetric compartment. Ra is divided into\ntwo equal components across the compartment.\n",
      kAuthor,
      &DEBUG_SymCompartment,
-     SymCompartmentProcess},
+     {{.action = PROCESS, .step = SymCompartmentProcess}}},
     {OBJECT_ROW("unit", unit_type, Unit),
      {"segment"},
      {{"INIT"}, {"RESET"}, {"PROCESS"}, {"CHECK"}},
@@ -221,11 +225,6 @@ void STARTUP_segment() {
   EnsureClass("concentration");
   AddCommandRows(kSegmentCommands);
   RegisterObjectTable(kSegmentObjects);
-  RegisterPlannedStep(CompartmentProcess, CompartmentPlan, CompartmentPlannedStep);
-  // The INIT pass of every step reaches each compartment: without a trace
-  // due it keeps the potential straight, as the handler does.
-  RegisterDirectStep(Compartment, INIT, CompartmentInit, &DEBUG_Compartment);
-  RegisterBatchStep(CompartmentInit, CompartmentInitBatch);
   RegisterCompartmentResetChecks();
 }
 

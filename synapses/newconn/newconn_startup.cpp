@@ -64,6 +64,17 @@ bool SynchanFitsNow(const Element* element) {
   return !(static_cast<double>(static_cast<const Synchan_type*>(element)->frequency) > 1e-8);  // 1/s
 }
 
+// The INIT pass of every step reaches each channel: without a trace due
+// it clears the activation straight, as the handler does.
+#define SYNCHAN_STEPS                                                                                  \
+  {{.action = PROCESS,                                                                                 \
+    .step = SynchanProcess,                                                                            \
+    .plan = SynchanPlan,                                                                               \
+    .planned = SynchanPlannedStep,                                                                     \
+    .ask = SynchanAskAhead,                                                                            \
+    .worker = {true, SynchanFitsMessages, SynchanFitsNow}},                                            \
+   {.action = INIT, .step = SynchanInit, .batch = SynchanInitBatch, .worker = kAnyWorker}}
+
 #define SYNMODEL_ACTIONS {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}, {"SAVE2"}, {"RESTORE2"}}
 
 const ObjectRow kNewconnObjects[] = {
@@ -75,10 +86,7 @@ const ObjectRow kNewconnObjects[] = {
      "Synaptically activated channel.\n",
      kAuthor,
      &DEBUG_Synchan,
-     SynchanProcess,
-     false,
-     SynchanAskAhead,
-     {{PROCESS, SynchanFitsMessages, SynchanFitsNow}, {INIT}}},
+     SYNCHAN_STEPS},
     {OBJECT_ROW("synchan2", Synchan_type, Synchan),
      {"segment", "channel", "synchannel"},
      SYNCHAN_ACTIONS,
@@ -87,10 +95,7 @@ const ObjectRow kNewconnObjects[] = {
      "Synaptically activated channel.\n",
      kAuthor,
      &DEBUG_Synchan,
-     SynchanProcess,
-     false,
-     SynchanAskAhead,
-     {{PROCESS, SynchanFitsMessages, SynchanFitsNow}, {INIT}}},
+     SYNCHAN_STEPS},
     {OBJECT_ROW("hebbsynchan", HebbSynchan_type, HebbSynchan),
      {"segment", "channel", "synchannel"},
      {{"CREATE"}, {"INIT"}, {"PROCESS"}, {"RESET"}, {"RECALC"}, {"CHECK"}, {"SAVE2"}, {"RESTORE2"}, {"EVENT"},
@@ -205,10 +210,11 @@ const ObjectRow kNewconnObjects[] = {
      "spike threshold at a maximal rate set by abs_refract.\n",
      kAuthor,
      &DEBUG_Spikegen,
-     SpikegenProcess,
-     false,
-     nullptr,
-     {{PROCESS, SpikegenFitsMessages, SpikegenQuietNow}}},
+     {{.action = PROCESS,
+       .step = SpikegenProcess,
+       .plan = SpikegenPlan,
+       .planned = SpikegenPlannedStep,
+       .worker = {true, SpikegenFitsMessages, SpikegenQuietNow}}}},
     {OBJECT_ROW("randomspike", Randomspike_type, Randomspike),
      {"spiking"},
      {{"INIT"}, {"PROCESS"}, {"RESET"}, {"SET"}},
@@ -289,6 +295,7 @@ const ObjectRow kNewconnObjects[] = {
 #undef SYNCHAN_ACTIONS
 #undef SYNCHAN_MSGS
 #undef SYNCHAN_FIELDS
+#undef SYNCHAN_STEPS
 #undef SYNMODEL_ACTIONS
 
 }  // namespace
@@ -303,12 +310,6 @@ void STARTUP_newconn() {
   if (!GetAction("HPROCESS")) AddAction("HPROCESS", HPROCESS);
   if (!GetAction("HSEVENT")) AddAction("HSEVENT", HSEVENT);
   RegisterObjectTable(kNewconnObjects);
-  RegisterPlannedStep(SynchanProcess, SynchanPlan, SynchanPlannedStep);
-  // The INIT pass of every step reaches each channel: without a trace due
-  // it clears the activation straight, as the handler does.
-  RegisterDirectStep(Synchan, INIT, SynchanInit, &DEBUG_Synchan);
-  RegisterBatchStep(SynchanInit, SynchanInitBatch);
-  RegisterPlannedStep(SpikegenProcess, SpikegenPlan, SpikegenPlannedStep);
   RegisterHeldSpikes(SpikegenProcess);
   AddPointerExtentFunc(SynapseArrayExtent);
   AddFunc("planardelay", PlanarDelay, "void");

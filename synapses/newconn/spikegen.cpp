@@ -59,7 +59,7 @@ void Process(Spikegen_type* s) {
   });
 }
 
-// The digest of a spike generator's messages (see RegisterPlannedStep): the
+// The digest of a spike generator's messages (see StepPlanFunc): the
 // count of field addresses and the addresses, then the count of inputs and
 // one tag per input, in chain order; each an INPUT or THRESH message
 // reading a plain field.

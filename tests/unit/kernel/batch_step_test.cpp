@@ -27,7 +27,6 @@ int CounterDirect(Element* e) {
   stepped.push_back(static_cast<counter_type*>(e)->id);
   return 1;
 }
-int OtherDirect(Element*) { return 1; }
 void CounterBatch(Element* const* elements, int n) {
   runs.push_back(n);
   for (int i = 0; i < n; ++i) stepped.push_back(static_cast<counter_type*>(elements[i])->id);
@@ -46,9 +45,8 @@ void RegisterTypes() {
   done = true;
   ObjectRow counter{"batchcounter", "counter_type", static_cast<int>(sizeof(counter_type)), CounterHandler,
                     "CounterHandler", {}, {{"CREATE"}, {"PROCESS"}}, {}};
-  counter.process = CounterDirect;
+  counter.steps[0] = {.action = PROCESS, .step = CounterDirect, .batch = CounterBatch};
   RegisterObjectTable(&counter, 1);
-  RegisterBatchStep(CounterDirect, CounterBatch);
   const ObjectRow deleter{"batchdeleter", "probe_type", static_cast<int>(sizeof(probe_type)), DeleterHandler,
                           "DeleterHandler", {}, {{"CREATE"}, {"PROCESS"}}, {}};
   RegisterObjectTable(&deleter, 1);
@@ -124,15 +122,6 @@ TEST_F(BatchStepTest, RunsStepEachDueElementOnceInListOrder) {
     EXPECT_EQ(counted, counters);
     to_delete->flags &= ~ELEMENT_DELETED;  // deleted afresh by the next pass
   }
-}
-
-TEST_F(BatchStepTest, RegisteringAgainReplacesAndBadRoutinesAreRefused) {
-  RegisterBatchStep(CounterDirect, CounterBatch);
-  RegisterBatchStep(nullptr, CounterBatch);
-  RegisterBatchStep(CounterDirect, nullptr);
-  EXPECT_EQ(FindBatchStep(CounterDirect), CounterBatch);
-  EXPECT_EQ(FindBatchStep(nullptr), nullptr);
-  EXPECT_EQ(FindBatchStep(OtherDirect), nullptr);
 }
 
 }  // namespace

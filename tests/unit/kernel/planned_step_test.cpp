@@ -102,9 +102,8 @@ void RegisterTypes() {
   done = true;
   ObjectRow summer{"summer", "summer_type", static_cast<int>(sizeof(summer_type)), SummerHandler, "SummerHandler",
                    {},       {{"CREATE"}, {"PROCESS"}}, {{"IN", kIn, {"value"}}}};
-  summer.process = SummerDirect;
+  summer.steps[0] = {.action = PROCESS, .step = SummerDirect, .plan = SummerPlan, .planned = SummerPlanned};
   RegisterObjectTable(&summer, 1);
-  RegisterPlannedStep(SummerDirect, SummerPlan, SummerPlanned);
   const ObjectRow linker{"linker", "probe_type", static_cast<int>(sizeof(probe_type)), LinkerHandler,
                          "LinkerHandler", {}, {{"CREATE"}, {"PROCESS"}}, {}};
   RegisterObjectTable(&linker, 1);

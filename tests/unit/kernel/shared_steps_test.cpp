@@ -85,12 +85,11 @@ void RegisterTypes() {
   done = true;
   ObjectRow cell{"sharedcell", "cell_type", static_cast<int>(sizeof(cell_type)), CellHandler, "CellHandler",
                  {},           {{"CREATE"}, {"PROCESS"}}, {{"IN", kIn, {"value"}}}};
-  cell.process = CellStep;
-  cell.workers[0] = {PROCESS, CellFitsMessages, CellFitsNow};
+  cell.steps[0] = {.action = PROCESS, .step = CellStep, .worker = {true, CellFitsMessages, CellFitsNow}};
   RegisterObjectTable(&cell, 1);
   ObjectRow plain{"plaincell", "cell_type", static_cast<int>(sizeof(cell_type)), PlainHandler, "PlainHandler",
                   {},          {{"CREATE"}, {"PROCESS"}}, {{"IN", kIn, {"value"}}}};
-  plain.process = PlainStep;
+  plain.steps[0] = {.action = PROCESS, .step = PlainStep};
   RegisterObjectTable(&plain, 1);
   // A row like plain's under another name, handler and step, with a rule.
   auto like = [&plain](const char* name, ActionFunc handler, const char* handler_name, DirectStepFunc step,
@@ -99,12 +98,11 @@ void RegisterTypes() {
     row.name = name;
     row.handler = handler;
     row.handler_name = handler_name;
-    row.process = step;
-    row.workers[0] = rule;
+    row.steps[0] = {.action = PROCESS, .step = step, .worker = rule};
     RegisterObjectTable(&row, 1);
   };
   like("borrowedcell", BorrowHandler, "BorrowHandler", CellStep, {});
-  like("rudecell", RudeHandler, "RudeHandler", RudeStep, {PROCESS});
+  like("rudecell", RudeHandler, "RudeHandler", RudeStep, kAnyWorker);
 }
 
 Msg* AddIn(Element* src, Element* dst) {

@@ -47,10 +47,11 @@ void RegisterTypes() {
   static bool done = false;
   if (done) return;
   done = true;
-  const ObjectRow counter{"counter", "probe_type", static_cast<int>(sizeof(probe_type)), CounterHandler,
-                          "CounterHandler", {}, {{"CREATE"}, {"PROCESS"}}, {}};
+  ObjectRow counter{"counter", "probe_type", static_cast<int>(sizeof(probe_type)), CounterHandler,
+                    "CounterHandler", {}, {{"CREATE"}, {"PROCESS"}}, {}};
+  counter.debug = &DEBUG_Counter;
+  counter.steps[0] = {.action = PROCESS, .step = CounterDirect};
   RegisterObjectTable(&counter, 1);
-  RegisterDirectStep(CounterHandler, PROCESS, CounterDirect, &DEBUG_Counter);
   const ObjectRow sw{"switch", "probe_type", static_cast<int>(sizeof(probe_type)), SwitchHandler,
                      "SwitchHandler", {}, {{"CREATE"}, {"PROCESS"}}, {}};
   RegisterObjectTable(&sw, 1);
