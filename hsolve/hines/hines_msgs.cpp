@@ -322,8 +322,7 @@ char* Empty() { return CopyString(""); }
 Hsolve* SolverArg(const char* name) {
   Element* e = GetElement(name);
   if (!e || std::strcmp(BaseName(e), "hsolve") != 0) {
-    Error();
-    std::printf(" %s is not an hsolve\n", name);
+    ReportError(" %s is not an hsolve\n", name);
     return nullptr;
   }
   return static_cast<Hsolve*>(e);
@@ -338,9 +337,8 @@ char* ArraySlot(const char* array, int index) {
 bool Kept(const Hsolve* h) { return h->chanmode > 3 && h->givals; }
 
 char* Unavailable(const Hsolve* h, const char* field, const char* element) {
-  Error();
-  std::printf(" unknown or unavailable field %s for %s.\n", field, element);
-  if (h->chanmode < 4) std::printf(" Use chanmode 4 to output Gk, Ik, Ek. Im or leak fields.\n");
+  ReportError(" unknown or unavailable field %s for %s.\n%s", field, element,
+              h->chanmode < 4 ? " Use chanmode 4 to output Gk, Ik, Ek. Im or leak fields.\n" : "");
   return Empty();
 }
 
@@ -351,20 +349,17 @@ char* do_findsolvefield(int argc, char** argv) {
   Hsolve* h = SolverArg(argv[1]);
   if (!h) return Empty();
   if (h->ncompts == 0) {
-    Error();
-    std::printf(" %s has not been SETUP\n", argv[1]);
+    ReportError(" %s has not been SETUP\n", argv[1]);
     return Empty();
   }
   if (h->chanmode < 2) {
-    Error();
-    std::printf(" %s chanmode should be 2 or larger to use the findsolvefield command\n", argv[1]);
+    ReportError(" %s chanmode should be 2 or larger to use the findsolvefield command\n", argv[1]);
     return Empty();
   }
   std::string name = argv[2];
   const std::string field = argv[3];
   if (name.size() > 1023) {
-    Error();
-    std::printf(" element name too long: %s\n", name.c_str());
+    ReportError(" element name too long: %s\n", name.c_str());
     return Empty();
   }
   // Relative to the solver: the longest leading part shared with the
@@ -393,8 +388,7 @@ char* do_findsolvefield(int argc, char** argv) {
     }
   }
   if (p < 0) {
-    Error();
-    std::printf(" compartment %s not found\n", name.c_str());
+    ReportError(" compartment %s not found\n", name.c_str());
     return Empty();
   }
   if (slash == std::string::npos) {
@@ -413,8 +407,7 @@ char* do_findsolvefield(int argc, char** argv) {
         break;
       }
   if (k == 0) {
-    Error();
-    std::printf(" element %s not found in %s\n", child.c_str(), compt.c_str());
+    ReportError(" element %s not found in %s\n", child.c_str(), compt.c_str());
     return Empty();
   }
   const int c = h->childchips[k], s = h->childmsg[k];
@@ -465,8 +458,7 @@ char* do_findsolvefield(int argc, char** argv) {
     case CH_TABCURRENT: case CH_MGBLOCK:
       break;
     default:
-      Error();
-      std::printf(" no fields available from element %s.\n", child.c_str());
+      ReportError(" no fields available from element %s.\n", child.c_str());
       return Empty();
   }
   return Unavailable(h, field.c_str(), child.c_str());
@@ -478,8 +470,7 @@ char* do_solvecompname(int argc, char** argv) {
   if (!h) return Empty();
   const int i = std::atoi(argv[2]);
   if (i < 0 || i >= h->ncompts) {
-    Error();
-    std::printf(" %d is not a valid compartment index for %s\n", i, argv[1]);
+    ReportError(" %d is not a valid compartment index for %s\n", i, argv[1]);
     return Empty();
   }
   Element* e = h->compts[h->elmnum[i]];
@@ -493,8 +484,7 @@ char* do_solvechildname(int argc, char** argv) {
   if (!h) return Empty();
   const int k = std::atoi(argv[2]);
   if (k < 1 || k > h->nchildren) {
-    Error();
-    std::printf(" %d is not a valid child index for %s\n", k, argv[1]);
+    ReportError(" %d is not a valid child index for %s\n", k, argv[1]);
     return Empty();
   }
   return CopyString(Pathname(h->children[k]));
