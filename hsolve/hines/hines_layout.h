@@ -44,6 +44,9 @@ static_assert(SameNumber(GHK_CIN, NERNST_CIN) && SameNumber(GHK_COUT, NERNST_COU
               "a ghk's CIN and COUT are no longer a nernst's");
 static_assert(SameNumber(SYNCHAN_VOLTAGE, TABCHAN_VOLTAGE) && SameNumber(CHANNELC_VOLTAGE, TABCHAN_VOLTAGE),
               "the synaptic channels' VOLTAGE is no longer the tabulated channels'");
+// The message checks judge synchan, channelC2 and channelC3 alike.
+static_assert(SameNumber(CHANNELC_VOLTAGE, SYNCHAN_VOLTAGE) && SameNumber(CHANNELC_ACTIVATION, SYNCHAN_ACTIVATION),
+              "channelC2's and channelC3's messages are no longer synchan's");
 
 namespace hines_layout {
 
