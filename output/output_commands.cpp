@@ -196,16 +196,14 @@ void do_ascii_convert(int argc, char** argv) {
   const char* path = optargv[1];
   FILE* fp = std::fopen(path, "rb");
   if (!fp) {
-    Error();
-    ToStderr("file not found : %s\n", path);
+    ReportErrorOnStderr("file not found : %s\n", path);
     return;
   }
   struct stat st{};
   long long file_size = fstat(fileno(fp), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
   Header h;
   if (!ReadHeader(fp, old, &h)) {
-    Error();
-    ToStderr("file '%s' is too short for its header\n", path);
+    ReportErrorOnStderr("file '%s' is too short for its header\n", path);
     std::fclose(fp);
     return;
   }
@@ -216,8 +214,7 @@ void do_ascii_convert(int argc, char** argv) {
   }
   if (h.n < 1) {
     if (h.n < 0 || (old && (h.xmax < 0 || h.ymax < 0))) {
-      Error();
-      ToStderr("file '%s' gives %d variables: not a data file of this kind\n", path, h.n);
+      ReportErrorOnStderr("file '%s' gives %d variables: not a data file of this kind\n", path, h.n);
     } else {
       ToStderr("file is empty\n");
     }
@@ -225,15 +222,13 @@ void do_ascii_convert(int argc, char** argv) {
     return;
   }
   if (h.header_size > file_size) {
-    Error();
-    ToStderr("file '%s' gives %d variables, more than its %lld bytes hold\n", path, h.n, file_size);
+    ReportErrorOnStderr("file '%s' gives %d variables, more than its %lld bytes hold\n", path, h.n, file_size);
     std::fclose(fp);
     return;
   }
   if (mode == CELL) {
     if (cell < 0 || cell >= h.n) {
-      Error();
-      ToStderr("cell %d is not among the %d variables of '%s'\n", cell, h.n, path);
+      ReportErrorOnStderr("cell %d is not among the %d variables of '%s'\n", cell, h.n, path);
     } else {
       PrintCell(fp, h, file_size, cell, xy, skip);
     }

@@ -70,6 +70,16 @@ int ReportError(const char* format, ...) {
   return n;
 }
 
+int ReportErrorOnStderr(const char* format, ...) {
+  int n = Error();
+  std::fflush(stdout);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  return n;
+}
+
 int ReportWarning(const char* format, ...) {
   int n = Warning();
   va_list args;

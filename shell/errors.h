@@ -18,6 +18,9 @@ int Warning();  // prints at a stored silence level of 0 or below; always counts
 // is printed as the caller gives it (add the newline yourself).
 [[gnu::format(printf, 1, 2)]] int ReportError(const char* format, ...);
 [[gnu::format(printf, 1, 2)]] int ReportWarning(const char* format, ...);
+// ReportError with the text on the standard error stream; the prefix, on the
+// standard output, is flushed first so that the two read as one line.
+[[gnu::format(printf, 1, 2)]] int ReportErrorOnStderr(const char* format, ...);
 void ResetErrors();
 inline void ClearErrors() {
   ResetErrors();

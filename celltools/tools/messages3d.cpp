@@ -220,11 +220,7 @@ float PerpDist2(Element* P1, Element* Q1, double P2x, double P2y, double P2z, do
 
 float PerpDistBetweenLines(Element* P1, Element* Q1, Element* P2, Element* Q2) {
   if (!P1 || !Q1 || !P2 || !Q2) {
-    Error();
-    // The report's prefix went to the standard output, its text goes to the
-    // error stream: the prefix first, so that the two read as one line.
-    std::fflush(stdout);
-    std::fprintf(stderr, "dd_3d_msg : Elements for vol messages do not exist\n");
+    ReportErrorOnStderr("dd_3d_msg : Elements for vol messages do not exist\n");
     return -1.0f;
   }
   return PerpDist2(P1, Q1, P2->x, P2->y, P2->z, Q2->x, Q2->y, Q2->z);

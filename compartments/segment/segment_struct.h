@@ -44,9 +44,8 @@ enum : int {
   GHK_VOLTAGE = 3,
   GHK_PERMEABILITY = 4,
 };
-// The VOLTAGE message of the dual-exponential channels channelC2 and
-// channelC3.
-enum : int { CHANNELC_VOLTAGE = 0 };
+// Messages of the dual-exponential channels channelC2 and channelC3.
+enum : int { CHANNELC_VOLTAGE = 0, CHANNELC_ACTIVATION = 1 };
 
 // Leaky integrator of injected current.
 struct unit_type : element_type {

@@ -34,7 +34,14 @@ using hines_layout::TableValue;
 
 namespace {
 
-enum : int { M_CHANNEL = 0, M_TAIL = 1, M_HEAD = 2, M_INJECT = 3, M_CROSS = 5, M_EREST = 6 };
+enum : int {
+  M_CHANNEL = COMPT_CHANNEL,
+  M_TAIL = COMPT_RAXIAL,
+  M_HEAD = COMPT_AXIAL,
+  M_INJECT = COMPT_INJECT,
+  M_CROSS = COMPT_CONNECTCROSS,
+  M_EREST = COMPT_EREST,
+};
 
 Compartment* CompartmentAt(const Hsolve* h, int i) { return static_cast<Compartment*>(h->compts[h->elmnum[i]]); }
 

@@ -43,8 +43,7 @@ bool Collector::Before(int a, int b) {
       return false;
     }
     if (msg[a] != msg[b]) return msg[a] > msg[b];
-    Error();
-    std::printf(" during SETUP of %s: Buffer %s is identical to buffer %s. %d %d %d %d\n", h_->name ? h_->name : "",
+    ReportError(" during SETUP of %s: Buffer %s is identical to buffer %s. %d %d %d %d\n", h_->name ? h_->name : "",
                 E(a)->name, E(b)->name, code[a], code[b], pos[a], pos[b]);
     return false;
   }

@@ -378,9 +378,7 @@ int h_setup_conc_solve(Hsolve* h) {
           } else if (t != CH_FIXBUF) {
             const double first = h->bufvals[h->fbufval[d] + 3 * j + 2];
             if (std::fabs(total - first) > 1e-10) {
-              Error();
-              std::printf(" during SETUP of %s: %s should have same concentration as in first shell.\n",
-                          Pathname(h), Pathname(e));
+              SetupError(h, "%s should have same concentration as in first shell.\n", Pathname(e));
               std::printf("%d %d\n", s, j);
               return -1;
             }
@@ -425,8 +423,7 @@ namespace {
 int UndefinedConc(const Hsolve* h, const int* at) {
   const long k = at - h->concops;
   auto word = [h](long i) { return i >= 0 && i < h->nconcops ? h->concops[i] : 0; };
-  Error();
-  std::printf("Error hsolve: undefined concchip operation: %d %d %d\n", word(k - 1), word(k), word(k + 1));
+  ReportError("Error hsolve: undefined concchip operation: %d %d %d\n", word(k - 1), word(k), word(k + 1));
   return -1;
 }
 

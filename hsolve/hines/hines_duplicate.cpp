@@ -124,8 +124,7 @@ bool DoDuplicate(Hsolve* h, Action* action) {
     return false;
   }
   if (!h->path || h->ncompts == 0) {
-    Error();
-    std::printf(" original must be SETUP first: DUPLICATE %s failed.\n", Pathname(h));
+    ReportError(" original must be SETUP first: DUPLICATE %s failed.\n", Pathname(h));
     return false;
   }
   const std::string name = action->argv[0], path = action->argv[1];
@@ -139,21 +138,18 @@ bool DoDuplicate(Hsolve* h, Action* action) {
     e = GetElement(name.c_str());
     SetWorkingElement(saved);
     if (!e) {
-      Error();
-      std::printf(" copy of %s failed: DUPLICATE failed.\n", Pathname(h));
+      ReportError(" copy of %s failed: DUPLICATE failed.\n", Pathname(h));
       return false;
     }
   }
   // The solver fields are written only into a solver that holds nothing yet.
   if (e == h || std::strcmp(BaseName(e), "hsolve") != 0) {
-    Error();
-    std::printf(" %s is not another hsolve element: DUPLICATE failed.\n", Pathname(e));
+    ReportError(" %s is not another hsolve element: DUPLICATE failed.\n", Pathname(e));
     return false;
   }
   Hsolve* d = static_cast<Hsolve*>(e);
   if (d->ncompts != 0) {
-    Error();
-    std::printf(" %s is already set up: DUPLICATE failed.\n", Pathname(d));
+    ReportError(" %s is already set up: DUPLICATE failed.\n", Pathname(d));
     return false;
   }
   d->readflag = 2;

@@ -79,8 +79,7 @@ Action hprocess_action = {const_cast<char*>("HPROCESS"), HPROCESS, nullptr, 0, n
 int Undefined(const Hsolve* h, int which, const int* at) {
   const long k = at - h->ops;
   auto word = [h](long i) { return i >= 0 && i < h->nops ? h->ops[i] : 0; };
-  Error();
-  std::printf("Error hsolve: undefined chip operation #%d: %d %d %d\n", which, word(k - 1), word(k), word(k + 1));
+  ReportError("Error hsolve: undefined chip operation #%d: %d %d %d\n", which, word(k - 1), word(k), word(k + 1));
   return -1;
 }
 

@@ -44,6 +44,13 @@ static_assert(SameNumber(GHK_CIN, NERNST_CIN) && SameNumber(GHK_COUT, NERNST_COU
               "a ghk's CIN and COUT are no longer a nernst's");
 static_assert(SameNumber(SYNCHAN_VOLTAGE, TABCHAN_VOLTAGE) && SameNumber(CHANNELC_VOLTAGE, TABCHAN_VOLTAGE),
               "the synaptic channels' VOLTAGE is no longer the tabulated channels'");
+// A compartment's and a symcompartment's axial messages are read under
+// the compartment's numbers.
+static_assert(SameNumber(SYMCOMPT_RAXIAL, COMPT_RAXIAL) && SameNumber(SYMCOMPT_RAXIAL2, COMPT_AXIAL),
+              "a symcompartment's axial messages are no longer a compartment's");
+// The message checks judge synchan, channelC2 and channelC3 alike.
+static_assert(SameNumber(CHANNELC_VOLTAGE, SYNCHAN_VOLTAGE) && SameNumber(CHANNELC_ACTIVATION, SYNCHAN_ACTIVATION),
+              "channelC2's and channelC3's messages are no longer synchan's");
 
 namespace hines_layout {
 
@@ -309,12 +316,12 @@ HINES_PIN(mmpump_type, MMPump, Kd);
 #undef HINES_PIN
 
 // A taupump whose time constant follows the membrane potential, as the
-// element computes it only when it gets a VOLTAGE message (type 0): the
+// element computes it only when it gets a VOLTAGE message: the
 // concentration stream advances it by its own op, which also reports its
 // rate. Otherwise its time constant is fixed (FixedTaupumpTau).
 inline bool TaupumpGetsVoltage(const taupump_type* p) {
   for (Msg* m : MsgsIn(const_cast<taupump_type*>(p)))
-    if (m->type == 0) return true;
+    if (m->type == TAU_VOLTAGE) return true;
   return false;
 }
 // T_B divides the potential: 0 leaves a fixed time constant (SETUP says so).

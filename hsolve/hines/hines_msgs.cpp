@@ -71,50 +71,56 @@ enum Verdict { ACCEPTED, FROM_CHILD, RECORDED, UNSUPPORTED };
 Verdict Judge(int kind, int t) {
   switch (kind) {
     case OP_COMPT:
-      if (t == 1 || t == 2 || t == 5) return ACCEPTED;
-      if (t == 0) return FROM_CHILD;
-      if (t == 3) return RECORDED;
+      // The axial messages of a compartment or symcompartment.
+      if (t == COMPT_RAXIAL || t == COMPT_AXIAL || t == COMPT_RANDINJECT) return ACCEPTED;
+      if (t == COMPT_CHANNEL) return FROM_CHILD;
+      if (t == COMPT_INJECT) return RECORDED;
       return UNSUPPORTED;
     case OP_SPIKEGEN:
-      if (t == 0) return ACCEPTED;
-      if (t == 1) return RECORDED;
+      if (t == SPIKEGEN_INPUT) return ACCEPTED;
+      if (t == SPIKEGEN_THRESH) return RECORDED;
       return UNSUPPORTED;
     case OP_NERNST:
-      return t == 0 || t == 1 ? FROM_CHILD : UNSUPPORTED;
+      return t == NERNST_CIN || t == NERNST_COUT ? FROM_CHILD : UNSUPPORTED;
     case OP_GHK:
-      if (t == 3) return ACCEPTED;
-      return t == 0 || t == 1 || t == 4 ? FROM_CHILD : UNSUPPORTED;
+      if (t == GHK_VOLTAGE) return ACCEPTED;
+      return t == GHK_CIN || t == GHK_COUT || t == GHK_PERMEABILITY ? FROM_CHILD : UNSUPPORTED;
     case OP_GBAR:
-      if (t == 0) return ACCEPTED;
-      return t >= 1 && t <= 4 ? FROM_CHILD : UNSUPPORTED;
+      // tabchannel and tab2Dchannel.
+      if (t == TAB_VOLTAGE) return ACCEPTED;
+      return t == TAB_CONCEN || t == TAB_CONCEN2 || t == TAB_DOMAINCONC || t == TAB_EK ? FROM_CHILD : UNSUPPORTED;
     case kCheckTabCurrent:
-      if (t == 0) return ACCEPTED;
-      return (t >= 1 && t <= 3) || t == 5 ? FROM_CHILD : UNSUPPORTED;
+      if (t == TAB_VOLTAGE) return ACCEPTED;
+      return t == TAB_CONCEN || t == TAB_CONCEN2 || t == TAB_DOMAINCONC || t == TAB_ADD_GBAR ? FROM_CHILD
+                                                                                            : UNSUPPORTED;
     case OP_SYNAPSE:
-      if (t == 0 || t == -1) return ACCEPTED;
-      if (t == 1) return RECORDED;
+      // synchan, channelC2 and channelC3; every spike event counts as SPIKE.
+      if (t == SYNCHAN_VOLTAGE || t == SPIKE) return ACCEPTED;
+      if (t == SYNCHAN_ACTIVATION) return RECORDED;
       return UNSUPPORTED;
     case OP_MGBLOCK:
-      return t == 0 || t == 2 ? ACCEPTED : UNSUPPORTED;
+      return t == MG_VOLTAGE || t == MG_CHANNEL2 ? ACCEPTED : UNSUPPORTED;
     case OP_MMPUMP:
-      return t == 0 ? FROM_CHILD : UNSUPPORTED;
+      return t == MM_CONCEN ? FROM_CHILD : UNSUPPORTED;
     case OP_CACONCEN:
       // Ca_concen: I_Ca and fI_Ca come from channels; BASE is read every
       // step into the base level of the pool's update.
-      if (t == 0 || t == 1) return FROM_CHILD;
-      if (t == 4) return RECORDED;
+      if (t == CA_I_CA || t == CA_FI_CA) return FROM_CHILD;
+      if (t == CA_BASE) return RECORDED;
       return UNSUPPORTED;
     case OP_CONC_NEXT:
-      // difshell and concpool: the fluxes of channels (type 0 from a
-      // neutral child is read every step), diffusion, buffers and pumps;
-      // the stores' fluxes and EQTAUPUMP are not solved.
-      if (t == 0) return RECORDED;
-      if ((t >= 1 && t <= 3) || t == 6 || t == 7 || t == 10 || t == 11 || t == 13 || t == 14) return FROM_CHILD;
+      // difshell and concpool: the fluxes of channels (INFLUX, a concpool's
+      // CONCEN, from a neutral child is read every step), diffusion, buffers
+      // and pumps; the stores' fluxes and EQTAUPUMP are not solved.
+      if (t == SHELL_INFLUX) return RECORDED;
+      if (t == SHELL_OUTFLUX || t == SHELL_FINFLUX || t == SHELL_FOUTFLUX || t == SHELL_DIFF_DOWN ||
+          t == SHELL_DIFF_UP || t == SHELL_BUFFER || t == SHELL_TAUPUMP || t == SHELL_MMPUMP || t == SHELL_HILLPUMP)
+        return FROM_CHILD;
       return UNSUPPORTED;
     case OP_TAUPUMP_V:
-      return t == 0 ? FROM_CHILD : UNSUPPORTED;
+      return t == TAU_VOLTAGE ? FROM_CHILD : UNSUPPORTED;
     case OP_BUFFER:
-      return t >= 0 && t <= 2 ? FROM_CHILD : UNSUPPORTED;
+      return t == BUF_CONCEN || t == BUF_DIFF_DOWN || t == BUF_DIFF_UP ? FROM_CHILD : UNSUPPORTED;
     default:
       return ACCEPTED;
   }
@@ -136,17 +142,18 @@ int h_check_msgs(Hsolve* h, Element* e, int kind, int childtype, int position, i
     const int t = m->type;
     Element* s = m->src;
     // Spike events of a synaptic channel arrive as event messages.
-    const int type = kind == OP_SYNAPSE && t < 0 ? -1 : t;
+    const int type = kind == OP_SYNAPSE && t < 0 ? static_cast<int>(SPIKE) : t;
     const bool neutral = ChildCode(h, position, s) == CH_NEUTRAL;
     Verdict verdict = Judge(kind, type);
     // A concentration's fluxes from a neutral child are values of the
     // script: only an INFLUX of one is read, every step.
     // A pool's CONCEN is the shell concentration its hill pump reads, which
     // a neutral cannot give.
-    if (kind == OP_CONC_NEXT && type == 0 && !neutral) verdict = FROM_CHILD;
-    if (kind == OP_CONC_NEXT && type == 0 && neutral && std::strcmp(BaseName(e), "concpool") == 0) verdict = UNSUPPORTED;
+    if (kind == OP_CONC_NEXT && type == SHELL_INFLUX && !neutral) verdict = FROM_CHILD;
+    if (kind == OP_CONC_NEXT && type == SHELL_INFLUX && neutral && std::strcmp(BaseName(e), "concpool") == 0)
+      verdict = UNSUPPORTED;
     // A voltage-dependent pump reads its own compartment's potential.
-    if (kind == OP_TAUPUMP_V && type == 0 && s == h->compts[h->elmnum[position]]) verdict = ACCEPTED;
+    if (kind == OP_TAUPUMP_V && type == TAU_VOLTAGE && s == h->compts[h->elmnum[position]]) verdict = ACCEPTED;
     switch (verdict) {
       case ACCEPTED:
         break;
@@ -322,8 +329,7 @@ char* Empty() { return CopyString(""); }
 Hsolve* SolverArg(const char* name) {
   Element* e = GetElement(name);
   if (!e || std::strcmp(BaseName(e), "hsolve") != 0) {
-    Error();
-    std::printf(" %s is not an hsolve\n", name);
+    ReportError(" %s is not an hsolve\n", name);
     return nullptr;
   }
   return static_cast<Hsolve*>(e);
@@ -338,9 +344,8 @@ char* ArraySlot(const char* array, int index) {
 bool Kept(const Hsolve* h) { return h->chanmode > 3 && h->givals; }
 
 char* Unavailable(const Hsolve* h, const char* field, const char* element) {
-  Error();
-  std::printf(" unknown or unavailable field %s for %s.\n", field, element);
-  if (h->chanmode < 4) std::printf(" Use chanmode 4 to output Gk, Ik, Ek. Im or leak fields.\n");
+  ReportError(" unknown or unavailable field %s for %s.\n%s", field, element,
+              h->chanmode < 4 ? " Use chanmode 4 to output Gk, Ik, Ek. Im or leak fields.\n" : "");
   return Empty();
 }
 
@@ -351,20 +356,17 @@ char* do_findsolvefield(int argc, char** argv) {
   Hsolve* h = SolverArg(argv[1]);
   if (!h) return Empty();
   if (h->ncompts == 0) {
-    Error();
-    std::printf(" %s has not been SETUP\n", argv[1]);
+    ReportError(" %s has not been SETUP\n", argv[1]);
     return Empty();
   }
   if (h->chanmode < 2) {
-    Error();
-    std::printf(" %s chanmode should be 2 or larger to use the findsolvefield command\n", argv[1]);
+    ReportError(" %s chanmode should be 2 or larger to use the findsolvefield command\n", argv[1]);
     return Empty();
   }
   std::string name = argv[2];
   const std::string field = argv[3];
   if (name.size() > 1023) {
-    Error();
-    std::printf(" element name too long: %s\n", name.c_str());
+    ReportError(" element name too long: %s\n", name.c_str());
     return Empty();
   }
   // Relative to the solver: the longest leading part shared with the
@@ -393,8 +395,7 @@ char* do_findsolvefield(int argc, char** argv) {
     }
   }
   if (p < 0) {
-    Error();
-    std::printf(" compartment %s not found\n", name.c_str());
+    ReportError(" compartment %s not found\n", name.c_str());
     return Empty();
   }
   if (slash == std::string::npos) {
@@ -413,8 +414,7 @@ char* do_findsolvefield(int argc, char** argv) {
         break;
       }
   if (k == 0) {
-    Error();
-    std::printf(" element %s not found in %s\n", child.c_str(), compt.c_str());
+    ReportError(" element %s not found in %s\n", child.c_str(), compt.c_str());
     return Empty();
   }
   const int c = h->childchips[k], s = h->childmsg[k];
@@ -465,8 +465,7 @@ char* do_findsolvefield(int argc, char** argv) {
     case CH_TABCURRENT: case CH_MGBLOCK:
       break;
     default:
-      Error();
-      std::printf(" no fields available from element %s.\n", child.c_str());
+      ReportError(" no fields available from element %s.\n", child.c_str());
       return Empty();
   }
   return Unavailable(h, field.c_str(), child.c_str());
@@ -478,8 +477,7 @@ char* do_solvecompname(int argc, char** argv) {
   if (!h) return Empty();
   const int i = std::atoi(argv[2]);
   if (i < 0 || i >= h->ncompts) {
-    Error();
-    std::printf(" %d is not a valid compartment index for %s\n", i, argv[1]);
+    ReportError(" %d is not a valid compartment index for %s\n", i, argv[1]);
     return Empty();
   }
   Element* e = h->compts[h->elmnum[i]];
@@ -493,8 +491,7 @@ char* do_solvechildname(int argc, char** argv) {
   if (!h) return Empty();
   const int k = std::atoi(argv[2]);
   if (k < 1 || k > h->nchildren) {
-    Error();
-    std::printf(" %d is not a valid child index for %s\n", k, argv[1]);
+    ReportError(" %d is not a valid child index for %s\n", k, argv[1]);
     return Empty();
   }
   return CopyString(Pathname(h->children[k]));

@@ -127,8 +127,7 @@ void PutConcChild(Hsolve* h, int k) {
           v[0] = d->leak * step;
           const double vol = static_cast<const Shell*>(e)->vol;
           if (std::fabs(vol) < 1e-30 || std::fabs(d->val) < 1e-30) {
-            Error();
-            std::printf(" zero vol or val field in %s\n", Pathname(e));
+            ReportError(" zero vol or val field in %s\n", Pathname(e));
           } else {
             v[1] = step / (d->val * kFaraday * vol);
           }
@@ -433,8 +432,7 @@ void do_chip_hreset(Hsolve* h, const char* action_name) {
   if (now > 0) h->dt = now;
   if (h->readflag == 1) {
     if (std::strcmp(action_name, "RESET") == 0) {
-      Error();
-      std::printf(" no reset possible on hsolve\n");
+      ReportError(" no reset possible on hsolve\n");
     }
     return;
   }

@@ -31,7 +31,14 @@
 namespace {
 
 // Message numbers into compartments and symcompartments.
-enum : int { M_CHANNEL = 0, M_TAIL = 1, M_HEAD = 2, M_INJECT = 3, M_CROSS = 5, M_EREST = 6 };
+enum : int {
+  M_CHANNEL = COMPT_CHANNEL,
+  M_TAIL = COMPT_RAXIAL,
+  M_HEAD = COMPT_AXIAL,
+  M_INJECT = COMPT_INJECT,
+  M_CROSS = COMPT_CONNECTCROSS,
+  M_EREST = COMPT_EREST,
+};
 
 }  // namespace
 
@@ -530,12 +537,16 @@ int TakeEvent(Hsolve* h, Action* action) {
 }  // namespace
 
 void SetupError(Hsolve* h, const char* format, ...) {
-  Error();
-  std::printf(" during SETUP of %s: ", Pathname(h));
   va_list ap;
   va_start(ap, format);
-  std::vprintf(format, ap);
+  va_list size_ap;
+  va_copy(size_ap, ap);
+  const int n = std::vsnprintf(nullptr, 0, format, size_ap);
+  va_end(size_ap);
+  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, ap);
   va_end(ap);
+  ReportError(" during SETUP of %s: %s", Pathname(h), text.c_str());
 }
 
 void SetupWarning(Hsolve* h, const char* format, ...) {

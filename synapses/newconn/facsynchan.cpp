@@ -22,8 +22,7 @@ inline Synchan_type* Shared(fac_synchan_type* c) { return reinterpret_cast<Synch
 
 // "facsynchan object PATH: TEXT", counted as an error.
 void Report(fac_synchan_type* c, const char* text) {
-  Error();
-  std::printf("%s object %s: %s\n", kObject, Pathname(c), text);
+  ReportError("%s object %s: %s\n", kObject, Pathname(c), text);
 }
 
 void Recalc(fac_synchan_type* c) {
@@ -239,8 +238,7 @@ int FacSynchan(Element* element, Action* action) {
     case SHOW:
       return Synchan_SHOW(kObject, element, action);
     default: {
-      Error();
-      std::printf("%s object %s: invalid action %d.\n", kObject, Pathname(c), action->type);
+      ReportError("%s object %s: invalid action %d.\n", kObject, Pathname(c), action->type);
       return 0;
     }
   }

@@ -403,8 +403,7 @@ void h_eventaction(Element* channel, Element* solver, int solve_index, int due) 
 int Synchan_SET(const char* object, Element* element, Action* action) {
   Synchan_type* c = static_cast<Synchan_type*>(element);
   if (!CheckClass(element, ClassID("synchannel"))) {
-    Error();
-    std::printf("%s object %s: SET: synchan is not a synchan or derived object!\n", object, Pathname(element));
+    ReportError("%s object %s: SET: synchan is not a synchan or derived object!\n", object, Pathname(element));
     return 1;
   }
   if (action->argc != 2 || !action->argv || !action->argv[0] || !action->argv[1]) return 0;
@@ -421,20 +420,17 @@ int Synchan_SET(const char* object, Element* element, Action* action) {
   bool ok;
   if (!SynapseIndexText(field, &text, &ok)) return 0;
   if (!ok) {
-    Error();
-    std::printf("%s object %s: SET: invalid field: %s\n", object, Pathname(element), field);
+    ReportError("%s object %s: SET: invalid field: %s\n", object, Pathname(element), field);
     return 1;
   }
   if (!AllDigits(text)) {
-    Error();
-    std::printf("%s object %s: SET: invalid synapse index: %s\n\tsynapse index must be a positive integer!\n",
-                object, Pathname(element), text.c_str());
+    ReportError("%s object %s: SET: invalid synapse index: %s\n\tsynapse index must be a positive integer!\n", object,
+                Pathname(element), text.c_str());
     return 1;
   }
   long index = ParseIndex(text);
   if (index >= 0 && index < c->nsynapses) return 0;
-  Error();
-  std::printf("%s object %s: SET: synapse index %ld is out of range\n\t(maximum synapse index = %d for this synchan)\n",
+  ReportError("%s object %s: SET: synapse index %ld is out of range\n\t(maximum synapse index = %d for this synchan)\n",
               object, Pathname(element), index, c->nsynapses - 1);
   return 1;
 }
@@ -447,16 +443,13 @@ int Synchan_SHOW(const char* object, Element* element, Action* action) {
   bool ok;
   if (!SynapseIndexText(field, &text, &ok)) return 0;
   if (!ok) {
-    Error();
-    std::printf("%s object %s: SHOW: invalid field %s\n", object, Pathname(element), field);
+    ReportError("%s object %s: SHOW: invalid field %s\n", object, Pathname(element), field);
   } else if (!AllDigits(text)) {
-    Error();
-    std::printf("%s object %s: SHOW: invalid synapse index: %s\n", object, Pathname(element), text.c_str());
+    ReportError("%s object %s: SHOW: invalid synapse index: %s\n", object, Pathname(element), text.c_str());
   } else {
     long index = ParseIndex(text);
     if (index >= 0 && index < c->nsynapses) return 0;
-    Error();
-    std::printf("%s object %s: SHOW: synapse index %s is out of range (maximum synapse index = %d)\n", object,
+    ReportError("%s object %s: SHOW: synapse index %s is out of range (maximum synapse index = %d)\n", object,
                 Pathname(element), text.c_str(), c->nsynapses - 1);
   }
   action->passback = const_cast<char*>("error");
@@ -612,9 +605,10 @@ int SynapseRecordAction(Synchan_type* c, Action* action, const char* where, cons
       return ResizeSynapticEventPool(c);
     case COPY:
       if (c->synapse) {
-        Error();
-        std::printf("%s: COPY: cannot copy synchans with SPIKE messages in current implementation.\n", object);
-        std::printf("           Please add SPIKE messages after copying synchan objects, not before!\n");
+        ReportError(
+            "%s: COPY: cannot copy synchans with SPIKE messages in current implementation.\n"
+            "           Please add SPIKE messages after copying synchan objects, not before!\n",
+            object);
         return 0;
       }
       return 1;

@@ -112,6 +112,35 @@ TEST_F(ErrorsTest, InterruptFlagBecomesTopLevelReturn) {
 // the top level comes when the outermost hold ends, once; an interrupt waits
 // for the first poll after it. A hold ended by an unwinding return adds no
 // second one.
+// A one-call report prints what Error() and its text printed as two calls:
+// the prefix, then the text on its stream; past the limit the "Exceeded"
+// line and the return, and no text.
+TEST_F(ErrorsTest, OneCallReportsPrintThePrefixThenTheText) {
+  struct Route {
+    int (*report)(const char*, ...);
+    bool on_stderr;
+  };
+  const Route routes[] = {{ReportError, false}, {ReportErrorOnStderr, true}};
+  for (const Route& r : routes) {
+    ResetErrors();
+    MaxErrors(1);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(r.report("%s has %d\n", "/cell/soma", 3), 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, r.on_stderr ? "** Error - " : "** Error - /cell/soma has 3\n");
+    EXPECT_EQ(err, r.on_stderr ? "/cell/soma has 3\n" : "");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(r.report("%s\n", "never printed"), TopLevelReturn);
+    out = testing::internal::GetCapturedStdout();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "** Error - Exceeded the maximum number of errors (1)\n\n");
+    EXPECT_EQ(err, "");
+  }
+}
+
 TEST_F(ErrorsTest, HoldDefersTheReturnToItsOutermostEnd) {
   MaxWarnings(1);
   testing::internal::CaptureStdout();
