@@ -282,6 +282,19 @@ long long CompartmentsBelow(Element* e) {
 }  // namespace
 
 // ---- geometry -----------------------------------------------------------------------------
+
+void vary_size(int flags, float* len, float* dia) {
+  const CellReaderState& st = ReaderState();
+  float &l = *len, &d = *dia;
+  if (flags & CELL_RAND) {
+    if (l > 0.0f && st.Vlen > 0.0f) l = rangauss(l, st.Vlen);
+    if (st.Vdia > 0.0f) d = rangauss(d, st.Vdia);
+  } else if (flags & CELL_PRAND) {
+    if (l > 0.0f && st.Vlen > 0.0f) l = rangauss(l, st.Vlen * l * l);
+    if (st.Vdia > 0.0f) d = rangauss(d, st.Vdia * d * d);
+  }
+}
+
 // Products in single precision, the factor pi in double, as the solver
 // computes the same volumes.
 
@@ -467,13 +480,7 @@ Element* add_compartment(int flags, const std::string& name, std::string parent,
   compartment_type* compt = static_cast<compartment_type*>(e);
 
   float l = len, d = dia;
-  if (flags & CELL_RAND) {
-    if (l > 0.0f && st.Vlen > 0.0f) l = rangauss(l, st.Vlen);
-    if (st.Vdia > 0.0f) d = rangauss(d, st.Vdia);
-  } else if (flags & CELL_PRAND) {
-    if (l > 0.0f && st.Vlen > 0.0f) l = rangauss(l, st.Vlen * l * l);
-    if (st.Vdia > 0.0f) d = rangauss(d, st.Vdia * d * d);
-  }
+  vary_size(flags, &l, &d);
   float S = calc_surf(l, d), V = calc_vol(l, d);
   *surface = S;
   *volume = V;

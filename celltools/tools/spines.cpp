@@ -75,13 +75,7 @@ void add_fspine(int flags, Element* dendrite, const std::string& name, float* n,
   }
   compartment_type* p = static_cast<compartment_type*>(proto);
   float l = p->len, d = p->dia;
-  if (flags & CELL_RAND) {
-    if (l > 0.0f && st.Vlen > 0.0f) l = rangauss(l, st.Vlen);
-    if (st.Vdia > 0.0f) d = rangauss(d, st.Vdia);
-  } else if (flags & CELL_PRAND) {
-    if (l > 0.0f && st.Vlen > 0.0f) l = rangauss(l, st.Vlen * l * l);
-    if (st.Vdia > 0.0f) d = rangauss(d, st.Vdia * d * d);
-  }
+  vary_size(flags, &l, &d);
   float ex = 0, ey = 0, ez = 0;
   if (!(flags & CELL_DISTRIBUTE_SPINES)) {
     // The prototype's own position gives the spine's direction and length.

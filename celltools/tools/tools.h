@@ -214,6 +214,12 @@ void unscale_kids(Element* element, float* a, float* b, float* c, int flags, flo
 // The words of a text separated by blanks and tabs.
 std::vector<std::string> fill_arglist(const char* text);
 
+// A compartment's length and diameter (m) drawn about their values as the
+// flags ask: with the reader's variances Vlen and Vdia (CELL_RAND) or with
+// variances in proportion to the squared values (CELL_PRAND); a length of 0
+// (a sphere) stays 0.
+void vary_size(int flags, float* len, float* dia);
+
 float calc_surf(double len, double dia);
 float calc_vol(double len, double dia);
 float calc_shell_vol(double len, double dia, double thick);

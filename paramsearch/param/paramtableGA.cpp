@@ -225,6 +225,23 @@ int ParamtableGA_RANDOMIZE(GA* t, int all_tables) {
   return 1;
 }
 
+// normfitness and cumulfitness from the fitnesses over their sum (> 0);
+// false after the action's message when they do not come to 1.
+bool Normalize(GA* t, double sum, const char* action) {
+  int N = t->num_tables;
+  double cum = 0.0;
+  for (int i = 0; i < N; ++i) {
+    t->normfitness[i] = t->fitness[i] / sum;
+    cum += t->normfitness[i];
+    t->cumulfitness[i] = cum;
+  }
+  if (std::fabs(t->cumulfitness[N - 1] - 1.0) > 1e-8) {
+    ParamError("paramtableGA: %s: normalized fitness values do not sum to 1.0!", action);
+    return false;
+  }
+  return true;
+}
+
 int ParamtableGA_FITSTATS(GA* t) {
   const char* msg = "paramtableGA: FITSTATS: sum of fitness values must be a positive number!";
   int N = t->num_tables;
@@ -253,16 +270,7 @@ int ParamtableGA_FITSTATS(GA* t) {
   t->max_fitness_index = ihi;
   t->avg_fitness = sum / N;
   t->stdev_fitness = N == 1 ? 0.0 : std::sqrt((sumsq - sum * sum / N) / (N - 1));
-  double cum = 0.0;
-  for (int i = 0; i < N; ++i) {
-    t->normfitness[i] = t->fitness[i] / sum;
-    cum += t->normfitness[i];
-    t->cumulfitness[i] = cum;
-  }
-  if (std::fabs(t->cumulfitness[N - 1] - 1.0) > 1e-8) {
-    ParamError("paramtableGA: FITSTATS: normalized fitness values do not sum to 1.0!");
-    return 0;
-  }
+  if (!Normalize(t, sum, "FITSTATS")) return 0;
   return 1;
 }
 
@@ -311,16 +319,7 @@ int ParamtableGA_REPRODUCE(GA* t) {
     ParamError("paramtableGA: REPRODUCE: sum of fitness values must be a positive number!");
     return 0;
   }
-  double cum = 0.0;
-  for (int i = 0; i < N; ++i) {
-    t->normfitness[i] = t->fitness[i] / sum;
-    cum += t->normfitness[i];
-    t->cumulfitness[i] = cum;
-  }
-  if (std::fabs(t->cumulfitness[N - 1] - 1.0) > 1e-8) {
-    ParamError("paramtableGA: REPRODUCE: normalized fitness values do not sum to 1.0!");
-    return 0;
-  }
+  if (!Normalize(t, sum, "REPRODUCE")) return 0;
   for (int k = 0; k < P; ++k) {
     CopyRow(t, t->param[k], t->temp[t->fitrank[k]]);
     t->fitness[k] = t->tempfitness[t->fitrank[k]];
