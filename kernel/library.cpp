@@ -235,6 +235,16 @@ int RestoreDoubles(Action* action, double* values, int n, const char* handler, E
   return 0;
 }
 
-void (*LibraryFunctionAddress(const char* name))() {
-  return reinterpret_cast<void (*)()>(GetFuncAddress(name));
+void (*LibraryFunctionAddress(const char* name, FuncSignature signature))() {
+  bool other_type = false;
+  PFI f = GetFuncAddressOfType(name, signature, &other_type);
+  if (other_type) ReportError("the routine '%s' is registered as a function of another type than its caller's\n", name);
+  return reinterpret_cast<void (*)()>(f);
 }
+
+namespace {
+TextWidgetHooks text_widget_hooks;
+}  // namespace
+
+void SetTextWidgetHooks(const TextWidgetHooks& hooks) { text_widget_hooks = hooks; }
+const TextWidgetHooks& GetTextWidgetHooks() { return text_widget_hooks; }

@@ -21,6 +21,7 @@
 #include "kernel/msg.h"
 #include "shell/debug.h"
 #include "shell/errors.h"
+#include "shell/shell.h"
 
 // ---- steps shared among threads ---------------------------------------------------------
 
@@ -230,11 +231,26 @@ int RestoreDoubles(Action* action, double* values, int n, const char* handler, E
                    const char* length_text = "Invalid savedata length");
 
 // ---- routines of other libraries -------------------------------------------------------------
-// A routine that another library entered in the function-name registry
-// (HashFunc), cast to its true type F; null when no library registered the
-// name, so that the caller can report the missing library clearly.
-void (*LibraryFunctionAddress(const char* name))();
+// A routine of type F that another library entered in the function-name
+// registry (HashFunc, which keeps the function's type); null when no library
+// registered the name, so that the caller can report the missing library
+// clearly, and null with a report when the name was registered as a function
+// of another type, which the call would reach with the wrong arguments.
+// The layering decides which library may call which (the include-rule test
+// checks each call by name): one that must reach a library above it uses
+// a hook the kit offers instead.
+void (*LibraryFunctionAddress(const char* name, FuncSignature signature))();
 template <class F>
 F LibraryFunction(const char* name) {
-  return reinterpret_cast<F>(LibraryFunctionAddress(name));
+  return reinterpret_cast<F>(LibraryFunctionAddress(name, SignatureOf<F>()));
 }
+
+// The interface's text elements, for a library below the interface that
+// shows a text in one and takes it back (the kinetics text object): set by
+// the interface library as it loads; null routines without it.
+struct TextWidgetHooks {
+  void (*show)(Element* widget, const char* text) = nullptr;
+  char* (*current)(Element* widget) = nullptr;  // the text shown now, or null
+};
+void SetTextWidgetHooks(const TextWidgetHooks& hooks);
+const TextWidgetHooks& GetTextWidgetHooks();

@@ -21,6 +21,7 @@ struct FuncRecord {
   FuncEntry entry;  // first, so a FuncEntry* to it is the record's address
   int kind;
   int result;  // ResultTypeCode of the function's own result, -1 unknown
+  FuncSignature signature;  // SignatureOf its type, null unknown
 };
 
 HashTable* info_hash_table = nullptr;
@@ -73,13 +74,15 @@ void report_full() {
   ReportError("hash table full\n");
 }
 
-FuncRecord* new_record(const char* name, PFI function, const char* type, int kind, int result) {
+FuncRecord* new_record(const char* name, PFI function, const char* type, int kind, int result,
+                       FuncSignature signature) {
   FuncRecord* r = static_cast<FuncRecord*>(hmalloc(sizeof(FuncRecord)));
   r->entry.name = hstrdup(name);
   r->entry.function = function;
   r->entry.type = hstrdup(type);
   r->kind = kind;
   r->result = result;
+  r->signature = signature;
   return r;
 }
 
@@ -130,9 +133,10 @@ FuncEntry* FuncAdrHashFind(const char* key) {
   return e ? static_cast<FuncEntry*>(e->value) : nullptr;
 }
 
-void HashFuncOfKind(const char* name, PFI function, const char* type, int kind, int result) {
+void HashFuncOfKind(const char* name, PFI function, const char* type, int kind, int result,
+                    FuncSignature signature) {
   if (!name) return;
-  FuncRecord* r = new_record(name, function, type, kind, result);
+  FuncRecord* r = new_record(name, function, type, kind, result, signature);
   FuncNameHashPut(&r->entry);
   FuncAdrHashPut(&r->entry);
 }
@@ -164,6 +168,17 @@ PFI GetFuncAddress(const char* name) {
   int i = AuxFuncIndex(name);
   if (i < nauxfuncs) return aux_func_table[i].function;
   if (FuncEntry* e = FuncNameHashFind(name)) return e->function;
+  return nullptr;
+}
+
+PFI GetFuncAddressOfType(const char* name, FuncSignature signature, bool* other_type) {
+  *other_type = false;
+  PFI f = GetFuncAddress(name);
+  if (!f) return nullptr;
+  // The auxiliary table's entries are of no type known.
+  FuncEntry* e = AuxFuncIndex(name) < nauxfuncs ? nullptr : FuncNameHashFind(name);
+  if (e && reinterpret_cast<FuncRecord*>(e)->signature == signature) return f;
+  *other_type = true;
   return nullptr;
 }
 

@@ -158,10 +158,23 @@ void ShowFuncNames(int argc, char** argv);  // listcommands "void"
 int Strcmp(const void* a, const void* b);   // byte-wise, over char* entries
 
 // ---- function registries ------------------------------------------------------
+// The identity of a function pointer type: a function registered by its own
+// type keeps it, so that a caller that names the type it will call the
+// function as (GetFuncAddressOfType) is refused a function of another.
+using FuncSignature = const void*;
+// One object per type (not const, so that no two are ever merged).
+template <class F>
+inline char kFuncSignatureTag = 0;
+template <class F>
+constexpr FuncSignature SignatureOf() {
+  return &kFuncSignatureTag<F>;
+}
 // A PFI is taken as a command.
 void HashFunc(const char* name, PFI function, const char* type);
-// result: the function's ResultTypeCode, -1 when not known.
-void HashFuncOfKind(const char* name, PFI function, const char* type, int kind, int result = -1);
+// result: the function's ResultTypeCode, -1 when not known; signature: its
+// type's SignatureOf, null when not known.
+void HashFuncOfKind(const char* name, PFI function, const char* type, int kind, int result = -1,
+                    FuncSignature signature = nullptr);
 // The result code (ResultTypeCode) of a command function's own type, kept
 // beside its type text so that a text naming another result can be
 // refused; -1 for other functions.
@@ -174,7 +187,7 @@ constexpr int ResultCodeOfFunction() {
 }
 template <class F>
 requires(!std::is_same_v<F, PFI>) inline void HashFunc(const char* name, F function, const char* type) {
-  HashFuncOfKind(name, ToPFI(function), type, FuncKindOf<F>(), ResultCodeOfFunction<F>());
+  HashFuncOfKind(name, ToPFI(function), type, FuncKindOf<F>(), ResultCodeOfFunction<F>(), SignatureOf<F>());
 }
 int GetFuncKind(const char* name);  // FUNC_NONE when not registered
 // The ResultTypeCode of the registered function's own result type; -1 when
@@ -232,6 +245,10 @@ template <class F>
 inline F GetFuncAddressAs(const char* name) {
   return FromPFI<F>(GetFuncAddress(name));
 }
+// GetFuncAddress for a caller that will call the function as the type of
+// signature: null, with *other_type true, when the name is registered but
+// not as a function of that type (or of no type known).
+PFI GetFuncAddressOfType(const char* name, FuncSignature signature, bool* other_type);
 const char* GetFuncType(const char* name);
 // NULL for NULL; "???" for an address no registry knows.
 const char* GetFuncName(PFI address);

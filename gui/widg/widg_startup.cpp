@@ -185,8 +185,7 @@ void STARTUP_widg() {
   AddFunc("xtextload", do_xtextload, "void");
   HashFunc("do_xtextload", do_xtextload, "void");
   // The kinetics text object reaches the editor through these.
-  HashFunc("XtextShowText", XtextShowText, "void");
-  HashFunc("XtextCurrentText", XtextCurrentText, "char*");
+  SetTextWidgetHooks({XtextShowText, XtextCurrentText});
   RegisterObjectTable(kPictureObjects);
 }
 

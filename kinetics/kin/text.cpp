@@ -61,20 +61,17 @@ Element* XtextNamed(text_type* t, const char* path) {
   return e;
 }
 
-// The editor belongs to the interface's widget-element library, which this
-// library does not link against: its routines are found by name.
-using ShowTextFunc = void (*)(Element*, const char*);
-using CurrentTextFunc = char* (*)(Element*);
-
+// The editor belongs to the interface's widget-element library, above this
+// one: it offers its routines through the kit's hooks.
 void ToXtext(text_type* t, const char* path) {
   Element* e = XtextNamed(t, path);
-  auto show = LibraryFunction<ShowTextFunc>("XtextShowText");
+  auto show = GetTextWidgetHooks().show;
   if (e && show) show(e, t->str ? t->str : "");
 }
 
 void FromXtext(text_type* t, const char* path) {
   Element* e = XtextNamed(t, path);
-  auto current = LibraryFunction<CurrentTextFunc>("XtextCurrentText");
+  auto current = GetTextWidgetHooks().current;
   const char* text = e && current ? current(e) : nullptr;
   if (!text) return;
   size_t needed = std::strlen(text) + 1;

@@ -51,6 +51,34 @@ TEST(Registry, NamesAndAddresses) {
   EXPECT_STREQ(GetFuncType("reg_cmd"), "float");
 }
 
+// A lookup that names the type it will call by gets the function only when
+// it was registered as that very type: not one of another signature, not
+// one entered as a bare PFI or in the auxiliary table (of no type known),
+// and nothing, unrefused, for a name not registered at all.
+TEST(Registry, TypedLookupsGetOnlyTheirOwnType) {
+  HashFunc("reg_typed_handler", reg_handler, "int");
+  HashFunc("reg_typed_pfi", ToPFI(reg_handler), "int");
+  PutAuxFunc("reg_typed_aux", ToPFI(reg_handler));
+  using Handler = int (*)(Thing*, int*);
+  using Other = int (*)(Thing*, long*);
+  struct Case {
+    const char* name;
+    FuncSignature signature;
+    bool found, other_type;
+  };
+  for (const Case& c : {Case{"reg_typed_handler", SignatureOf<Handler>(), true, false},
+                        Case{"reg_typed_handler", SignatureOf<Other>(), false, true},
+                        Case{"reg_typed_handler", SignatureOf<PFI>(), false, true},
+                        Case{"reg_typed_pfi", SignatureOf<Handler>(), false, true},
+                        Case{"reg_typed_aux", SignatureOf<Handler>(), false, true},
+                        Case{"reg_typed_nothing", SignatureOf<Handler>(), false, false}}) {
+    bool other_type = !c.other_type;
+    PFI f = GetFuncAddressOfType(c.name, c.signature, &other_type);
+    EXPECT_EQ(f, c.found ? ToPFI(reg_handler) : nullptr) << c.name;
+    EXPECT_EQ(other_type, c.other_type) << c.name;
+  }
+}
+
 // No name reaches a function or variable of the program unless registered.
 TEST(Registry, UnregisteredNamesResolveToNothing) {
   for (const char* name : {"main", "malloc", "system", "never_registered", "DEBUG_GetFuncAddress", "debug"}) {
