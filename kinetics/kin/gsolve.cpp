@@ -461,9 +461,13 @@ void UpdateStale(gsolve_type* g, Tables* t) {
 
 // Counts changed since the last look, otherwise than by this solver's
 // events, move their readers' times from now on.
+// Every step looks at every count, so the list is walked through a pointer
+// and a length taken once (marking readers grows no list walked here).
 void SeeChangedCounts(gsolve_type* g, Tables* t) {
-  for (uint32_t w = 0; w < t->watched.size(); ++w)
-    if (!Same(*t->watched[w].count, t->watched[w].seen)) MarkReaders(t, w);
+  const Tables::Watched* watched = t->watched.data();
+  const uint32_t n = static_cast<uint32_t>(t->watched.size());
+  for (uint32_t w = 0; w < n; ++w)
+    if (!Same(*watched[w].count, watched[w].seen)) MarkReaders(t, w);
   if (!t->stale.empty()) UpdateStale(g, t);
 }
 
