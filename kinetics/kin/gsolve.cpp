@@ -106,6 +106,10 @@ inline enz_type* Enz(gsolve_type* g, int i) { return static_cast<enz_type*>(g->e
 // as many times as it has entries, by the falling factorial n (n - 1) ...:
 // two molecules of A cannot react while only one is there.
 double FallingProduct(double** e, int first, int count) {
+  if (count == 1) {  // the common case, a lone substrate or product
+    const double f = *e[first];
+    return f <= 0 ? 0 : f;
+  }
   double p = 1;
   for (int i = first; i < first + count; ++i) {
     int earlier = 0;
@@ -119,18 +123,17 @@ double FallingProduct(double** e, int first, int count) {
 
 // A rate below 0, not a number or infinite makes no events: its propensity
 // is 0 (a negative one would run time backwards, an infinite one would fire
-// without end within one step).
-inline double Rate(float k) { return k > 0 && std::isfinite(k) ? static_cast<double>(k) : 0.0; }
+// without end within one step). A count that is not a number or infinite
+// (set through a message, or behind a source that is no pool) makes no
+// events either. The counts enter as products that are never below 0, so a
+// rate times them is above 0 and finite exactly when it makes events, and
+// one test of the result (false for a value that is not a number) tells
+// them all: methods 1 and 2 take every propensity at every event.
+inline double Propensity(double a) { return a > 0 && a <= std::numeric_limits<double>::max() ? a : 0.0; }
 
-// A count that is not a number or infinite (set through a message, or
-// behind a source that is no pool) makes no events either. The raw
-// propensities below are never negative, so one compare, false for a value
-// that is not a number, tells the finite ones.
-inline double Finite(double a) { return a <= std::numeric_limits<double>::max() ? a : 0.0; }
-
-double ReacPropensityRaw(reac_type* r, bool forward) {
+inline double ReacPropensityRaw(const reac_type* r, bool forward) {
   const int ns = r->msgcount[0], np = r->msgcount[1];
-  return forward ? Rate(r->kf) * FallingProduct(r->msgdata, 0, ns) : Rate(r->kb) * FallingProduct(r->msgdata, ns, np);
+  return forward ? r->kf * FallingProduct(r->msgdata, 0, ns) : r->kb * FallingProduct(r->msgdata, ns, np);
 }
 
 // Run layout of an enzyme: ENZYME, SUBSTRATE, VOL, INTRAMOL, products.
@@ -150,14 +153,14 @@ double EnzPropensityRaw(enz_type* z, int kind) {
     double E = EnzymeCount(z);
     if (z->usecomplex) E -= z->nComplex;
     if (E < 1) E = 0;
-    return Rate(z->k1) * E * FallingProduct(z->msgdata, EnzStart(z, 1), z->msgcount[1]);
+    return static_cast<double>(z->k1) * E * FallingProduct(z->msgdata, EnzStart(z, 1), z->msgcount[1]);
   }
   if (z->nComplex < 1) return 0;
-  return Rate(kind == 1 ? z->k2 : z->k3) * z->nComplex;
+  return static_cast<double>(kind == 1 ? z->k2 : z->k3) * z->nComplex;
 }
 
-inline double ReacPropensity(reac_type* r, bool forward) { return Finite(ReacPropensityRaw(r, forward)); }
-inline double EnzPropensity(enz_type* z, int kind) { return Finite(EnzPropensityRaw(z, kind)); }
+inline double ReacPropensity(const reac_type* r, bool forward) { return Propensity(ReacPropensityRaw(r, forward)); }
+inline double EnzPropensity(enz_type* z, int kind) { return Propensity(EnzPropensityRaw(z, kind)); }
 
 double TransitionPropensity(gsolve_type* g, int t) {
   if (t < kEnzBase) return ReacPropensity(Reac(g, t / 2), t % 2 == 0);
@@ -315,9 +318,13 @@ int add_dep_list(Tables* t, int row, int trans) {
 
 void GsolveCalculateTotalPropensity(gsolve_type* g) {
   double total = 0;
-  for (int i = 0; i < Count(g->reac_list); ++i) {
-    total += g->propensity_reac[0][i] = ReacPropensity(Reac(g, i), true);
-    total += g->propensity_reac[1][i] = ReacPropensity(Reac(g, i), false);
+  const int reacs = Count(g->reac_list);
+  double* forward = g->propensity_reac[0];
+  double* backward = g->propensity_reac[1];
+  for (int i = 0; i < reacs; ++i) {
+    const reac_type* r = Reac(g, i);
+    total += forward[i] = ReacPropensity(r, true);
+    total += backward[i] = ReacPropensity(r, false);
   }
   for (int i = 0; i < Count(g->enz_list); ++i)
     for (int k = 0; k < 3; ++k) total += g->propensity_enz[k][i] = EnzPropensity(Enz(g, i), k);
@@ -454,9 +461,13 @@ void UpdateStale(gsolve_type* g, Tables* t) {
 
 // Counts changed since the last look, otherwise than by this solver's
 // events, move their readers' times from now on.
+// Every step looks at every count, so the list is walked through a pointer
+// and a length taken once (marking readers grows no list walked here).
 void SeeChangedCounts(gsolve_type* g, Tables* t) {
-  for (uint32_t w = 0; w < t->watched.size(); ++w)
-    if (!Same(*t->watched[w].count, t->watched[w].seen)) MarkReaders(t, w);
+  const Tables::Watched* watched = t->watched.data();
+  const uint32_t n = static_cast<uint32_t>(t->watched.size());
+  for (uint32_t w = 0; w < n; ++w)
+    if (!Same(*watched[w].count, watched[w].seen)) MarkReaders(t, w);
   if (!t->stale.empty()) UpdateStale(g, t);
 }
 
