@@ -31,6 +31,18 @@ function(korvale_library name dir)
   target_link_libraries(${name} PUBLIC korvale_options)
 endfunction()
 
+# korvale_names_built_from_numbers(TARGET): g++ 12's optimiser reports
+# overlapping copies inside std::string when a string is built as
+# `"x" + std::to_string(n)`, an idiom the tests and benchmarks use for names
+# throughout; the copies cannot overlap (a literal and a fresh temporary) and
+# later compilers no longer report them. The program's own code avoids the
+# idiom instead, so only these targets leave the report off.
+function(korvale_names_built_from_numbers target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
+endfunction()
+
 # korvale_unit_tests(SUBSYSTEM): one GoogleTest executable of tests/unit/SUBSYSTEM/*.cpp.
 function(korvale_unit_tests subsystem)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/${subsystem}/*.cpp)
@@ -40,14 +52,7 @@ function(korvale_unit_tests subsystem)
   set(target unit_${subsystem})
   add_executable(${target} ${srcs} ${CMAKE_SOURCE_DIR}/tests/tools/leak_check_env.cpp)
   target_link_libraries(${target} PRIVATE korvale_options korvale_all GTest::gtest GTest::gtest_main pthread)
-  # g++ 12's optimiser reports overlapping copies inside std::string when a
-  # string is built as `"x" + std::to_string(n)`, an idiom the tests use for
-  # names throughout; the copies cannot overlap (a fresh temporary and a
-  # literal) and later compilers no longer report them. The program's own
-  # code avoids the idiom instead.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-restrict)
-  endif()
+  korvale_names_built_from_numbers(${target})
   # Anything a test writes by a relative name lands in its own run directory.
   set(rundir ${CMAKE_BINARY_DIR}/tests/run/unit/${subsystem})
   file(MAKE_DIRECTORY ${rundir})
