@@ -34,15 +34,6 @@ using hines_layout::TableValue;
 
 namespace {
 
-enum : int {
-  M_CHANNEL = COMPT_CHANNEL,
-  M_TAIL = COMPT_RAXIAL,
-  M_HEAD = COMPT_AXIAL,
-  M_INJECT = COMPT_INJECT,
-  M_CROSS = COMPT_CONNECTCROSS,
-  M_EREST = COMPT_EREST,
-};
-
 Compartment* CompartmentAt(const Hsolve* h, int i) { return static_cast<Compartment*>(h->compts[h->elmnum[i]]); }
 
 // How many solver positions ahead a step asks for the compartment records

@@ -17,6 +17,16 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
+// Message numbers into compartments and symcompartments.
+enum : int {
+  M_CHANNEL = COMPT_CHANNEL,
+  M_TAIL = COMPT_RAXIAL,
+  M_HEAD = COMPT_AXIAL,
+  M_INJECT = COMPT_INJECT,
+  M_CROSS = COMPT_CONNECTCROSS,
+  M_EREST = COMPT_EREST,
+};
+
 // Message numbers the set-up looks for, by receiving object type, taken from
 // the libraries that register them (the names of the shells', buffers',
 // Ca_concen's, ghk's and compartments' are their owners' own).

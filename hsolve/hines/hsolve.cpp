@@ -28,20 +28,6 @@
 #include "shell/errors.h"
 #include "shell/shell.h"
 
-namespace {
-
-// Message numbers into compartments and symcompartments.
-enum : int {
-  M_CHANNEL = COMPT_CHANNEL,
-  M_TAIL = COMPT_RAXIAL,
-  M_HEAD = COMPT_AXIAL,
-  M_INJECT = COMPT_INJECT,
-  M_CROSS = COMPT_CONNECTCROSS,
-  M_EREST = COMPT_EREST,
-};
-
-}  // namespace
-
 // The elements of a wildcard path expanded with `where` as working element,
 // in a malloc'd array of the caller's.
 Element** ExpandPath(Element* where, const char* path, int* count) {
