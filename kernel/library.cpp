@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,17 @@ struct WorkerRule {
   int action;
   ParallelFitFunc fits_messages;
   ParallelFitFunc fits_now;
-  bool shared;  // false once two rows of one handler disagree
+  WorkerRow row;  // of the first type registered, for its writes
+  bool shared;    // false once two rows of one handler disagree
 };
-std::vector<WorkerRule> worker_rules;
+
+bool SameWrites(const WorkerRow& a, const WorkerRow& b) {
+  for (int k = 0; k < kWrittenBytesMost; ++k)
+    if (a.writes[k].first != b.writes[k].first || a.writes[k].end != b.writes[k].end) return false;
+  return true;
+}
+// A deque, so that the writes handed out stay where they are as rows come.
+std::deque<WorkerRule> worker_rules;
 
 void NoteWorkerRules(const ObjectRow& row) {
   for (const WorkerRow& w : row.workers) {
@@ -43,10 +52,10 @@ void NoteWorkerRules(const ObjectRow& row) {
     for (WorkerRule& r : worker_rules)
       if (r.handler == row.handler && r.action == w.action) rule = &r;
     if (!rule) {
-      worker_rules.push_back({row.handler, w.action, w.fits_messages, w.fits_now, true});
+      worker_rules.push_back({row.handler, w.action, w.fits_messages, w.fits_now, w, true});
       continue;
     }
-    if (rule->fits_messages != w.fits_messages || rule->fits_now != w.fits_now) {
+    if (rule->fits_messages != w.fits_messages || rule->fits_now != w.fits_now || !SameWrites(rule->row, w)) {
       // Two types of one handler whose steps differ in what may run on a
       // thread: neither is shared, rather than one taking the other's rule.
       ReportError("object '%s': its thread rule for action %d differs from another type's of handler %s\n", row.name,
@@ -135,14 +144,17 @@ void RegisterOne(const ObjectRow& row) {
 
 }  // namespace
 
-bool FindWorkerRule(const void* handler, int action, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now) {
+bool FindWorkerRule(const void* handler, int action, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now,
+                    const RecordBytes** writes) {
   *fits_messages = nullptr;
   *fits_now = nullptr;
+  if (writes) *writes = nullptr;
   for (const WorkerRule& r : worker_rules) {
     if (reinterpret_cast<const void*>(r.handler) != handler || r.action != action) continue;
     if (!r.shared) return false;
     *fits_messages = r.fits_messages;
     *fits_now = r.fits_now;
+    if (writes && r.row.writes[0].end > 0) *writes = r.row.writes;
     return true;
   }
   return false;

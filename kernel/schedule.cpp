@@ -324,12 +324,17 @@ int chunk_minimum = kChunkMinimum;
 // and then chunks of any size, so that a run that short is shared.
 int StartingRunMinimum() { return SharedRunSetting() > 0 ? SharedRunSetting() : kSharedRunDefault; }
 
-// Calls read(address) for every field address the element's step may read
-// through its messages or its digest. False when some value its messages
+// Calls read(address, bytes) for every field the element's step may read
+// through its messages or its digest. A digest names the addresses of
+// fields, each read as its field: its reads are given one byte each, which
+// tells whose bytes they are as the written bytes of a record are whole
+// fields (FIELD_BYTES). False when some value its messages
 // carry is not read by a plain read from where its slot points (then the
 // addresses are not all it reads of other elements), or is routed.
 template <class Read>
 bool ForEachRead(const SimulateData* data, int i, Read&& read) {
+  // A shared INIT step readies the element's own record and reads no other.
+  if (data->action.type == INIT) return true;
   const Element* e = data->list->elements[i];
   const Msg* m = e->msgin;
   for (unsigned n = e->nmsgin; n && m; --n, m = m->next_in) {
@@ -337,22 +342,44 @@ bool ForEachRead(const SimulateData* data, int i, Read&& read) {
     const Slot* slot = MSGSLOT(m);
     for (int k = 0; k < m->nslots; ++k) {
       const SlotFunc f = slot[k].func;
-      if (f != DoubleMessageData && f != FloatMessageData && f != IntMessageData && f != ShortMessageData &&
-          f != VoidMessageData)
+      std::uintptr_t bytes;
+      if (f == DoubleMessageData)
+        bytes = sizeof(double);
+      else if (f == FloatMessageData)
+        bytes = sizeof(float);
+      else if (f == IntMessageData)
+        bytes = sizeof(int);
+      else if (f == ShortMessageData)
+        bytes = sizeof(short);
+      else if (f == VoidMessageData)
+        bytes = 1;
+      else
         return false;
-      read(reinterpret_cast<std::uintptr_t>(slot[k].data));
+      read(reinterpret_cast<std::uintptr_t>(slot[k].data), bytes);
     }
   }
   const unsigned at = data->plan_at ? data->plan_at[i] : SimulateData::kNoPlan;
   if (at == SimulateData::kNoPlan || !data->step_kinds[data->kinds[i]].planned) return true;
   const unsigned long* plan = data->plan_words.data() + at;
-  for (unsigned long k = 1; k <= plan[0]; ++k) read(static_cast<std::uintptr_t>(plan[k]));
+  for (unsigned long k = 1; k <= plan[0]; ++k) read(static_cast<std::uintptr_t>(plan[k]), 1);
   return true;
+}
+
+// Whether the step of the j-th element of a pass may write any of the
+// bytes [a, a + bytes), which lie in its record.
+bool MayWrite(const SimulateData* data, int j, std::uintptr_t a, std::uintptr_t bytes) {
+  const RecordBytes* writes = data->step_kinds[data->kinds[j]].writes;
+  if (!writes) return true;
+  const std::uintptr_t first = a - reinterpret_cast<std::uintptr_t>(data->list->elements[j]);
+  for (int k = 0; k < kWrittenBytesMost && writes[k].end > 0; ++k)
+    if (first < writes[k].end && first + bytes > writes[k].first) return true;
+  return false;
 }
 
 // The shared runs of a pass: the longest stretches of elements whose steps
 // may be shared, cut wherever an element reads (or is read through the
-// messages of) an element before it in the stretch, or is the same element,
+// messages of) an element before it in the stretch, in bytes that the
+// other's step may write (WorkerRow::writes), or is the same element,
 // and wherever an element sends events to one after it in the stretch. A
 // step that sends (a spike generator that fires) is sent back to the main
 // thread and taken after the run, when the elements after it in the run
@@ -361,6 +388,7 @@ bool ForEachRead(const SimulateData* data, int i, Read&& read) {
 void MakeSharedRuns(SimulateData* data) {
   ++data->runs_made;
   data->shared_runs.clear();
+  data->whole_run = false;
   const int n = data->list->count;
   if (!data->any_shared || StepThreads() < 2 || n < shared_run_minimum) return;
   Element* const* elements = data->list->elements;
@@ -405,9 +433,9 @@ void MakeSharedRuns(SimulateData* data) {
     if (!fits[i] || !data->entries[i]) continue;
     // An element found not to fit half way through has kept apart from
     // what it read so far: it is in no run, so that cuts nothing more.
-    fits[i] = ForEachRead(data, i, [&](std::uintptr_t a) {
+    fits[i] = ForEachRead(data, i, [&](std::uintptr_t a, std::uintptr_t bytes) {
       holders(a, [&](int j) {
-        if (j != i) apart(i, j);
+        if (j != i && MayWrite(data, j, a, bytes)) apart(i, j);
       });
     });
     if (!fits[i]) continue;
@@ -433,6 +461,9 @@ void MakeSharedRuns(SimulateData* data) {
   }
   close(n);
   data->sent_back.assign(static_cast<size_t>(n), 0);
+  data->whole_run = data->shared_runs.size() == 1;
+  for (int i = 0; data->whole_run && i < n; ++i)
+    if (data->entries[i] && (i < data->shared_runs[0].begin || i >= data->shared_runs[0].end)) data->whole_run = false;
 }
 
 // How the i-th element of a pass steps, its digests made.
@@ -691,11 +722,8 @@ void StepSharedChunk(void* context, int c) {
   data->sent_back_count[c] = nback;
 }
 
-// Steps the shared run from list element i on, when there is one there
-// and enough threads to share it, and returns the index of its last
-// element; otherwise returns -1 and steps nothing.
-template <bool Init, bool Ask>
-int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
+// The chunks a shared run is cut into; below 2 it is not shared.
+int ChunksOf(const SimulateData::SharedRun& run) {
   // A few chunks a thread, so that one done early can help another.
   const int threads = StepThreads();
   int chunks = (run.end - run.begin) / chunk_minimum;
@@ -704,13 +732,15 @@ int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
   // Each thread's share the same fraction of the run: that of the same
   // elements in the other passes and in a solver's shared rows.
   if (chunks > threads) chunks -= chunks % threads;
-  if (threads < 2 || chunks < 2) return -1;
-  const SharedPiece piece{data, run.begin, run.end, chunks};
-  RunChunks(StepSharedChunk<Init, Ask>, const_cast<SharedPiece*>(&piece), chunks);
-  // What the threads sent back, in list order, as the pass would have
-  // stepped it, the sends of a step that may hold them held as the pass
-  // holds them.
-  for (int c = 0; c < chunks; ++c) {
+  return threads < 2 ? 0 : chunks;
+}
+
+// What the threads sent back from the chunks of a piece, in list order, as
+// the pass would have stepped it, the sends of a step that may hold them
+// held as the pass holds them.
+void StepSentBack(const SharedPiece& piece) {
+  SimulateData* data = piece.data;
+  for (int c = 0; c < piece.chunks; ++c) {
     const int* back = data->sent_back.data() + piece.ChunkBegin(c);
     for (int k = 0; k < data->sent_back_count[c]; ++k) {
       const int i = back[k];
@@ -731,6 +761,18 @@ int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
       sends_may_wait = false;
     }
   }
+}
+
+// Steps the shared run from list element i on, when there is one there
+// and enough threads to share it, and returns the index of its last
+// element; otherwise returns -1 and steps nothing.
+template <bool Init, bool Ask>
+int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
+  const int chunks = ChunksOf(run);
+  if (chunks < 2) return -1;
+  const SharedPiece piece{data, run.begin, run.end, chunks};
+  RunChunks(StepSharedChunk<Init, Ask>, const_cast<SharedPiece*>(&piece), chunks);
+  StepSentBack(piece);
   return run.end - 1;
 }
 
@@ -1020,6 +1062,173 @@ inline bool ByStretches(const SimulateData* data) {
 
 namespace {
 
+// ---- passes in a chain ----
+// Consecutive passes of the working schedule that are each one shared run
+// go to the step threads as one chain (RunChunkChain): a chunk of a pass
+// waits only for the chunks of the passes before it whose elements it
+// reads or writes, or that read or write its elements, or that send events
+// to them or get its events. Where each thread's chunks of one pass hold
+// the same cells as its chunks of the next, it goes on to them without
+// waiting for the others. What a chunk sent back to the main thread is
+// stepped at the end of its pass's chunks, in list order, before any chunk
+// that waits for it.
+struct ChainPass {
+  SimulateData* data;
+  SharedPiece piece;
+  unsigned long runs_made;
+};
+struct PassChain {
+  ChainPass passes[kMaxChainStages];
+  ChainStage stages[kMaxChainStages];
+  // after[s][c][r]: the chunks of pass r that chunk c of pass s waits for.
+  std::vector<std::uint64_t> after[kMaxChainStages];
+  int count = 0;
+  bool made = false;
+};
+PassChain pass_chain;
+
+void ForgetPassChain() { pass_chain.made = false; }
+
+template <bool Init, bool Ask>
+bool StepChainChunk(void* context, int c) {
+  StepSharedChunk<Init, Ask>(context, c);
+  return static_cast<const SharedPiece*>(context)->data->sent_back_count[c] > 0;
+}
+
+ChainChunkFunc ChainChunkOf(const SimulateData* data) {
+  const bool init = data->action.type == INIT;
+  if (data->ask_ahead) return init ? StepChainChunk<true, true> : StepChainChunk<false, true>;
+  return init ? StepChainChunk<true, false> : StepChainChunk<false, false>;
+}
+
+// The pass of a working task when it may go in a chain: its direct steps
+// quiet, one shared run holding every element that takes the step, and
+// enough threads to share it.
+SimulateData* ChainPassOf(const Task* task) {
+  if (task->function != Simulate || task->build_kind != SIMULATE_KIND || debug > 0) return nullptr;
+  SimulateData* data = static_cast<SimulateData*>(task->build_data);
+  if (!data || !data->ndebug_levels || !DirectStepsQuiet(data)) return nullptr;
+  KeepPlansTrue(data);
+  if (!data->whole_run || ChunksOf(data->shared_runs[0]) < 2) return nullptr;
+  return data;
+}
+
+// Which chunk of the piece holds list element i.
+int ChunkOfIndex(const SharedPiece& piece, int i) {
+  int c = static_cast<int>(static_cast<long long>(i - piece.begin) * piece.chunks / (piece.end - piece.begin));
+  while (c > 0 && piece.ChunkBegin(c) > i) --c;
+  while (c + 1 < piece.chunks && piece.ChunkBegin(c + 1) <= i) ++c;
+  return c;
+}
+
+// The chunks each chunk of the chain waits for.
+void MakeChainWaits(PassChain& chain) {
+  struct Span {
+    std::uintptr_t first, last;
+    int pass, chunk;
+  };
+  std::vector<Span> spans;
+  for (int s = 0; s < chain.count; ++s) {
+    const SharedPiece& piece = chain.passes[s].piece;
+    const SimulateData* data = piece.data;
+    chain.after[s].assign(static_cast<size_t>(piece.chunks) * kMaxChainStages, 0);
+    for (int i = piece.begin; i < piece.end; ++i) {
+      const Element* e = data->list->elements[i];
+      if (!data->entries[i] || (e->flags & ELEMENT_DELETED)) continue;
+      const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(e);
+      const std::uintptr_t size = e->object && e->object->size > 0 ? static_cast<std::uintptr_t>(e->object->size) : 1;
+      spans.push_back({first, first + size - 1, s, ChunkOfIndex(piece, i)});
+    }
+  }
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.first < b.first; });
+  // Chunk c of pass s and chunk d of pass r touch the same record.
+  auto note = [&chain](int s, int c, int r, int d) {
+    if (r < s)
+      chain.after[s][static_cast<size_t>(c * kMaxChainStages + r)] |= std::uint64_t{1} << d;
+    else if (r > s)
+      chain.after[r][static_cast<size_t>(d * kMaxChainStages + s)] |= std::uint64_t{1} << c;
+  };
+  // later_only: only the records of the passes after s count.
+  auto touches = [&](int s, int c, std::uintptr_t a, bool later_only = false) {
+    auto it =
+        std::upper_bound(spans.begin(), spans.end(), a, [](std::uintptr_t x, const Span& sp) { return x < sp.first; });
+    if (it == spans.begin() || a > (it - 1)->last) return;
+    const std::uintptr_t first = (it - 1)->first;
+    for (; it != spans.begin() && (it - 1)->first == first; --it)
+      if (!later_only || (it - 1)->pass > s) note(s, c, (it - 1)->pass, (it - 1)->chunk);
+  };
+  for (int s = 0; s < chain.count; ++s) {
+    const SharedPiece& piece = chain.passes[s].piece;
+    const SimulateData* data = piece.data;
+    for (int i = piece.begin; i < piece.end; ++i) {
+      Element* e = data->list->elements[i];
+      if (!data->entries[i] || (e->flags & ELEMENT_DELETED)) continue;
+      const int c = ChunkOfIndex(piece, i);
+      touches(s, c, reinterpret_cast<std::uintptr_t>(e));  // the element itself, in another pass
+      ForEachRead(data, i, [&](std::uintptr_t a, std::uintptr_t) { touches(s, c, a); });
+      // A step that sends is sent back, and stepped once every chunk of
+      // its pass and of the passes before it is done: only the elements of
+      // later passes wait for its events.
+      for (const Msg* m : MsgsOut(e))
+        if (m->type < 0 && m->dst) touches(s, c, reinterpret_cast<std::uintptr_t>(m->dst), true);
+    }
+  }
+  for (int s = 0; s < chain.count; ++s) chain.stages[s].after = chain.after[s].data();
+}
+
+// On the main thread once the chunks of pass s are done: what they sent
+// back, and the sends held for the end of the pass.
+void FinishChainPass(void* context, int s) {
+  const ChainPass& pass = static_cast<PassChain*>(context)->passes[s];
+  ActiveAction = pass.data->action.type;
+  StepSentBack(pass.piece);
+  // Only the last pass of a chain may hold sends: they go out after it.
+  if (sends_held && !pass.data->any_holding) DeliverHeldSends();
+}
+
+// Runs the working tasks from t on as a chain when two or more of them
+// form one; returns the task after the chain, or t when there is none.
+int RunPassChain(int t) {
+  if (pass_threads < 2 || t + 1 >= working_tasks) return t;
+  SimulateData* found[kMaxChainStages];
+  int count = 0;
+  while (count < kMaxChainStages && t + count < working_tasks) {
+    SimulateData* data = ChainPassOf(working_schedule[t + count]);
+    if (!data) break;
+    found[count++] = data;
+    // Sends held by a pass are let out at its end, handing a piece of their
+    // own to the threads: such a pass ends a chain.
+    if (data->any_holding) break;
+  }
+  if (count < 2) return t;
+  PassChain& chain = pass_chain;
+  bool same = chain.made && chain.count == count;
+  for (int s = 0; s < count && same; ++s) {
+    const SimulateData::SharedRun& run = found[s]->shared_runs[0];
+    const SharedPiece& piece = chain.passes[s].piece;
+    same = chain.passes[s].data == found[s] && chain.passes[s].runs_made == found[s]->runs_made &&
+           piece.begin == run.begin && piece.end == run.end && piece.chunks == ChunksOf(run);
+  }
+  if (!same) {
+    chain.count = count;
+    for (int s = 0; s < count; ++s) {
+      const SimulateData::SharedRun& run = found[s]->shared_runs[0];
+      chain.passes[s] = {found[s], {found[s], run.begin, run.end, ChunksOf(run)}, found[s]->runs_made};
+      chain.stages[s] = {ChainChunkOf(found[s]), &chain.passes[s].piece, chain.passes[s].piece.chunks, nullptr};
+    }
+    MakeChainWaits(chain);
+    chain.made = true;
+  }
+  if (sends_held) DeliverHeldSends();
+  RunChunkChain(chain.stages, count, FinishChainPass, &chain);
+  if (sends_held) DeliverHeldSends();
+  return t + count;
+}
+
+}  // namespace
+
+namespace {
+
 // ---- the step as one program ----
 // While nothing its passes were made from changes, a step walks the same
 // stretches in the same order: those of every pass that goes by its
@@ -1045,7 +1254,10 @@ struct StepProgram {
 };
 StepProgram step_program;
 
-void ForgetStepProgram() { step_program.made = false; }
+void ForgetStepProgram() {
+  step_program.made = false;
+  ForgetPassChain();
+}
 
 void MakeStepProgram() {
   StepProgram& p = step_program;
@@ -1106,23 +1318,35 @@ inline void RunTask(Task* task, const ActiveLevel& saved) {
   }
 }
 
+// Working task t, or the chain of passes from it on; returns the task
+// after those run.
+inline int RunTasks(int t, const ActiveLevel& saved) {
+  const int next = RunPassChain(t);
+  if (next > t) return next;
+  RunTask(working_schedule[t], saved);
+  return t + 1;
+}
+
 // The step by the program; returns the working task from which the rest of
 // the step goes the usual way (working_tasks: none).
 int RunStepProgram(const ActiveLevel& saved) {
   const StepProgram& p = step_program;
   const unsigned long changes = p.changes;
-  for (const StepOp& op : p.ops) {
+  for (size_t k = 0; k < p.ops.size(); ++k) {
+    const StepOp& op = p.ops[k];
     if (op.data) [[likely]] {
       ActiveAction = op.view->action;
       if (!StepStretch<false, false, true>(op.data, *op.view, op.stretch, changes)) [[unlikely]]
         return op.task + 1;
       continue;
     }
-    RunTask(working_schedule[op.task], saved);
+    const int next = RunTasks(op.task, saved);
     if (sends_held) [[unlikely]]
       DeliverHeldSends();
     if (!StepProgramTrue() || !StepProgramQuiet()) [[unlikely]]
-      return op.task + 1;
+      return next;
+    // A chain ran the tasks after this one too: their ops are passed over.
+    while (k + 1 < p.ops.size() && p.ops[k + 1].task < next) ++k;
   }
   return working_tasks;
 }
@@ -1147,7 +1371,7 @@ int ExecuteTasks(int, char**) {
   if (!sends_held && (!step_program.watch_changes || step_program.changes == message_changes) &&
       StepProgramQuiet()) [[likely]]
     from = RunStepProgram(saved);
-  for (int i = from; i < working_tasks; ++i) RunTask(working_schedule[i], saved);
+  for (int i = from; i < working_tasks;) i = RunTasks(i, saved);
   return 1;
 }
 
@@ -1184,15 +1408,16 @@ void CaptureEntry(SimulateData* data, int i) {
   StepPlanFunc plan = nullptr;
   const PlannedStepFunc planned = FindPlannedStep(step, &plan);
   ParallelFitFunc fits_messages = nullptr, fits_now = nullptr;
-  const bool shared = FindWorkerRule(entry->function, type, &fits_messages, &fits_now);
-  const SimulateData::StepKind kind{step,   ask,    planned,       planned ? plan : nullptr, FindBatchStep(step),
-                                    shared, fits_messages, fits_now};
+  const RecordBytes* writes = nullptr;
+  const bool shared = FindWorkerRule(entry->function, type, &fits_messages, &fits_now, &writes);
+  const SimulateData::StepKind kind{step,   ask,           planned,  planned ? plan : nullptr, FindBatchStep(step),
+                                    shared, fits_messages, fits_now, writes};
   std::vector<SimulateData::StepKind>& kinds = data->step_kinds;
   size_t at = 1;
   while (at < kinds.size() && !(kinds[at].step == kind.step && kinds[at].ask == kind.ask &&
                                 kinds[at].planned == kind.planned && kinds[at].plan == kind.plan &&
                                 kinds[at].shared == kind.shared && kinds[at].fits_messages == kind.fits_messages &&
-                                kinds[at].fits_now == kind.fits_now))
+                                kinds[at].fits_now == kind.fits_now && kinds[at].writes == kind.writes))
     ++at;
   if (at == kinds.size()) {
     if (at > 0xffff) return;  // more kinds than an index holds: called the usual way

@@ -26,5 +26,7 @@ void SetSharedRunMinimum(int elements);
 void ReadSharedRunSetting();
 
 // Whether the rows registered say that handler's direct step for action may
-// run on a step thread, with the rule's two tests (null: every element fits).
-bool FindWorkerRule(const void* handler, int action, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now);
+// run on a step thread, with the rule's two tests (null: every element fits)
+// and, where writes is given, the bytes the step writes (null: the whole record).
+bool FindWorkerRule(const void* handler, int action, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now,
+                    const RecordBytes** writes = nullptr);
