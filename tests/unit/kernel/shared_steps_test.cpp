@@ -131,6 +131,15 @@ Msg* AddFixedIn(Element* src, Element* dst) {
   return AddMsg(src, dst, kIn, 1, &slot);
 }
 
+// Adds the task "Simulate path -action PROCESS" as addtask does.
+void AddProcessTaskOn(const std::string& path) {
+  std::vector<std::string> words{"addtask", "Simulate", path, "-action", "PROCESS"};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  do_add_schedule(static_cast<int>(words.size()), argv.data());
+}
+
 using Runs = std::vector<std::pair<int, int>>;
 
 Runs RunsNow() {
@@ -221,11 +230,7 @@ TEST_F(SharedStepsTest, AnElementListedTwiceKeepsEachPlaceApart) {
   MakeCells(40);
   AddIn(cells[10], cells[30]);
   InitSchedule();
-  std::vector<std::string> words{"addtask", "Simulate", "/##[],/c[10],/c[20],/c[10]", "-action", "PROCESS"};
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  do_add_schedule(static_cast<int>(words.size()), argv.data());
+  AddProcessTaskOn("/##[],/c[10],/c[20],/c[10]");
   Reschedule();
   SetSharedRunMinimum(1);
   EXPECT_EQ(RunsNow(), (Runs{{0, 30}, {30, 40}, {40, 42}, {42, 43}}));
@@ -315,13 +320,7 @@ TEST_F(SharedStepsTest, PassesInAChainEqualOneThread) {
       }
     for (int i = 0; i < n; i += 53) group[0][static_cast<size_t>(i)]->odd = i + 1;
     for (int i = 0; i < n; i += 71) group[1][static_cast<size_t>(i)]->odd = 10000 + i;
-    for (const char* g : names) {
-      std::vector<std::string> words{"addtask", "Simulate", std::string("/") + g + "[]", "-action", "PROCESS"};
-      std::vector<char*> argv;
-      for (auto& w : words) argv.push_back(w.data());
-      argv.push_back(nullptr);
-      do_add_schedule(static_cast<int>(words.size()), argv.data());
-    }
+    for (const char* g : names) AddProcessTaskOn(std::string("/") + g + "[]");
     Reschedule();
     main_thread_steps.clear();
     for (int s = 0; s < 4; ++s) {
@@ -367,13 +366,7 @@ TEST_F(SharedStepsTest, AChainOfOneStepMatchesAHandCount) {
       AddIn(b[static_cast<size_t>(i)], a[static_cast<size_t>(i)]);
       AddIn(a[static_cast<size_t>(i)], b[static_cast<size_t>(i)]);
     }
-    for (const char* g : {"/a[]", "/b[]"}) {
-      std::vector<std::string> words{"addtask", "Simulate", g, "-action", "PROCESS"};
-      std::vector<char*> argv;
-      for (auto& w : words) argv.push_back(w.data());
-      argv.push_back(nullptr);
-      do_add_schedule(static_cast<int>(words.size()), argv.data());
-    }
+    for (const char* g : {"/a[]", "/b[]"}) AddProcessTaskOn(g);
     Reschedule();
     ExecuteTasks();
     for (int i = 0; i < n; i += 37) {
