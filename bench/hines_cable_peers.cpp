@@ -112,11 +112,14 @@ int main() {
   if (!nrn.empty()) line("HH, NEURON, 1,000", nrn);
   std::printf("  %-44s %6.2fx   (for comparison)\n", "chanmode 3, 100,000 over 1,000",
               side::Median(p3_large) / side::Median(p3_small));
-  // One cable is one solver element whose elimination runs down the tree
-  // and back, each row waiting for the one before: the threads have no
-  // work of it to share but the rows' own terms.
-  std::printf("  %-44s %6.2fx   (wall, 1 thread over %s)\n", "chanmode 3, 100,000, gain from the threads",
-              side::Median(p3_one) / side::Median(p3_threads), threads.c_str());
+  // One cable is one solver element, and in chanmode 3 the solver steps on
+  // the calling thread alone (only chanmode 0 shares its rows' terms among
+  // the threads; the elimination runs down the tree and back, each row
+  // waiting for the one before): the gain is 1.00x, and a figure away from
+  // it is the machine's noise.
+  std::printf("  %-44s %6.2fx   (wall, 1 thread over %s; the solver steps chanmode 3 on one thread)\n",
+              "chanmode 3, 100,000, gain from the threads", side::Median(p3_one) / side::Median(p3_threads),
+              threads.c_str());
   side::Report("chanmode 0, 100,000 over 1,000 compartments", side::Median(p0_large) / side::Median(p0_small), 1.5);
   if (!nrn.empty()) {
     // NEURON's twin runs on one thread: so does the side compared with it.
