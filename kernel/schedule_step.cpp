@@ -704,8 +704,11 @@ inline void RunTask(Task* task, const ActiveLevel& saved) {
 // Working task t, or the chain of passes from it on; returns the task
 // after those run.
 inline int RunTasks(int t, const ActiveLevel& saved) {
-  const int next = RunPassChain(t);
-  if (next > t) return next;
+  // A chain needs threads to share: on one the step asks nothing of it.
+  if (pass_threads > 1) {
+    const int next = RunPassChain(t);
+    if (next > t) return next;
+  }
   RunTask(working_schedule[t], saved);
   return t + 1;
 }
@@ -715,8 +718,10 @@ inline int RunTasks(int t, const ActiveLevel& saved) {
 int RunStepProgram(const ActiveLevel& saved) {
   const StepProgram& p = step_program;
   const unsigned long changes = p.changes;
-  for (size_t k = 0; k < p.ops.size(); ++k) {
-    const StepOp& op = p.ops[k];
+  // The ops' bounds taken once, as a range loop takes them.
+  const StepOp* const end = p.ops.data() + p.ops.size();
+  for (const StepOp* at = p.ops.data(); at != end; ++at) {
+    const StepOp& op = *at;
     if (op.data) [[likely]] {
       ActiveAction = op.view->action;
       if (!StepStretch<false, false, true>(op.data, *op.view, op.stretch, changes)) [[unlikely]]
@@ -729,7 +734,7 @@ int RunStepProgram(const ActiveLevel& saved) {
     if (!StepProgramTrue() || !StepProgramQuiet()) [[unlikely]]
       return next;
     // A chain ran the tasks after this one too: their ops are passed over.
-    while (k + 1 < p.ops.size() && p.ops[k + 1].task < next) ++k;
+    while (at + 1 != end && at[1].task < next) ++at;
   }
   return working_tasks;
 }
