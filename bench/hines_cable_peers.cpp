@@ -3,7 +3,9 @@
 // several rounds, medians of each run's own step time:
 //  - a large passive cell in chanmode 0: the cost of a compartment-step at
 //    100,000 compartments over that at 1,000 (goal: at most 1.5x), with
-//    chanmode 3 beside it for comparison;
+//    chanmode 3 beside it for comparison, and what the large cable in
+//    chanmode 3 gains from the step threads (the wall time of its steps
+//    on one thread over that on as many as by default);
 //  - the HH cable of 1,000 compartments with hh_channel elements in
 //    chanmode 0 against NEURON's hh mechanism on the same cable (goal: at
 //    most 0.7x NEURON's time). Its channels' pass is shared among the step
@@ -31,17 +33,18 @@ double KorvaleRun(const std::string& model, const std::string& dir, int n, int s
   return s / (static_cast<double>(n) * steps);
 }
 
-// Wall seconds per compartment-step of the HH cable's steps, with the
-// extra environment words env, or -1.
-double KorvaleHHWall(const std::string& model, const std::string& dir, int n, int steps,
-                     const std::vector<std::string>& env) {
+// Wall seconds per compartment-step of the cable's steps (HH or passive,
+// in a chanmode), with the extra environment words env, or -1.
+double KorvaleWall(const std::string& model, const std::string& dir, int n, int steps, int hh, int mode,
+                   const std::vector<std::string>& env) {
   auto words = [&](int s) {
-    return std::vector<std::string>{model, std::to_string(n), std::to_string(s), "1", "0", "0"};
+    return std::vector<std::string>{model, std::to_string(n), std::to_string(s), std::to_string(hh), "0",
+                                    std::to_string(mode)};
   };
   std::string out;
   const double s = side::StepWallSeconds(words(steps), words(1), dir, env, &out);
   if (s <= 0) {
-    std::printf("cable: the korvale run of the HH cable failed:\n%s\n", out.c_str());
+    std::printf("cable: the korvale run of the cable (hh %d, chanmode %d) failed:\n%s\n", hh, mode, out.c_str());
     return -1;
   }
   return s / (static_cast<double>(n) * steps);
@@ -64,7 +67,7 @@ int main() {
   const std::string dir = scratch.dir.string();
   // Large and small runs of the same number of compartment-steps.
   const int small = 1000, large = 100000, passive_steps = 40000, hh_steps = 4000;
-  std::vector<double> p0_small, p0_large, p3_small, p3_large, hh0, hh0_one, nrn;
+  std::vector<double> p0_small, p0_large, p3_small, p3_large, hh0, hh0_one, nrn, p3_threads, p3_one;
   side::PrintLoad("before");
   for (int r = 0; r < rounds; ++r) {
     for (int mode : {0, 3}) {
@@ -74,9 +77,16 @@ int main() {
       (mode == 0 ? p0_small : p3_small).push_back(a);
       (mode == 0 ? p0_large : p3_large).push_back(b);
     }
-    const double k = KorvaleHHWall(model, dir, small, hh_steps, {});
-    const double k1 = KorvaleHHWall(model, dir, small, hh_steps, {"KORVALE_THREADS=1"});
+    const double k = KorvaleWall(model, dir, small, hh_steps, 1, 0, {});
+    const double k1 = KorvaleWall(model, dir, small, hh_steps, 1, 0, {"KORVALE_THREADS=1"});
     if (k < 0 || k1 < 0) return 1;
+    const std::string many = "KORVALE_THREADS=" + std::to_string(side::DefaultStepThreads());
+    const int large_steps = passive_steps * small / large;
+    const double c3 = KorvaleWall(model, dir, large, large_steps, 0, 3, {many});
+    const double c3_one = KorvaleWall(model, dir, large, large_steps, 0, 3, {"KORVALE_THREADS=1"});
+    if (c3 < 0 || c3_one < 0) return 1;
+    p3_threads.push_back(c3);
+    p3_one.push_back(c3_one);
     hh0.push_back(k);
     hh0_one.push_back(k1);
     if (neuron) {
@@ -102,6 +112,14 @@ int main() {
   if (!nrn.empty()) line("HH, NEURON, 1,000", nrn);
   std::printf("  %-44s %6.2fx   (for comparison)\n", "chanmode 3, 100,000 over 1,000",
               side::Median(p3_large) / side::Median(p3_small));
+  // One cable is one solver element, and in chanmode 3 the solver steps on
+  // the calling thread alone (only chanmode 0 shares its rows' terms among
+  // the threads; the elimination runs down the tree and back, each row
+  // waiting for the one before): the gain is 1.00x, and a figure away from
+  // it is the machine's noise.
+  std::printf("  %-44s %6.2fx   (wall, 1 thread over %s; the solver steps chanmode 3 on one thread)\n",
+              "chanmode 3, 100,000, gain from the threads", side::Median(p3_one) / side::Median(p3_threads),
+              threads.c_str());
   side::Report("chanmode 0, 100,000 over 1,000 compartments", side::Median(p0_large) / side::Median(p0_small), 1.5);
   if (!nrn.empty()) {
     // NEURON's twin runs on one thread: so does the side compared with it.

@@ -8,12 +8,19 @@
 // them (run=), each on one thread, and NEURON's wall seconds of its run
 // (wall_run=) on as many threads as korvale's default (pc.nthread, set
 // before the twin builds its cells). Each ratio gives both sides the same
-// threads. Goals: at most 0.5x NEURON's time and at most Brian2's on one
-// thread; at most NEURON's time on the threads. The spike counts are
-// printed beside them.
+// threads (korvale's set with KORVALE_THREADS, so that a busy machine does
+// not make it take fewer). Goals: at most 0.5x NEURON's time and at most
+// Brian2's on one thread; at most NEURON's time on the threads, and a gain
+// of at least 3x from one thread to four on an idle machine. The spike
+// counts are printed beside them, and, as figures that the machine's load
+// moves less than the times, the share of the threaded runs' time that
+// the threads spend waiting and each thread's part of the work
+// (KORVALE_THREAD_FIGURES).
 // KORVALE_NET3_ROUNDS sets the number of rounds (default 5: the machine's
 // speed moves from run to run).
 #include "bench/side_by_side.h"
+
+#include <sstream>
 
 int main() {
   const std::string dir = side::PeersDir();
@@ -53,7 +60,7 @@ int main() {
   for (const Twin& t : twins)
     if (!t.present) std::printf("network: %s is not installed, its twin is skipped\n", t.what);
   side::Scratch scratch;
-  std::vector<double> k_wall, k_one;
+  std::vector<double> k_wall, k_one, k_waits, k_balance;
   std::string k_spikes, k_one_spikes;
   side::PrintLoad("before");
   const char* rounds_env = std::getenv("KORVALE_NET3_ROUNDS");
@@ -64,8 +71,9 @@ int main() {
   };
   for (int r = 0; r < rounds; r++) {
     for (bool one : {false, true}) {
-      const std::vector<std::string> env = one ? std::vector<std::string>{"KORVALE_THREADS=1"}
-                                               : std::vector<std::string>{};
+      const std::vector<std::string> env =
+          one ? std::vector<std::string>{"KORVALE_THREADS=1"}
+              : std::vector<std::string>{"KORVALE_THREADS=" + std::to_string(nthreads), "KORVALE_THREAD_FIGURES=1"};
       // The spikes are counted before the building run writes its own file.
       side::Result k = side::RunProgram(side::KorvaleArgs({model, tstop_s}), scratch.dir, env);
       (one ? k_one_spikes : k_spikes) = spike_count();
@@ -75,6 +83,23 @@ int main() {
         return 1;
       }
       (one ? k_one : k_wall).push_back(k.wall - b.wall);
+      if (!one) {
+        // The building run's pieces are few: the full run's figures are the steps'.
+        const double waits = side::Figure(k.out, "waits ([0-9.]+)%");
+        if (waits >= 0) k_waits.push_back(waits);
+        std::smatch m;
+        if (std::regex_search(k.out, m, std::regex("work per thread \\(s, chunks\\):([^\n]*)"))) {
+          std::vector<double> work;
+          std::istringstream in(m[1].str());
+          for (std::string w; in >> w;) work.push_back(std::atof(w.c_str()));
+          double most = 0, sum = 0;
+          for (double w : work) {
+            most = std::max(most, w);
+            sum += w;
+          }
+          if (sum > 0) k_balance.push_back(most / (sum / static_cast<double>(work.size())));
+        }
+      }
     }
     for (Twin& t : twins) {
       if (!t.present) continue;
@@ -100,10 +125,26 @@ int main() {
     if (t.cpu.empty()) continue;
     std::printf("  %-16s %8.3f s   %s spikes\n", t.what, side::Median(t.cpu), t.spikes.c_str());
   }
+  if (!k_waits.empty())
+    std::printf("  korvale, %s: %.1f%% of the threads' time in the shared passes spent waiting; the busiest thread "
+                "did %.2fx the mean thread's work (1.00: even)\n",
+                threads.c_str(), side::Median(k_waits), side::Median(k_balance));
   for (const Twin& t : twins) {
     if (t.cpu.empty()) continue;
     const std::string what = std::string("korvale / ") + t.what + ", " + (t.threaded ? threads : "1 thread");
     side::Report(what.c_str(), (t.threaded ? k : k1) / side::Median(t.cpu), t.goal);
   }
+  if (nthreads > 1 && k > 0) {
+    const double gain = k1 / k;
+    std::printf("%-44s  %6.2fx   goal >= %.2fx (idle machine)   %s\n", ("korvale gain, 1 to " + threads).c_str(), gain,
+                3.0, gain >= 3.0 ? "met" : "NOT met");
+  }
+  // Both sides' gains from their threads, side by side.
+  for (const Twin& t : twins)
+    if (t.threaded && !t.cpu.empty())
+      for (const Twin& u : twins)
+        if (!u.threaded && !u.cpu.empty() && std::string(u.what) == "NEURON")
+          std::printf("  NEURON gain from its %s: %.2fx (its CPU seconds on one over its wall seconds on them)\n",
+                      threads.c_str(), side::Median(u.cpu) / side::Median(t.cpu));
   return 0;
 }

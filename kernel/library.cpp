@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,12 @@ struct StepRecord {
   const int* debug_level;
   bool agreed;  // false once two rows disagree: the handler is called the usual way
 };
-std::vector<StepRecord> step_records;
+// A deque, so that the writes handed out stay where they are as rows come.
+std::deque<StepRecord> step_records;
 
 bool SameWorker(const WorkerRow& a, const WorkerRow& b) {
+  for (int k = 0; k < kWrittenBytesMost; ++k)
+    if (a.writes[k].first != b.writes[k].first || a.writes[k].end != b.writes[k].end) return false;
   return a.shared == b.shared && a.fits_messages == b.fits_messages && a.fits_now == b.fits_now;
 }
 bool SameRecord(const StepRecord& a, const StepRecord& b) {
@@ -194,11 +198,13 @@ BatchStepFunc FindBatchStep(DirectStepFunc step) {
   return r ? r->row.batch : nullptr;
 }
 
-bool FindWorkerRule(const void* handler, int action, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now) {
+bool FindWorkerRule(const void* handler, int action, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now,
+                    const RecordBytes** writes) {
   const StepRecord* r = FindRecord(handler, action);
   const bool shared = r && r->row.worker.shared;
   *fits_messages = shared ? r->row.worker.fits_messages : nullptr;
   *fits_now = shared ? r->row.worker.fits_now : nullptr;
+  if (writes) *writes = shared && r->row.worker.writes[0].end > 0 ? r->row.worker.writes : nullptr;
   return shared;
 }
 

@@ -14,6 +14,7 @@
 // RestoreDoubles.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "kernel/integrate.h"
@@ -41,13 +42,30 @@
 // draws random numbers); fits_now, asked before each step of the element
 // in a shared run, sends it back to the main thread for that step, which
 // takes it after the run in list order (a field set so that the step warns
-// or keeps a history). Null: every element fits.
+// or keeps a history). Null: every element fits. A shared INIT step reads
+// nothing of other elements, not even through its messages: it readies
+// the element's own record for the step.
+// writes, where it is given, names the bytes of the record the step may
+// write; the step of another element of a run may then read the rest of
+// it (values set before the pass, such as the potential of the last INIT)
+// without the two being kept apart. None given: the whole record.
 using ParallelFitFunc = bool (*)(const Element* element);
+struct RecordBytes {
+  unsigned short first = 0, end = 0;  // [first, end) of the record; end 0: none
+};
+inline constexpr int kWrittenBytesMost = 4;
 struct WorkerRow {
   bool shared = false;  // the step may run on a step thread
   ParallelFitFunc fits_messages = nullptr;
   ParallelFitFunc fits_now = nullptr;
+  RecordBytes writes[kWrittenBytesMost] = {};
 };
+// The bytes of one field of a record type, for WorkerRow::writes.
+#define FIELD_BYTES(type, field)                                 \
+  RecordBytes {                                                   \
+    static_cast<unsigned short>(offsetof(type, field)),           \
+        static_cast<unsigned short>(offsetof(type, field) + sizeof(type::field)) \
+  }
 // The rule of a step that every element keeps.
 inline constexpr WorkerRow kAnyWorker{true};
 

@@ -9,6 +9,8 @@
 #include "kernel/kernel.h"
 #include "kernel/step_threads.h"
 
+struct RecordBytes;
+
 inline constexpr int NCLOCKS = 100;   // clocks 0-99; an element can use 0-31 (flags bits 0-4)
 inline constexpr int MAXTASKS = 100;  // entries of the schedule table
 
@@ -53,6 +55,9 @@ struct SimulateData {
     bool shared;
     bool (*fits_messages)(const Element*);
     bool (*fits_now)(const Element*);
+    // The bytes of its record the step writes (kWrittenBytesMost ranges,
+    // ending at the first empty one); null: the whole record.
+    const RecordBytes* writes;
   };
   unsigned short* kinds;
   std::vector<StepKind> step_kinds;
@@ -76,6 +81,9 @@ struct SimulateData {
   };
   std::vector<SharedRun> shared_runs;
   unsigned long runs_made;  // counts the makings, so that a pass under way sees it
+  // The pass's steps are all one shared run: it may go in a chain with the
+  // passes beside it (RunChunkChain).
+  bool whole_run;
   bool any_shared;
   // The pass laid out, with the digests, in stretches of consecutive
   // elements that step the same way (elements without an entry left out),

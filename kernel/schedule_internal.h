@@ -4,6 +4,10 @@
 #include "kernel/library.h"
 #include "kernel/schedule.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 using BuildFunc = int (*)(int, char**, Task*);
 
 // Task functions and build hooks are called with a Task* rather than the
@@ -35,6 +39,133 @@ DirectStepFunc FindDirectStep(const void* handler, int action, const int** debug
 PlannedStepFunc FindPlannedStep(DirectStepFunc step, StepPlanFunc* plan);
 // The batch form of a direct step, or null.
 BatchStepFunc FindBatchStep(DirectStepFunc step);
-// Whether handler's direct step for action may run on a step thread, with
-// the rule's two tests (null: every element fits).
-bool FindWorkerRule(const void* handler, int action, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now);
+// Whether the step records say that handler's direct step for action may
+// run on a step thread, with the rule's two tests (null: every element fits)
+// and, where writes is given, the bytes the step writes (null: the whole record).
+bool FindWorkerRule(const void* handler, int action, ParallelFitFunc* fits_messages, ParallelFitFunc* fits_now,
+                    const RecordBytes** writes = nullptr);
+
+// ---- what the schedule's files share ----
+// schedule.cpp: the task table and the working schedule; schedule_plans.cpp:
+// how a pass is laid out (digests, shared runs, stretches);
+// schedule_step.cpp: the step and the stepping of a pass;
+// schedule_chain.cpp: passes that go to the step threads as one chain.
+namespace schedule_parts {
+
+extern Task schedule[MAXTASKS];
+extern int max_tasks;
+extern Task* working_schedule[MAXTASKS];
+extern int working_tasks;
+
+inline constexpr int SIMULATE_KIND = 3;
+
+bool HoldsSimulateData(const Task* task);
+void PrintTaskWords(const Task* task);
+
+// Simulation passes under way (a handler may start another); the lists they
+// walk are not rebuilt under them.
+extern int passes_running;
+// The step threads of the step (or Simulate call) under way, taken once.
+extern int pass_threads;
+struct PassRunning {
+  PassRunning() { ++passes_running; }
+  ~PassRunning() { --passes_running; }
+  PassRunning(const PassRunning&) = delete;
+  PassRunning& operator=(const PassRunning&) = delete;
+};
+
+// The step whose sends may wait (RegisterHeldSends).
+extern DirectStepFunc held_sends_step;
+
+// A pass whose records and messages come to more than this is asked for
+// ahead; below it they stay in the caches from one step to the next.
+constexpr size_t kAskAheadBytes = size_t{2} << 20;
+
+// The step's program (ExecuteTasks) and its chain of passes are made again
+// before the next step.
+void ForgetStepProgram();
+void ForgetPassChain();
+
+// True while none of the handlers whose direct steps the task holds owes a
+// trace line.
+inline bool DirectStepsQuiet(const SimulateData* data) {
+  for (int i = 0; i < data->ndebug_levels; ++i)
+    if (debug + *data->debug_levels[i] > 1) return false;
+  return true;
+}
+
+// The digests of the pass's elements whose steps read one, made from the
+// messages as they are now, the shared runs they allow and the stretches.
+void MakePlans(SimulateData* data);
+
+// Made once a pass is built or its entries change, and, where the pass has
+// digests or may share runs, again whenever a message has changed.
+[[gnu::always_inline]] inline void KeepPlansTrue(SimulateData* data) {
+  if (!data->plans_made || (data->plan_changes != message_changes && (data->any_planned || data->any_shared)))
+      [[unlikely]]
+    MakePlans(data);
+}
+
+// Calls read(address, bytes) for every field the element's step may read
+// through its messages or its digest. A digest names the addresses of
+// fields, each read as its field: its reads are given one byte each, which
+// tells whose bytes they are as the written bytes of a record are whole
+// fields (FIELD_BYTES). False when some value its messages
+// carry is not read by a plain read from where its slot points (then the
+// addresses are not all it reads of other elements), or is routed.
+template <class Read>
+bool ForEachRead(const SimulateData* data, int i, Read&& read) {
+  // A shared INIT step readies the element's own record and reads no other.
+  if (data->action.type == INIT) return true;
+  const Element* e = data->list->elements[i];
+  const Msg* m = e->msgin;
+  for (unsigned n = e->nmsgin; n && m; --n, m = m->next_in) {
+    if (m->flags & MSG_ROUTED) return false;
+    const Slot* slot = MSGSLOT(m);
+    for (int k = 0; k < m->nslots; ++k) {
+      const SlotFunc f = slot[k].func;
+      std::uintptr_t bytes;
+      if (f == DoubleMessageData)
+        bytes = sizeof(double);
+      else if (f == FloatMessageData)
+        bytes = sizeof(float);
+      else if (f == IntMessageData)
+        bytes = sizeof(int);
+      else if (f == ShortMessageData)
+        bytes = sizeof(short);
+      else if (f == VoidMessageData)
+        bytes = 1;
+      else
+        return false;
+      read(reinterpret_cast<std::uintptr_t>(slot[k].data), bytes);
+    }
+  }
+  const unsigned at = data->plan_at ? data->plan_at[i] : SimulateData::kNoPlan;
+  if (at == SimulateData::kNoPlan || !data->step_kinds[data->kinds[i]].planned) return true;
+  const unsigned long* plan = data->plan_words.data() + at;
+  for (unsigned long k = 1; k <= plan[0]; ++k) read(static_cast<std::uintptr_t>(plan[k]), 1);
+  return true;
+}
+
+// The chunks a shared run is cut into; below 2 it is not shared.
+int ChunksOf(const SimulateData::SharedRun& run);
+
+// One chunk of a shared run, on whichever thread takes it.
+struct SharedPiece {
+  SimulateData* data;
+  int begin, end, chunks;
+  int ChunkBegin(int c) const {
+    return begin + static_cast<int>(static_cast<long long>(end - begin) * c / chunks);
+  }
+};
+
+// What the threads sent back from the chunks of a piece, stepped in list
+// order on the calling thread (schedule_step.cpp).
+void StepSentBack(const SharedPiece& piece);
+// The chunk routine of a pass in a chain.
+ChainChunkFunc ChainChunkOf(const SimulateData* data);
+// Runs the working tasks from t on as a chain when two or more of them
+// form one; returns the task after the chain, or t when there is none.
+int RunPassChain(int t);
+
+}  // namespace schedule_parts

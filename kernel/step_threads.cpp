@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -59,6 +60,38 @@ inline void Wait(int turn) {
     std::this_thread::yield();
 }
 
+// KORVALE_THREAD_FIGURES set: the time each thread spends in chunks and the
+// main thread in pieces, printed on standard error as the program ends, so
+// that the waits of a run can be told from its work whatever the machine's
+// load. Unset, the only cost is a test of one flag per chunk.
+struct Figures {
+  bool on = false;
+  std::atomic<long long> work_ns[kMaxStepThreads] = {};
+  std::atomic<long long> chunks[kMaxStepThreads] = {};
+  long long piece_ns = 0;  // the main thread's only
+  long long pieces = 0;
+  int threads = 0;
+};
+Figures& TheFigures();
+
+inline long long NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Calls work(context, c) on thread `self`, timed when the figures are on.
+template <class Work>
+inline auto TimedChunk(int self, Work&& work) {
+  Figures& f = TheFigures();
+  if (!f.on) [[likely]]
+    return work();
+  const long long t0 = NowNs();
+  auto result = work();
+  f.work_ns[self].fetch_add(NowNs() - t0, std::memory_order_relaxed);
+  f.chunks[self].fetch_add(1, std::memory_order_relaxed);
+  return result;
+}
+
 // A thread's share of the chunks of one piece, with the next of them not
 // yet claimed, in one word so that a claim is one exchange: the generation
 // above, then the share's end and its next chunk. Each share lies on a
@@ -80,6 +113,15 @@ struct alignas(64) Share {
 struct alignas(64) Count {
   std::atomic<int> value{0};
 };
+
+// A set of chunk numbers on a cache line of its own.
+struct alignas(64) ChunkSet {
+  std::atomic<std::uint64_t> bits{0};
+};
+
+inline std::uint64_t AllChunks(int chunks) {
+  return chunks >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << chunks) - 1;
+}
 
 struct Pool {
   std::vector<std::thread> workers;
@@ -103,6 +145,19 @@ struct Pool {
   std::atomic<void*> context{nullptr};
   Share shares[kMaxStepThreads];
   Count done;  // chunks of the current piece done
+
+  // The chain of the current generation, when the piece is one: its
+  // stages' shares, the chunks of each stage done and those that left
+  // work to the calling thread, and the stages whose finish has run.
+  std::atomic<bool> chained{false};
+  std::atomic<const ChainStage*> chain_stages{nullptr};
+  std::atomic<int> chain_count{0};
+  ChainFinishFunc chain_finish = nullptr;  // the calling thread's only
+  void* chain_finish_context = nullptr;
+  Share chain_shares[kMaxChainStages][kMaxStepThreads];
+  ChunkSet chain_done[kMaxChainStages];
+  ChunkSet chain_back[kMaxChainStages];
+  alignas(64) std::atomic<int> chain_finished{0};
   alignas(64) std::atomic<unsigned long> generation{0};
   alignas(64) std::atomic<int> sleepers{0};
   std::atomic<bool> stopping{false};
@@ -117,17 +172,82 @@ struct Pool {
     wake.notify_all();
   }
 
-  // Claims the next chunk of share t for generation g; -1 when none is left.
-  int Claim(unsigned long g, int t) {
-    std::uint64_t w = shares[t].word.load(std::memory_order_relaxed);
+  // Claims the next chunk of share t (of `of`) for generation g; -1 when
+  // none is left.
+  static int Claim(Share* of, unsigned long g, int t) {
+    std::uint64_t w = of[t].word.load(std::memory_order_relaxed);
     for (;;) {
       const int next = static_cast<int>(w & kShareMask);
       const int end = static_cast<int>((w >> kShareBits) & kShareMask);
       if ((w >> (2 * kShareBits)) != (static_cast<std::uint64_t>(g) & (~std::uint64_t{0} >> (2 * kShareBits))) ||
           next >= end)
         return -1;
-      if (shares[t].word.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+      if (of[t].word.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
         return next;
+    }
+  }
+  int Claim(unsigned long g, int t) { return Claim(shares, g, t); }
+
+  // Cuts n chunks into the active threads' shares for generation g.
+  void ShareOut(Share* of, unsigned long g, int n) {
+    for (int t = 0; t < active; ++t) {
+      const int first = static_cast<int>(static_cast<long long>(n) * t / active);
+      const int end = static_cast<int>(static_cast<long long>(n) * (t + 1) / active);
+      of[t].word.store(ShareWord(g, end, first), std::memory_order_relaxed);
+    }
+  }
+
+  // Whether chunk c of stage s of the chain may start.
+  bool ChainReady(const ChainStage* stages, int s, int c) {
+    const auto* after = stages[s].after;
+    if (!after) return true;
+    for (int r = 0; r < s; ++r) {
+      const std::uint64_t m = after[c * kMaxChainStages + r];
+      if (!m) continue;
+      if ((chain_done[r].bits.load(std::memory_order_acquire) & m) != m) return false;
+      if ((chain_back[r].bits.load(std::memory_order_relaxed) & m) &&
+          chain_finished.load(std::memory_order_acquire) <= r)
+        return false;
+    }
+    return true;
+  }
+
+  // On the calling thread: the finishes of the stages done, in order. The
+  // finish steps elements on this thread as a step outside a chunk.
+  void ServiceChain(int count) {
+    int f = chain_finished.load(std::memory_order_relaxed);
+    const ChainStage* stages = chain_stages.load(std::memory_order_relaxed);
+    while (f < count && chain_done[f].bits.load(std::memory_order_acquire) == AllChunks(stages[f].chunks)) {
+      if (chain_back[f].bits.load(std::memory_order_relaxed)) {
+        const bool was = on_step_thread;
+        on_step_thread = false;
+        chain_finish(chain_finish_context, f);
+        on_step_thread = was;
+      }
+      chain_finished.store(++f, std::memory_order_release);
+    }
+  }
+
+  // Takes the chunks of the chain of generation g, stage by stage, from
+  // thread `self`'s share on; a chunk claimed waits until it may start.
+  void TakeChain(unsigned long g, int self) {
+    const int count = chain_count.load(std::memory_order_relaxed);
+    const ChainStage* stages = chain_stages.load(std::memory_order_relaxed);
+    const int n = active;
+    for (int s = 0; s < count; ++s) {
+      for (int k = 0; k < n; ++k) {
+        const int t = (self + k) % n;
+        for (int c; (c = Claim(chain_shares[s], g, t)) >= 0;) {
+          for (int turn = 0; !ChainReady(stages, s, c); ++turn) {
+            if (self == 0) ServiceChain(count);
+            Wait(turn);
+          }
+          const std::uint64_t bit = std::uint64_t{1} << c;
+          if (TimedChunk(self, [&] { return stages[s].work(stages[s].context, c); }))
+            chain_back[s].bits.fetch_or(bit, std::memory_order_relaxed);
+          chain_done[s].bits.fetch_or(bit, std::memory_order_release);
+        }
+      }
     }
   }
 
@@ -141,7 +261,10 @@ struct Pool {
     for (int k = 0; k < n; ++k) {
       const int t = (self + k) % n;
       for (int c; (c = Claim(g, t)) >= 0; ++taken)
-        work.load(std::memory_order_relaxed)(context.load(std::memory_order_relaxed), c);
+        TimedChunk(self, [&] {
+          work.load(std::memory_order_relaxed)(context.load(std::memory_order_relaxed), c);
+          return 0;
+        });
     }
     if (taken) done.value.fetch_add(taken, std::memory_order_release);
   }
@@ -174,7 +297,10 @@ struct Pool {
       // The piece's fields are read only after a chunk of generation g has
       // been claimed: the caller waits for every chunk before it publishes
       // another piece.
-      TakeChunks(g, self);
+      if (chained.load(std::memory_order_relaxed))
+        TakeChain(g, self);
+      else
+        TakeChunks(g, self);
     }
   }
 
@@ -208,19 +334,78 @@ struct Pool {
     work.store(f, std::memory_order_relaxed);
     context.store(ctx, std::memory_order_relaxed);
     done.value.store(0, std::memory_order_relaxed);
-    for (int t = 0; t < active; ++t) {
-      const int first = static_cast<int>(static_cast<long long>(n) * t / active);
-      const int end = static_cast<int>(static_cast<long long>(n) * (t + 1) / active);
-      shares[t].word.store(ShareWord(g, end, first), std::memory_order_relaxed);
-    }
+    chained.store(false, std::memory_order_relaxed);
+    ShareOut(shares, g, n);
     generation.store(g, std::memory_order_seq_cst);
     // Only a worker asleep needs the system's help to see the new piece.
     if (sleepers.load(std::memory_order_seq_cst) > 0) WakeSleepers();
+    const long long t0 = TheFigures().on ? NowNs() : 0;
     StepThreadMark mark;
     TakeChunks(g, 0);
     for (int turn = 0; done.value.load(std::memory_order_acquire) < n; ++turn) Wait(turn);
+    if (t0) CountPiece(t0);
+  }
+
+  void CountPiece(long long t0) {
+    Figures& f = TheFigures();
+    f.piece_ns += NowNs() - t0;
+    ++f.pieces;
+    if (active > f.threads) f.threads = active;
+  }
+
+  void RunChain(const ChainStage* stages, int count, ChainFinishFunc finish, void* finish_context) {
+    if (active > 1 && workers.empty()) Start();
+    const unsigned long g = generation.load(std::memory_order_relaxed) + 1;
+    chain_stages.store(stages, std::memory_order_relaxed);
+    chain_count.store(count, std::memory_order_relaxed);
+    chain_finish = finish;
+    chain_finish_context = finish_context;
+    for (int s = 0; s < count; ++s) {
+      chain_done[s].bits.store(0, std::memory_order_relaxed);
+      chain_back[s].bits.store(0, std::memory_order_relaxed);
+      ShareOut(chain_shares[s], g, stages[s].chunks);
+    }
+    chain_finished.store(0, std::memory_order_relaxed);
+    chained.store(true, std::memory_order_relaxed);
+    generation.store(g, std::memory_order_seq_cst);
+    if (sleepers.load(std::memory_order_seq_cst) > 0) WakeSleepers();
+    const long long t0 = TheFigures().on ? NowNs() : 0;
+    {
+      StepThreadMark mark;
+      TakeChain(g, 0);
+      for (int turn = 0; chain_finished.load(std::memory_order_relaxed) < count; ++turn) {
+        ServiceChain(count);
+        if (chain_finished.load(std::memory_order_relaxed) < count) Wait(turn);
+      }
+    }
+    if (t0) CountPiece(t0);
   }
 };
+
+void PrintFigures() {
+  Figures& f = TheFigures();
+  if (f.pieces == 0 || f.threads < 1) return;
+  const double piece_s = f.piece_ns * 1e-9;
+  double work_s = 0;
+  for (int t = 0; t < f.threads; ++t) work_s += f.work_ns[t].load() * 1e-9;
+  std::fprintf(stderr, "step threads: %lld pieces on %d threads, %.3f s in them; waits %.1f%% of the threads' time in them\n",
+               f.pieces, f.threads, piece_s, piece_s > 0 ? 100.0 * (1.0 - work_s / (f.threads * piece_s)) : 0.0);
+  std::fprintf(stderr, "step threads: work per thread (s, chunks):");
+  for (int t = 0; t < f.threads; ++t)
+    std::fprintf(stderr, " %.3f/%lld", f.work_ns[t].load() * 1e-9, f.chunks[t].load());
+  std::fprintf(stderr, "\n");
+}
+
+Figures& TheFigures() {
+  static Figures* figures = [] {
+    auto* f = new Figures;  // lives to the end, for the report at exit
+    const char* env = std::getenv("KORVALE_THREAD_FIGURES");
+    f->on = env && *env && std::strcmp(env, "0") != 0;
+    if (f->on) std::atexit(PrintFigures);
+    return f;
+  }();
+  return *figures;
+}
 
 Pool& ThePool() {
   static Pool pool;
@@ -352,6 +537,26 @@ void RunChunks(ChunkFunc work, void* context, int chunks) {
     return;
   }
   pool.Run(work, context, chunks);
+}
+
+void RunChunkChain(const ChainStage* stages, int nstages, ChainFinishFunc finish, void* finish_context) {
+  if (nstages <= 0) return;
+  Pool& pool = ThePool();
+  bool fits = nstages <= kMaxChainStages;
+  for (int s = 0; s < nstages && fits; ++s) fits = stages[s].chunks >= 1 && stages[s].chunks <= kMaxStepThreads;
+  if (!fits || pool.threads == 1 || pool.active == 1) {
+    // In order, as the chain's answer is defined.
+    for (int s = 0; s < nstages; ++s) {
+      bool back = false;
+      {
+        StepThreadMark mark;
+        for (int c = 0; c < stages[s].chunks; ++c) back = stages[s].work(stages[s].context, c) || back;
+      }
+      if (back) finish(finish_context, s);
+    }
+    return;
+  }
+  pool.RunChain(stages, nstages, finish, finish_context);
 }
 
 void StopStepThreads() { ThePool().Stop(); }

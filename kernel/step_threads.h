@@ -7,6 +7,8 @@
 // no allocation and, while the workers are awake, no system call.
 #pragma once
 
+#include <cstdint>
+
 // The most threads (and chunks of one piece) there can be.
 inline constexpr int kMaxStepThreads = 64;
 // Chunks a long pass is cut into per thread, so that one done early can
@@ -44,6 +46,29 @@ void ReviewStepThreads();
 // all they wrote visible. A chunk routine must not call RunChunks.
 using ChunkFunc = void (*)(void* context, int chunk);
 void RunChunks(ChunkFunc work, void* context, int chunks);
+
+// A chain of pieces that would each wait for the one before: stage s's
+// chunk c starts once the chunks of each earlier stage r named in
+// after[c][r] (a set of chunk numbers) are done, so that a thread goes on
+// to the next stage's chunks of its own elements without waiting for every
+// thread at the end of each stage. A chunk returns true when it has left
+// work to the calling thread (elements sent back); then, once every chunk
+// of its stage and of the stages before it is done and their finishes
+// have run, finish(finish_context, s) runs on the calling thread, outside
+// any chunk, and the chunks that wait for one of that stage's chunks that
+// returned true start only after it. The chunks, and so every result, are
+// those of the stages run one after the other with finish after each.
+inline constexpr int kMaxChainStages = 4;
+using ChainChunkFunc = bool (*)(void* context, int chunk);
+struct ChainStage {
+  ChainChunkFunc work;
+  void* context;
+  int chunks;                                      // 1 .. kMaxStepThreads
+  // after[c * kMaxChainStages + r], for r < s; null: waits for nothing.
+  const std::uint64_t* after;
+};
+using ChainFinishFunc = void (*)(void* context, int stage);
+void RunChunkChain(const ChainStage* stages, int nstages, ChainFinishFunc finish, void* finish_context);
 
 // Stops and joins the workers (they start again at the next RunChunks).
 void StopStepThreads();

@@ -9,14 +9,24 @@
 #include "shell/script.h"
 #include "shell/shell.h"
 
+// The records' field offsets (for the thread rule's written bytes): the
+// records derive from the element header, laid out as plain structs.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
 namespace {
 
 constexpr const char* kAuthor = "KORVALE compartment library, 2024";
 
 // A compartment's step may be shared among threads unless a message draws
-// random numbers or its method keeps a history.
+// random numbers or its method keeps a history. It writes its potential,
+// its current, the injection and Em (an EREST message): neighbours that read
+// the rest of its record (previous_state, set at INIT, and Ra) may step
+// beside it. The symmetric compartment's step draws nothing.
 bool CompartmentFitsMessages(const Element* element) { return !HasMessageIn(element, COMPT_RANDINJECT); }
 bool CompartmentFitsNow(const Element* element) { return MethodKeepsNoHistory(element->object->method); }
+#define COMPT_WRITES                                                                              \
+  {FIELD_BYTES(compartment_type, Vm), FIELD_BYTES(compartment_type, Im), FIELD_BYTES(compartment_type, Em), \
+   FIELD_BYTES(compartment_type, inject)}
 
 // Actions of the channels that only take input each step.
 #define CHANNEL_ACTIONS {{"INIT"}, {"PROCESS"}, {"RESET"}, {"CHECK"}}
@@ -133,7 +143,7 @@ const ObjectRow kSegmentObjects[] = {
        .step = CompartmentProcess,
        .plan = CompartmentPlan,
        .planned = CompartmentPlannedStep,
-       .worker = {true, CompartmentFitsMessages, CompartmentFitsNow}},
+       .worker = {true, CompartmentFitsMessages, CompartmentFitsNow, COMPT_WRITES}},
       {.action = INIT, .step = CompartmentInit, .batch = CompartmentInitBatch, .worker = kAnyWorker}}},
     {OBJECT_ROW("symcompartment", symcompartment_type, SymCompartment),
      {"segment", "membrane"},
@@ -151,7 +161,7 @@ const ObjectRow kSegmentObjects[] = {
      "Axially symmetric compartment. Ra is divided into\ntwo equal components across the compartment.\n",
      kAuthor,
      &DEBUG_SymCompartment,
-     {{.action = PROCESS, .step = SymCompartmentProcess}}},
+     {{.action = PROCESS, .step = SymCompartmentProcess, .worker = {true, nullptr, CompartmentFitsNow, COMPT_WRITES}}}},
     {OBJECT_ROW("unit", unit_type, Unit),
      {"segment"},
      {{"INIT"}, {"RESET"}, {"PROCESS"}, {"CHECK"}},

@@ -5,7 +5,9 @@
 // round), runs follow the messages as they change between steps, and what
 // a thread sends back is stepped by the main thread after the run, in list
 // order, so that each element is stepped exactly once with the result of
-// one thread.
+// one thread. Passes that are each one shared run go as a chain, each
+// chunk waiting only for the chunks it reads or writes across the passes,
+// with the result of one thread.
 #include <atomic>
 #include <string>
 #include <thread>
@@ -29,6 +31,7 @@ struct cell_type : element_type {
   int steps;
   int odd;       // nonzero: the step does not fit a shared run now
   std::thread::id stepped_by;
+  double fixed;  // never written by a step
 };
 
 constexpr int kIn = 0;
@@ -58,6 +61,14 @@ int CellHandler(Element* e, Action* action) {
 // A cell named "lonely" never goes in a shared run (fits_messages).
 bool CellFitsMessages(const Element* e) { return std::string(e->name) != "lonely"; }
 bool CellFitsNow(const Element* e) { return static_cast<const cell_type*>(e)->odd == 0; }
+
+// The same step under a rule that names the bytes it writes.
+int KeepStep(Element* e) { return CellStep(e); }
+int KeepHandler(Element* e, Action* action) { return CellHandler(e, action); }
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr RecordBytes kCellWrites[kWrittenBytesMost] = {FIELD_BYTES(cell_type, value), FIELD_BYTES(cell_type, sum),
+                                                        FIELD_BYTES(cell_type, steps),
+                                                        FIELD_BYTES(cell_type, stepped_by)};
 
 // The same step, not declared shareable.
 int PlainStep(Element* e) { return CellStep(e); }
@@ -103,11 +114,28 @@ void RegisterTypes() {
   };
   like("borrowedcell", BorrowHandler, "BorrowHandler", CellStep, {});
   like("rudecell", RudeHandler, "RudeHandler", RudeStep, kAnyWorker);
+  WorkerRow keep{true, CellFitsMessages, CellFitsNow};
+  for (int k = 0; k < kWrittenBytesMost; ++k) keep.writes[k] = kCellWrites[k];
+  like("keepcell", KeepHandler, "KeepHandler", KeepStep, keep);
 }
 
 Msg* AddIn(Element* src, Element* dst) {
   Slot slot{&static_cast<cell_type*>(src)->value, DoubleMessageData};
   return AddMsg(src, dst, kIn, 1, &slot);
+}
+// An IN message that carries the source's fixed field.
+Msg* AddFixedIn(Element* src, Element* dst) {
+  Slot slot{&static_cast<cell_type*>(src)->fixed, DoubleMessageData};
+  return AddMsg(src, dst, kIn, 1, &slot);
+}
+
+// Adds the task "Simulate path -action PROCESS" as addtask does.
+void AddProcessTaskOn(const std::string& path) {
+  std::vector<std::string> words{"addtask", "Simulate", path, "-action", "PROCESS"};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  do_add_schedule(static_cast<int>(words.size()), argv.data());
 }
 
 using Runs = std::vector<std::pair<int, int>>;
@@ -141,11 +169,11 @@ struct SharedStepsTest : testing::Test {
     SetStepThreads(threads_before);
   }
   // n cells in list order; kinds[i] 'p' makes a plain cell, 'b' a borrowed
-  // one, 'l' a lonely one.
+  // one, 'l' a lonely one, 'k' one whose rule names the bytes it writes.
   void MakeCells(int n, const std::string& kinds = "") {
     for (int i = 0; i < n; ++i) {
       const char k = i < static_cast<int>(kinds.size()) ? kinds[static_cast<size_t>(i)] : 's';
-      const char* object = k == 'p' ? "plaincell" : k == 'b' ? "borrowedcell" : "sharedcell";
+      const char* object = k == 'p' ? "plaincell" : k == 'b' ? "borrowedcell" : k == 'k' ? "keepcell" : "sharedcell";
       auto* c = static_cast<cell_type*>(Make(object, k == 'l' ? "lonely" : "c", RootElement(), i));
       c->value = i;
       cells.push_back(c);
@@ -161,6 +189,7 @@ TEST_F(SharedStepsTest, RunsAreCutByUnshareableStepsAndSameRunReads) {
     std::string kinds;               // per cell, see MakeCells
     std::vector<std::pair<int, int>> reads;  // (reader, read): reader's IN message from read
     Runs runs;
+    bool fixed = false;  // the messages carry the read cell's fixed field
   } cases[] = {
       {"all shareable", "", {}, {{0, 40}}},
       {"a plain step at 20", std::string(20, 's') + "p", {}, {{0, 20}, {21, 40}}},
@@ -174,13 +203,19 @@ TEST_F(SharedStepsTest, RunsAreCutByUnshareableStepsAndSameRunReads) {
       {"a reader of itself", "", {{12, 12}}, {{0, 40}}},
       {"a reader of a plain cell", std::string(20, 's') + "p", {{25, 20}}, {{0, 20}, {21, 40}}},
       {"two short pieces", std::string(6, 's') + "p" + std::string(6, 's') + "p", {}, {{14, 40}}},
+      // A field the read cell's step never writes is read as it stood
+      // before the pass, whatever the order: no cut. Its value is.
+      {"a reader of a field never written", std::string(40, 'k'), {{30, 10}, {10, 31}}, {{0, 40}}, true},
+      {"a reader of a written field", std::string(40, 'k'), {{30, 10}}, {{0, 30}, {30, 40}}},
+      {"a field of a step without written bytes", "", {{30, 10}}, {{0, 30}, {30, 40}}, true},
   };
   for (const Case& k : cases) {
     ClearTree();
     InitSchedule();
     cells.clear();
     MakeCells(40, k.kinds);
-    for (auto [reader, read] : k.reads) AddIn(cells[static_cast<size_t>(read)], cells[static_cast<size_t>(reader)]);
+    for (auto [reader, read] : k.reads)
+      (k.fixed ? AddFixedIn : AddIn)(cells[static_cast<size_t>(read)], cells[static_cast<size_t>(reader)]);
     EXPECT_EQ(RunsNow(), k.runs) << k.what;
   }
 }
@@ -193,11 +228,7 @@ TEST_F(SharedStepsTest, AnElementListedTwiceKeepsEachPlaceApart) {
   MakeCells(40);
   AddIn(cells[10], cells[30]);
   InitSchedule();
-  std::vector<std::string> words{"addtask", "Simulate", "/##[],/c[10],/c[20],/c[10]", "-action", "PROCESS"};
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  do_add_schedule(static_cast<int>(words.size()), argv.data());
+  AddProcessTaskOn("/##[],/c[10],/c[20],/c[10]");
   Reschedule();
   SetSharedRunMinimum(1);
   EXPECT_EQ(RunsNow(), (Runs{{0, 30}, {30, 40}, {40, 42}, {42, 43}}));
@@ -254,6 +285,94 @@ TEST_F(SharedStepsTest, SharedStepsEqualOneThreadsAndSentBackStepsKeepOrder) {
   EXPECT_EQ(four.first, one.first);
   EXPECT_EQ(main_thread_steps, one_order);
   EXPECT_EQ(sent_back_order_errors.load(), 0);
+}
+
+TEST_F(SharedStepsTest, PassesInAChainEqualOneThread) {
+  // Three PROCESS passes of 600 cells each (a, b, c): b[i] reads a[7i mod
+  // 600], c[i] reads b[i] and a[i], and a[i] reads c[599 - i] (stepped
+  // after it in the step before), so that chunks wait for chunks of other
+  // threads both ways round; every 53rd a and every 71st b is sent back.
+  // The same model in list order on one thread gives the values to match,
+  // and on one thread a hand count: with no messages a cell gains 1 a step.
+  constexpr int n = 600;
+  auto run = [this](int threads, bool wired) {
+    ClearTree();
+    InitSchedule();
+    cells.clear();
+    SetStepThreads(threads);
+    SetSharedRunMinimum(64);
+    std::vector<cell_type*> group[3];
+    const char* names[3] = {"a", "b", "c"};
+    for (int g = 0; g < 3; ++g)
+      for (int i = 0; i < n; ++i) {
+        auto* c = static_cast<cell_type*>(Make("sharedcell", names[g], RootElement(), i));
+        c->value = g * 1000 + i;
+        group[g].push_back(c);
+      }
+    if (wired)
+      for (int i = 0; i < n; ++i) {
+        AddIn(group[0][static_cast<size_t>(7 * i % n)], group[1][static_cast<size_t>(i)]);
+        AddIn(group[1][static_cast<size_t>(i)], group[2][static_cast<size_t>(i)]);
+        AddIn(group[0][static_cast<size_t>(i)], group[2][static_cast<size_t>(i)]);
+        AddIn(group[2][static_cast<size_t>(n - 1 - i)], group[0][static_cast<size_t>(i)]);
+      }
+    for (int i = 0; i < n; i += 53) group[0][static_cast<size_t>(i)]->odd = i + 1;
+    for (int i = 0; i < n; i += 71) group[1][static_cast<size_t>(i)]->odd = 10000 + i;
+    for (const char* g : names) AddProcessTaskOn(std::string("/") + g + "[]");
+    Reschedule();
+    main_thread_steps.clear();
+    for (int s = 0; s < 4; ++s) {
+      ExecuteTasks();
+      ++current_step;
+    }
+    std::vector<double> values;
+    for (auto& g : group)
+      for (cell_type* c : g) {
+        values.push_back(c->value);
+        EXPECT_EQ(c->steps, 4);
+      }
+    return values;
+  };
+  const std::vector<double> alone = run(1, false);
+  for (int g = 0; g < 3; ++g) EXPECT_EQ(alone[static_cast<size_t>(g * n + 5)], g * 1000 + 5 + 4.0);
+  const std::vector<double> one = run(1, true);
+  const std::vector<int> one_order = main_thread_steps;
+  for (int threads : {2, 4, 8}) {
+    EXPECT_EQ(run(threads, true), one) << threads << " threads";
+    EXPECT_EQ(main_thread_steps, one_order) << threads << " threads";
+  }
+  EXPECT_EQ(sent_back_order_errors.load(), 0);
+}
+
+TEST_F(SharedStepsTest, AChainOfOneStepMatchesAHandCount) {
+  // a[i] reads b[i]; b[i] reads a[i]: after one step a[i] = i + 1 + (1000 +
+  // i), then b[i] = 1000 + i + 1 + a[i] (a steps first), on any threads.
+  constexpr int n = 300;
+  for (int threads : {1, 2, 4, 8}) {
+    ClearTree();
+    InitSchedule();
+    SetStepThreads(threads);
+    SetSharedRunMinimum(16);
+    std::vector<cell_type*> a, b;
+    for (int i = 0; i < n; ++i) {
+      a.push_back(static_cast<cell_type*>(Make("sharedcell", "a", RootElement(), i)));
+      b.push_back(static_cast<cell_type*>(Make("sharedcell", "b", RootElement(), i)));
+      a.back()->value = i;
+      b.back()->value = 1000 + i;
+    }
+    for (int i = 0; i < n; ++i) {
+      AddIn(b[static_cast<size_t>(i)], a[static_cast<size_t>(i)]);
+      AddIn(a[static_cast<size_t>(i)], b[static_cast<size_t>(i)]);
+    }
+    for (const char* g : {"/a[]", "/b[]"}) AddProcessTaskOn(g);
+    Reschedule();
+    ExecuteTasks();
+    for (int i = 0; i < n; i += 37) {
+      const double ai = i + 1.0 + (1000.0 + i);
+      EXPECT_EQ(a[static_cast<size_t>(i)]->value, ai) << threads << " threads, cell " << i;
+      EXPECT_EQ(b[static_cast<size_t>(i)]->value, 1000.0 + i + 1.0 + ai) << threads << " threads, cell " << i;
+    }
+  }
 }
 
 void MarkOfChunk(void* marks, int chunk) { static_cast<std::atomic<int>*>(marks)[chunk] = OnStepThread() ? 1 : 2; }

@@ -2,13 +2,15 @@
 // the number of chunks and threads, whether the workers are busy, asleep
 // or just made, and the threads can be stopped and made again at once
 // (a stop that reached a worker before the worker first ran used to be
-// missed, and the stop waited for ever).
+// missed, and the stop waited for ever). A chain of pieces keeps the
+// order its stages' chunks wait in.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <atomic>
 #include <csignal>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -46,6 +48,82 @@ TEST_F(StepThreadsTest, EveryChunkOnceAcrossThreadCountsAndRestarts) {
         ASSERT_EQ(piece.done[static_cast<size_t>(c)].load(), c < k.chunks ? 1 : 0)
             << k.threads << " threads, " << k.chunks << " chunks, chunk " << c;
       if (k.nap && rep % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+  }
+}
+
+// A chain of three stages of 16 chunks: stage 1's chunk c waits for stage
+// 0's chunk c, stage 2's chunk c for stage 1's chunk c + 1 (mod 16) and
+// stage 0's chunk c. Stage 0's chunk 5 and stage 1's chunk 9 leave work to
+// the calling thread. Every chunk runs once, after the chunks it waits for
+// have ended and after the finish of a stage whose reporting chunk it
+// waits for; each finish runs once, in stage order, on the calling thread
+// outside any chunk, after every chunk of its stage and the stages before.
+struct Chain {
+  static constexpr int kChunks = 16, kStages = 3;
+  std::atomic<int> clock{0};
+  std::atomic<int> start[kStages][kChunks] = {}, end[kStages][kChunks] = {}, runs[kStages][kChunks] = {};
+  int finished_at[kStages] = {-1, -1, -1};
+  int finishes = 0;
+  bool finish_off_step_thread = true;
+  std::uint64_t after[kStages][kChunks * kMaxChainStages] = {};
+  struct Stage {
+    Chain* chain;
+    int s;
+  } stages[kStages];
+};
+
+template <int S>
+bool ChainChunk(void* context, int c) {
+  Chain::Stage* st = static_cast<Chain::Stage*>(context);
+  Chain& k = *st->chain;
+  k.start[S][c] = ++k.clock;
+  k.runs[S][c]++;
+  std::this_thread::yield();
+  k.end[S][c] = ++k.clock;
+  return (S == 0 && c == 5) || (S == 1 && c == 9);
+}
+
+void ChainFinish(void* context, int s) {
+  Chain& k = *static_cast<Chain*>(context);
+  k.finish_off_step_thread = k.finish_off_step_thread && !OnStepThread();
+  k.finished_at[s] = ++k.clock;
+  ++k.finishes;
+}
+
+TEST_F(StepThreadsTest, AChainRunsEachChunkAfterWhatItWaitsFor) {
+  for (int threads : {1, 2, 4, 8}) {
+    SetStepThreads(threads);
+    for (int rep = 0; rep < 30; ++rep) {
+      Chain k;
+      auto wait = [&k](int s, int c, int r, int d) { k.after[s][c * kMaxChainStages + r] |= std::uint64_t{1} << d; };
+      for (int c = 0; c < Chain::kChunks; ++c) {
+        wait(1, c, 0, c);
+        wait(2, c, 1, (c + 1) % Chain::kChunks);
+        wait(2, c, 0, c);
+      }
+      ChainStage stages[Chain::kStages] = {{ChainChunk<0>, &k.stages[0], Chain::kChunks, nullptr},
+                                           {ChainChunk<1>, &k.stages[1], Chain::kChunks, k.after[1]},
+                                           {ChainChunk<2>, &k.stages[2], Chain::kChunks, k.after[2]}};
+      for (int s = 0; s < Chain::kStages; ++s) k.stages[s] = {&k, s};
+      RunChunkChain(stages, Chain::kStages, ChainFinish, &k);
+      ASSERT_EQ(k.finishes, 2) << threads << " threads";
+      EXPECT_TRUE(k.finish_off_step_thread);
+      EXPECT_LT(k.finished_at[0], k.finished_at[1]);
+      EXPECT_EQ(k.finished_at[2], -1);  // no chunk of it reported
+      for (int s = 0; s < Chain::kStages; ++s)
+        for (int c = 0; c < Chain::kChunks; ++c) {
+          ASSERT_EQ(k.runs[s][c].load(), 1) << threads << " threads, stage " << s << " chunk " << c;
+          for (int r = 0; r < s; ++r)
+            for (int d = 0; d < Chain::kChunks; ++d) {
+              if (!(k.after[s][c * kMaxChainStages + r] >> d & 1)) continue;
+              EXPECT_GT(k.start[s][c].load(), k.end[r][d].load()) << threads << " threads: " << s << "/" << c;
+              if ((r == 0 && d == 5) || (r == 1 && d == 9)) {
+                EXPECT_GT(k.start[s][c].load(), k.finished_at[r]) << threads << " threads: " << s << "/" << c;
+              }
+            }
+          for (int f = s; f <= 1; ++f) EXPECT_GT(k.finished_at[f], k.end[s][c].load());
+        }
     }
   }
 }
