@@ -409,13 +409,15 @@ Element* add_channel(const std::string& proto_path, const std::string& compt_pat
   // The compartment may hold the channel already (copied with a compartment
   // prototype, or pasted before). Copying onto that path would put the copy
   // inside the channel and wire the old one a second time: the one there is
-  // answered instead, as it stands.
-  if (Element* there = FindCellElement(copy_path)) {
+  // answered instead, as it stands. It is looked for among the
+  // compartment's children: a path that is not there would miss the hash
+  // and be walked from the root, for every channel of the cell.
+  Element* compt = FindCellElement(compt_path);
+  if (Element* there = compt ? LookupChild(compt, proto->name ? proto->name : "", proto->index) : nullptr) {
     if (existed) *existed = true;
     return there;
   }
   Element* chan = CopyTo(proto_path, copy_path);
-  Element* compt = FindCellElement(compt_path);
   if (!chan || !compt) return nullptr;
   abs_position(chan, compt->x, compt->y, compt->z);
   const char* base = BaseName(chan);
