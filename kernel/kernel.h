@@ -228,6 +228,8 @@ inline int CallActionEntry(ActionList* entry, Element* element, Action* action) 
 // action record, the handler's dispatch or its tests; the handler itself
 // stays what every other caller reaches.
 using DirectStepFunc = int (*)(Element* element);
+// Delivers the sends a step held back (see "held sends" in kernel/schedule.h).
+using HeldSendsFunc = void (*)();
 // A direct step may come with a routine that asks memory, ahead of the
 // step, for what the step will read beyond the element's record and its
 // first incoming messages (a queue's head, records its messages lead to).

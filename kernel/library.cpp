@@ -45,6 +45,7 @@ bool SameWorker(const WorkerRow& a, const WorkerRow& b) {
 bool SameRecord(const StepRecord& a, const StepRecord& b) {
   return a.row.step == b.row.step && a.row.batch == b.row.batch && a.row.plan == b.row.plan &&
          a.row.planned == b.row.planned && a.row.ask == b.row.ask && SameWorker(a.row.worker, b.row.worker) &&
+         a.row.deliver == b.row.deliver &&
          a.debug_level == b.debug_level;
 }
 // Two records of one direct step that name different forms of it.
@@ -85,6 +86,7 @@ void NoteStepRecords(const ObjectRow& row) {
                   row.name, s.action);
     record.agreed = !clash;
     step_records.push_back(record);
+    if (s.deliver && record.agreed) RegisterHeldSends(s.step, s.deliver);
   }
 }
 

@@ -92,6 +92,10 @@ struct StepRow {
   PlannedStepFunc planned = nullptr;  // ... and the step that reads it (both or neither)
   DirectAskFunc ask = nullptr;      // null: the loop asks for the record and its first messages only
   WorkerRow worker = {};            // whether and when the step may run on a step thread
+  // The step may hold back the events it sends while its pass steps on
+  // several threads; this delivers them (see "held sends" in
+  // kernel/schedule.h). One type at most has such a step.
+  HeldSendsFunc deliver = nullptr;
 };
 inline constexpr int kStepRowsMost = 2;
 

@@ -109,7 +109,7 @@ struct SimulateData {
   std::vector<unsigned char> ask_own;
   unsigned long ask_changes;
   bool asks_made;
-  bool any_holding;  // some kind's step may hold its sends (RegisterHeldSends)
+  bool any_holding;  // some kind's step may hold its sends (StepRow::deliver)
   // The elements a thread sent back to the main thread in a run, from the
   // first element of their chunk on, and how many each chunk sent.
   std::vector<int> sent_back;
@@ -159,15 +159,13 @@ Task* GetSchedule();
 int GetMaxTasks();
 
 // Sends held back while a pass steps elements of one kind. A step
-// registered so (RegisterHeldSends) may put aside what it sends to
+// whose step record names a deliver routine (StepRow::deliver) may put aside what it sends to
 // elements that nothing else of the pass reads, while sends_may_wait is
 // true; it then sets sends_held. The pass calls deliver before it steps or
 // calls anything else (another kind's step, a handler, a shared run) and at
 // its end, so that every other element sees them delivered, in their
 // order, as if sent at once. sends_may_wait is only ever true on the main
 // thread, inside such a step of a pass run with more than one step thread.
-using HeldSendsFunc = void (*)();
-void RegisterHeldSends(DirectStepFunc step, HeldSendsFunc deliver);
 extern bool sends_may_wait;
 extern bool sends_held;
 // True while the main thread takes the step of an element that a thread of

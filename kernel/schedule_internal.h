@@ -50,6 +50,10 @@ bool FindWorkerRule(const void* handler, int action, ParallelFitFunc* fits_messa
 // how a pass is laid out (digests, shared runs, stretches);
 // schedule_step.cpp: the step and the stepping of a pass;
 // schedule_chain.cpp: passes that go to the step threads as one chain.
+// The step whose sends may wait, with what delivers them (a step record
+// naming its deliver routine; one such step at most).
+void RegisterHeldSends(DirectStepFunc step, HeldSendsFunc deliver);
+
 namespace schedule_parts {
 
 extern Task schedule[MAXTASKS];
@@ -74,7 +78,7 @@ struct PassRunning {
   PassRunning& operator=(const PassRunning&) = delete;
 };
 
-// The step whose sends may wait (RegisterHeldSends).
+// The step whose sends may wait.
 extern DirectStepFunc held_sends_step;
 
 // A pass whose records and messages come to more than this is asked for

@@ -176,7 +176,7 @@ constexpr unsigned long kPlanAddressesAsked = 8;
 }
 
 // The direct step of the i-th element of a pass, which is due and reads no
-// digest. Where the step has a batch routine (RegisterBatchStep), the
+// digest. Where the step has a batch routine (its step record's batch), the
 // elements that follow it of the same kind go with it, up to kBatchRun
 // of them, in one call; those not due are passed over as the loop passes
 // them. Each is asked for ahead as the loop asks for it (Init: as an INIT

@@ -65,9 +65,9 @@ bool HoldsSpikeQueue(Element* e);
 // queue or a held-sends bystander): it changes nothing that the steps of
 // other elements read.
 bool SpikeLeavesReadsAlone(Element* e);
-// Lets a pass hold the spike events that step sends to synaptic channels
-// until it steps something else, then queue them on its step threads.
-void RegisterHeldSpikes(DirectStepFunc step);
+// Queues, on the step threads, the spike events a spike generator's step
+// held back while its pass stepped (its step record's deliver routine).
+void DeliverHeldSpikes();
 
 // Facilitation steps of a facsynchan that other code may call.
 struct fac_synchan_type;

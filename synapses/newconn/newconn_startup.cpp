@@ -214,7 +214,8 @@ const ObjectRow kNewconnObjects[] = {
        .step = SpikegenProcess,
        .plan = SpikegenPlan,
        .planned = SpikegenPlannedStep,
-       .worker = {true, SpikegenFitsMessages, SpikegenQuietNow}}}},
+       .worker = {true, SpikegenFitsMessages, SpikegenQuietNow},
+       .deliver = DeliverHeldSpikes}}},
     {OBJECT_ROW("randomspike", Randomspike_type, Randomspike),
      {"spiking"},
      {{"INIT"}, {"PROCESS"}, {"RESET"}, {"SET"}},
@@ -310,7 +311,6 @@ void STARTUP_newconn() {
   if (!GetAction("HPROCESS")) AddAction("HPROCESS", HPROCESS);
   if (!GetAction("HSEVENT")) AddAction("HSEVENT", HSEVENT);
   RegisterObjectTable(kNewconnObjects);
-  RegisterHeldSpikes(SpikegenProcess);
   AddPointerExtentFunc(SynapseArrayExtent);
   AddFunc("planardelay", PlanarDelay, "void");
   HashFunc("PlanarDelay", PlanarDelay, "void");

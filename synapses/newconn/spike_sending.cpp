@@ -266,6 +266,8 @@ void QueueHeldShare(void*, int s) {
   held.queued[s] = QueueSpikes(v.data(), v.size(), held.time, true);
 }
 
+}  // namespace
+
 void DeliverHeldSpikes() {
   if (held.count == 0 && held.sources.empty()) return;
   const bool threads = ActiveStepThreads() > 1;
@@ -310,8 +312,6 @@ void DeliverHeldSpikes() {
   sends_may_wait = may_wait;
   calls.clear();
 }
-
-}  // namespace
 
 bool HoldsSpikeQueue(Element* e) { return e && QueuedHere(e); }
 
@@ -364,4 +364,3 @@ void SendSpikeEvents(Element* source) {
   SendBatch(source, batch, n);
 }
 
-void RegisterHeldSpikes(DirectStepFunc step) { RegisterHeldSends(step, DeliverHeldSpikes); }

@@ -118,7 +118,7 @@ void Process(Synchan_type* c) {
 }
 
 // A channel's digest of its inputs other than spikes (see
-// RegisterPlannedStep): the count of field addresses and the addresses,
+// the step record's plan): the count of field addresses and the addresses,
 // then the count of inputs and one tag per input, in chain order, each
 // input a VOLTAGE or an ACTIVATION message reading a plain field.
 constexpr unsigned long kPlanVoltage = 0;
