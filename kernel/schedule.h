@@ -94,6 +94,7 @@ struct SimulateData {
     unsigned short kind;  // the elements' kind (kHandlers: any kind without a direct step)
     StretchWay way;
     const StepKind* step;  // step_kinds[kind], while the stretches stand
+    object_type* object;   // the entries' object type, one for the whole stretch
   };
   std::vector<Stretch> stretches;
   std::vector<DirectAskFunc> kind_asks;  // step_kinds' asking routines, for the asking ahead

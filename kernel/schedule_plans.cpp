@@ -159,11 +159,15 @@ void MakeStretches(SimulateData* data) {
     }
     const unsigned short kind = data->kinds[i];
     SimulateData::StretchWay way = WayOf(data, i);
+    // The active object is set once for a stretch: its elements share it.
+    object_type* object = data->entries[i]->object;
     int end = i + 1;
-    while (end < n && data->entries[end] && data->kinds[end] == kind && WayOf(data, end) == way) ++end;
+    while (end < n && data->entries[end] && data->kinds[end] == kind && data->entries[end]->object == object &&
+           WayOf(data, end) == way)
+      ++end;
     // One element alone takes its step, as the batch routine would have it.
     if (way == SimulateData::kBatch && end - i == 1) way = SimulateData::kDirect;
-    data->stretches.push_back({i, end, kind, way, &data->step_kinds[kind]});
+    data->stretches.push_back({i, end, kind, way, &data->step_kinds[kind], object});
     i = end;
   }
 }

@@ -156,14 +156,16 @@ constexpr unsigned long kPlanAddressesAsked = 8;
   }
 }
 
-// The elements of a pass from the i-th on, each through its handler.
-[[gnu::always_inline]] inline void CallHandlers(const SimulateData* data, int i) {
+// The elements of a pass from the i-th on, each through its handler; Ask:
+// the pass asks for its records ahead (data->ask_ahead).
+template <bool Ask>
+void CallHandlersAsking(const SimulateData* data, int i) {
   Element** elements = data->list->elements;
   ActionList** entries = data->entries;
   Action* action = const_cast<Action*>(&data->action);
   const int n = data->list->count;
   for (; i < n; ++i) {
-    AskAhead(data, i, n);
+    if constexpr (Ask) AskAhead(data, i, n);
     // An element whose type has no handler for the action is passed over
     // without its record being read: the INIT pass over every element then
     // touches only the records that take it.
@@ -173,6 +175,10 @@ constexpr unsigned long kPlanAddressesAsked = 8;
     const short flags = e->flags;
     if (clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED)) CallActionEntry(entry, e, action);
   }
+}
+
+inline void CallHandlers(const SimulateData* data, int i) {
+  data->ask_ahead ? CallHandlersAsking<true>(data, i) : CallHandlersAsking<false>(data, i);
 }
 
 // The direct step of the i-th element of a pass, which is due and reads no
@@ -497,14 +503,16 @@ template <bool Init, bool Ask, bool InProgram = false>
   // After a call that may have changed what the stretches were made from.
   auto moved = [data, changes] { return message_changes != changes || !data->plans_made; };
   const SimulateData::StepKind& kind = *s.step;
-  // Each due element of the stretch through step(element, index), one at a time.
+  // Each due element of the stretch through step(element, index), one at a
+  // time. The stretch's elements share their entries' object type, and a
+  // step puts the active level back as it found it: the object is set once.
   auto each_due = [&](auto&& step) {
+    ActiveObject = s.object;
     for (int i = s.begin; i < s.end; ++i) {
       ask(i);
       Element* e = elements[i];
       if (!due(e)) continue;
       ActiveElement = e;
-      ActiveObject = entries[i]->object;
       step(e, i);
       if (moved()) [[unlikely]] {
         KeepPlansTrue(data);
@@ -520,6 +528,8 @@ template <bool Init, bool Ask, bool InProgram = false>
       // routine changes no message.
       Element* run[kBatchRun];
       int count = 0, last = s.begin;
+      const BatchStepFunc batch = kind.batch;
+      ActiveObject = s.object;
       for (int i = s.begin; i < s.end; ++i) {
         ask(i);
         Element* e = elements[i];
@@ -528,22 +538,27 @@ template <bool Init, bool Ask, bool InProgram = false>
         last = i;
         if (count == kBatchRun) {
           ActiveElement = e;
-          ActiveObject = entries[i]->object;
-          kind.batch(run, count);
+          batch(run, count);
           count = 0;
         }
       }
       if (count) {
         ActiveElement = elements[last];
-        ActiveObject = entries[last]->object;
-        kind.batch(run, count);
+        batch(run, count);
       }
       return true;
     }
-    case SimulateData::kDirect:
-      return each_due([&kind](Element* e, int) { kind.step(e); });
-    case SimulateData::kPlanned:
-      return each_due([&kind, &view](Element* e, int i) { kind.planned(e, view.words + view.plan_at[i]); });
+    // The step and the digests taken once: a call may store anywhere.
+    case SimulateData::kDirect: {
+      const DirectStepFunc step = kind.step;
+      return each_due([step](Element* e, int) { step(e); });
+    }
+    case SimulateData::kPlanned: {
+      const PlannedStepFunc planned = kind.planned;
+      const unsigned long* const words = view.words;
+      const unsigned* const plan_at = view.plan_at;
+      return each_due([=](Element* e, int i) { planned(e, words + plan_at[i]); });
+    }
     case SimulateData::kHandlers:
       for (int i = s.begin; i < s.end; ++i) {
         ask(i);

@@ -124,4 +124,73 @@ TEST_F(BatchStepTest, RunsStepEachDueElementOnceInListOrder) {
   }
 }
 
+// Two types whose elements share one handler, and so one direct step (and
+// batch routine): a step sees its own element active and, as the handler
+// would, that element's type as the active object, wherever elements of
+// the two types lie side by side in the pass.
+struct seen_step {
+  Element* element;  // the element stepped (a batch: the last of its run)
+  bool element_active;
+  object_type* object;
+};
+std::vector<seen_step> seen;
+
+int SharedHandler(Element*, Action*) { return 1; }
+int SharedDirect(Element* e) {
+  seen.push_back({e, ActiveElement == e, ActiveObject});
+  return 1;
+}
+int SharedBatchHandler(Element*, Action*) { return 1; }
+int SharedBatchDirect(Element* e) { return SharedDirect(e); }
+void SharedBatch(Element* const* elements, int n) {
+  for (int i = 0; i < n; ++i) seen.push_back({elements[i], ActiveElement == elements[n - 1], ActiveObject});
+}
+
+void RegisterSharedTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (const char* name : {"shareda", "sharedb"}) {
+    ObjectRow direct{name, "probe_type", static_cast<int>(sizeof(probe_type)), SharedHandler, "SharedHandler", {},
+                     {{"CREATE"}, {"PROCESS"}}, {}};
+    direct.steps[0] = {.action = PROCESS, .step = SharedDirect};
+    RegisterObjectTable(&direct, 1);
+  }
+  for (const char* name : {"sharedbatcha", "sharedbatchb"}) {
+    ObjectRow batch{name, "probe_type", static_cast<int>(sizeof(probe_type)), SharedBatchHandler,
+                    "SharedBatchHandler", {}, {{"CREATE"}, {"PROCESS"}}, {}};
+    batch.steps[0] = {.action = PROCESS, .step = SharedBatchDirect, .batch = SharedBatch};
+    RegisterObjectTable(&batch, 1);
+  }
+}
+
+TEST_F(BatchStepTest, EachStepSeesItsElementsTypeActive) {
+  RegisterSharedTypes();
+  // Per case the types' names and the layout of the pass ('a' or 'b').
+  const struct {
+    const char *a, *b;
+  } forms[] = {{"shareda", "sharedb"}, {"sharedbatcha", "sharedbatchb"}};
+  const std::string layout = "aabbbabaaab";
+  for (const auto& form : forms) {
+    InitSchedule();
+    ClearTree();
+    std::vector<Element*> made;
+    for (size_t k = 0; k < layout.size(); ++k)
+      made.push_back(Make(layout[k] == 'a' ? form.a : form.b, "p", RootElement(), static_cast<int>(k)));
+    AddProcessTask();
+    Reschedule();
+    for (int step = 0; step < 2; ++step) {  // the first step makes the step's program, the second runs it
+      seen.clear();
+      ExecuteTasks();
+      ASSERT_EQ(seen.size(), made.size()) << form.a;
+      for (size_t k = 0; k < made.size(); ++k) {
+        EXPECT_EQ(seen[k].element, made[k]) << form.a << " element " << k;
+        EXPECT_TRUE(seen[k].element_active) << form.a << " element " << k;
+        // A batch sees the type of the last element of its run.
+        EXPECT_EQ(seen[k].object, made[k]->object) << form.a << " step " << step << " element " << k;
+      }
+    }
+  }
+}
+
 }  // namespace
