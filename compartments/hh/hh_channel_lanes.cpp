@@ -336,7 +336,7 @@ template <int K, class Rates>
 inline void Group(Element* const* elements, Rates rates) {
   hh_channel_type* h[K];
   StepStart s[K] = {};  // read by Finish only where Start has filled it
-  Decay d[K];
+  Decay d[K] = {};  // read by Finish only where the rates have filled it
   bool ok[K];
   // Unrolled, each channel's step is straight code with its arrays in
   // registers.
