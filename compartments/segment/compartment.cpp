@@ -455,6 +455,9 @@ inline double PlanValue(unsigned long address, bool is_float) {
 // compartment without a digest.
 int CompartmentPlan(const Element* element, unsigned long* words, int room) {
   const compartment_type* c = static_cast<const compartment_type*>(element);
+  // A passive cable's compartment (neighbours, no channels) walks its two
+  // or three messages more cheaply than it reads their digest.
+  if (!HasMessageIn(c, COMPT_CHANNEL) && (HasMessageIn(c, COMPT_AXIAL) || HasMessageIn(c, COMPT_RAXIAL))) return 0;
   unsigned long addresses[MSG_MAX_SLOTS];  // scratch for one input
   int naddresses = 0, nruns = 0;
   // First pass: count; second: write, when there is room.
