@@ -99,15 +99,15 @@ void MakeChainWaits(PassChain& chain) {
     else if (r > s)
       chain.after[r][static_cast<size_t>(d * kMaxChainStages + s)] |= std::uint64_t{1} << c;
   };
-  // later_only: only the records of the passes after s count.
-  auto touches = [&](int s, int c, std::uintptr_t a, bool later_only = false) {
+  auto touches = [&](int s, int c, std::uintptr_t a) {
     auto it =
         std::upper_bound(spans.begin(), spans.end(), a, [](std::uintptr_t x, const Span& sp) { return x < sp.first; });
     if (it == spans.begin() || a > (it - 1)->last) return;
     const std::uintptr_t first = (it - 1)->first;
     for (; it != spans.begin() && (it - 1)->first == first; --it)
-      if (!later_only || (it - 1)->pass > s) note(s, c, (it - 1)->pass, (it - 1)->chunk);
+      note(s, c, (it - 1)->pass, (it - 1)->chunk);
   };
+  std::unordered_map<std::uintptr_t, size_t> starts;  // made at the first event met
   for (int s = 0; s < chain.count; ++s) {
     const SharedPiece& piece = chain.passes[s].piece;
     const SimulateData* data = piece.data;
@@ -120,8 +120,14 @@ void MakeChainWaits(PassChain& chain) {
       // A step that sends is sent back, and stepped once every chunk of
       // its pass and of the passes before it is done: only the elements of
       // later passes wait for its events.
-      for (const Msg* m : MsgsOut(e))
-        if (m->type < 0 && m->dst) touches(s, c, reinterpret_cast<std::uintptr_t>(m->dst), true);
+      if (s + 1 == chain.count) continue;
+      for (const Msg* m : MsgsOut(e)) {
+        if (m->type >= 0 || !m->dst) continue;
+        if (starts.empty()) starts = RecordStarts(spans);
+        ForEachSpanAt(spans, starts, reinterpret_cast<std::uintptr_t>(m->dst), [&](const Span& sp) {
+          if (sp.pass > s) note(s, c, sp.pass, sp.chunk);
+        });
+      }
     }
   }
   for (int s = 0; s < chain.count; ++s) chain.stages[s].after = chain.after[s].data();
@@ -152,24 +158,32 @@ int schedule_parts::RunPassChain(int t) {
     if (data->any_holding) break;
   }
   if (count < 2) return t;
+  // Every pass of the chain in as many chunks as the one with the fewest:
+  // where the passes hold the same cells in the same order, chunk c of
+  // each then holds the same cells, and a thread going from one pass's
+  // chunk to the next's finds them still in its cache.
+  int chunks = kMaxStepThreads;
+  for (int s = 0; s < count; ++s) chunks = std::min(chunks, ChunksOf(found[s]->shared_runs[0]));
   PassChain& chain = pass_chain;
   bool same = chain.made && chain.count == count;
   for (int s = 0; s < count && same; ++s) {
     const SimulateData::SharedRun& run = found[s]->shared_runs[0];
     const SharedPiece& piece = chain.passes[s].piece;
     same = chain.passes[s].data == found[s] && chain.passes[s].runs_made == found[s]->runs_made &&
-           piece.begin == run.begin && piece.end == run.end && piece.chunks == ChunksOf(run);
+           piece.begin == run.begin && piece.end == run.end && piece.chunks == chunks;
   }
   if (!same) {
     chain.count = count;
     for (int s = 0; s < count; ++s) {
       const SimulateData::SharedRun& run = found[s]->shared_runs[0];
-      chain.passes[s] = {found[s], {found[s], run.begin, run.end, ChunksOf(run)}, found[s]->runs_made};
+      chain.passes[s] = {found[s], {found[s], run.begin, run.end, chunks}, found[s]->runs_made};
       chain.stages[s] = {ChainChunkOf(found[s]), &chain.passes[s].piece, chain.passes[s].piece.chunks, nullptr};
     }
     MakeChainWaits(chain);
     chain.made = true;
   }
+  for (int s = 0; s < count; ++s)
+    if (found[s]->ask_ahead && found[s]->action.type != INIT) KeepAsksTrue(found[s]);
   if (sends_held) DeliverHeldSends();
   RunChunkChain(chain.stages, count, FinishChainPass, &chain);
   if (sends_held) DeliverHeldSends();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 using BuildFunc = int (*)(int, char**, Task*);
@@ -151,6 +152,27 @@ bool ForEachRead(const SimulateData* data, int i, Read&& read) {
   return true;
 }
 
+// Where each record begins among spans sorted by their first byte: one past
+// the last span that begins there. An event goes to an element, so to the
+// first byte of its record, which is then found without a search (a spike
+// generator of a network sends to a hundred synapses).
+template <class Span>
+std::unordered_map<std::uintptr_t, size_t> RecordStarts(const std::vector<Span>& spans) {
+  std::unordered_map<std::uintptr_t, size_t> starts;
+  starts.reserve(spans.size());
+  for (size_t k = 0; k < spans.size(); ++k) starts[spans[k].first] = k + 1;
+  return starts;
+}
+
+// Calls found(span) for each span that begins at address a.
+template <class Span, class Found>
+void ForEachSpanAt(const std::vector<Span>& spans, const std::unordered_map<std::uintptr_t, size_t>& starts,
+                   std::uintptr_t a, Found&& found) {
+  const auto it = starts.find(a);
+  if (it == starts.end()) return;
+  for (size_t k = it->second; k > 0 && spans[k - 1].first == a; --k) found(spans[k - 1]);
+}
+
 // The chunks a shared run is cut into; below 2 it is not shared.
 int ChunksOf(const SimulateData::SharedRun& run);
 
@@ -166,6 +188,9 @@ struct SharedPiece {
 // What the threads sent back from the chunks of a piece, stepped in list
 // order on the calling thread (schedule_step.cpp).
 void StepSentBack(const SharedPiece& piece);
+// Before a pass that asks ahead shares its runs: the lines its threads ask
+// for, found anew where messages have changed.
+void KeepAsksTrue(SimulateData* data);
 // The chunk routine of a pass in a chain.
 ChainChunkFunc ChainChunkOf(const SimulateData* data);
 // Runs the working tasks from t on as a chain when two or more of them

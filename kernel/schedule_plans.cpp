@@ -30,7 +30,7 @@ namespace {
 constexpr int kSharedRunDefault = 512;
 int shared_run_minimum = kSharedRunDefault;
 // The fewest elements of one chunk of a run.
-constexpr int kChunkMinimum = 128;
+constexpr int kChunkMinimum = 64;
 int chunk_minimum = kChunkMinimum;
 
 // The minimum as the program starts: KORVALE_SHARED_RUN_MIN when it is set,
@@ -101,6 +101,7 @@ void MakeSharedRuns(SimulateData* data) {
     const std::uintptr_t first = (it - 1)->first;
     while (it != spans.begin() && (it - 1)->first == first) found((--it)->index);
   };
+  std::unordered_map<std::uintptr_t, size_t> starts;  // made at the first event met
   for (int i = 0; i < n; ++i) {
     if (!fits[i] || !data->entries[i]) continue;
     // An element found not to fit half way through has kept apart from
@@ -113,8 +114,9 @@ void MakeSharedRuns(SimulateData* data) {
     if (!fits[i]) continue;
     for (const Msg* m : MsgsOut(const_cast<Element*>(elements[i]))) {
       if (m->type >= 0 || !m->dst) continue;  // events only
-      holders(reinterpret_cast<std::uintptr_t>(m->dst), [&](int j) {
-        if (j > i) apart(i, j);
+      if (starts.empty()) starts = RecordStarts(spans);
+      ForEachSpanAt(spans, starts, reinterpret_cast<std::uintptr_t>(m->dst), [&](const Span& sp) {
+        if (sp.index > i) apart(i, sp.index);
       });
     }
   }

@@ -156,215 +156,6 @@ constexpr unsigned long kPlanAddressesAsked = 8;
   }
 }
 
-// The elements of a pass from the i-th on, each through its handler; Ask:
-// the pass asks for its records ahead (data->ask_ahead).
-template <bool Ask>
-void CallHandlersAsking(const SimulateData* data, int i) {
-  Element** elements = data->list->elements;
-  ActionList** entries = data->entries;
-  Action* action = const_cast<Action*>(&data->action);
-  const int n = data->list->count;
-  for (; i < n; ++i) {
-    if constexpr (Ask) AskAhead(data, i, n);
-    // An element whose type has no handler for the action is passed over
-    // without its record being read: the INIT pass over every element then
-    // touches only the records that take it.
-    ActionList* entry = entries[i];
-    if (!entry) continue;
-    Element* e = elements[i];
-    const short flags = e->flags;
-    if (clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED)) CallActionEntry(entry, e, action);
-  }
-}
-
-inline void CallHandlers(const SimulateData* data, int i) {
-  data->ask_ahead ? CallHandlersAsking<true>(data, i) : CallHandlersAsking<false>(data, i);
-}
-
-// The direct step of the i-th element of a pass, which is due and reads no
-// digest. Where the step has a batch routine (its step record's batch), the
-// elements that follow it of the same kind go with it, up to kBatchRun
-// of them, in one call; those not due are passed over as the loop passes
-// them. Each is asked for ahead as the loop asks for it (Init: as an INIT
-// pass does); a run this short keeps every stage of the asking a turn or
-// more ahead of the step. Returns the index of the last element taken.
-constexpr int kBatchRun = kBatchRunMost;
-
-// Shared: the call is a step thread's, in a chunk ending at n: it leaves the
-// active element alone and sends back (into back, counted by *nback) the
-// elements that do not fit the shared step now.
-template <bool Init, bool Ask, bool Shared = false>
-[[gnu::always_inline]] inline int CallDirectStepRun(const SimulateData* data, int i, int n, DirectStepFunc step,
-                                                    int* back = nullptr, int* nback = nullptr) {
-  Element* const* elements = data->list->elements;
-  const unsigned short* kinds = data->kinds;
-  const unsigned short kind = kinds[i];  // the same kind, the same step
-  const BatchStepFunc batch = data->step_kinds[kind].batch;
-  if (!batch || i + 1 >= n || kinds[i + 1] != kind) {
-    step(elements[i]);
-    return i;
-  }
-  Element* run[kBatchRun];
-  int count = 0, last = i, j = i;
-  run[count++] = elements[i];
-  while (count < kBatchRun && j + 1 < n && kinds[j + 1] == kind && PlanAt(data, j + 1) == SimulateData::kNoPlan) {
-    ++j;
-    if constexpr (Ask && Init)
-      AskAhead(data, j, n);
-    else if constexpr (Ask)
-      AskAheadOfStep(data, j, n);
-    Element* e = elements[j];
-    const short flags = e->flags;
-    if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
-    if constexpr (Shared) {
-      const auto fits_now = data->step_kinds[kind].fits_now;
-      if (fits_now && !fits_now(e)) {
-        back[(*nback)++] = j;
-        continue;
-      }
-    }
-    run[count++] = e;
-    last = j;
-  }
-  if (!Shared && last != i) {
-    ActiveElement = elements[last];
-    ActiveObject = data->entries[last]->object;
-  }
-  batch(run, count);
-  return j;
-}
-
-template <bool Init, bool Ask>
-void StepSharedChunk(void* context, int c) {
-  const SharedPiece* piece = static_cast<const SharedPiece*>(context);
-  SimulateData* data = piece->data;
-  const int first = piece->ChunkBegin(c), n = piece->ChunkBegin(c + 1);
-  Element* const* elements = data->list->elements;
-  ActionList* const* entries = data->entries;
-  const unsigned short* kinds = data->kinds;
-  int* back = data->sent_back.data() + first;
-  int nback = 0;
-  for (int i = first; i < n; ++i) {
-    if constexpr (Ask && Init)
-      AskAhead(data, i, n);
-    else if constexpr (Ask)
-      AskAheadOfStep(data, i, n);
-    if (!entries[i]) continue;
-    Element* e = elements[i];
-    const short flags = e->flags;
-    if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
-    const SimulateData::StepKind& kind = data->step_kinds[kinds[i]];
-    if (kind.fits_now && !kind.fits_now(e)) [[unlikely]] {
-      back[nback++] = i;
-      continue;
-    }
-    const unsigned at = kind.planned ? data->plan_at[i] : SimulateData::kNoPlan;
-    if (at != SimulateData::kNoPlan)
-      kind.planned(e, data->plan_words.data() + at);
-    else
-      i = CallDirectStepRun<Init, Ask, true>(data, i, n, kind.step, back, &nback);
-  }
-  data->sent_back_count[c] = nback;
-}
-
-// Steps the shared run from list element i on, when there is one there
-// and enough threads to share it, and returns the index of its last
-// element; otherwise returns -1 and steps nothing.
-template <bool Init, bool Ask>
-int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
-  const int chunks = ChunksOf(run);
-  if (chunks < 2) return -1;
-  const SharedPiece piece{data, run.begin, run.end, chunks};
-  RunChunks(StepSharedChunk<Init, Ask>, const_cast<SharedPiece*>(&piece), chunks);
-  StepSentBack(piece);
-  return run.end - 1;
-}
-
-// The same with the direct steps where there are any; the handlers' debug
-// levels have been found quiet. An INIT pass asks ahead only for what INIT
-// reads (AskAhead), a step's pass for the record, its messages and the
-// fields they lead to (AskAheadOfStep).
-//
-// The pass runs from list element `from` on (0, or where StepStretches
-// handed it over).
-template <bool Init, bool Ask>
-void CallDirectSteps(SimulateData* data, int from) {
-  Element** elements = data->list->elements;
-  ActionList** entries = data->entries;
-  const unsigned short* kinds = data->kinds;
-  Action* action = const_cast<Action*>(&data->action);
-  const int n = data->list->count;
-  // Every call of the pass has this action, and a call made inside one puts
-  // the active level back as it found it, so it is set once.
-  ActiveAction = action->type;
-  // The next shared run, found again whenever the runs are made anew (and
-  // at once, from the first element of the pass on).
-  size_t next_run = 0;
-  unsigned long runs_made = data->runs_made - 1;
-  int next_shared = n;
-  // The step whose sends may wait until the pass steps something else.
-  const bool share = pass_threads > 1;
-  const DirectStepFunc holder = share ? held_sends_step : nullptr;
-  for (int i = from; i < n; ++i) {
-    if (runs_made != data->runs_made) [[unlikely]] {
-      runs_made = data->runs_made;
-      next_run = 0;
-      while (next_run < data->shared_runs.size() && data->shared_runs[next_run].begin < i) ++next_run;
-      next_shared = next_run < data->shared_runs.size() ? data->shared_runs[next_run].begin : n;
-    }
-    if (i == next_shared) {
-      if (sends_held) DeliverHeldSends();
-      const int last = share ? StepSharedRun<Init, Ask>(data, data->shared_runs[next_run]) : -1;
-      ++next_run;
-      next_shared = next_run < data->shared_runs.size() ? data->shared_runs[next_run].begin : n;
-      if (last >= 0) {
-        i = last;
-        KeepPlansTrue(data);
-        continue;
-      }
-    }
-    if constexpr (Ask && Init)
-      AskAhead(data, i, n);
-    else if constexpr (Ask)
-      AskAheadOfStep(data, i, n);
-    ActionList* entry = entries[i];
-    if (!entry) continue;  // nothing to call: the record is not read
-    Element* e = elements[i];
-    // An element deleted by a handler earlier in the step has had its
-    // DELETE: it is passed over until the lists are next built.
-    const short flags = e->flags;
-    if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
-    const SimulateData::StepKind kind = data->step_kinds[kinds[i]];
-    if (const DirectStepFunc step = kind.step) [[likely]] {  // only where there is an entry
-      ActiveElement = e;
-      ActiveObject = entry->object;
-      const bool holds = step == holder;
-      if (sends_held && !holds) DeliverHeldSends();
-      sends_may_wait = holds;
-      const unsigned at = kind.planned ? data->plan_at[i] : SimulateData::kNoPlan;
-      if (at != SimulateData::kNoPlan)
-        kind.planned(e, data->plan_words.data() + at);
-      else
-        i = CallDirectStepRun<Init, Ask>(data, i, n, step);
-      sends_may_wait = false;
-      // A step that changed a message leaves the digests of the rest of
-      // the pass to be made anew.
-      KeepPlansTrue(data);
-      continue;
-    }
-    if (sends_held) DeliverHeldSends();
-    CallActionEntry(entry, e, action);
-    KeepPlansTrue(data);
-    // The handler may have run script code that turned a trace on: the
-    // rest of the pass goes through the handlers.
-    if (!DirectStepsQuiet(data)) [[unlikely]] {
-      CallHandlers(data, i + 1);
-      return;
-    }
-  }
-  if (sends_held) DeliverHeldSends();
-}
-
 // What a pass by stretches reads of its record, taken once for the pass: a
 // call that changes any of it hands the pass over first. Its digests are
 // true (the stretches were made with them), so an element's digest is
@@ -470,7 +261,263 @@ struct PassView {
     if (own[j]) [[unlikely]]
       asks[kinds[j]](elements[j], 1);
   }
+
+  // The same in a chunk of a shared run that ends at `end`: the elements
+  // after it are another thread's, and asking for them would only bring
+  // into this thread's cache lines that the other is about to write.
+  [[gnu::always_inline]] void AskStepWithin(int i, int end) const {
+    int j = i + kStepRecordAhead;
+    if (j < end) {
+      const void* const* last = lines + lines_from[j + 1];
+      for (const void* const* p = lines + lines_from[j]; p != last; ++p) __builtin_prefetch(*p);
+    }
+    j = i + kChainAhead;
+    if (j < end && own[j]) [[unlikely]]
+      asks[kinds[j]](elements[j], 0);
+    j = i + kSlotsAhead;
+    if (j < end && own[j]) [[unlikely]]
+      asks[kinds[j]](elements[j], 1);
+  }
 };
+
+}  // namespace
+
+// The lines a pass asks for ahead, found anew where a message has changed
+// since they were found (the stretches being made anew forgets them).
+void schedule_parts::KeepAsksTrue(SimulateData* data) {
+  if (!data->asks_made || data->ask_changes != message_changes) [[unlikely]]
+    MakeAsks(data);
+}
+
+namespace {
+
+// The elements of a pass from the i-th on, each through its handler; Ask:
+// the pass asks for its records ahead (data->ask_ahead).
+template <bool Ask>
+void CallHandlersAsking(const SimulateData* data, int i) {
+  Element** elements = data->list->elements;
+  ActionList** entries = data->entries;
+  Action* action = const_cast<Action*>(&data->action);
+  const int n = data->list->count;
+  for (; i < n; ++i) {
+    if constexpr (Ask) AskAhead(data, i, n);
+    // An element whose type has no handler for the action is passed over
+    // without its record being read: the INIT pass over every element then
+    // touches only the records that take it.
+    ActionList* entry = entries[i];
+    if (!entry) continue;
+    Element* e = elements[i];
+    const short flags = e->flags;
+    if (clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED)) CallActionEntry(entry, e, action);
+  }
+}
+
+inline void CallHandlers(const SimulateData* data, int i) {
+  data->ask_ahead ? CallHandlersAsking<true>(data, i) : CallHandlersAsking<false>(data, i);
+}
+
+// The direct step of the i-th element of a pass, which is due and reads no
+// digest. Where the step has a batch routine (its step record's batch), the
+// elements that follow it of the same kind go with it, up to kBatchRun
+// of them, in one call; those not due are passed over as the loop passes
+// them. Each is asked for ahead as the loop asks for it (Init: as an INIT
+// pass does); a run this short keeps every stage of the asking a turn or
+// more ahead of the step. Returns the index of the last element taken.
+constexpr int kBatchRun = kBatchRunMost;
+
+template <bool Init, bool Ask>
+[[gnu::always_inline]] inline int CallDirectStepRun(const SimulateData* data, int i, int n, DirectStepFunc step) {
+  Element* const* elements = data->list->elements;
+  const unsigned short* kinds = data->kinds;
+  const unsigned short kind = kinds[i];  // the same kind, the same step
+  const BatchStepFunc batch = data->step_kinds[kind].batch;
+  if (!batch || i + 1 >= n || kinds[i + 1] != kind) {
+    step(elements[i]);
+    return i;
+  }
+  Element* run[kBatchRun];
+  int count = 0, last = i, j = i;
+  run[count++] = elements[i];
+  while (count < kBatchRun && j + 1 < n && kinds[j + 1] == kind && PlanAt(data, j + 1) == SimulateData::kNoPlan) {
+    ++j;
+    if constexpr (Ask && Init)
+      AskAhead(data, j, n);
+    else if constexpr (Ask)
+      AskAheadOfStep(data, j, n);
+    Element* e = elements[j];
+    const short flags = e->flags;
+    if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
+    run[count++] = e;
+    last = j;
+  }
+  if (last != i) {
+    ActiveElement = elements[last];
+    ActiveObject = data->entries[last]->object;
+  }
+  batch(run, count);
+  return j;
+}
+
+// One chunk of a shared run, on a step thread. No element of a run reads
+// what another's step writes, so the elements may step in any order and
+// give the same results: those whose kind has a batch routine are gathered
+// across the others (a cell's two channels lie between its synapses and
+// its compartment) and go kBatchRun at a time. Those that do not fit the
+// shared step now are sent back (data->sent_back) and stepped in list
+// order by the calling thread after the run.
+template <bool Init, bool Ask>
+void StepSharedChunk(void* context, int c) {
+  const SharedPiece* piece = static_cast<const SharedPiece*>(context);
+  SimulateData* data = piece->data;
+  const int first = piece->ChunkBegin(c), n = piece->ChunkBegin(c + 1);
+  Element* const* elements = data->list->elements;
+  ActionList* const* entries = data->entries;
+  const unsigned short* kinds = data->kinds;
+  const SimulateData::StepKind* step_kinds = data->step_kinds.data();
+  const unsigned* plan_at = data->plan_at;
+  const unsigned long* words = data->plan_words.data();
+  int* back = data->sent_back.data() + first;
+  int nback = 0;
+  const PassView view(data);
+  Element* run[kBatchRun];
+  int count = 0;
+  BatchStepFunc gathering = nullptr;
+  for (int i = first; i < n; ++i) {
+    if constexpr (Ask && Init) {
+      const int j = i + kInitRecordAhead;
+      if (j < n && entries[j]) AskForInitRecord(elements[j]);
+    } else if constexpr (Ask) {
+      view.AskStepWithin(i, n);
+    }
+    if (!entries[i]) continue;
+    Element* e = elements[i];
+    const short flags = e->flags;
+    if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
+    const SimulateData::StepKind& kind = step_kinds[kinds[i]];
+    if (kind.fits_now && !kind.fits_now(e)) [[unlikely]] {
+      back[nback++] = i;
+      continue;
+    }
+    const unsigned at = kind.planned ? plan_at[i] : SimulateData::kNoPlan;
+    if (at != SimulateData::kNoPlan) {
+      kind.planned(e, words + at);
+    } else if (const BatchStepFunc batch = kind.batch) {
+      if (batch != gathering) {
+        if (count) gathering(run, count);
+        gathering = batch;
+        count = 0;
+      }
+      run[count++] = e;
+      if (count == kBatchRun) {
+        batch(run, count);
+        count = 0;
+      }
+    } else {
+      kind.step(e);
+    }
+  }
+  if (count) gathering(run, count);
+  data->sent_back_count[c] = nback;
+}
+
+// Steps the shared run from list element i on, when there is one there
+// and enough threads to share it, and returns the index of its last
+// element; otherwise returns -1 and steps nothing.
+template <bool Init, bool Ask>
+int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
+  const int chunks = ChunksOf(run);
+  if (chunks < 2) return -1;
+  if constexpr (Ask && !Init) KeepAsksTrue(data);
+  const SharedPiece piece{data, run.begin, run.end, chunks};
+  RunChunks(StepSharedChunk<Init, Ask>, const_cast<SharedPiece*>(&piece), chunks);
+  StepSentBack(piece);
+  return run.end - 1;
+}
+
+// The same with the direct steps where there are any; the handlers' debug
+// levels have been found quiet. An INIT pass asks ahead only for what INIT
+// reads (AskAhead), a step's pass for the record, its messages and the
+// fields they lead to (AskAheadOfStep).
+//
+// The pass runs from list element `from` on (0, or where StepStretches
+// handed it over).
+template <bool Init, bool Ask>
+void CallDirectSteps(SimulateData* data, int from) {
+  Element** elements = data->list->elements;
+  ActionList** entries = data->entries;
+  const unsigned short* kinds = data->kinds;
+  Action* action = const_cast<Action*>(&data->action);
+  const int n = data->list->count;
+  // Every call of the pass has this action, and a call made inside one puts
+  // the active level back as it found it, so it is set once.
+  ActiveAction = action->type;
+  // The next shared run, found again whenever the runs are made anew (and
+  // at once, from the first element of the pass on).
+  size_t next_run = 0;
+  unsigned long runs_made = data->runs_made - 1;
+  int next_shared = n;
+  // The step whose sends may wait until the pass steps something else.
+  const bool share = pass_threads > 1;
+  const DirectStepFunc holder = share ? held_sends_step : nullptr;
+  for (int i = from; i < n; ++i) {
+    if (runs_made != data->runs_made) [[unlikely]] {
+      runs_made = data->runs_made;
+      next_run = 0;
+      while (next_run < data->shared_runs.size() && data->shared_runs[next_run].begin < i) ++next_run;
+      next_shared = next_run < data->shared_runs.size() ? data->shared_runs[next_run].begin : n;
+    }
+    if (i == next_shared) {
+      if (sends_held) DeliverHeldSends();
+      const int last = share ? StepSharedRun<Init, Ask>(data, data->shared_runs[next_run]) : -1;
+      ++next_run;
+      next_shared = next_run < data->shared_runs.size() ? data->shared_runs[next_run].begin : n;
+      if (last >= 0) {
+        i = last;
+        KeepPlansTrue(data);
+        continue;
+      }
+    }
+    if constexpr (Ask && Init)
+      AskAhead(data, i, n);
+    else if constexpr (Ask)
+      AskAheadOfStep(data, i, n);
+    ActionList* entry = entries[i];
+    if (!entry) continue;  // nothing to call: the record is not read
+    Element* e = elements[i];
+    // An element deleted by a handler earlier in the step has had its
+    // DELETE: it is passed over until the lists are next built.
+    const short flags = e->flags;
+    if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
+    const SimulateData::StepKind kind = data->step_kinds[kinds[i]];
+    if (const DirectStepFunc step = kind.step) [[likely]] {  // only where there is an entry
+      ActiveElement = e;
+      ActiveObject = entry->object;
+      const bool holds = step == holder;
+      if (sends_held && !holds) DeliverHeldSends();
+      sends_may_wait = holds;
+      const unsigned at = kind.planned ? data->plan_at[i] : SimulateData::kNoPlan;
+      if (at != SimulateData::kNoPlan)
+        kind.planned(e, data->plan_words.data() + at);
+      else
+        i = CallDirectStepRun<Init, Ask>(data, i, n, step);
+      sends_may_wait = false;
+      // A step that changed a message leaves the digests of the rest of
+      // the pass to be made anew.
+      KeepPlansTrue(data);
+      continue;
+    }
+    if (sends_held) DeliverHeldSends();
+    CallActionEntry(entry, e, action);
+    KeepPlansTrue(data);
+    // The handler may have run script code that turned a trace on: the
+    // rest of the pass goes through the handlers.
+    if (!DirectStepsQuiet(data)) [[unlikely]] {
+      CallHandlers(data, i + 1);
+      return;
+    }
+  }
+  if (sends_held) DeliverHeldSends();
+}
 
 // A pass with no shared run whose sends are never held (one thread, or no
 // step of the pass holds its sends) goes stretch by stretch: what the pass
@@ -582,9 +629,7 @@ template <bool Init, bool Ask, bool InProgram = false>
 template <bool Init, bool Ask>
 void StepStretches(SimulateData* data) {
   const unsigned long changes = message_changes;
-  if constexpr (Ask && !Init)
-    if (!data->asks_made || data->ask_changes != changes) [[unlikely]]
-      MakeAsks(data);
+  if constexpr (Ask && !Init) KeepAsksTrue(data);
   const PassView view(data);
   ActiveAction = view.action;
   for (const SimulateData::Stretch& s : data->stretches)

@@ -188,6 +188,23 @@ struct Pool {
   }
   int Claim(unsigned long g, int t) { return Claim(shares, g, t); }
 
+  // The same, where ready(chunk) holds for the next chunk of the share:
+  // -2 when it does not (the chunk is left unclaimed), -1 when none is left.
+  template <class Ready>
+  static int ClaimReady(Share* of, unsigned long g, int t, Ready&& ready) {
+    std::uint64_t w = of[t].word.load(std::memory_order_relaxed);
+    for (;;) {
+      const int next = static_cast<int>(w & kShareMask);
+      const int end = static_cast<int>((w >> kShareBits) & kShareMask);
+      if ((w >> (2 * kShareBits)) != (static_cast<std::uint64_t>(g) & (~std::uint64_t{0} >> (2 * kShareBits))) ||
+          next >= end)
+        return -1;
+      if (!ready(next)) return -2;
+      if (of[t].word.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+        return next;
+    }
+  }
+
   // Cuts n chunks into the active threads' shares for generation g.
   void ShareOut(Share* of, unsigned long g, int n) {
     for (int t = 0; t < active; ++t) {
@@ -228,26 +245,39 @@ struct Pool {
     }
   }
 
-  // Takes the chunks of the chain of generation g, stage by stage, from
-  // thread `self`'s share on; a chunk claimed waits until it may start.
+  // Takes the chunks of the chain of generation g, each only once it may
+  // start, so that no chunk claimed ever waits (and none is left unclaimed
+  // behind a wait). Thread `self`'s own share comes first, a chunk of each
+  // stage in turn: the next stage then finds the cells of the chunk it
+  // follows still in this thread's cache, where going stage by stage would
+  // have brought in the whole share in between. Where none of its own is
+  // ready it helps with the others' shares, then looks at its own again.
   void TakeChain(unsigned long g, int self) {
     const int count = chain_count.load(std::memory_order_relaxed);
     const ChainStage* stages = chain_stages.load(std::memory_order_relaxed);
     const int n = active;
-    for (int s = 0; s < count; ++s) {
-      for (int k = 0; k < n; ++k) {
+    for (int turn = 0;;) {
+      bool took = false, held = false;
+      for (int k = 0; k < n && !took; ++k) {
         const int t = (self + k) % n;
-        for (int c; (c = Claim(chain_shares[s], g, t)) >= 0;) {
-          for (int turn = 0; !ChainReady(stages, s, c); ++turn) {
-            if (self == 0) ServiceChain(count);
-            Wait(turn);
-          }
+        for (int s = 0; s < count; ++s) {
+          const int c = ClaimReady(chain_shares[s], g, t, [&](int d) { return ChainReady(stages, s, d); });
+          if (c == -2) held = true;
+          if (c < 0) continue;
           const std::uint64_t bit = std::uint64_t{1} << c;
           if (TimedChunk(self, [&] { return stages[s].work(stages[s].context, c); }))
             chain_back[s].bits.fetch_or(bit, std::memory_order_relaxed);
           chain_done[s].bits.fetch_or(bit, std::memory_order_release);
+          took = true;
         }
       }
+      if (took) {
+        turn = 0;
+        continue;
+      }
+      if (!held) return;
+      if (self == 0) ServiceChain(count);
+      Wait(turn++);
     }
   }
 

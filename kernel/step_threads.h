@@ -12,9 +12,10 @@
 // The most threads (and chunks of one piece) there can be.
 inline constexpr int kMaxStepThreads = 64;
 // Chunks a long pass is cut into per thread, so that one done early can
-// help another. Every pass cut in the same multiple of the threads gives
-// each thread the same fraction of its elements.
-inline constexpr int kChunksPerThread = 4;
+// help another, and so that a chunk's cells stay in the thread's cache from
+// one pass of a chain to the next. Every pass cut in the same multiple of
+// the threads gives each thread the same fraction of its elements.
+inline constexpr int kChunksPerThread = 16;
 
 // Threads that share a pass, the main one included: KORVALE_THREADS when
 // set to a number of 1 or more (at most kMaxStepThreads), else the default,

@@ -90,6 +90,16 @@ int RudeHandler(Element* e, Action* action) {
   return 1;
 }
 
+// A type whose step has a batch routine: the largest batch it was given.
+std::atomic<int> batch_most{0};
+int BatchStep(Element* e) { return CellStep(e); }
+int BatchHandler(Element* e, Action* action) { return CellHandler(e, action); }
+void CellBatch(Element* const* elements, int n) {
+  for (int i = 0; i < n; ++i) CellStep(elements[i]);
+  for (int most = batch_most.load(); n > most && !batch_most.compare_exchange_weak(most, n);) {
+  }
+}
+
 void RegisterTypes() {
   static bool done = false;
   if (done) return;
@@ -117,6 +127,12 @@ void RegisterTypes() {
   WorkerRow keep{true, CellFitsMessages, CellFitsNow};
   for (int k = 0; k < kWrittenBytesMost; ++k) keep.writes[k] = kCellWrites[k];
   like("keepcell", KeepHandler, "KeepHandler", KeepStep, keep);
+  ObjectRow batch = plain;
+  batch.name = "batchcell";
+  batch.handler = BatchHandler;
+  batch.handler_name = "BatchHandler";
+  batch.steps[0] = {.action = PROCESS, .step = BatchStep, .batch = CellBatch, .worker = {true, CellFitsMessages, CellFitsNow}};
+  RegisterObjectTable(&batch, 1);
 }
 
 Msg* AddIn(Element* src, Element* dst) {
@@ -169,11 +185,16 @@ struct SharedStepsTest : testing::Test {
     SetStepThreads(threads_before);
   }
   // n cells in list order; kinds[i] 'p' makes a plain cell, 'b' a borrowed
-  // one, 'l' a lonely one, 'k' one whose rule names the bytes it writes.
+  // one, 'l' a lonely one, 'k' one whose rule names the bytes it writes,
+  // 'B' one whose step has a batch routine.
   void MakeCells(int n, const std::string& kinds = "") {
     for (int i = 0; i < n; ++i) {
       const char k = i < static_cast<int>(kinds.size()) ? kinds[static_cast<size_t>(i)] : 's';
-      const char* object = k == 'p' ? "plaincell" : k == 'b' ? "borrowedcell" : k == 'k' ? "keepcell" : "sharedcell";
+      const char* object = k == 'p'   ? "plaincell"
+                           : k == 'b' ? "borrowedcell"
+                           : k == 'k' ? "keepcell"
+                           : k == 'B' ? "batchcell"
+                                      : "sharedcell";
       auto* c = static_cast<cell_type*>(Make(object, k == 'l' ? "lonely" : "c", RootElement(), i));
       c->value = i;
       cells.push_back(c);
@@ -285,6 +306,40 @@ TEST_F(SharedStepsTest, SharedStepsEqualOneThreadsAndSentBackStepsKeepOrder) {
   EXPECT_EQ(four.first, one.first);
   EXPECT_EQ(main_thread_steps, one_order);
   EXPECT_EQ(sent_back_order_errors.load(), 0);
+}
+
+TEST_F(SharedStepsTest, BatchStepsOfARunGoTogetherAcrossTheOtherKinds) {
+  // 1024 cells, every other one of the batch type, in one run: on a step
+  // thread the batch cells of a chunk go to their routine kBatchRunMost at a
+  // time, though none of them follows another in the list; on one thread
+  // each goes alone. Each cell steps once a step either way, to the same
+  // values (every 101st is sent back).
+  auto run = [this](int threads) {
+    ClearTree();
+    InitSchedule();
+    cells.clear();
+    SetStepThreads(threads);
+    std::string kinds;
+    for (int i = 0; i < 1024; ++i) kinds += i % 2 ? 's' : 'B';
+    MakeCells(1024, kinds);
+    for (int i = 0; i < 1024; i += 101) cells[static_cast<size_t>(i)]->odd = i + 1;
+    EXPECT_EQ(RunsNow(), threads > 1 ? (Runs{{0, 1024}}) : Runs{});
+    batch_most = 0;
+    for (int s = 0; s < 2; ++s) {
+      ExecuteTasks();
+      ++current_step;
+    }
+    std::vector<double> values;
+    for (cell_type* c : cells) {
+      EXPECT_EQ(c->steps, 2);
+      values.push_back(c->value);
+    }
+    return values;
+  };
+  const std::vector<double> one = run(1);
+  EXPECT_LE(batch_most.load(), 1);
+  EXPECT_EQ(run(4), one);
+  EXPECT_EQ(batch_most.load(), kBatchRunMost);
 }
 
 TEST_F(SharedStepsTest, PassesInAChainEqualOneThread) {

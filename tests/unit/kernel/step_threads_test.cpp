@@ -128,6 +128,68 @@ TEST_F(StepThreadsTest, AChainRunsEachChunkAfterWhatItWaitsFor) {
   }
 }
 
+// A thread takes the chunks of its own share a stage at a time in turn, so
+// that the next stage comes to a chunk's cells while they are still in its
+// cache: with stage 1's chunk c waiting for stage 0's chunk c, the calling
+// thread steps its share as 0/0, 1/0, 0/1, 1/1, ... The other thread's
+// chunks hold back until the caller has done its own share, so that
+// neither takes any of the other's before then; the caller then helps with
+// the rest, and every chunk still runs once, after what it waits for.
+struct Interleave {
+  static constexpr int kChunks = 16;
+  std::thread::id caller;
+  std::atomic<int> own_done{0};
+  std::atomic<int> runs[2][kChunks] = {};
+  std::atomic<bool> done[2][kChunks] = {};
+  std::atomic<bool> late[2][kChunks] = {};
+  std::vector<int> caller_order;  // 100 * stage + chunk, the caller's only
+  std::uint64_t after[kChunks * kMaxChainStages] = {};
+  struct Stage {
+    Interleave* k;
+    int s;
+  } stages[2];
+};
+
+bool InterleaveChunk(void* context, int c) {
+  auto* st = static_cast<Interleave::Stage*>(context);
+  Interleave& k = *st->k;
+  if (std::this_thread::get_id() == k.caller) {
+    k.caller_order.push_back(100 * st->s + c);
+    if (c < Interleave::kChunks / 2) ++k.own_done;
+  } else {
+    while (k.own_done.load() < Interleave::kChunks) std::this_thread::yield();
+  }
+  if (st->s == 1 && !k.done[0][c].load()) k.late[1][c] = true;
+  k.runs[st->s][c]++;
+  k.done[st->s][c] = true;
+  return false;
+}
+
+void NoFinish(void*, int) {}
+
+TEST_F(StepThreadsTest, AThreadTakesItsOwnChunksAStageAtATimeInTurn) {
+  SetStepThreads(2);
+  for (int rep = 0; rep < 10; ++rep) {
+    Interleave k;
+    k.caller = std::this_thread::get_id();
+    for (int c = 0; c < Interleave::kChunks; ++c) k.after[c * kMaxChainStages + 0] = std::uint64_t{1} << c;
+    for (int s = 0; s < 2; ++s) k.stages[s] = {&k, s};
+    ChainStage stages[2] = {{InterleaveChunk, &k.stages[0], Interleave::kChunks, nullptr},
+                            {InterleaveChunk, &k.stages[1], Interleave::kChunks, k.after}};
+    RunChunkChain(stages, 2, NoFinish, &k);
+    ASSERT_GE(k.caller_order.size(), static_cast<size_t>(Interleave::kChunks));
+    for (int c = 0; c < Interleave::kChunks / 2; ++c) {
+      EXPECT_EQ(k.caller_order[static_cast<size_t>(2 * c)], c) << "rep " << rep;
+      EXPECT_EQ(k.caller_order[static_cast<size_t>(2 * c + 1)], 100 + c) << "rep " << rep;
+    }
+    for (int s = 0; s < 2; ++s)
+      for (int c = 0; c < Interleave::kChunks; ++c) {
+        EXPECT_EQ(k.runs[s][c].load(), 1) << s << "/" << c;
+        EXPECT_FALSE(k.late[s][c].load()) << s << "/" << c;
+      }
+  }
+}
+
 TEST_F(StepThreadsTest, StopRightAfterTheWorkersAreMade) {
   for (int rep = 0; rep < 200; ++rep) {
     SetStepThreads(4);
