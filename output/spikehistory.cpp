@@ -2,6 +2,11 @@
 // the sender (its message's number among the SPIKESAVE messages, or its
 // path) and the simulation time of delivery. RESET truncates the file
 // unless append is set.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
 #include "kernel/owned_text.h"
 #include "kernel/library.h"
 #include "kernel/msg.h"
@@ -36,17 +41,40 @@ void ForgetSpikeSaveNumbers(spikehistory_type* h) {
   for (Msg* m : MsgsIn(h)) m->dst_index = 0;
 }
 
+// "%6d" of the sender's number, or its path, then "     %.6f\n" of the time,
+// made here as printf makes them (a network's generators send thousands of
+// spikes a second of model time, and printf cost as much as their steps).
+void WriteSpikeLine(FILE* fp, const char* path, int number, double time) {
+  char line[64];
+  char* p = line;
+  if (path) {
+    std::fputs(path, fp);
+  } else {
+    char digits[16];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, number);
+    const size_t n = static_cast<size_t>(r.ptr - digits);
+    for (size_t k = n; k < 6; ++k) *p++ = ' ';
+    std::memcpy(p, digits, n);
+    p += n;
+  }
+  std::memcpy(p, "     ", 5);
+  p += 5;
+  const std::to_chars_result r = std::to_chars(p, line + sizeof line - 1, time, std::chars_format::fixed, 6);
+  if (r.ec != std::errc{}) {  // a time too long for the line
+    std::fwrite(line, 1, static_cast<size_t>(p - line), fp);
+    std::fprintf(fp, "%.6f\n", time);
+    return;
+  }
+  p = r.ptr;
+  *p++ = '\n';
+  std::fwrite(line, 1, static_cast<size_t>(p - line), fp);
+}
+
 void LogSpike(spikehistory_type* h, Msg* spike) {
   AppendToOutputFile(h, AscSetupOwnFile<spikehistory_type>, [spike](spikehistory_type* f) {
-    FILE* fp = f->fp;
-    if (int number = spike ? SpikeSaveNumber(f, spike) : 0) {
-      if (f->ident_toggle)
-        std::fputs(Pathname(spike->src), fp);
-      else
-        std::fprintf(fp, "%6d", number);
-      std::fprintf(fp, "     %.6f\n", simulation_time);
-    }
-    if (f->flush) std::fflush(fp);
+    if (int number = spike ? SpikeSaveNumber(f, spike) : 0)
+      WriteSpikeLine(f->fp, f->ident_toggle ? Pathname(spike->src) : nullptr, number, simulation_time);
+    if (f->flush) std::fflush(f->fp);
   });
 }
 

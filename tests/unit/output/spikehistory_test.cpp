@@ -8,6 +8,10 @@
 #include "kernel/msg.h"
 #include "kernel/schedule.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 namespace {
 
 class SpikeHistoryTest : public OutputTest {
@@ -46,6 +50,21 @@ TEST_F(SpikeHistoryTest, LinesNameTheSenderAndTheTime) {
   Run("reset");
   Spike(m1_, 1.0);
   EXPECT_EQ(ReadText("spikes.txt"), "/s1     1.000000\n");
+}
+
+TEST_F(SpikeHistoryTest, TimesAreWrittenAsPrintfWritesThem) {
+  // Rounding up into a new digit, the smallest that rounds to 1e-6, and
+  // times too long for the line the writer makes itself; the C library's
+  // printf gives the expected text.
+  const double times[] = {0.0000006, 1234.5678904, 99999.9999996, 1e30, 1e300};
+  std::string expected;
+  for (double t : times) {
+    Spike(m2_, t);
+    std::vector<char> buf(400);
+    std::snprintf(buf.data(), buf.size(), "%6d     %.6f\n", 2, t);
+    expected += buf.data();
+  }
+  EXPECT_EQ(ReadText("spikes.txt"), expected);
 }
 
 TEST_F(SpikeHistoryTest, ForeignEventsWriteNothingAndDeleteClosesAKeptStream) {
