@@ -81,6 +81,13 @@ struct SimulateData {
   };
   std::vector<SharedRun> shared_runs;
   unsigned long runs_made;  // counts the makings, so that a pass under way sees it
+  // The addresses each element of a shared run reads of others (ForEachRead),
+  // as the runs were made: read_addresses[read_from[i]] up to
+  // read_from[i + 1] for list element i, so that the chains made from the
+  // runs need not walk the messages again (a network's channel has a
+  // hundred). read_from is empty where the runs have none.
+  std::vector<std::uintptr_t> read_addresses;
+  std::vector<unsigned> read_from;
   // The pass's steps are all one shared run: it may go in a chain with the
   // passes beside it (RunChunkChain).
   bool whole_run;

@@ -118,37 +118,50 @@ void MakePlans(SimulateData* data);
 // fields (FIELD_BYTES). False when some value its messages
 // carry is not read by a plain read from where its slot points (then the
 // addresses are not all it reads of other elements), or is routed.
+// The reads of one incoming message: false where a value it carries is
+// not a plain read from where its slot points, or is routed.
+template <class Read>
+[[gnu::always_inline]] inline bool MessageReads(const Msg* m, Read&& read) {
+  if (m->flags & MSG_ROUTED) return false;
+  const Slot* slot = MSGSLOT(m);
+  for (int k = 0; k < m->nslots; ++k) {
+    const SlotFunc f = slot[k].func;
+    std::uintptr_t bytes;
+    if (f == DoubleMessageData)
+      bytes = sizeof(double);
+    else if (f == FloatMessageData)
+      bytes = sizeof(float);
+    else if (f == IntMessageData)
+      bytes = sizeof(int);
+    else if (f == ShortMessageData)
+      bytes = sizeof(short);
+    else if (f == VoidMessageData)
+      bytes = 1;
+    else
+      return false;
+    read(reinterpret_cast<std::uintptr_t>(slot[k].data), bytes);
+  }
+  return true;
+}
+
+// The reads of the i-th element's digest, where its step reads one.
+template <class Read>
+inline void PlanReads(const SimulateData* data, int i, Read&& read) {
+  const unsigned at = data->plan_at ? data->plan_at[i] : SimulateData::kNoPlan;
+  if (at == SimulateData::kNoPlan || !data->step_kinds[data->kinds[i]].planned) return;
+  const unsigned long* plan = data->plan_words.data() + at;
+  for (unsigned long k = 1; k <= plan[0]; ++k) read(static_cast<std::uintptr_t>(plan[k]), 1);
+}
+
 template <class Read>
 bool ForEachRead(const SimulateData* data, int i, Read&& read) {
   // A shared INIT step readies the element's own record and reads no other.
   if (data->action.type == INIT) return true;
   const Element* e = data->list->elements[i];
   const Msg* m = e->msgin;
-  for (unsigned n = e->nmsgin; n && m; --n, m = m->next_in) {
-    if (m->flags & MSG_ROUTED) return false;
-    const Slot* slot = MSGSLOT(m);
-    for (int k = 0; k < m->nslots; ++k) {
-      const SlotFunc f = slot[k].func;
-      std::uintptr_t bytes;
-      if (f == DoubleMessageData)
-        bytes = sizeof(double);
-      else if (f == FloatMessageData)
-        bytes = sizeof(float);
-      else if (f == IntMessageData)
-        bytes = sizeof(int);
-      else if (f == ShortMessageData)
-        bytes = sizeof(short);
-      else if (f == VoidMessageData)
-        bytes = 1;
-      else
-        return false;
-      read(reinterpret_cast<std::uintptr_t>(slot[k].data), bytes);
-    }
-  }
-  const unsigned at = data->plan_at ? data->plan_at[i] : SimulateData::kNoPlan;
-  if (at == SimulateData::kNoPlan || !data->step_kinds[data->kinds[i]].planned) return true;
-  const unsigned long* plan = data->plan_words.data() + at;
-  for (unsigned long k = 1; k <= plan[0]; ++k) read(static_cast<std::uintptr_t>(plan[k]), 1);
+  for (unsigned n = e->nmsgin; n && m; --n, m = m->next_in)
+    if (!MessageReads(m, read)) return false;
+  PlanReads(data, i, read);
   return true;
 }
 

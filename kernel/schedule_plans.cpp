@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/integrate.h"
@@ -48,6 +49,58 @@ bool MayWrite(const SimulateData* data, int j, std::uintptr_t a, std::uintptr_t 
   return false;
 }
 
+// What ForEachRead gives for each list element i of a pass with want(i):
+// found(i, fits, reads), in list order. The incoming chains of
+// kWalksTogether elements are walked side by side, a message of each in
+// turn, so that the waits for their messages overlap: a network's channel
+// has a hundred SPIKE messages, scattered over memory, and one chain walked
+// after another waited for each in turn.
+constexpr int kWalksTogether = 32;
+using Reads = std::vector<std::pair<std::uintptr_t, std::uintptr_t>>;  // address, bytes
+
+template <class Want, class Found>
+void ReadsSideBySide(const SimulateData* data, int n, Want&& want, Found&& found) {
+  struct Walk {
+    int i = 0;
+    const Msg* m = nullptr;
+    unsigned left = 0;
+    bool fits = true;
+    Reads reads;
+  };
+  Walk walks[kWalksTogether];
+  const bool init = data->action.type == INIT;  // reads no other element
+  for (int i = 0; i < n;) {
+    int count = 0;
+    for (; i < n && count < kWalksTogether; ++i) {
+      if (!want(i)) continue;
+      Walk& w = walks[count++];
+      const Element* e = data->list->elements[i];
+      w.i = i;
+      w.fits = true;
+      w.reads.clear();
+      w.m = init ? nullptr : e->msgin;
+      w.left = init ? 0 : e->nmsgin;
+    }
+    for (bool more = true; more;) {
+      more = false;
+      for (int k = 0; k < count; ++k) {
+        Walk& w = walks[k];
+        if (!w.fits || !w.left || !w.m) continue;
+        w.fits = MessageReads(w.m, [&w](std::uintptr_t a, std::uintptr_t bytes) { w.reads.emplace_back(a, bytes); });
+        w.m = w.m->next_in;
+        --w.left;
+        more = true;
+      }
+    }
+    for (int k = 0; k < count; ++k) {
+      Walk& w = walks[k];
+      if (w.fits && !init)
+        PlanReads(data, w.i, [&w](std::uintptr_t a, std::uintptr_t bytes) { w.reads.emplace_back(a, bytes); });
+      found(w.i, w.fits, w.reads);
+    }
+  }
+}
+
 // The shared runs of a pass: the longest stretches of elements whose steps
 // may be shared, cut wherever an element reads (or is read through the
 // messages of) an element before it in the stretch, in bytes that the
@@ -60,6 +113,8 @@ bool MayWrite(const SimulateData* data, int j, std::uintptr_t a, std::uintptr_t 
 void MakeSharedRuns(SimulateData* data) {
   ++data->runs_made;
   data->shared_runs.clear();
+  data->read_addresses.clear();
+  data->read_from.clear();
   data->whole_run = false;
   const int n = data->list->count;
   if (!data->any_shared || StepThreads() < 2 || n < shared_run_minimum) return;
@@ -70,6 +125,10 @@ void MakeSharedRuns(SimulateData* data) {
     int index;
   };
   std::vector<Span> spans;
+  // Whether any element of the pass takes events: where none does, none
+  // is sent any by another, and the sends of the pass cut nothing.
+  bool takes_events = false;
+  const object_type* last_object = nullptr;
   for (int i = 0; i < n; ++i) {
     const Element* e = elements[i];
     if (!data->entries[i] || (e->flags & ELEMENT_DELETED)) continue;  // no step: nothing written or read
@@ -78,6 +137,10 @@ void MakeSharedRuns(SimulateData* data) {
     const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(e);
     const std::uintptr_t size = e->object && e->object->size > 0 ? static_cast<std::uintptr_t>(e->object->size) : 1;
     spans.push_back({first, first + size - 1, i});
+    if (e->object != last_object) {
+      last_object = e->object;
+      takes_events = takes_events || (e->object && GetActionListByType(e->object, EVENT));
+    }
   }
   // The places of an element listed more than once follow each other in
   // list order, each kept apart from the one before.
@@ -102,16 +165,32 @@ void MakeSharedRuns(SimulateData* data) {
     while (it != spans.begin() && (it - 1)->first == first) found((--it)->index);
   };
   std::unordered_map<std::uintptr_t, size_t> starts;  // made at the first event met
+  data->read_addresses.clear();
+  data->read_from.assign(static_cast<size_t>(n) + 1, 0);
+  Reads reads;
+  std::vector<unsigned> reads_from(static_cast<size_t>(n) + 1, 0);
+  ReadsSideBySide(
+      data, n, [&](int i) { return fits[i] && data->entries[i]; },
+      [&](int i, bool ok, const Reads& found) {
+        reads_from[static_cast<size_t>(i)] = static_cast<unsigned>(reads.size());
+        reads.insert(reads.end(), found.begin(), found.end());
+        reads_from[static_cast<size_t>(i) + 1] = static_cast<unsigned>(reads.size());
+        if (!ok) fits[i] = 2;  // found not to fit half way through its reads
+      });
   for (int i = 0; i < n; ++i) {
+    data->read_from[static_cast<size_t>(i)] = static_cast<unsigned>(data->read_addresses.size());
     if (!fits[i] || !data->entries[i]) continue;
     // An element found not to fit half way through has kept apart from
     // what it read so far: it is in no run, so that cuts nothing more.
-    fits[i] = ForEachRead(data, i, [&](std::uintptr_t a, std::uintptr_t bytes) {
+    for (unsigned k = reads_from[static_cast<size_t>(i)]; k < reads_from[static_cast<size_t>(i) + 1]; ++k) {
+      const auto [a, bytes] = reads[k];
+      data->read_addresses.push_back(a);
       holders(a, [&](int j) {
         if (j != i && MayWrite(data, j, a, bytes)) apart(i, j);
       });
-    });
-    if (!fits[i]) continue;
+    }
+    if (fits[i] == 2) fits[i] = 0;
+    if (!fits[i] || !takes_events) continue;
     for (const Msg* m : MsgsOut(const_cast<Element*>(elements[i]))) {
       if (m->type >= 0 || !m->dst) continue;  // events only
       if (starts.empty()) starts = RecordStarts(spans);
@@ -120,6 +199,7 @@ void MakeSharedRuns(SimulateData* data) {
       });
     }
   }
+  data->read_from[static_cast<size_t>(n)] = static_cast<unsigned>(data->read_addresses.size());
   int begin = -1;
   auto close = [&](int end) {
     if (begin >= 0 && end - begin >= shared_run_minimum) data->shared_runs.push_back({begin, end});

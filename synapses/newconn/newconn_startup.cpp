@@ -59,7 +59,16 @@ constexpr const char* kAuthor = "KORVALE synaptic library, 2024";
 
 // A channel's step may be shared among threads unless it draws random
 // numbers: a random activation message, or spontaneous activation.
-bool SynchanFitsMessages(const Element* element) { return !HasMessageIn(element, SYNCHAN_RAND_ACTIVATION); }
+// Only the messages other than its synapses' are looked at (a network's
+// channel has a hundred SPIKE messages, which are not).
+bool SynchanFitsMessages(const Element* element) {
+  bool fits = true;
+  Element* e = const_cast<Element*>(element);
+  ForEachOtherInput(e, static_cast<const Synchan_type*>(element)->nsynapses, [&fits](Msg* m) {
+    if (m->type == SYNCHAN_RAND_ACTIVATION) fits = false;
+  });
+  return fits;
+}
 bool SynchanFitsNow(const Element* element) {
   return !(static_cast<double>(static_cast<const Synchan_type*>(element)->frequency) > 1e-8);  // 1/s
 }
