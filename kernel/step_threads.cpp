@@ -172,24 +172,9 @@ struct Pool {
     wake.notify_all();
   }
 
-  // Claims the next chunk of share t (of `of`) for generation g; -1 when
-  // none is left.
-  static int Claim(Share* of, unsigned long g, int t) {
-    std::uint64_t w = of[t].word.load(std::memory_order_relaxed);
-    for (;;) {
-      const int next = static_cast<int>(w & kShareMask);
-      const int end = static_cast<int>((w >> kShareBits) & kShareMask);
-      if ((w >> (2 * kShareBits)) != (static_cast<std::uint64_t>(g) & (~std::uint64_t{0} >> (2 * kShareBits))) ||
-          next >= end)
-        return -1;
-      if (of[t].word.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
-        return next;
-    }
-  }
-  int Claim(unsigned long g, int t) { return Claim(shares, g, t); }
-
-  // The same, where ready(chunk) holds for the next chunk of the share:
-  // -2 when it does not (the chunk is left unclaimed), -1 when none is left.
+  // Claims the next chunk of share t (of `of`) for generation g where
+  // ready(chunk) holds for it: -1 when none is left, -2 when it may not
+  // start yet (it is left unclaimed).
   template <class Ready>
   static int ClaimReady(Share* of, unsigned long g, int t, Ready&& ready) {
     std::uint64_t w = of[t].word.load(std::memory_order_relaxed);
@@ -203,6 +188,10 @@ struct Pool {
       if (of[t].word.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
         return next;
     }
+  }
+  // The next chunk of share t of a piece; -1 when none is left.
+  int Claim(unsigned long g, int t) {
+    return ClaimReady(shares, g, t, [](int) { return true; });
   }
 
   // Cuts n chunks into the active threads' shares for generation g.
