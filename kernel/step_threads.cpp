@@ -158,6 +158,14 @@ struct Pool {
   ChunkSet chain_done[kMaxChainStages];
   ChunkSet chain_back[kMaxChainStages];
   alignas(64) std::atomic<int> chain_finished{0};
+  // The threads in TakeChain, and whether the chain of the current
+  // generation is still open. A thread looks at a chunk's stages before it
+  // claims the chunk (to see whether it may start), so one that looked at
+  // a share just before another thread claimed its last chunk may still be
+  // reading them when the chain is done: the caller closes the chain and
+  // waits for every thread to leave before the stages may change.
+  alignas(64) std::atomic<int> chain_takers{0};
+  std::atomic<bool> chain_open{false};
   alignas(64) std::atomic<unsigned long> generation{0};
   alignas(64) std::atomic<int> sleepers{0};
   std::atomic<bool> stopping{false};
@@ -242,6 +250,13 @@ struct Pool {
   // have brought in the whole share in between. Where none of its own is
   // ready it helps with the others' shares, then looks at its own again.
   void TakeChain(unsigned long g, int self) {
+    chain_takers.fetch_add(1, std::memory_order_seq_cst);
+    if (chain_open.load(std::memory_order_seq_cst) && generation.load(std::memory_order_seq_cst) == g)
+      TakeOpenChain(g, self);
+    chain_takers.fetch_sub(1, std::memory_order_release);
+  }
+
+  void TakeOpenChain(unsigned long g, int self) {
     const int count = chain_count.load(std::memory_order_relaxed);
     const ChainStage* stages = chain_stages.load(std::memory_order_relaxed);
     const int n = active;
@@ -386,6 +401,7 @@ struct Pool {
     }
     chain_finished.store(0, std::memory_order_relaxed);
     chained.store(true, std::memory_order_relaxed);
+    chain_open.store(true, std::memory_order_relaxed);
     generation.store(g, std::memory_order_seq_cst);
     if (sleepers.load(std::memory_order_seq_cst) > 0) WakeSleepers();
     const long long t0 = TheFigures().on ? NowNs() : 0;
@@ -396,6 +412,8 @@ struct Pool {
         ServiceChain(count);
         if (chain_finished.load(std::memory_order_relaxed) < count) Wait(turn);
       }
+      chain_open.store(false, std::memory_order_seq_cst);
+      for (int turn = 0; chain_takers.load(std::memory_order_seq_cst) > 0; ++turn) Wait(turn);
     }
     if (t0) CountPiece(t0);
   }
