@@ -548,8 +548,10 @@ void ReviewStepThreads() {
   StepThreads();
   Pool& pool = ThePool();
   if (!pool.busy) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (pool.others_known && now - pool.reviewed < kReviewInterval) return;
   pool.pieces = 0;
-  pool.reviewed = std::chrono::steady_clock::now();
+  pool.reviewed = now;
   const int runnable = RunnableThreads();
   if (runnable < 0) return;
   // This thread and the workers not asleep are among the runnable ones.

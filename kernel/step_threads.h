@@ -32,8 +32,9 @@ void SetStepThreads(int threads);
 
 // The threads that take the chunks of a piece now (at most StepThreads()):
 // the default count takes fewer while the machine's processors are busy
-// with other work, looked at the first time this is asked, at every reset
-// (ReviewStepThreads) and every fraction of a second of a run. A pass asks
+// with other work, looked at the first time this is asked, at a reset
+// (ReviewStepThreads) and every fraction of a second of a run, never more
+// often (a script may reset a thousand times a second). A pass asks
 // it whether to share its work at all (1: it steps as on one thread); the
 // chunks of a piece, and so every result, do not depend on it.
 int ActiveStepThreads();
