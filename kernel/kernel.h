@@ -250,7 +250,12 @@ inline constexpr int kNoDebugFlag = 0;
 // the digests of a pass anew whenever a message has changed since they were
 // made (message_changes). A digest begins with a count A and A field
 // addresses, which the loop asks memory for ahead of the step; the rest of
-// it is the step's own.
+// it is the step's own. The A addresses are all that the step reads of
+// other elements through its messages: a plan makes no digest where a
+// message the step reads is routed or not a plain read of a field, and
+// neither the step nor its thread rule's fits_now reads a message the
+// digest leaves out. The step threads share out such elements by those
+// addresses alone.
 using StepPlanFunc = int (*)(const Element* element, unsigned long* words, int room);
 using PlannedStepFunc = int (*)(Element* element, const unsigned long* plan);
 

@@ -144,23 +144,34 @@ template <class Read>
   return true;
 }
 
+// Whether the i-th element steps by its digest, whose addresses are then
+// all it reads of others through its messages (see StepPlanFunc).
+inline bool StepsByDigest(const SimulateData* data, int i) {
+  const unsigned at = data->plan_at ? data->plan_at[i] : SimulateData::kNoPlan;
+  return at != SimulateData::kNoPlan && data->step_kinds[data->kinds[i]].planned;
+}
+
 // The reads of the i-th element's digest, where its step reads one.
 template <class Read>
 inline void PlanReads(const SimulateData* data, int i, Read&& read) {
-  const unsigned at = data->plan_at ? data->plan_at[i] : SimulateData::kNoPlan;
-  if (at == SimulateData::kNoPlan || !data->step_kinds[data->kinds[i]].planned) return;
-  const unsigned long* plan = data->plan_words.data() + at;
+  if (!StepsByDigest(data, i)) return;
+  const unsigned long* plan = data->plan_words.data() + data->plan_at[i];
   for (unsigned long k = 1; k <= plan[0]; ++k) read(static_cast<std::uintptr_t>(plan[k]), 1);
 }
 
+// An element that steps by its digest reads what the digest names; its
+// messages are not walked (a network's channel has a hundred SPIKE
+// messages, which its digest leaves out).
 template <class Read>
 bool ForEachRead(const SimulateData* data, int i, Read&& read) {
   // A shared INIT step readies the element's own record and reads no other.
   if (data->action.type == INIT) return true;
-  const Element* e = data->list->elements[i];
-  const Msg* m = e->msgin;
-  for (unsigned n = e->nmsgin; n && m; --n, m = m->next_in)
-    if (!MessageReads(m, read)) return false;
+  if (!StepsByDigest(data, i)) {
+    const Element* e = data->list->elements[i];
+    const Msg* m = e->msgin;
+    for (unsigned n = e->nmsgin; n && m; --n, m = m->next_in)
+      if (!MessageReads(m, read)) return false;
+  }
   PlanReads(data, i, read);
   return true;
 }

@@ -50,7 +50,8 @@ bool MayWrite(const SimulateData* data, int j, std::uintptr_t a, std::uintptr_t 
 }
 
 // What ForEachRead gives for each list element i of a pass with want(i):
-// found(i, fits, reads), in list order. The incoming chains of
+// found(i, fits, reads), in list order. The incoming chains (of the
+// elements that do not step by a digest) of
 // kWalksTogether elements are walked side by side, a message of each in
 // turn, so that the waits for their messages overlap: a network's channel
 // has a hundred SPIKE messages, scattered over memory, and one chain walked
@@ -78,8 +79,9 @@ void ReadsSideBySide(const SimulateData* data, int n, Want&& want, Found&& found
       w.i = i;
       w.fits = true;
       w.reads.clear();
-      w.m = init ? nullptr : e->msgin;
-      w.left = init ? 0 : e->nmsgin;
+      const bool walk = !init && !StepsByDigest(data, i);
+      w.m = walk ? e->msgin : nullptr;
+      w.left = walk ? e->nmsgin : 0;
     }
     for (bool more = true; more;) {
       more = false;
