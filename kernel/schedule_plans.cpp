@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "kernel/integrate.h"
@@ -47,60 +46,6 @@ bool MayWrite(const SimulateData* data, int j, std::uintptr_t a, std::uintptr_t 
   for (int k = 0; k < kWrittenBytesMost && writes[k].end > 0; ++k)
     if (first < writes[k].end && first + bytes > writes[k].first) return true;
   return false;
-}
-
-// What ForEachRead gives for each list element i of a pass with want(i):
-// found(i, fits, reads), in list order. The incoming chains (of the
-// elements that do not step by a digest) of
-// kWalksTogether elements are walked side by side, a message of each in
-// turn, so that the waits for their messages overlap: a network's channel
-// has a hundred SPIKE messages, scattered over memory, and one chain walked
-// after another waited for each in turn.
-constexpr int kWalksTogether = 32;
-using Reads = std::vector<std::pair<std::uintptr_t, std::uintptr_t>>;  // address, bytes
-
-template <class Want, class Found>
-void ReadsSideBySide(const SimulateData* data, int n, Want&& want, Found&& found) {
-  struct Walk {
-    int i = 0;
-    const Msg* m = nullptr;
-    unsigned left = 0;
-    bool fits = true;
-    Reads reads;
-  };
-  Walk walks[kWalksTogether];
-  const bool init = data->action.type == INIT;  // reads no other element
-  for (int i = 0; i < n;) {
-    int count = 0;
-    for (; i < n && count < kWalksTogether; ++i) {
-      if (!want(i)) continue;
-      Walk& w = walks[count++];
-      const Element* e = data->list->elements[i];
-      w.i = i;
-      w.fits = true;
-      w.reads.clear();
-      const bool walk = !init && !StepsByDigest(data, i);
-      w.m = walk ? e->msgin : nullptr;
-      w.left = walk ? e->nmsgin : 0;
-    }
-    for (bool more = true; more;) {
-      more = false;
-      for (int k = 0; k < count; ++k) {
-        Walk& w = walks[k];
-        if (!w.fits || !w.left || !w.m) continue;
-        w.fits = MessageReads(w.m, [&w](std::uintptr_t a, std::uintptr_t bytes) { w.reads.emplace_back(a, bytes); });
-        w.m = w.m->next_in;
-        --w.left;
-        more = true;
-      }
-    }
-    for (int k = 0; k < count; ++k) {
-      Walk& w = walks[k];
-      if (w.fits && !init)
-        PlanReads(data, w.i, [&w](std::uintptr_t a, std::uintptr_t bytes) { w.reads.emplace_back(a, bytes); });
-      found(w.i, w.fits, w.reads);
-    }
-  }
 }
 
 // The shared runs of a pass: the longest stretches of elements whose steps
@@ -167,31 +112,18 @@ void MakeSharedRuns(SimulateData* data) {
     while (it != spans.begin() && (it - 1)->first == first) found((--it)->index);
   };
   std::unordered_map<std::uintptr_t, size_t> starts;  // made at the first event met
-  data->read_addresses.clear();
   data->read_from.assign(static_cast<size_t>(n) + 1, 0);
-  Reads reads;
-  std::vector<unsigned> reads_from(static_cast<size_t>(n) + 1, 0);
-  ReadsSideBySide(
-      data, n, [&](int i) { return fits[i] && data->entries[i]; },
-      [&](int i, bool ok, const Reads& found) {
-        reads_from[static_cast<size_t>(i)] = static_cast<unsigned>(reads.size());
-        reads.insert(reads.end(), found.begin(), found.end());
-        reads_from[static_cast<size_t>(i) + 1] = static_cast<unsigned>(reads.size());
-        if (!ok) fits[i] = 2;  // found not to fit half way through its reads
-      });
   for (int i = 0; i < n; ++i) {
     data->read_from[static_cast<size_t>(i)] = static_cast<unsigned>(data->read_addresses.size());
     if (!fits[i] || !data->entries[i]) continue;
     // An element found not to fit half way through has kept apart from
     // what it read so far: it is in no run, so that cuts nothing more.
-    for (unsigned k = reads_from[static_cast<size_t>(i)]; k < reads_from[static_cast<size_t>(i) + 1]; ++k) {
-      const auto [a, bytes] = reads[k];
+    fits[i] = ForEachRead(data, i, [&](std::uintptr_t a, std::uintptr_t bytes) {
       data->read_addresses.push_back(a);
       holders(a, [&](int j) {
         if (j != i && MayWrite(data, j, a, bytes)) apart(i, j);
       });
-    }
-    if (fits[i] == 2) fits[i] = 0;
+    });
     if (!fits[i] || !takes_events) continue;
     for (const Msg* m : MsgsOut(const_cast<Element*>(elements[i]))) {
       if (m->type >= 0 || !m->dst) continue;  // events only
