@@ -23,14 +23,6 @@
 
 namespace {
 
-enum : int {
-  MSG_VOLTAGE = TABCHAN_VOLTAGE,
-  MSG_CONCEN = TABCHAN_CONCEN,
-  MSG_DOMAINCONC = TABCHAN_DOMAINCONC,
-  MSG_EK = TABCHAN_EK,
-  MSG_ADD_GBAR = TABCHAN_ADD_GBAR,
-};
-
 struct Inputs {
   double V = 0.0;     // V
   double conc = 0.0;  // concentration units of the Z tables
@@ -44,19 +36,19 @@ inline Inputs ReadMessages(tab_channel_type* c, double V0, bool apply_ek) {
   Msg* m = c->msgin;
   for (unsigned int n = c->nmsgin; n && m; --n, m = m->next_in) {
     switch (m->type) {
-      case MSG_VOLTAGE:
+      case TABCHAN_VOLTAGE:
         if (HasSlots(m, 1)) in.V = SlotValue(m, 0);
         break;
-      case MSG_CONCEN:
+      case TABCHAN_CONCEN:
         if (HasSlots(m, 1)) in.conc = SlotValue(m, 0);
         break;
-      case MSG_DOMAINCONC:
+      case TABCHAN_DOMAINCONC:
         if (HasSlots(m, 2)) in.conc = SlotValue(m, 0) * SlotValue(m, 1) / c->surface;
         break;
-      case MSG_EK:
+      case TABCHAN_EK:
         if (apply_ek && HasSlots(m, 1)) c->Ek = static_cast<float>(SlotValue(m, 0));
         break;
-      case MSG_ADD_GBAR:
+      case TABCHAN_ADD_GBAR:
         if (HasSlots(m, 1)) in.g += SlotValue(m, 0);
         break;
       default:
@@ -134,9 +126,9 @@ void Reset(tab_channel_type* c) {
 void Check(tab_channel_type* c) {
   int voltage = 0, concen = 0;
   for (Msg* m : MsgsIn(c)) {
-    if (m->type == MSG_DOMAINCONC && c->surface <= 0.0f) ErrorMessage("tabchannel", "surface field not set.", c);
-    if (m->type == MSG_VOLTAGE) ++voltage;
-    if (m->type == MSG_CONCEN || m->type == MSG_DOMAINCONC) ++concen;
+    if (m->type == TABCHAN_DOMAINCONC && c->surface <= 0.0f) ErrorMessage("tabchannel", "surface field not set.", c);
+    if (m->type == TABCHAN_VOLTAGE) ++voltage;
+    if (m->type == TABCHAN_CONCEN || m->type == TABCHAN_DOMAINCONC) ++concen;
   }
   if (!voltage) ErrorMessage("tabchannel", "Missing VOLTAGE msg.", c);
   if (concen > 1) ErrorMessage("tabchannel", "CONCEN msg cannot be combined with DOMAINCONC msg.", c);
