@@ -116,13 +116,10 @@ void MakeChainWaits(PassChain& chain) {
       if (!data->entries[i] || (e->flags & ELEMENT_DELETED)) continue;
       const int c = ChunkOfIndex(piece, i);
       touches(s, c, reinterpret_cast<std::uintptr_t>(e));  // the element itself, in another pass
-      // What it reads of others, as found when the runs were made.
-      if (data->read_from.size() == static_cast<size_t>(data->list->count) + 1) {
-        for (unsigned k = data->read_from[static_cast<size_t>(i)]; k < data->read_from[static_cast<size_t>(i) + 1]; ++k)
-          touches(s, c, data->read_addresses[k]);
-      } else {
-        ForEachRead(data, i, [&](std::uintptr_t a, std::uintptr_t) { touches(s, c, a); });
-      }
+      // What it reads of others, as found when the pass's runs were made
+      // (a pass in a chain is one run, so they were).
+      for (unsigned k = data->read_from[static_cast<size_t>(i)]; k < data->read_from[static_cast<size_t>(i) + 1]; ++k)
+        touches(s, c, data->read_addresses[k]);
       // A step that sends is sent back, and stepped once every chunk of
       // its pass and of the passes before it is done: only the elements of
       // later passes wait for its events.

@@ -111,39 +111,6 @@ void MakePlans(SimulateData* data);
     MakePlans(data);
 }
 
-// Calls read(address, bytes) for every field the element's step may read
-// through its messages or its digest. A digest names the addresses of
-// fields, each read as its field: its reads are given one byte each, which
-// tells whose bytes they are as the written bytes of a record are whole
-// fields (FIELD_BYTES). False when some value its messages
-// carry is not read by a plain read from where its slot points (then the
-// addresses are not all it reads of other elements), or is routed.
-// The reads of one incoming message: false where a value it carries is
-// not a plain read from where its slot points, or is routed.
-template <class Read>
-[[gnu::always_inline]] inline bool MessageReads(const Msg* m, Read&& read) {
-  if (m->flags & MSG_ROUTED) return false;
-  const Slot* slot = MSGSLOT(m);
-  for (int k = 0; k < m->nslots; ++k) {
-    const SlotFunc f = slot[k].func;
-    std::uintptr_t bytes;
-    if (f == DoubleMessageData)
-      bytes = sizeof(double);
-    else if (f == FloatMessageData)
-      bytes = sizeof(float);
-    else if (f == IntMessageData)
-      bytes = sizeof(int);
-    else if (f == ShortMessageData)
-      bytes = sizeof(short);
-    else if (f == VoidMessageData)
-      bytes = 1;
-    else
-      return false;
-    read(reinterpret_cast<std::uintptr_t>(slot[k].data), bytes);
-  }
-  return true;
-}
-
 // Whether the i-th element steps by its digest, whose addresses are then
 // all it reads of others through its messages (see StepPlanFunc).
 inline bool StepsByDigest(const SimulateData* data, int i) {
@@ -151,28 +118,48 @@ inline bool StepsByDigest(const SimulateData* data, int i) {
   return at != SimulateData::kNoPlan && data->step_kinds[data->kinds[i]].planned;
 }
 
-// The reads of the i-th element's digest, where its step reads one.
-template <class Read>
-inline void PlanReads(const SimulateData* data, int i, Read&& read) {
-  if (!StepsByDigest(data, i)) return;
-  const unsigned long* plan = data->plan_words.data() + data->plan_at[i];
-  for (unsigned long k = 1; k <= plan[0]; ++k) read(static_cast<std::uintptr_t>(plan[k]), 1);
-}
-
-// An element that steps by its digest reads what the digest names; its
-// messages are not walked (a network's channel has a hundred SPIKE
-// messages, which its digest leaves out).
+// Calls read(address, bytes) for every field the element's step may read
+// through its messages or its digest. A digest names the addresses of
+// fields, each read as its field: its reads are given one byte each, which
+// tells whose bytes they are as the written bytes of a record are whole
+// fields (FIELD_BYTES). An element that steps by its digest reads what the
+// digest names, and its messages are not walked (a network's channel has a
+// hundred SPIKE messages, which its digest leaves out). False when some
+// value its messages carry is not read by a plain read from where its slot
+// points (then the addresses are not all it reads of other elements), or
+// is routed.
 template <class Read>
 bool ForEachRead(const SimulateData* data, int i, Read&& read) {
   // A shared INIT step readies the element's own record and reads no other.
   if (data->action.type == INIT) return true;
-  if (!StepsByDigest(data, i)) {
-    const Element* e = data->list->elements[i];
-    const Msg* m = e->msgin;
-    for (unsigned n = e->nmsgin; n && m; --n, m = m->next_in)
-      if (!MessageReads(m, read)) return false;
+  if (StepsByDigest(data, i)) {
+    const unsigned long* plan = data->plan_words.data() + data->plan_at[i];
+    for (unsigned long k = 1; k <= plan[0]; ++k) read(static_cast<std::uintptr_t>(plan[k]), 1);
+    return true;
   }
-  PlanReads(data, i, read);
+  const Element* e = data->list->elements[i];
+  const Msg* m = e->msgin;
+  for (unsigned n = e->nmsgin; n && m; --n, m = m->next_in) {
+    if (m->flags & MSG_ROUTED) return false;
+    const Slot* slot = MSGSLOT(m);
+    for (int k = 0; k < m->nslots; ++k) {
+      const SlotFunc f = slot[k].func;
+      std::uintptr_t bytes;
+      if (f == DoubleMessageData)
+        bytes = sizeof(double);
+      else if (f == FloatMessageData)
+        bytes = sizeof(float);
+      else if (f == IntMessageData)
+        bytes = sizeof(int);
+      else if (f == ShortMessageData)
+        bytes = sizeof(short);
+      else if (f == VoidMessageData)
+        bytes = 1;
+      else
+        return false;
+      read(reinterpret_cast<std::uintptr_t>(slot[k].data), bytes);
+    }
+  }
   return true;
 }
 

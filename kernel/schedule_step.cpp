@@ -156,11 +156,6 @@ constexpr unsigned long kPlanAddressesAsked = 8;
   }
 }
 
-// What a pass by stretches reads of its record, taken once for the pass: a
-// call that changes any of it hands the pass over first. Its digests are
-// true (the stretches were made with them), so an element's digest is
-// where plan_at says; the asking ahead is that of AskAhead and
-// AskAheadOfStep.
 // The lines a pass by stretches asks for ahead of each element, those that
 // AskForRecord, AskForRestOfRecord, AskForMessage, AskForSlots and the
 // digest's addresses would ask for: found once, they are asked for in one
@@ -224,6 +219,10 @@ void MakeAsks(SimulateData* data) {
   data->asks_made = true;
 }
 
+// What a pass by stretches, or a chunk of a shared run, reads of its
+// record, taken once: a call that changes any of it hands the pass over
+// first. Its digests are true (the stretches were made with them), so an
+// element's digest is where plan_at says.
 struct PassView {
   Element* const* elements;
   ActionList* const* entries;
@@ -243,39 +242,34 @@ struct PassView {
         own(data->ask_own.data()),
         n(data->list->count), action(data->action.type) {}
 
-  void AskInit(int i) const {
+  // What an INIT step reads, kInitRecordAhead turns ahead, of the elements
+  // before `end`.
+  [[gnu::always_inline]] void AskInit(int i, int end) const {
     const int j = i + kInitRecordAhead;
-    if (j < n && entries[j]) AskForInitRecord(elements[j]);
+    if (j < end && entries[j]) AskForInitRecord(elements[j]);
   }
+  void AskInit(int i) const { AskInit(i, n); }
 
   // The lines MakeAsks found, kStepRecordAhead turns ahead; then the step's
-  // own asking routine, whose stages read the record.
-  [[gnu::always_inline]] void AskStep(int i) const {
-    int j = i + kStepRecordAhead;
-    const void* const* end = lines + lines_from[j + 1];
-    for (const void* const* p = lines + lines_from[j]; p != end; ++p) __builtin_prefetch(*p);
-    j = i + kChainAhead;
-    if (own[j]) [[unlikely]]
-      asks[kinds[j]](elements[j], 0);
-    j = i + kSlotsAhead;
-    if (own[j]) [[unlikely]]
-      asks[kinds[j]](elements[j], 1);
-  }
+  // own asking routine, whose stages read the record. The arrays run on
+  // past the list's end, so that a pass asks without testing for it.
+  [[gnu::always_inline]] void AskStep(int i) const { AskStep<false>(i, 0); }
 
-  // The same in a chunk of a shared run that ends at `end`: the elements
-  // after it are another thread's, and asking for them would only bring
-  // into this thread's cache lines that the other is about to write.
-  [[gnu::always_inline]] void AskStepWithin(int i, int end) const {
+  // The same for the elements before `end`: in a chunk of a shared run the
+  // elements after it are another thread's, and asking for them would only
+  // bring into this thread's cache lines that the other is about to write.
+  template <bool Bounded = true>
+  [[gnu::always_inline]] void AskStep(int i, int end) const {
     int j = i + kStepRecordAhead;
-    if (j < end) {
+    if (!Bounded || j < end) {
       const void* const* last = lines + lines_from[j + 1];
       for (const void* const* p = lines + lines_from[j]; p != last; ++p) __builtin_prefetch(*p);
     }
     j = i + kChainAhead;
-    if (j < end && own[j]) [[unlikely]]
+    if ((!Bounded || j < end) && own[j]) [[unlikely]]
       asks[kinds[j]](elements[j], 0);
     j = i + kSlotsAhead;
-    if (j < end && own[j]) [[unlikely]]
+    if ((!Bounded || j < end) && own[j]) [[unlikely]]
       asks[kinds[j]](elements[j], 1);
   }
 };
@@ -383,12 +377,10 @@ void StepSharedChunk(void* context, int c) {
   int count = 0;
   BatchStepFunc gathering = nullptr;
   for (int i = first; i < n; ++i) {
-    if constexpr (Ask && Init) {
-      const int j = i + kInitRecordAhead;
-      if (j < n && entries[j]) AskForInitRecord(elements[j]);
-    } else if constexpr (Ask) {
-      view.AskStepWithin(i, n);
-    }
+    if constexpr (Ask && Init)
+      view.AskInit(i, n);
+    else if constexpr (Ask)
+      view.AskStep(i, n);
     if (!entries[i]) continue;
     Element* e = elements[i];
     const short flags = e->flags;
