@@ -532,8 +532,7 @@ int ActiveStepThreads() {
   Pool& pool = ThePool();
   if (pool.busy && (++pool.pieces >= kPiecesBetweenLooks || !pool.others_known)) [[unlikely]] {
     pool.pieces = 0;
-    if (!pool.others_known || std::chrono::steady_clock::now() - pool.reviewed >= kReviewInterval)
-      ReviewStepThreads();
+    ReviewStepThreads();  // which looks no more often than kReviewInterval
   }
   return pool.active;
 }
