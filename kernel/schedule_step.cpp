@@ -242,6 +242,24 @@ struct PassView {
         own(data->ask_own.data()),
         n(data->list->count), action(data->action.type) {}
 
+  // What the first turns of a chunk [first, end) read, asked for as it
+  // starts: the loop asks only for elements some turns ahead, which leaves
+  // the first of a chunk unasked (those of a pass by stretches are few, a
+  // chunk's start is one in every few dozen elements).
+  template <bool Init>
+  [[gnu::always_inline]] void AskStart(int first, int end) const {
+    const int ahead = Init ? kInitRecordAhead : kStepRecordAhead;
+    const int last = first + ahead < end ? first + ahead : end;
+    for (int j = first; j < last; ++j) {
+      if constexpr (Init) {
+        if (entries[j]) AskForInitRecord(elements[j]);
+      } else {
+        const void* const* stop = lines + lines_from[j + 1];
+        for (const void* const* p = lines + lines_from[j]; p != stop; ++p) __builtin_prefetch(*p);
+      }
+    }
+  }
+
   // What an INIT step reads, kInitRecordAhead turns ahead, of the elements
   // before `end`.
   [[gnu::always_inline]] void AskInit(int i, int end) const {
@@ -376,6 +394,7 @@ void StepSharedChunk(void* context, int c) {
   Element* run[kBatchRun];
   int count = 0;
   BatchStepFunc gathering = nullptr;
+  if constexpr (Ask) view.AskStart<Init>(first, n);
   for (int i = first; i < n; ++i) {
     if constexpr (Ask && Init)
       view.AskInit(i, n);
