@@ -187,6 +187,9 @@ int TabGate_CALC_MINF(Element* element, Action* action);
 int TabGate_CALC_ALPHA(Element* element, Action* action);
 int TabGate_CALC_BETA(Element* element, Action* action);
 int TabChannel(Element* element, Action* action);
+// PROCESS alone (a DirectStepFunc), for the loop to call while no trace is
+// due: the handler's step without its dispatch.
+int TabChannelProcess(Element* element);
 int TabChannel_SAVE(Element* element, Action* action);
 int TabChannel_READ(Element* element, Action* action);
 int TabChannel_CALC_MINF(Element* element, Action* action);

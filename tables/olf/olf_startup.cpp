@@ -126,7 +126,8 @@ const ObjectRow kOlfObjects[] = {
      "channel with tabulated equations\nThe table for the object is created using tabcreate,\nA-table contains "
      "alpha, B-table contains 1/tau,\nto minimize calculation time.\n",
      kAuthor,
-     &DEBUG_TabChannel},
+     &DEBUG_TabChannel,
+     {{.action = PROCESS, .step = TabChannelProcess}}},
     {OBJECT_ROW("tab2Dchannel", tab2channel_type, Tab2DChannel),
      {"segment", "channel"},
      {{"INIT"}, {"RESET"}, {"PROCESS"}, {"CHECK"}, {"TABCREATE"}, {"SET"}, {"SHOW"}, {"SAVE2"}, {"RESTORE2"},

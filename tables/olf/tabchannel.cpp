@@ -72,7 +72,7 @@ inline double Steady(double state, const interpol_struct* ta, const interpol_str
   return scale * TabInterp(ta, u) / TabInterp(tb, u);
 }
 
-void Process(tab_channel_type* c) {
+[[gnu::always_inline]] inline void Process(tab_channel_type* c) {
   Inputs in = ReadMessages(c, 0.0, true);
   const int method = c->object->method;
   const double dt = clock_value[c->flags & ELEMENT_CLOCK_MASK];
@@ -140,6 +140,11 @@ void Check(tab_channel_type* c) {
 
 }  // namespace
 
+int TabChannelProcess(Element* element) {
+  Process(static_cast<tab_channel_type*>(element));
+  return 0;
+}
+
 bool TabChannelGate(tab_channel_type* c, const char* gate, interpol_struct*** a, interpol_struct*** b,
                     short** alloced) {
   if (!gate || !gate[0] || gate[1]) return false;
@@ -174,8 +179,7 @@ int TabChannel(Element* element, Action* action) {
       c->activation = 0.0f;
       return 0;
     case PROCESS:
-      Process(c);
-      return 0;
+      return TabChannelProcess(c);
     case RESET:
       Reset(c);
       return 0;
