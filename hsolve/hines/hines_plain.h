@@ -122,10 +122,13 @@ inline void Kept(Hsolve* h, const HinesStep* st, int* root, double* root_b) {
 // Runs the elimination on h->results. src.Rows() leaves every row's
 // right-hand side and diagonal in results[2i] and results[2i+1], src.Row(i)
 // those of row i; src.Solved(i, x) gets the solution of row i, also left in
-// results[2i]. src.FixedRest() is true when only the special rows' diagonals
-// can differ from the last step's (the others' are constant until new
-// constants or new flags, after which the next step compares every row). With all_dirty nothing kept is trusted (new constants, first
-// step).
+// results[2i]. Source::kRowByRow says whether src.Row does the work of the
+// row; rows that were all there before the step are compared in one plain
+// loop, cheaper than a comparison per row inside the elimination.
+// src.FixedRest() is true when only the special rows' diagonals can differ
+// from the last step's (the others' are constant until new constants or new
+// flags, after which the next step compares every row). With all_dirty
+// nothing kept is trusted (new constants, first step).
 template <class Source>
 void Solve(Hsolve* h, HinesStep* st, Source& src, bool all_dirty) {
   double* res = h->results;
@@ -138,7 +141,7 @@ void Solve(Hsolve* h, HinesStep* st, Source& src, bool all_dirty) {
   }
   int root = 0;
   double b = 0.0;
-  if (all_dirty || st->moving) {
+  if (Source::kRowByRow && (all_dirty || st->moving)) {
     st->moving = Full<true>(h, st, src, &root, &b);
   } else {
     src.Rows();
@@ -154,7 +157,7 @@ void Solve(Hsolve* h, HinesStep* st, Source& src, bool all_dirty) {
       changed |= D != kept[i];
       kept[i] = D;
     }
-    if (changed)
+    if (changed || all_dirty)
       Full<false>(h, st, src, &root, &b);
     else
       Kept(h, st, &root, &b);
