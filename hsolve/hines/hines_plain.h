@@ -41,17 +41,18 @@ bool Full(Hsolve* h, HinesStep* st, Source& src, int* root, double* root_b) {
   const int* f = h->funcs;
   const double* r = h->ravals;
   bool changed = false;
-  int assembled = 0;
-  auto assemble_to = [&](int row) __attribute__((always_inline)) {
-    if (!assemble) return;
-    for (; assembled <= row; ++assembled) {
-      src.Row(assembled);
-      const double D = res[2 * assembled + 1];
-      changed |= D != kept[assembled];
-      kept[assembled] = D;
+  // Rows are taken one at a time in order: code 1 reaches one new row,
+  // code 2 two (a leaf that no code stores, then the row after it).
+  auto take = [&](int i) __attribute__((always_inline)) {
+    if constexpr (assemble) {
+      src.Row(i);
+      const double D = res[2 * i + 1];
+      changed |= D != kept[i];
+      kept[i] = D;
     }
   };
-  assemble_to(1);
+  take(0);
+  take(1);
   // Row 0 is a leaf that no code stores.
   elim[0] = res[1];
   inv[0] = 1.0 / res[1];
@@ -75,11 +76,12 @@ bool Full(Hsolve* h, HinesStep* st, Source& src, int* root, double* root_b) {
       inv[row] = 1.0 / d;
       last = 2 * row;
       row += code;  // code 1: the next row; code 2: the one after it, a leaf no code stores
-      assemble_to(row);
       if (code == 2) {
+        take(row - 1);
         elim[row - 1] = res[2 * row - 1];
         inv[row - 1] = 1.0 / res[2 * row - 1];
       }
+      take(row);
       b = res[2 * row];
       d = res[2 * row + 1];
     }
