@@ -502,6 +502,7 @@ class StepRows {
         ahead_(h->ncompts >= kPrefetchFrom ? h->ncompts - kPrefetchAhead : 0), nspecial_(st->nspecial),
         nwalked_(st->nwalked) {}
 
+  static constexpr bool kRowByRow = true;
   // A row without channels or walked messages has its constant diagonal.
   bool FixedRest() const { return true; }
 
@@ -668,6 +669,7 @@ constexpr int kAssembledAhead = 64;
 class AssembledRows {
  public:
   explicit AssembledRows(StepRows& rows) : rows_(rows) {}
+  static constexpr bool kRowByRow = true;
   bool FixedRest() const { return true; }
   void Rows() {}
   // The rows come from the other threads' caches: asked for well ahead.

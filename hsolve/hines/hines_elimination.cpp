@@ -614,6 +614,7 @@ namespace {
 
 // The rows as the caller left them in results.
 struct GivenRows {
+  static constexpr bool kRowByRow = false;
   bool FixedRest() const { return false; }
   void Rows() {}
   void Row(int) {}

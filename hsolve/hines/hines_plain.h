@@ -41,17 +41,18 @@ bool Full(Hsolve* h, HinesStep* st, Source& src, int* root, double* root_b) {
   const int* f = h->funcs;
   const double* r = h->ravals;
   bool changed = false;
-  int assembled = 0;
-  auto assemble_to = [&](int row) __attribute__((always_inline)) {
-    if (!assemble) return;
-    for (; assembled <= row; ++assembled) {
-      src.Row(assembled);
-      const double D = res[2 * assembled + 1];
-      changed |= D != kept[assembled];
-      kept[assembled] = D;
+  // Rows are taken one at a time in order: code 1 reaches one new row,
+  // code 2 two (a leaf that no code stores, then the row after it).
+  auto take = [&](int i) __attribute__((always_inline)) {
+    if constexpr (assemble) {
+      src.Row(i);
+      const double D = res[2 * i + 1];
+      changed |= D != kept[i];
+      kept[i] = D;
     }
   };
-  assemble_to(1);
+  take(0);
+  take(1);
   // Row 0 is a leaf that no code stores.
   elim[0] = res[1];
   inv[0] = 1.0 / res[1];
@@ -75,11 +76,12 @@ bool Full(Hsolve* h, HinesStep* st, Source& src, int* root, double* root_b) {
       inv[row] = 1.0 / d;
       last = 2 * row;
       row += code;  // code 1: the next row; code 2: the one after it, a leaf no code stores
-      assemble_to(row);
       if (code == 2) {
+        take(row - 1);
         elim[row - 1] = res[2 * row - 1];
         inv[row - 1] = 1.0 / res[2 * row - 1];
       }
+      take(row);
       b = res[2 * row];
       d = res[2 * row + 1];
     }
@@ -122,10 +124,13 @@ inline void Kept(Hsolve* h, const HinesStep* st, int* root, double* root_b) {
 // Runs the elimination on h->results. src.Rows() leaves every row's
 // right-hand side and diagonal in results[2i] and results[2i+1], src.Row(i)
 // those of row i; src.Solved(i, x) gets the solution of row i, also left in
-// results[2i]. src.FixedRest() is true when only the special rows' diagonals
-// can differ from the last step's (the others' are constant until new
-// constants or new flags, after which the next step compares every row). With all_dirty nothing kept is trusted (new constants, first
-// step).
+// results[2i]. Source::kRowByRow says whether src.Row does the work of the
+// row; rows that were all there before the step are compared in one plain
+// loop, cheaper than a comparison per row inside the elimination.
+// src.FixedRest() is true when only the special rows' diagonals can differ
+// from the last step's (the others' are constant until new constants or new
+// flags, after which the next step compares every row). With all_dirty
+// nothing kept is trusted (new constants, first step).
 template <class Source>
 void Solve(Hsolve* h, HinesStep* st, Source& src, bool all_dirty) {
   double* res = h->results;
@@ -138,7 +143,7 @@ void Solve(Hsolve* h, HinesStep* st, Source& src, bool all_dirty) {
   }
   int root = 0;
   double b = 0.0;
-  if (all_dirty || st->moving) {
+  if (Source::kRowByRow && (all_dirty || st->moving)) {
     st->moving = Full<true>(h, st, src, &root, &b);
   } else {
     src.Rows();
@@ -154,7 +159,7 @@ void Solve(Hsolve* h, HinesStep* st, Source& src, bool all_dirty) {
       changed |= D != kept[i];
       kept[i] = D;
     }
-    if (changed)
+    if (changed || all_dirty)
       Full<false>(h, st, src, &root, &b);
     else
       Kept(h, st, &root, &b);
