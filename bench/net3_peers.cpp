@@ -2,8 +2,11 @@
 // synapses, dt 0.1 ms) against its twins in NEURON (nrn_net3.py) and Brian2
 // (b2_net3.py, cython target), run in turn, several rounds, each for the
 // same model time. Figures: the seconds of the run alone: korvale's wall
-// time of its steps (the run less a run that builds the model and steps
-// once), with its step threads as by default and on one thread
+// time of its steps (the clock time of its `step` command, as
+// KORVALE_THREAD_FIGURES prints it; the build of the model and the end of
+// the program, whose times move by a tenth of a second from run to run on
+// a shared machine, are left out as the twins leave theirs out), with its
+// step threads as by default and on one thread
 // (KORVALE_THREADS=1); the twins' CPU seconds of their run as they print
 // them (run=), each on one thread, and NEURON's wall seconds of its run
 // (wall_run=) on as many threads as korvale's default (pc.nthread, set
@@ -71,20 +74,17 @@ int main() {
   };
   for (int r = 0; r < rounds; r++) {
     for (bool one : {false, true}) {
-      const std::vector<std::string> env =
-          one ? std::vector<std::string>{"KORVALE_THREADS=1"}
-              : std::vector<std::string>{"KORVALE_THREADS=" + std::to_string(nthreads), "KORVALE_THREAD_FIGURES=1"};
-      // The spikes are counted before the building run writes its own file.
+      const std::vector<std::string> env = {"KORVALE_THREADS=" + std::to_string(one ? 1 : nthreads),
+                                            "KORVALE_THREAD_FIGURES=1"};
       side::Result k = side::RunProgram(side::KorvaleArgs({model, tstop_s}), scratch.dir, env);
       (one ? k_one_spikes : k_spikes) = spike_count();
-      side::Result b = side::RunProgram(side::KorvaleArgs({model, "0"}), scratch.dir, env);
-      if (!k.ok || !b.ok || side::Figure(k.out, side::kStepSeconds) < 0) {
-        std::printf("network: the korvale run failed:\n%s\n", (k.ok ? b : k).out.c_str());
+      const double steps = side::Figure(k.out, "steps: ([0-9.eE+-]+) s by the clock");
+      if (!k.ok || side::Figure(k.out, side::kStepSeconds) < 0 || steps < 0) {
+        std::printf("network: the korvale run failed:\n%s\n", k.out.c_str());
         return 1;
       }
-      (one ? k_one : k_wall).push_back(k.wall - b.wall);
+      (one ? k_one : k_wall).push_back(steps);
       if (!one) {
-        // The building run's pieces are few: the full run's figures are the steps'.
         const double waits = side::Figure(k.out, "waits ([0-9.]+)%");
         if (waits >= 0) k_waits.push_back(waits);
         std::smatch m;

@@ -11,6 +11,7 @@
 #include "kernel/event.h"
 #include "kernel/library.h"
 #include "kernel/schedule.h"
+#include "kernel/step_threads.h"
 #include "shell/errors.h"
 #include "shell/jobs.h"
 #include "sys/getopt.h"
@@ -162,6 +163,7 @@ void do_simulate(int argc, char** argv) {
   // A foreground run drives the job table itself, so the other jobs (the
   // display, the keyboard) keep running; an interrupt ends the run between
   // two steps and returns to the top level.
+  const StepClock clock;
   while (!SimulationEnded()) {
     ExecuteJobsPass();
     if (InterruptPending()) {

@@ -70,6 +70,8 @@ struct Figures {
   std::atomic<long long> chunks[kMaxStepThreads] = {};
   long long piece_ns = 0;  // the main thread's only
   long long pieces = 0;
+  long long run_ns = 0;  // the foreground runs', by the clock
+  long long runs = 0;
   int threads = 0;
 };
 Figures& TheFigures();
@@ -421,6 +423,8 @@ struct Pool {
 
 void PrintFigures() {
   Figures& f = TheFigures();
+  if (f.runs > 0)
+    std::fprintf(stderr, "steps: %.3f s by the clock in %lld runs\n", f.run_ns * 1e-9, f.runs);
   if (f.pieces == 0 || f.threads < 1) return;
   const double piece_s = f.piece_ns * 1e-9;
   double work_s = 0;
@@ -563,6 +567,15 @@ void ReviewStepThreads() {
   if (want == pool.active) return;
   pool.Stop();
   pool.active = want;
+}
+
+StepClock::StepClock() : t0(TheFigures().on ? NowNs() : 0) {}
+
+StepClock::~StepClock() {
+  if (!t0) return;
+  Figures& f = TheFigures();
+  f.run_ns += NowNs() - t0;
+  f.runs += 1;
 }
 
 void RunChunks(ChunkFunc work, void* context, int chunks) {

@@ -72,6 +72,19 @@ struct ChainStage {
 using ChainFinishFunc = void (*)(void* context, int stage);
 void RunChunkChain(const ChainStage* stages, int nstages, ChainFinishFunc finish, void* finish_context);
 
+// With KORVALE_THREAD_FIGURES set, the clock time of the foreground runs
+// (the `step` commands, from the first step to the last) is added up and
+// printed as the program ends, beside the threads' figures and on one
+// thread too: the time of the steps alone, without building the model or
+// ending the program. Unset, it reads no clock.
+struct StepClock {
+  StepClock();
+  ~StepClock();
+  StepClock(const StepClock&) = delete;
+  StepClock& operator=(const StepClock&) = delete;
+  long long t0;
+};
+
 // Stops and joins the workers (they start again at the next RunChunks).
 void StopStepThreads();
 
