@@ -9,8 +9,8 @@
 //  - the HH cable of 1,000 compartments with hh_channel elements in
 //    chanmode 0 against NEURON's hh mechanism on the same cable (goal: at
 //    most 0.7x NEURON's time). Its channels' pass is shared among the step
-//    threads: its figure is the wall time of the steps (the run less a run
-//    of one step), with the threads as by default and on one thread
+//    threads: its figure is the wall time of the steps (the clock time of
+//    the `step` command), with the threads as by default and on one thread
 //    (KORVALE_THREADS=1); the ratio is that of one thread on both sides.
 // KORVALE_CABLE_ROUNDS sets the number of rounds (default 5).
 #include "bench/side_by_side.h"
@@ -42,7 +42,7 @@ double KorvaleWall(const std::string& model, const std::string& dir, int n, int 
                                     std::to_string(mode)};
   };
   std::string out;
-  const double s = side::StepWallSeconds(words(steps), words(1), dir, env, &out);
+  const double s = side::StepWallSeconds(words(steps), dir, env, &out);
   if (s <= 0) {
     std::printf("cable: the korvale run of the cable (hh %d, chanmode %d) failed:\n%s\n", hh, mode, out.c_str());
     return -1;

@@ -78,7 +78,7 @@ int main() {
                                             "KORVALE_THREAD_FIGURES=1"};
       side::Result k = side::RunProgram(side::KorvaleArgs({model, tstop_s}), scratch.dir, env);
       (one ? k_one_spikes : k_spikes) = spike_count();
-      const double steps = side::Figure(k.out, "steps: ([0-9.eE+-]+) s by the clock");
+      const double steps = side::Figure(k.out, side::kStepClockSeconds);
       if (!k.ok || side::Figure(k.out, side::kStepSeconds) < 0 || steps < 0) {
         std::printf("network: the korvale run failed:\n%s\n", k.out.c_str());
         return 1;

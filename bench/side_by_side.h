@@ -148,20 +148,21 @@ inline void Report(const char* what, double ratio, double goal) {
   std::printf("%-44s  %6.2fx   goal <= %.2fx   %s\n", what, ratio, goal, ratio <= goal ? "met" : "NOT met");
 }
 
-// The wall seconds of a korvale run's steps: the wall time of the run of
-// `words` less that of `build_words`, the same model built and stepped
-// once, both with the extra environment words `env`; -1 when either run
-// fails. The program prints the processor seconds of its steps, which on
-// several step threads add up the threads' times, so a run's own figure
-// would not show what the threads gain.
-inline double StepWallSeconds(const std::vector<std::string>& words, const std::vector<std::string>& build_words,
-                              const std::string& dir, const std::vector<std::string>& env, std::string* out = nullptr) {
+// The wall seconds of a korvale run's steps: the clock time of its `step`
+// commands as KORVALE_THREAD_FIGURES prints it, with the extra
+// environment words `env`; -1 when the run fails. The program prints the
+// processor seconds of its steps, which on several step threads add up the
+// threads' times, so that figure would not show what the threads gain; and
+// the run's whole time holds the model's build and the program's end, which
+// move from run to run by more than a short run's steps take.
+inline const char* kStepClockSeconds = "steps: ([0-9.eE+-]+) s by the clock";
+inline double StepWallSeconds(const std::vector<std::string>& words, const std::string& dir,
+                              std::vector<std::string> env, std::string* out = nullptr) {
+  env.push_back("KORVALE_THREAD_FIGURES=1");
   Result full = RunProgram(KorvaleArgs(words), dir, env);
   if (out) *out = full.out;
   if (!full.ok) return -1;
-  Result build = RunProgram(KorvaleArgs(build_words), dir, env);
-  if (!build.ok) return -1;
-  return full.wall - build.wall;
+  return Figure(full.out, kStepClockSeconds);
 }
 
 // The step threads korvale takes by default, as its start-up works them out.
