@@ -233,7 +233,10 @@ double GsolveUpdateSumtotal(pool_type* p) {
   return sum;
 }
 
-void GsolveUpdatePool(pool_type* p) {
+namespace {
+
+// A pool's fields that follow its count, at the end of each step.
+[[gnu::always_inline]] inline void UpdatePool(pool_type* p) {
   if (p->msgcount[POOL_SUMTOTAL] > 0) GsolveUpdateSumtotal(p);
   if (p->slave_enable & 4) p->n = SolverRound(p->nInit);
   p->nRemaining = p->nTotal - p->n;
@@ -242,6 +245,10 @@ void GsolveUpdatePool(pool_type* p) {
     p->CoRemaining = p->nRemaining / p->vol;
   }
 }
+
+}  // namespace
+
+void GsolveUpdatePool(pool_type* p) { UpdatePool(p); }
 
 namespace {
 
@@ -997,7 +1004,7 @@ int GsolveFunc(Element* element, Action* action) {
       }
       if (g->pool_list_populated == 1)
         for (int i = 0; i < g->pool_list->count; ++i)
-          if (g->pool_list->elements[i]) GsolveUpdatePool(static_cast<pool_type*>(g->pool_list->elements[i]));
+          if (g->pool_list->elements[i]) UpdatePool(static_cast<pool_type*>(g->pool_list->elements[i]));
       return 0;
     }
     case DELETE: {
