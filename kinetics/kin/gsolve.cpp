@@ -106,11 +106,7 @@ inline enz_type* Enz(gsolve_type* g, int i) { return static_cast<enz_type*>(g->e
 // Product of counts over run entries [first, first + count), each pool taken
 // as many times as it has entries, by the falling factorial n (n - 1) ...:
 // two molecules of A cannot react while only one is there.
-double FallingProduct(double** e, int first, int count) {
-  if (count == 1) {  // the common case, a lone substrate or product
-    const double f = *e[first];
-    return f <= 0 ? 0 : f;
-  }
+double FallingProductOfMany(double** e, int first, int count) {
   double p = 1;
   for (int i = first; i < first + count; ++i) {
     int earlier = 0;
@@ -120,6 +116,15 @@ double FallingProduct(double** e, int first, int count) {
     p *= f;
   }
   return p;
+}
+
+// The same, a lone entry read in place where it is asked.
+inline double FallingProduct(double** e, int first, int count) {
+  if (count == 1) {  // the common case, a lone substrate or product
+    const double f = *e[first];
+    return f <= 0 ? 0 : f;
+  }
+  return FallingProductOfMany(e, first, count);
 }
 
 // A rate below 0, not a number or infinite makes no events: its propensity
@@ -163,7 +168,7 @@ double EnzPropensityRaw(enz_type* z, int kind) {
 inline double ReacPropensity(const reac_type* r, bool forward) { return Propensity(ReacPropensityRaw(r, forward)); }
 inline double EnzPropensity(enz_type* z, int kind) { return Propensity(EnzPropensityRaw(z, kind)); }
 
-double TransitionPropensity(gsolve_type* g, int t) {
+inline double TransitionPropensity(gsolve_type* g, int t) {
   if (t < kEnzBase) return ReacPropensity(Reac(g, t / 2), t % 2 == 0);
   return EnzPropensity(Enz(g, (t - kEnzBase) / 3), (t - kEnzBase) % 3);
 }
