@@ -180,11 +180,20 @@ void Shift(double** e, int* const* se, int first, int count, double by) {
 
 }  // namespace
 
-void GsolveUpdateReacMolecules(gsolve_type*, reac_type* r, int direction) {
-  if (direction != 1 && direction != -1) return;
+namespace {
+
+// One event of reaction r, forward (1) or backward (-1).
+[[gnu::always_inline]] inline void MoveReacMolecules(reac_type* r, int direction) {
   const int ns = r->msgcount[0], np = r->msgcount[1];
   Shift(r->msgdata, r->se, 0, ns, -direction);
   Shift(r->msgdata, r->se, ns, np, direction);
+}
+
+}  // namespace
+
+void GsolveUpdateReacMolecules(gsolve_type*, reac_type* r, int direction) {
+  if (direction != 1 && direction != -1) return;
+  MoveReacMolecules(r, direction);
 }
 
 void GsolveUpdateEnzMolecules(gsolve_type*, enz_type* z, int kind) {
@@ -258,7 +267,7 @@ void GsolveUpdatePool(pool_type* p) { UpdatePool(p); }
 namespace {
 
 inline void Fire(gsolve_type* g, int t) {
-  if (t < kEnzBase) GsolveUpdateReacMolecules(g, Reac(g, t / 2), t % 2 == 0 ? 1 : -1);
+  if (t < kEnzBase) MoveReacMolecules(Reac(g, t / 2), t % 2 == 0 ? 1 : -1);
   else GsolveUpdateEnzMolecules(g, Enz(g, (t - kEnzBase) / 3), (t - kEnzBase) % 3 + 1);
 }
 
