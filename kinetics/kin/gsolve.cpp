@@ -57,7 +57,7 @@ struct Tables {
   double propensity_trans[kTransitions];
   HeapNode pq_nodes[kTransitions];
   int pq_size;
-  int transition_pq_index[kTransitions];
+  int transition_pq_index[kTransitions + 1];  // the last for kNone
   double propensity_trans_zero[kTransitions];
   double time_zero[kTransitions];
   double trans_time_zero[kTransitions];
@@ -74,10 +74,11 @@ struct Tables {
   };
   std::vector<Watched> watched;
   std::vector<std::vector<uint16_t>> readers;
-  // The watched counts each transition's events change: writes[writes_at[j]]
-  // up to writes[writes_at[j + 1]].
-  std::vector<uint32_t> writes;
-  uint32_t writes_at[kTransitions + 1];
+  // The watched counts each transition's events change: writes_from[j] up
+  // to writes_from[j + 1], within writes, pointing into watched (neither is
+  // resized once these are taken).
+  std::vector<Watched*> writes;
+  Watched* const* writes_from[kTransitions + 1];
   std::vector<uint32_t> sumtotal_watched;  // watched counts of SUMTOTAL pools
   std::vector<uint16_t> stale;             // transitions to recompute
   std::vector<char> is_stale;
@@ -105,11 +106,7 @@ inline enz_type* Enz(gsolve_type* g, int i) { return static_cast<enz_type*>(g->e
 // Product of counts over run entries [first, first + count), each pool taken
 // as many times as it has entries, by the falling factorial n (n - 1) ...:
 // two molecules of A cannot react while only one is there.
-double FallingProduct(double** e, int first, int count) {
-  if (count == 1) {  // the common case, a lone substrate or product
-    const double f = *e[first];
-    return f <= 0 ? 0 : f;
-  }
+double FallingProductOfMany(double** e, int first, int count) {
   double p = 1;
   for (int i = first; i < first + count; ++i) {
     int earlier = 0;
@@ -119,6 +116,15 @@ double FallingProduct(double** e, int first, int count) {
     p *= f;
   }
   return p;
+}
+
+// The same, a lone entry read in place where it is asked.
+inline double FallingProduct(double** e, int first, int count) {
+  if (count == 1) {  // the common case, a lone substrate or product
+    const double f = *e[first];
+    return f <= 0 ? 0 : f;
+  }
+  return FallingProductOfMany(e, first, count);
 }
 
 // A rate below 0, not a number or infinite makes no events: its propensity
@@ -162,7 +168,7 @@ double EnzPropensityRaw(enz_type* z, int kind) {
 inline double ReacPropensity(const reac_type* r, bool forward) { return Propensity(ReacPropensityRaw(r, forward)); }
 inline double EnzPropensity(enz_type* z, int kind) { return Propensity(EnzPropensityRaw(z, kind)); }
 
-double TransitionPropensity(gsolve_type* g, int t) {
+inline double TransitionPropensity(gsolve_type* g, int t) {
   if (t < kEnzBase) return ReacPropensity(Reac(g, t / 2), t % 2 == 0);
   return EnzPropensity(Enz(g, (t - kEnzBase) / 3), (t - kEnzBase) % 3);
 }
@@ -174,11 +180,20 @@ void Shift(double** e, int* const* se, int first, int count, double by) {
 
 }  // namespace
 
-void GsolveUpdateReacMolecules(gsolve_type*, reac_type* r, int direction) {
-  if (direction != 1 && direction != -1) return;
+namespace {
+
+// One event of reaction r, forward (1) or backward (-1).
+[[gnu::always_inline]] inline void MoveReacMolecules(reac_type* r, int direction) {
   const int ns = r->msgcount[0], np = r->msgcount[1];
   Shift(r->msgdata, r->se, 0, ns, -direction);
   Shift(r->msgdata, r->se, ns, np, direction);
+}
+
+}  // namespace
+
+void GsolveUpdateReacMolecules(gsolve_type*, reac_type* r, int direction) {
+  if (direction != 1 && direction != -1) return;
+  MoveReacMolecules(r, direction);
 }
 
 void GsolveUpdateEnzMolecules(gsolve_type*, enz_type* z, int kind) {
@@ -232,7 +247,10 @@ double GsolveUpdateSumtotal(pool_type* p) {
   return sum;
 }
 
-void GsolveUpdatePool(pool_type* p) {
+namespace {
+
+// A pool's fields that follow its count, at the end of each step.
+[[gnu::always_inline]] inline void UpdatePool(pool_type* p) {
   if (p->msgcount[POOL_SUMTOTAL] > 0) GsolveUpdateSumtotal(p);
   if (p->slave_enable & 4) p->n = SolverRound(p->nInit);
   p->nRemaining = p->nTotal - p->n;
@@ -242,10 +260,14 @@ void GsolveUpdatePool(pool_type* p) {
   }
 }
 
+}  // namespace
+
+void GsolveUpdatePool(pool_type* p) { UpdatePool(p); }
+
 namespace {
 
-void Fire(gsolve_type* g, int t) {
-  if (t < kEnzBase) GsolveUpdateReacMolecules(g, Reac(g, t / 2), t % 2 == 0 ? 1 : -1);
+inline void Fire(gsolve_type* g, int t) {
+  if (t < kEnzBase) MoveReacMolecules(Reac(g, t / 2), t % 2 == 0 ? 1 : -1);
   else GsolveUpdateEnzMolecules(g, Enz(g, (t - kEnzBase) / 3), (t - kEnzBase) % 3 + 1);
 }
 
@@ -268,27 +290,6 @@ void pq_swap(Tables* t, int a, int b) {
   if (t->pq_nodes[b].trans < kNone) t->transition_pq_index[t->pq_nodes[b].trans] = b;
 }
 
-[[gnu::always_inline]] inline void pq_update_aux(Tables* t, int slot) {
-  for (;;) {
-    int parent = slot / 2;
-    if (slot > 0 && t->pq_nodes[parent].time > t->pq_nodes[slot].time) {
-      pq_swap(t, slot, parent);
-      slot = parent;
-      continue;
-    }
-    int c1 = slot == 0 ? 1 : 2 * slot, c2 = slot == 0 ? -1 : 2 * slot + 1;
-    if (c1 > kTransitions - 1) return;
-    int child = c1;
-    if (c2 > 0 && c2 <= kTransitions - 1 && t->pq_nodes[c2].time <= t->pq_nodes[c1].time) child = c2;
-    if (t->pq_nodes[slot].time > t->pq_nodes[child].time) {
-      pq_swap(t, slot, child);
-      slot = child;
-      continue;
-    }
-    return;
-  }
-}
-
 void pq_insert(Tables* t, int trans, double time) {
   int slot = t->pq_size;
   t->pq_nodes[slot] = {time, trans};
@@ -300,9 +301,39 @@ void pq_insert(Tables* t, int trans, double time) {
   t->pq_size++;
 }
 
-inline void pq_update(Tables* t, int slot, double time) {
-  t->pq_nodes[slot].time = time;
-  pq_update_aux(t, slot);
+// Transition `trans`, at `slot`, takes time `time` and moves up or down to
+// its place. It is carried aside and each node it passes moves once into
+// the hole it leaves: the same comparisons in the same order as swapping it
+// level by level, so the same arrangement, with one store of a node and of
+// an index per level. The slots past the heap's size hold kNone, whose
+// index entry is the spare one at the end.
+[[gnu::always_inline]] inline void pq_update(Tables* t, int slot, int trans, double time) {
+  HeapNode* nodes = t->pq_nodes;
+  int* index = t->transition_pq_index;
+  auto take = [&](int hole, int from) {
+    nodes[hole] = nodes[from];
+    index[nodes[hole].trans] = hole;
+  };
+  for (;;) {
+    const int parent = slot / 2;
+    if (slot > 0 && nodes[parent].time > time) {
+      take(slot, parent);
+      slot = parent;
+      continue;
+    }
+    const int c1 = slot == 0 ? 1 : 2 * slot, c2 = slot == 0 ? -1 : 2 * slot + 1;
+    if (c1 > kTransitions - 1) break;
+    int child = c1;
+    if (c2 > 0 && c2 <= kTransitions - 1 && nodes[c2].time <= nodes[c1].time) child = c2;
+    if (time > nodes[child].time) {
+      take(slot, child);
+      slot = child;
+      continue;
+    }
+    break;
+  }
+  nodes[slot] = {time, trans};
+  index[trans] = slot;
 }
 
 int add_dep_list(Tables* t, int row, int trans) {
@@ -435,7 +466,7 @@ namespace {
     t->trans_time_zero[j] = old_time;
     time = kNever;
   }
-  pq_update(t, slot, time);
+  pq_update(t, slot, j, time);
 }
 
 inline bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -479,6 +510,48 @@ void SeeChangedSumtotals(gsolve_type* g, Tables* t) {
 
 }  // namespace
 
+namespace {
+
+// The event at the top of the heap, due at f, fires: the counts it writes
+// are seen, and its dependents' times move.
+[[gnu::always_inline]] inline void FireTop(gsolve_type* g, Tables* t, double f) {
+  const int e = t->pq_nodes[0].trans;
+  Fire(g, e);
+  for (Tables::Watched* const* w = t->writes_from[e]; w != t->writes_from[e + 1]; ++w) (*w)->seen = *(*w)->count;
+  for (uint16_t j : t->dep_graph_adj[static_cast<size_t>(e)]) UpdateTransition(g, t, j, f, j == e);
+  g->internal_time = f;
+}
+
+// The SUMTOTAL pools take their sums after each event.
+inline void UpdateSumtotals(gsolve_type* g) {
+  ElementList* s = g->sumtotal_list;
+  for (int i = 0; s && i < s->count; ++i)
+    if (s->elements[i]) GsolveUpdateSumtotal(static_cast<pool_type*>(s->elements[i]));
+}
+
+// The events of one step up to T under method 3 with built tables: the
+// loop of GsolveMethod3 calls, with what no event changes asked once.
+void NextReactionSteps(gsolve_type* g, Tables* t, double T) {
+  if (!(T > g->internal_time)) return;
+  for (int i = 0; i < Count(g->enz_list); ++i) Enz(g, i)->pA = 0;
+  const bool sums_watched = !t->sumtotal_watched.empty();
+  bool more;
+  do {
+    const double f = t->pq_nodes[0].time;
+    if (g->propensity_total <= 0 || f >= kNever || f > T) {
+      g->internal_time = T;
+      more = false;
+    } else {
+      FireTop(g, t, f);
+      more = T > f;
+    }
+    UpdateSumtotals(g);
+    if (sums_watched) SeeChangedSumtotals(g, t);
+  } while (more);
+}
+
+}  // namespace
+
 void GsolveMethod3(gsolve_type* g, double step_end) {
   for (int i = 0; i < Count(g->enz_list); ++i) Enz(g, i)->pA = 0;
   Tables* t = TablesOf(g);
@@ -490,15 +563,7 @@ void GsolveMethod3(gsolve_type* g, double step_end) {
     g->internal_time = step_end;
     return;
   }
-  const int e = t->pq_nodes[0].trans;
-  const double f = t->pq_nodes[0].time;
-  Fire(g, e);
-  for (uint32_t k = t->writes_at[e]; k < t->writes_at[e + 1]; ++k) {
-    Tables::Watched& w = t->watched[t->writes[k]];
-    w.seen = *w.count;
-  }
-  for (uint16_t j : t->dep_graph_adj[static_cast<size_t>(e)]) UpdateTransition(g, t, j, f, j == e);
-  g->internal_time = f;
+  FireTop(g, t, t->pq_nodes[0].time);
 }
 
 namespace {
@@ -614,13 +679,16 @@ void BuildWatch(gsolve_type* g, Tables* t) {
   }
   // What an event of a reaction or enzyme may change: the counts of all its
   // entries but VOL and INTRAMOL, and the complex.
-  std::vector<uint32_t> own;
+  std::vector<Tables::Watched*> own;
   auto owner_writes = [&](double* v) {
     auto it = index.find(v);
-    if (it != index.end() && std::find(own.begin(), own.end(), it->second) == own.end()) own.push_back(it->second);
+    if (it == index.end()) return;
+    Tables::Watched* w = &t->watched[it->second];
+    if (std::find(own.begin(), own.end(), w) == own.end()) own.push_back(w);
   };
+  std::vector<size_t> at(kTransitions + 1);
   auto close = [&](int j) {
-    t->writes_at[j] = static_cast<uint32_t>(t->writes.size());
+    at[static_cast<size_t>(j)] = t->writes.size();
     t->writes.insert(t->writes.end(), own.begin(), own.end());
   };
   for (int j = 0; j < kTransitions; ++j) {
@@ -636,7 +704,8 @@ void BuildWatch(gsolve_type* g, Tables* t) {
     }
     close(j);
   }
-  t->writes_at[kTransitions] = static_cast<uint32_t>(t->writes.size());
+  at[kTransitions] = t->writes.size();
+  for (size_t j = 0; j <= kTransitions; ++j) t->writes_from[j] = t->writes.data() + at[j];
   for (int i = 0; i < Count(g->sumtotal_list); ++i) {
     auto it = index.find(&static_cast<pool_type*>(g->sumtotal_list->elements[i])->n);
     if (it != index.end()) t->sumtotal_watched.push_back(it->second);
@@ -928,28 +997,28 @@ int GsolveFunc(Element* element, Action* action) {
       Tables* t = g->method == 1 || g->method == 2 ? nullptr : TablesOf(g);
       if (t && !t->built) t = nullptr;
       if (t) SeeChangedCounts(g, t);
-      const bool sums_watched = t && !t->sumtotal_watched.empty();
-      while (T > g->internal_time) {
-        if (g->method == 1 || g->method == 2) {
-          GsolveCalculateTotalPropensity(g);
-          if (g->propensity_total == 0) {
-            g->internal_time = T;
-            g->has_next = 0;
-            break;
+      if (t) {
+        NextReactionSteps(g, t, T);
+      } else {
+        while (T > g->internal_time) {
+          if (g->method == 1 || g->method == 2) {
+            GsolveCalculateTotalPropensity(g);
+            if (g->propensity_total == 0) {
+              g->internal_time = T;
+              g->has_next = 0;
+              break;
+            }
+            if (g->method == 1) GsolveMethod1(g, T);
+            else GsolveMethod2(g, T);
+          } else {
+            GsolveMethod3(g, T);
           }
-          if (g->method == 1) GsolveMethod1(g, T);
-          else GsolveMethod2(g, T);
-        } else {
-          GsolveMethod3(g, T);
+          UpdateSumtotals(g);
         }
-        ElementList* s = g->sumtotal_list;
-        for (int i = 0; s && i < s->count; ++i)
-          if (s->elements[i]) GsolveUpdateSumtotal(static_cast<pool_type*>(s->elements[i]));
-        if (sums_watched) SeeChangedSumtotals(g, t);
       }
       if (g->pool_list_populated == 1)
         for (int i = 0; i < g->pool_list->count; ++i)
-          if (g->pool_list->elements[i]) GsolveUpdatePool(static_cast<pool_type*>(g->pool_list->elements[i]));
+          if (g->pool_list->elements[i]) UpdatePool(static_cast<pool_type*>(g->pool_list->elements[i]));
       return 0;
     }
     case DELETE: {

@@ -16,6 +16,14 @@
 // 3. Birth-death, X made at 20 per time unit and each molecule lost at 1:
 //    the stationary count is Poisson with mean 20, sampled every 8 time
 //    units (correlation e^-8).
+// 4. 100 reactions A_i <-> B_i of 10 molecules each, kf and kb between 0.5
+//    and 3 apart for each: every molecule flips on its own, so nA_i is
+//    binomial(10, kb / (kf + kb)) at stationarity. Over samples every 3 time
+//    units (correlation at most e^-3), z = (nA - 10 p) / sqrt(10 p (1 - p))
+//    has E z^2 = 1 and Var z^2 = 2 + (1 - 6 p (1 - p)) / (10 p (1 - p)): the
+//    mean of z^2 lies within 4.5 standard errors of 1. Any rate off or any
+//    transition kept at a stale time moves it; with 200 transitions the
+//    next-reaction heap is eight levels deep.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -199,6 +207,39 @@ TEST_P(GsolveLaws, BirthDeathIsPoissonAtStationarity) {
     counts.push_back(static_cast<int>(Count("/m/X")));
   }
   EXPECT_GT(ChiSquareP("birth-death", GetParam(), law, counts), 1e-3);
+}
+
+TEST_P(GsolveLaws, ManyReversibleReactionsEachKeepTheirBinomialLaw) {
+  Cmd("randseed 4004");
+  Model(1, {});
+  const int reactions = 100, molecules = 10;
+  std::vector<double> p_a;
+  for (int i = 0; i < reactions; ++i) {
+    const double kf = 0.5 + 2.5 * std::fmod(i * 0.618034, 1.0), kb = 0.5 + 2.5 * std::fmod(0.5 + i * 0.414214, 1.0);
+    const std::string a = "a" + std::to_string(i), b = "b" + std::to_string(i);
+    Lines({"create kpool /m/" + a, "setfield /m/" + a + " nInit " + std::to_string(molecules), "create kpool /m/" + b});
+    char rates[64];
+    std::snprintf(rates, sizeof rates, "kf %.17g kb %.17g", kf, kb);
+    Reaction("r" + std::to_string(i), {a}, {b}, rates);
+    p_a.push_back(kb / (kf + kb));
+  }
+  Cmd("reset");
+  Cmd("step 12");
+  double sum = 0, var = 0;
+  int samples = 0;
+  for (int s = 0; s < 100; ++s) {
+    Cmd("step 3");
+    for (int i = 0; i < reactions; ++i) {
+      const double p = p_a[static_cast<size_t>(i)], npq = molecules * p * (1 - p);
+      const double z = (Count(("/m/a" + std::to_string(i)).c_str()) - molecules * p) / std::sqrt(npq);
+      sum += z * z;
+      var += 2 + (1 - 6 * p * (1 - p)) / npq;
+      ++samples;
+    }
+  }
+  const double mean = sum / samples, se = std::sqrt(var) / samples;
+  std::printf("binomial pairs, method %d: mean z^2 %.4f, standard error %.4f\n", GetParam(), mean, se);
+  EXPECT_NEAR(mean, 1.0, 4.5 * se);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, GsolveLaws, testing::Values(1, 2, 3),
