@@ -285,29 +285,71 @@ void schedule_parts::KeepAsksTrue(SimulateData* data) {
 
 namespace {
 
-// The elements of a pass from the i-th on, each through its handler; Ask:
-// the pass asks for its records ahead (data->ask_ahead).
-template <bool Ask>
-void CallHandlersAsking(const SimulateData* data, int i) {
-  Element** elements = data->list->elements;
-  ActionList** entries = data->entries;
-  Action* action = const_cast<Action*>(&data->action);
-  const int n = data->list->count;
-  for (; i < n; ++i) {
-    if constexpr (Ask) AskAhead(data, i, n);
-    // An element whose type has no handler for the action is passed over
-    // without its record being read: the INIT pass over every element then
-    // touches only the records that take it.
-    ActionList* entry = entries[i];
-    if (!entry) continue;
-    Element* e = elements[i];
-    const short flags = e->flags;
-    if (clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED)) CallActionEntry(entry, e, action);
+// An element of a pass through its handler, where it has one for the
+// action and is due. An element without one is passed over without its
+// record being read: the INIT pass over every element then touches only
+// the records that take it.
+[[gnu::always_inline]] inline void CallHandlerOf(ActionList* entry, Element* e, Action* action) {
+  if (!entry) return;
+  const short flags = e->flags;
+  if (clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED)) CallActionEntry(entry, e, action);
+}
+
+// The elements from e to end so (entry: e's entry).
+[[gnu::noinline]] void CallEachHandler(Element* const* e, Element* const* end, ActionList* const* entry,
+                                       Action* action) {
+  for (; e != end; ++e, ++entry) CallHandlerOf(*entry, *e, action);
+}
+
+// The same, each turn asking for the record `ahead` turns on, which is in
+// the list (end being `ahead` before the list's end). A step's pass asks for
+// it without looking at it first: a record asked for that then takes no
+// call costs a line of memory, and asking never faults. An INIT pass
+// passes over many records, and asks only for those that take the call.
+// The loop has the registers to itself: the pass's own tail goes on in
+// CallEachHandler.
+template <bool Init>
+[[gnu::noinline]] void CallEachHandlerAsking(Element* const* e, Element* const* end, ActionList* const* entry,
+                                             Action* action) {
+  constexpr int ahead = Init ? kInitRecordAhead : kRecordAhead;
+  for (; e != end; ++e, ++entry) {
+    if constexpr (Init) {
+      if (entry[ahead]) AskForInitRecord(e[ahead]);
+    } else {
+      AskForRecord(e[ahead]);
+    }
+    CallHandlerOf(*entry, *e, action);
   }
 }
 
+// The elements of a pass from the i-th on, each through its handler; Ask:
+// the pass asks for its records ahead (data->ask_ahead).
+template <bool Init, bool Ask>
+void CallHandlersAsking(const SimulateData* data, int i) {
+  const int n = data->list->count;
+  if (i >= n) return;
+  Element* const* e = data->list->elements + i;
+  Element* const* const end = data->list->elements + n;
+  ActionList* const* entry = data->entries + i;
+  Action* action = const_cast<Action*>(&data->action);
+  if constexpr (Ask) {
+    constexpr int ahead = Init ? kInitRecordAhead : kRecordAhead;
+    if (n - i > ahead) {
+      const int asked = n - i - ahead;
+      CallEachHandlerAsking<Init>(e, e + asked, entry, action);
+      e += asked;
+      entry += asked;
+    }
+  }
+  CallEachHandler(e, end, entry, action);
+}
+
 inline void CallHandlers(const SimulateData* data, int i) {
-  data->ask_ahead ? CallHandlersAsking<true>(data, i) : CallHandlersAsking<false>(data, i);
+  const bool init = data->action.type == INIT;
+  if (data->ask_ahead)
+    init ? CallHandlersAsking<true, true>(data, i) : CallHandlersAsking<false, true>(data, i);
+  else
+    CallHandlersAsking<false, false>(data, i);
 }
 
 // The direct step of the i-th element of a pass, which is due and reads no
