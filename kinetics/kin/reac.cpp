@@ -47,9 +47,8 @@ int EventCount(double expected, float r) {
   return static_cast<int>(whole) + (expected - whole > r ? 1 : 0);
 }
 
-}  // namespace
-
-void ReacContProcess(reac_type* r) {
+// The deterministic step, taken inline by the handler's PROCESS.
+[[gnu::always_inline]] inline void ContStep(reac_type* r) {
   double** e = r->msgdata;
   double B = r->kf, A = r->kb;
   const int ns = r->msgcount[0], np = r->msgcount[1];
@@ -58,6 +57,10 @@ void ReacContProcess(reac_type* r) {
   r->B = B;
   r->A = A;
 }
+
+}  // namespace
+
+void ReacContProcess(reac_type* r) { ContStep(r); }
 
 void ReacStochCheck(reac_type* r) {
   const double dt = KinDt(r);
@@ -238,7 +241,7 @@ int ReacFunc(Element* element, Action* action) {
         return 0;
       }
       if (r->stoch_flag) ReacStochProcess(r);
-      else ReacContProcess(r);
+      else ContStep(r);
       return 0;
     case SET:
       return Set(action);
