@@ -105,7 +105,9 @@ bool PoolBuildRun(pool_type* p, double* conserved_init, double* sum_init) {
   for (int& c : p->msgcount) c = 0;
   double conserved = p->nInit, sum = 0;
 
+  // A message gives the run two entries at most: one allocation holds it.
   std::vector<double*> run;
+  run.reserve(2 * static_cast<size_t>(p->nmsgin));
   for (Msg* m : MsgsIn(p)) {  // REAC
     if (m->type == POOL_REAC) {
       if (m->nslots < 2) continue;

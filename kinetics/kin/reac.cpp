@@ -113,7 +113,9 @@ void ReacStochProcess(reac_type* r) {
 
 void ReacBuildRun(reac_type* r) {
   r->msgcount[0] = r->msgcount[1] = 0;
+  // A message gives the run one entry at most: one allocation holds it.
   std::vector<double*> run;
+  run.reserve(r->nmsgin < static_cast<unsigned>(kMaxEntries) ? r->nmsgin : kMaxEntries);
   int refused = 0;
   for (int side = REAC_SUBSTRATE; side <= REAC_PRODUCT; ++side) {
     for (Msg* m : MsgsIn(r)) {
