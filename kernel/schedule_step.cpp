@@ -295,19 +295,22 @@ namespace {
   if (clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED)) CallActionEntry(entry, e, action);
 }
 
-// The elements from e to end so (entry: e's entry).
-[[gnu::noinline]] void CallEachHandler(Element* const* e, Element* const* end, ActionList* const* entry,
-                                       Action* action) {
-  for (; e != end; ++e, ++entry) CallHandlerOf(*entry, *e, action);
+// The elements of a pass from the i-th on, before the n-th, each through
+// its handler.
+[[gnu::always_inline]] inline void CallEachHandler(const SimulateData* data, int i, int n) {
+  Element** elements = data->list->elements;
+  ActionList** entries = data->entries;
+  Action* action = const_cast<Action*>(&data->action);
+  for (; i < n; ++i) CallHandlerOf(entries[i], elements[i], action);
 }
 
-// The same, each turn asking for the record `ahead` turns on, which is in
-// the list (end being `ahead` before the list's end). A step's pass asks for
-// it without looking at it first: a record asked for that then takes no
-// call costs a line of memory, and asking never faults. An INIT pass
-// passes over many records, and asks only for those that take the call.
-// The loop has the registers to itself: the pass's own tail goes on in
-// CallEachHandler.
+// The same from e to end (entry: e's entry), each turn asking for the
+// record `ahead` turns on, which is in the list (end being `ahead` before
+// the list's end). A step's pass asks for it without looking at it first:
+// a record asked for that then takes no call costs a line of memory, and
+// asking never faults. An INIT pass passes over many records, and asks
+// only for those that take the call. The loop has the registers to itself:
+// the pass's last elements go on after it.
 template <bool Init>
 [[gnu::noinline]] void CallEachHandlerAsking(Element* const* e, Element* const* end, ActionList* const* entry,
                                              Action* action) {
@@ -322,34 +325,27 @@ template <bool Init>
   }
 }
 
-// The elements of a pass from the i-th on, each through its handler; Ask:
-// the pass asks for its records ahead (data->ask_ahead).
-template <bool Init, bool Ask>
-void CallHandlersAsking(const SimulateData* data, int i) {
+// The same from the i-th element on, for a pass that asks for its records
+// ahead (data->ask_ahead).
+template <bool Init>
+void CallEachHandlerAsking(const SimulateData* data, int i) {
+  constexpr int ahead = Init ? kInitRecordAhead : kRecordAhead;
   const int n = data->list->count;
-  if (i >= n) return;
-  Element* const* e = data->list->elements + i;
-  Element* const* const end = data->list->elements + n;
-  ActionList* const* entry = data->entries + i;
-  Action* action = const_cast<Action*>(&data->action);
-  if constexpr (Ask) {
-    constexpr int ahead = Init ? kInitRecordAhead : kRecordAhead;
-    if (n - i > ahead) {
-      const int asked = n - i - ahead;
-      CallEachHandlerAsking<Init>(e, e + asked, entry, action);
-      e += asked;
-      entry += asked;
-    }
+  if (n - i > ahead) {
+    Element* const* e = data->list->elements + i;
+    CallEachHandlerAsking<Init>(e, e + (n - i - ahead), data->entries + i, const_cast<Action*>(&data->action));
+    i = n - ahead;
   }
-  CallEachHandler(e, end, entry, action);
+  CallEachHandler(data, i, n);
 }
 
 inline void CallHandlers(const SimulateData* data, int i) {
-  const bool init = data->action.type == INIT;
-  if (data->ask_ahead)
-    init ? CallHandlersAsking<true, true>(data, i) : CallHandlersAsking<false, true>(data, i);
+  if (!data->ask_ahead)
+    CallEachHandler(data, i, data->list->count);
+  else if (data->action.type == INIT)
+    CallEachHandlerAsking<true>(data, i);
   else
-    CallHandlersAsking<false, false>(data, i);
+    CallEachHandlerAsking<false>(data, i);
 }
 
 // The direct step of the i-th element of a pass, which is due and reads no
