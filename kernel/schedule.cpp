@@ -331,8 +331,15 @@ int BUILD_Simulate(int argc, char** argv, Task* task) {
   data->ndebug_levels = 0;
   size_t bytes = 0;
   for (int i = 0; i < list->count; ++i) {
-    CaptureEntry(data, i);
     const Element* e = list->elements[i];
+    // An element of the type of the one before it takes the same entry and
+    // kind, found once for the run of them.
+    if (i > 0 && e->object == list->elements[i - 1]->object) {
+      data->entries[i] = data->entries[i - 1];
+      data->kinds[i] = data->kinds[i - 1];
+    } else {
+      CaptureEntry(data, i);
+    }
     bytes += static_cast<size_t>(e->object->size) + static_cast<size_t>(e->nmsgin) * sizeof(Msg);
   }
   data->ask_ahead = bytes > kAskAheadBytes;

@@ -303,29 +303,67 @@ void schedule_parts::KeepAsksTrue(SimulateData* data) {
 
 namespace {
 
-// The elements of a pass from the i-th on, each through its handler; Ask:
-// the pass asks for its records ahead (data->ask_ahead).
-template <bool Ask>
-void CallHandlersAsking(const SimulateData* data, int i) {
+// An element of a pass through its handler, where it has one for the
+// action and is due. An element without one is passed over without its
+// record being read: the INIT pass over every element then touches only
+// the records that take it.
+[[gnu::always_inline]] inline void CallHandlerOf(ActionList* entry, Element* e, Action* action) {
+  if (!entry) return;
+  const short flags = e->flags;
+  if (clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED)) CallActionEntry(entry, e, action);
+}
+
+// The elements of a pass from the i-th on, before the n-th, each through
+// its handler.
+[[gnu::always_inline]] inline void CallEachHandler(const SimulateData* data, int i, int n) {
   Element** elements = data->list->elements;
   ActionList** entries = data->entries;
   Action* action = const_cast<Action*>(&data->action);
-  const int n = data->list->count;
-  for (; i < n; ++i) {
-    if constexpr (Ask) AskAhead(data, i, n);
-    // An element whose type has no handler for the action is passed over
-    // without its record being read: the INIT pass over every element then
-    // touches only the records that take it.
-    ActionList* entry = entries[i];
-    if (!entry) continue;
-    Element* e = elements[i];
-    const short flags = e->flags;
-    if (clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED)) CallActionEntry(entry, e, action);
+  for (; i < n; ++i) CallHandlerOf(entries[i], elements[i], action);
+}
+
+// The same from e to end (entry: e's entry), each turn asking for the
+// record `ahead` turns on, which is in the list (end being `ahead` before
+// the list's end). A step's pass asks for it without looking at it first:
+// a record asked for that then takes no call costs a line of memory, and
+// asking never faults. An INIT pass passes over many records, and asks
+// only for those that take the call. The loop has the registers to itself:
+// the pass's last elements go on after it.
+template <bool Init>
+[[gnu::noinline]] void CallEachHandlerAsking(Element* const* e, Element* const* end, ActionList* const* entry,
+                                             Action* action) {
+  constexpr int ahead = Init ? kInitRecordAhead : kRecordAhead;
+  for (; e != end; ++e, ++entry) {
+    if constexpr (Init) {
+      if (entry[ahead]) AskForInitRecord(e[ahead]);
+    } else {
+      AskForRecord(e[ahead]);
+    }
+    CallHandlerOf(*entry, *e, action);
   }
 }
 
+// The same from the i-th element on, for a pass that asks for its records
+// ahead (data->ask_ahead).
+template <bool Init>
+void CallEachHandlerAsking(const SimulateData* data, int i) {
+  constexpr int ahead = Init ? kInitRecordAhead : kRecordAhead;
+  const int n = data->list->count;
+  if (n - i > ahead) {
+    Element* const* e = data->list->elements + i;
+    CallEachHandlerAsking<Init>(e, e + (n - i - ahead), data->entries + i, const_cast<Action*>(&data->action));
+    i = n - ahead;
+  }
+  CallEachHandler(data, i, n);
+}
+
 inline void CallHandlers(const SimulateData* data, int i) {
-  data->ask_ahead ? CallHandlersAsking<true>(data, i) : CallHandlersAsking<false>(data, i);
+  if (!data->ask_ahead)
+    CallEachHandler(data, i, data->list->count);
+  else if (data->action.type == INIT)
+    CallEachHandlerAsking<true>(data, i);
+  else
+    CallEachHandlerAsking<false>(data, i);
 }
 
 // The direct step of the i-th element of a pass, which is due and reads no

@@ -105,7 +105,9 @@ bool PoolBuildRun(pool_type* p, double* conserved_init, double* sum_init) {
   for (int& c : p->msgcount) c = 0;
   double conserved = p->nInit, sum = 0;
 
+  // A message gives the run two entries at most: one allocation holds it.
   std::vector<double*> run;
+  run.reserve(2 * static_cast<size_t>(p->nmsgin));
   for (Msg* m : MsgsIn(p)) {  // REAC
     if (m->type == POOL_REAC) {
       if (m->nslots < 2) continue;
@@ -187,9 +189,18 @@ void do_reset(pool_type* p) {
   PoolDistribute(p);
 }
 
-void PoolProcess(pool_type* p, pool_type* master, double& gain, double& loss, double& conserved, double& sumtotal) {
+namespace {
+
+// The step's parts, written once for the step, which takes them inline with
+// its sums in registers, and for the routines of the same names below. A
+// mirroring source's gains and a run of old messages are gathered into
+// copies of the sums, so that the step's own sums are never stored.
+[[gnu::always_inline]] inline void Gather(pool_type* p, pool_type* master, double& gain, double& loss,
+                                          double& conserved, double& sumtotal) {
   if (p->oldmsgmode) {
-    GatherOld(p, gain, loss, conserved, sumtotal);
+    double g = gain, l = loss, c = conserved, s = sumtotal;
+    GatherOld(p, g, l, c, s);
+    gain = g, loss = l, conserved = c, sumtotal = s;
     return;
   }
   double** e = p->msgdata;
@@ -212,11 +223,15 @@ void PoolProcess(pool_type* p, pool_type* master, double& gain, double& loss, do
   e += p->msgcount[POOL_VOL];
   for (int i = 0, n = p->msgcount[POOL_SUMTOTAL]; i < n; ++i) sumtotal += *e[i];
   e += p->msgcount[POOL_SUMTOTAL];
-  for (int i = 0, n = p->msgcount[POOL_MIRROR]; i < n; ++i)
-    PoolProcess(reinterpret_cast<pool_type*>(e[i]), master, gain, loss, conserved, sumtotal);
+  for (int i = 0, n = p->msgcount[POOL_MIRROR]; i < n; ++i) {
+    double g = gain, l = loss, c = conserved, s = sumtotal;
+    PoolProcess(reinterpret_cast<pool_type*>(e[i]), master, g, l, c, s);
+    gain = g, loss = l, conserved = c, sumtotal = s;
+  }
 }
 
-void PoolIntegrate(pool_type* p, double gain, double loss, double conserved, double sumtotal) {
+[[gnu::always_inline]] inline void Integrate(pool_type* p, double gain, double loss, double conserved,
+                                             double sumtotal) {
   if (p->consv_flag) {
     if (p->consv_flag & 1) p->nTotal = p->n = sumtotal;
     if (p->consv_flag & 2) {
@@ -240,7 +255,7 @@ void PoolIntegrate(pool_type* p, double gain, double loss, double conserved, dou
   p->CoRemaining = p->CoTotal - p->Co;
 }
 
-void PoolDistribute(pool_type* p) {
+[[gnu::always_inline]] inline void Distribute(pool_type* p) {
   if (p->oldmsgmode || !p->msgdata) return;
   double** e = p->msgdata + p->mirrormsgoffset;
   for (int i = 0, n = p->msgcount[POOL_MIRROR]; i < n; ++i) {
@@ -252,7 +267,7 @@ void PoolDistribute(pool_type* p) {
   }
 }
 
-void PoolBaseProcess(pool_type* p) {
+[[gnu::always_inline]] inline void Step(pool_type* p) {
   if (p->mirror_src) return;
   // A run whose sources have lost messages since RESET may point at deleted
   // elements: such a pool waits for the next reset.
@@ -272,11 +287,25 @@ void PoolBaseProcess(pool_type* p) {
       p->Co = p->CoInit;
     }
   } else {
-    PoolProcess(p, p, gain, loss, conserved, sumtotal);
-    PoolIntegrate(p, gain, loss, conserved, sumtotal);
+    Gather(p, p, gain, loss, conserved, sumtotal);
+    Integrate(p, gain, loss, conserved, sumtotal);
   }
-  PoolDistribute(p);
+  Distribute(p);
 }
+
+}  // namespace
+
+void PoolProcess(pool_type* p, pool_type* master, double& gain, double& loss, double& conserved, double& sumtotal) {
+  Gather(p, master, gain, loss, conserved, sumtotal);
+}
+
+void PoolIntegrate(pool_type* p, double gain, double loss, double conserved, double sumtotal) {
+  Integrate(p, gain, loss, conserved, sumtotal);
+}
+
+void PoolDistribute(pool_type* p) { Distribute(p); }
+
+void PoolBaseProcess(pool_type* p) { Step(p); }
 
 namespace {
 
@@ -354,7 +383,7 @@ int PoolFunc(Element* element, Action* action) {
       do_reset(p);
       return 0;
     case PROCESS:
-      PoolBaseProcess(p);
+      Step(p);
       return 0;
     case SET:
       return PoolSet(p, action);

@@ -47,9 +47,8 @@ int EventCount(double expected, float r) {
   return static_cast<int>(whole) + (expected - whole > r ? 1 : 0);
 }
 
-}  // namespace
-
-void ReacContProcess(reac_type* r) {
+// The deterministic step, taken inline by the handler's PROCESS.
+[[gnu::always_inline]] inline void ContStep(reac_type* r) {
   double** e = r->msgdata;
   double B = r->kf, A = r->kb;
   const int ns = r->msgcount[0], np = r->msgcount[1];
@@ -58,6 +57,10 @@ void ReacContProcess(reac_type* r) {
   r->B = B;
   r->A = A;
 }
+
+}  // namespace
+
+void ReacContProcess(reac_type* r) { ContStep(r); }
 
 void ReacStochCheck(reac_type* r) {
   const double dt = KinDt(r);
@@ -110,7 +113,9 @@ void ReacStochProcess(reac_type* r) {
 
 void ReacBuildRun(reac_type* r) {
   r->msgcount[0] = r->msgcount[1] = 0;
+  // A message gives the run one entry at most: one allocation holds it.
   std::vector<double*> run;
+  run.reserve(r->nmsgin < static_cast<unsigned>(kMaxEntries) ? r->nmsgin : kMaxEntries);
   int refused = 0;
   for (int side = REAC_SUBSTRATE; side <= REAC_PRODUCT; ++side) {
     for (Msg* m : MsgsIn(r)) {
@@ -238,7 +243,7 @@ int ReacFunc(Element* element, Action* action) {
         return 0;
       }
       if (r->stoch_flag) ReacStochProcess(r);
-      else ReacContProcess(r);
+      else ContStep(r);
       return 0;
     case SET:
       return Set(action);
