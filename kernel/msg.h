@@ -72,7 +72,9 @@ static_assert(sizeof(Msg) % alignof(Slot) == 0, "slots must follow Msg aligned")
 // Counts every change of a message chain or of where a linked message's
 // slots read (a message linked or unlinked, slots remapped): a reader that
 // keeps a digest of messages knows it is still true while the count is the
-// one it was made at.
+// one it was made at. A pass whose lists change (an element's entry taken
+// anew, deleted elements dropped) moves it too, so that a loop over a pass
+// knows its lists and their digests stand by this one count.
 extern unsigned long message_changes;
 
 // The slot array of a message.

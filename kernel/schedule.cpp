@@ -140,6 +140,7 @@ void DropDeletedFromSchedule() {
     data->list->count = kept;
     data->plans_made = false;
   }
+  ++message_changes;
 }
 
 void Reschedule(int, char**) {
@@ -204,6 +205,7 @@ void CaptureEntry(SimulateData* data, int i) {
   data->entries[i] = entry;
   data->kinds[i] = 0;
   data->plans_made = false;
+  ++message_changes;
   ForgetStepProgram();
   if (!entry || entry->script) return;
   const int* level = nullptr;

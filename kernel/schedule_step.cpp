@@ -596,8 +596,9 @@ template <bool Init, bool Ask, bool InProgram = false>
     const short flags = e->flags;
     return clock_active[flags & ELEMENT_CLOCK_MASK] && !(flags & ELEMENT_DELETED);
   };
-  // After a call that may have changed what the stretches were made from.
-  auto moved = [data, changes] { return message_changes != changes || !data->plans_made; };
+  // After a call that may have changed what the stretches were made from:
+  // a message, or the pass's lists (which move message_changes too).
+  auto moved = [changes] { return message_changes != changes; };
   const SimulateData::StepKind& kind = *s.step;
   // Each due element of the stretch through step(element, index), one at a
   // time. The stretch's elements share their entries' object type, and a
