@@ -74,21 +74,20 @@ int main() {
   };
   for (int r = 0; r < rounds; r++) {
     for (bool one : {false, true}) {
-      const std::vector<std::string> env = {"KORVALE_THREADS=" + std::to_string(one ? 1 : nthreads),
-                                            "KORVALE_THREAD_FIGURES=1"};
-      side::Result k = side::RunProgram(side::KorvaleArgs({model, tstop_s}), scratch.dir, env);
+      std::string out;
+      const double steps = side::StepWallSeconds({model, tstop_s}, scratch.dir.string(),
+                                                 {"KORVALE_THREADS=" + std::to_string(one ? 1 : nthreads)}, &out);
       (one ? k_one_spikes : k_spikes) = spike_count();
-      const double steps = side::Figure(k.out, side::kStepClockSeconds);
-      if (!k.ok || side::Figure(k.out, side::kStepSeconds) < 0 || steps < 0) {
-        std::printf("network: the korvale run failed:\n%s\n", k.out.c_str());
+      if (steps < 0 || side::Figure(out, side::kStepSeconds) < 0) {
+        std::printf("network: the korvale run failed:\n%s\n", out.c_str());
         return 1;
       }
       (one ? k_one : k_wall).push_back(steps);
       if (!one) {
-        const double waits = side::Figure(k.out, "waits ([0-9.]+)%");
+        const double waits = side::Figure(out, "waits ([0-9.]+)%");
         if (waits >= 0) k_waits.push_back(waits);
         std::smatch m;
-        if (std::regex_search(k.out, m, std::regex("work per thread \\(s, chunks\\):([^\n]*)"))) {
+        if (std::regex_search(out, m, std::regex("work per thread \\(s, chunks\\):([^\n]*)"))) {
           std::vector<double> work;
           std::istringstream in(m[1].str());
           for (std::string w; in >> w;) work.push_back(std::atof(w.c_str()));

@@ -254,10 +254,15 @@ struct PassView {
       if constexpr (Init) {
         if (entries[j]) AskForInitRecord(elements[j]);
       } else {
-        const void* const* stop = lines + lines_from[j + 1];
-        for (const void* const* p = lines + lines_from[j]; p != stop; ++p) __builtin_prefetch(*p);
+        AskLines(j);
       }
     }
+  }
+
+  // The lines MakeAsks found for element j.
+  [[gnu::always_inline]] void AskLines(int j) const {
+    const void* const* last = lines + lines_from[j + 1];
+    for (const void* const* p = lines + lines_from[j]; p != last; ++p) __builtin_prefetch(*p);
   }
 
   // What an INIT step reads, kInitRecordAhead turns ahead, of the elements
@@ -279,10 +284,7 @@ struct PassView {
   template <bool Bounded = true>
   [[gnu::always_inline]] void AskStep(int i, int end) const {
     int j = i + kStepRecordAhead;
-    if (!Bounded || j < end) {
-      const void* const* last = lines + lines_from[j + 1];
-      for (const void* const* p = lines + lines_from[j]; p != last; ++p) __builtin_prefetch(*p);
-    }
+    if (!Bounded || j < end) AskLines(j);
     j = i + kChainAhead;
     if ((!Bounded || j < end) && own[j]) [[unlikely]]
       asks[kinds[j]](elements[j], 0);

@@ -163,7 +163,7 @@ void do_simulate(int argc, char** argv) {
   // A foreground run drives the job table itself, so the other jobs (the
   // display, the keyboard) keep running; an interrupt ends the run between
   // two steps and returns to the top level.
-  const StepClock clock;
+  const StepClock timed;
   while (!SimulationEnded()) {
     ExecuteJobsPass();
     if (InterruptPending()) {

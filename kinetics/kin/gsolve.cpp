@@ -512,6 +512,19 @@ void SeeChangedSumtotals(gsolve_type* g, Tables* t) {
 
 namespace {
 
+// The enzymes' product rates of the last step, cleared as a step begins.
+inline void ClearEnzRates(gsolve_type* g) {
+  for (int i = 0; i < Count(g->enz_list); ++i) Enz(g, i)->pA = 0;
+}
+
+// Whether the event at the top of the heap fires in the step ending at T:
+// something can happen, and it is due by then. An event due after the
+// step's end keeps its time for the step it falls in.
+inline bool TopDue(const gsolve_type* g, const Tables* t, double T) {
+  const double f = t->pq_nodes[0].time;
+  return g->propensity_total > 0 && f < kNever && f <= T;
+}
+
 // The event at the top of the heap, due at f, fires: the counts it writes
 // are seen, and its dependents' times move.
 [[gnu::always_inline]] inline void FireTop(gsolve_type* g, Tables* t, double f) {
@@ -533,15 +546,15 @@ inline void UpdateSumtotals(gsolve_type* g) {
 // loop of GsolveMethod3 calls, with what no event changes asked once.
 void NextReactionSteps(gsolve_type* g, Tables* t, double T) {
   if (!(T > g->internal_time)) return;
-  for (int i = 0; i < Count(g->enz_list); ++i) Enz(g, i)->pA = 0;
+  ClearEnzRates(g);
   const bool sums_watched = !t->sumtotal_watched.empty();
   bool more;
   do {
-    const double f = t->pq_nodes[0].time;
-    if (g->propensity_total <= 0 || f >= kNever || f > T) {
+    if (!TopDue(g, t, T)) {
       g->internal_time = T;
       more = false;
     } else {
+      const double f = t->pq_nodes[0].time;
       FireTop(g, t, f);
       more = T > f;
     }
@@ -553,13 +566,10 @@ void NextReactionSteps(gsolve_type* g, Tables* t, double T) {
 }  // namespace
 
 void GsolveMethod3(gsolve_type* g, double step_end) {
-  for (int i = 0; i < Count(g->enz_list); ++i) Enz(g, i)->pA = 0;
+  ClearEnzRates(g);
   Tables* t = TablesOf(g);
   // Without a heap of this method's reset, or with nothing due, nothing fires.
-  // An event due after the step's end keeps its time for the step it
-  // falls in.
-  if (g->propensity_total <= 0 || !t || !t->built || t->pq_nodes[0].time >= kNever ||
-      t->pq_nodes[0].time > step_end) {
+  if (!t || !t->built || !TopDue(g, t, step_end)) {
     g->internal_time = step_end;
     return;
   }
