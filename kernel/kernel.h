@@ -230,6 +230,9 @@ inline int CallActionEntry(ActionList* entry, Element* element, Action* action) 
 using DirectStepFunc = int (*)(Element* element);
 // Delivers the sends a step held back (see "held sends" in kernel/schedule.h).
 using HeldSendsFunc = void (*)();
+// Readies the step threads to hold the sends of such a step themselves
+// (step_holds_into); false when they may not now.
+using ThreadHoldsFunc = bool (*)();
 // A direct step may come with a routine that asks memory, ahead of the
 // step, for what the step will read beyond the element's record and its
 // first incoming messages (a queue's head, records its messages lead to).

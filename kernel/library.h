@@ -96,6 +96,8 @@ struct StepRow {
   // several threads; this delivers them (see "held sends" in
   // kernel/schedule.h). One type at most has such a step.
   HeldSendsFunc deliver = nullptr;
+  // Where the step threads may hold them too: readies them for a run.
+  ThreadHoldsFunc thread_holds = nullptr;
 };
 inline constexpr int kStepRowsMost = 2;
 

@@ -165,15 +165,40 @@ void Reschedule(int, char**) {
 
 namespace {
 HeldSendsFunc held_sends_deliver = nullptr;
+ThreadHoldsFunc held_sends_on_threads = nullptr;
 }  // namespace
+
+thread_local int step_holds_into = -1;
 
 bool sends_may_wait = false;
 bool sends_held = false;
 bool stepping_sent_back = false;
 
-void RegisterHeldSends(DirectStepFunc step, HeldSendsFunc deliver) {
+void RegisterHeldSends(DirectStepFunc step, HeldSendsFunc deliver, ThreadHoldsFunc thread_holds) {
   held_sends_step = step;
   held_sends_deliver = deliver;
+  held_sends_on_threads = thread_holds;
+}
+
+// A run of the pass may hold its sends on the step threads where the only
+// steps its threads could send back are those that hold their sends: a
+// holder that fires then holds on the thread, into the chunk's share of
+// the holds, and every other element's step is taken on a thread as it
+// would be anyway. Something sent back for another reason could see the
+// holds of later elements delivered before its own sends.
+bool schedule_parts::BeginThreadHolds(SimulateData* data) {
+  data->threads_hold = false;
+  if (!data->any_holding || !held_sends_on_threads) return false;
+  for (const SimulateData::StepKind& kind : data->step_kinds)
+    if (kind.fits_now && kind.step != held_sends_step) return false;
+  data->threads_hold = held_sends_on_threads();
+  return data->threads_hold;
+}
+
+void schedule_parts::EndThreadHolds(SimulateData* data) {
+  if (!data->threads_hold) return;
+  data->threads_hold = false;
+  sends_held = true;  // the deliver routine finds out what was
 }
 
 namespace {

@@ -118,6 +118,7 @@ struct SimulateData {
   unsigned long ask_changes;
   bool asks_made;
   bool any_holding;  // some kind's step may hold its sends (StepRow::deliver)
+  bool threads_hold;  // in the run being stepped, the threads hold them too
   // The elements a thread sent back to the main thread in a run, from the
   // first element of their chunk on, and how many each chunk sent.
   std::vector<int> sent_back;
@@ -176,6 +177,12 @@ int GetMaxTasks();
 // thread, inside such a step of a pass run with more than one step thread.
 extern bool sends_may_wait;
 extern bool sends_held;
+// On a step thread, while it takes the step of an element that holds its
+// sends (one that a run would otherwise send back, e.g. a spike generator
+// that fires) in a run whose threads hold them: the chunk of the run, into
+// whose share of the holds the sends go, so that they are delivered in
+// list order. -1 otherwise.
+extern thread_local int step_holds_into;
 // True while the main thread takes the step of an element that a thread of
 // a shared run sent back: the element met the run's test of its messages
 // (the fits_messages of its row's thread rule) as they stand.

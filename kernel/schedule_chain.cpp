@@ -188,7 +188,11 @@ int schedule_parts::RunPassChain(int t) {
   for (int s = 0; s < count; ++s)
     if (found[s]->ask_ahead && found[s]->action.type != INIT) KeepAsksTrue(found[s]);
   if (sends_held) DeliverHeldSends();
+  // Only the last pass may hold its sends.
+  SimulateData* last = found[count - 1];
+  if (last->action.type != INIT) BeginThreadHolds(last);
   RunChunkChain(chain.stages, count, FinishChainPass, &chain);
+  EndThreadHolds(last);
   if (sends_held) DeliverHeldSends();
   return t + count;
 }

@@ -430,6 +430,7 @@ void StepSharedChunk(void* context, int c) {
   const unsigned long* words = data->plan_words.data();
   int* back = data->sent_back.data() + first;
   int nback = 0;
+  const bool threads_hold = data->threads_hold;
   const PassView view(data);
   Element* run[kBatchRun];
   int count = 0;
@@ -445,11 +446,22 @@ void StepSharedChunk(void* context, int c) {
     const short flags = e->flags;
     if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
     const SimulateData::StepKind& kind = step_kinds[kinds[i]];
+    const unsigned at = kind.planned ? plan_at[i] : SimulateData::kNoPlan;
+    if (threads_hold && kind.step == held_sends_step) [[unlikely]] {
+      // Whether it sends or not, it steps here: what it sends is held
+      // for the chunk.
+      step_holds_into = c;
+      if (at != SimulateData::kNoPlan)
+        kind.planned(e, words + at);
+      else
+        kind.step(e);
+      step_holds_into = -1;
+      continue;
+    }
     if (kind.fits_now && !kind.fits_now(e)) [[unlikely]] {
       back[nback++] = i;
       continue;
     }
-    const unsigned at = kind.planned ? plan_at[i] : SimulateData::kNoPlan;
     if (at != SimulateData::kNoPlan) {
       kind.planned(e, words + at);
     } else if (const BatchStepFunc batch = kind.batch) {
@@ -480,7 +492,9 @@ int StepSharedRun(SimulateData* data, const SimulateData::SharedRun& run) {
   if (chunks < 2) return -1;
   if constexpr (Ask && !Init) KeepAsksTrue(data);
   const SharedPiece piece{data, run.begin, run.end, chunks};
+  if constexpr (!Init) BeginThreadHolds(data);
   RunChunks(StepSharedChunk<Init, Ask>, const_cast<SharedPiece*>(&piece), chunks);
+  if constexpr (!Init) EndThreadHolds(data);
   StepSentBack(piece);
   return run.end - 1;
 }

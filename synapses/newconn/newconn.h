@@ -68,6 +68,9 @@ bool SpikeLeavesReadsAlone(Element* e);
 // Queues, on the step threads, the spike events a spike generator's step
 // held back while its pass stepped (its step record's deliver routine).
 void DeliverHeldSpikes();
+// Readies the step threads to hold those spikes themselves in a run (its
+// step record's thread_holds routine); false while traced.
+bool ReadyThreadHolds();
 
 // Facilitation steps of a facsynchan that other code may call.
 struct fac_synchan_type;

@@ -151,6 +151,11 @@ void SendBatch(Element* source, Msg* const* batch, int n) {
 // solver, are then sent by the main thread in the order of the spikes and
 // of each chain. A log reads nothing the queues hold and a solver's
 // channel is in no share, so each still gets its events in the order sent.
+//
+// Where a run's threads hold the spikes themselves (step_holds_into), a
+// generator that fires is not sent back: its thread holds the spike whole
+// for its chunk, and the chunks' spikes join those held whole in the order
+// of the chunks, and so of the list, as they are delivered.
 
 constexpr int kHeldSharesPerThread = 4;
 // Fewer events than this are queued on the main thread.
@@ -169,6 +174,8 @@ struct HeldSpikes {
   int walks = 0;
   std::vector<Msg*> walked[kWalksMost][kMaxStepThreads];
   std::vector<Msg*> rest[kWalksMost];
+  // The spikes each chunk of a run held whole on its thread.
+  std::vector<Element*> chunk_sources[kMaxStepThreads];
   // A share's events in order, the stretches' then its own, when spikes
   // were held whole (queued in one go, so that the asking ahead spans
   // them), and how many of them a step thread queued.
@@ -199,7 +206,18 @@ void HoldSpike(Msg* m) {
   sends_held = true;
 }
 
+// The spikes the chunks of a run held on their threads join those held
+// whole, after what the main thread held before the run.
+void TakeChunkSources() {
+  for (std::vector<Element*>& sources : held.chunk_sources) {
+    if (sources.empty()) continue;
+    held.sources.insert(held.sources.end(), sources.begin(), sources.end());
+    sources.clear();
+  }
+}
+
 void HoldWholeSpike(Element* source) {
+  TakeChunkSources();
   BeginHolding();
   held.sources.push_back(source);
   sends_held = true;
@@ -268,7 +286,14 @@ void QueueHeldShare(void*, int s) {
 
 }  // namespace
 
+bool ReadyThreadHolds() {
+  if (debug + DEBUG_Synchan > 1) return false;  // each event's trace line, from the main thread
+  BeginHolding();
+  return true;
+}
+
 void DeliverHeldSpikes() {
+  TakeChunkSources();
   if (held.count == 0 && held.sources.empty()) return;
   const bool threads = ActiveStepThreads() > 1;
   held.walks = 0;
@@ -326,6 +351,12 @@ void SendSpikeEvents(Element* source) {
   // event in its place in the chain, as the chain stands after the events
   // before it. While the pass lets sends wait, the events to channels
   // queued here (outside a solver, which would be shared) are held instead.
+  if (const int c = step_holds_into; c >= 0) {  // on a step thread, in a run whose threads hold
+    held.chunk_sources[c].push_back(source);
+    return;
+  }
+  // The spikes a run's threads held count as held whole from here on.
+  if (sends_held) TakeChunkSources();
   const bool hold = sends_may_wait && debug + DEBUG_Synchan <= 1;
   if (hold && stepping_sent_back) {
     HoldWholeSpike(source);

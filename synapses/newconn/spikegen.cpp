@@ -76,9 +76,10 @@ int SpikegenProcess(Element* element) {
 // The step threads take a generator's steps while it reads only what no
 // spike of the pass changes (no channel that spikes are queued on) and its
 // spikes go only to spike queues and logs of spikes, which nothing a
-// generator reads depends on: a generator that fires is sent back to the
-// main thread and fires after the run, in list order, and none of the
-// quiet steps taken before it could have seen its spike.
+// generator reads depends on: a generator that fires holds its spike, on
+// its thread where the run's threads hold spikes, else sent back to the
+// main thread after the run, in list order; none of the quiet steps taken
+// before it could have seen its spike.
 bool SpikegenFitsMessages(const Element* element) {
   Element* e = const_cast<Element*>(element);
   for (Msg* m : MsgsIn(e))

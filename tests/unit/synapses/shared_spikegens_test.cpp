@@ -1,10 +1,10 @@
 // Spike generators stepped on the step threads: a run of generators is
 // shared while each reads only plain fields and sends only to spike queues
-// and logs of spikes; in it the threads take the quiet steps and send every
-// generator that fires back to the main thread, which fires it after the
-// run in list order, each spike held whole until the events are delivered.
-// The generators, the channels' queues and the log are then as one thread
-// leaves them, and every event reaches the log from the main thread.
+// and logs of spikes; in it the threads take every step, and a generator
+// that fires holds its spike whole for its chunk until the events are
+// delivered, the chunks' spikes in list order. The generators, the
+// channels' queues and the log are then as one thread leaves them, and
+// every event reaches the log from the main thread.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -161,7 +161,7 @@ class SharedSpikegens : public StepThreadsTest {
   }
 };
 
-TEST_F(SharedSpikegens, QuietStepsSharedAndFiringStepsSentBackGiveOneThreadsResults) {
+TEST_F(SharedSpikegens, FiringStepsHeldOnTheThreadsGiveOneThreadsResults) {
   for (int steps : {1, 2, 7}) {
     const Result one = RunGenerators(1, steps);
     const Result four = RunGenerators(4, steps);
