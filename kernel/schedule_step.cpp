@@ -359,9 +359,15 @@ void CallEachHandlerAsking(const SimulateData* data, int i) {
   CallEachHandler(data, i, n);
 }
 
+// The same for a pass that does not ask ahead, as a call: the loop has the
+// registers to itself wherever the pass is taken inline.
+[[gnu::noinline]] void CallEachHandlerFrom(const SimulateData* data, int i) {
+  CallEachHandler(data, i, data->list->count);
+}
+
 inline void CallHandlers(const SimulateData* data, int i) {
   if (!data->ask_ahead)
-    CallEachHandler(data, i, data->list->count);
+    CallEachHandlerFrom(data, i);
   else if (data->action.type == INIT)
     CallEachHandlerAsking<true>(data, i);
   else
