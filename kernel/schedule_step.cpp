@@ -896,7 +896,7 @@ bool StepProgramStands() { return step_program.made && StepProgramQuiet(); }
 
 // The step by the program; returns the working task from which the rest of
 // the step goes the usual way (the one after the program's last).
-int RunStepProgram(const ActiveLevel& saved) {
+[[gnu::noinline]] int RunStepProgram(const ActiveLevel& saved) {
   const StepProgram& p = step_program;
   const unsigned long changes = p.changes;
   // The ops' bounds taken once, as a range loop takes them.
