@@ -40,7 +40,8 @@ struct FiringPlan {
   int first_other = 0;
 };
 FiringPlan plan;
-// clock_active holds exactly the active set of a steady plan.
+// clock_active holds exactly the active set of a steady plan (which is
+// then made).
 bool active_is_steady = false;
 
 inline void Activate(int i) {
@@ -48,12 +49,15 @@ inline void Activate(int i) {
   active_clocks[n_active_clocks++] = i;
 }
 
-bool PlanHolds() {
-  if (!plan.made || !(clock_value[0] == plan.dt)) return false;
+// The periods of a made plan are those of the clocks now.
+bool PeriodsHold() {
+  if (!(clock_value[0] == plan.dt)) return false;
   for (int k = plan.first_other; k < n_set_clocks; ++k)
     if (!(clock_value[set_clocks[k]] == plan.period[k])) return false;
   return true;
 }
+
+bool PlanHolds() { return plan.made && PeriodsHold(); }
 
 [[gnu::noinline]] void MakePlan() {
   const double dt = clock_value[0];
@@ -94,6 +98,7 @@ void CheckClocksSet() {
   for (int i = 0; i < NCLOCKS; ++i)
     if (clock_value[i] > 0.0) set_clocks[n_set_clocks++] = i;
   plan.made = false;
+  active_is_steady = false;
 }
 
 void SetClock(int number, double value) {
@@ -110,11 +115,10 @@ double GetClock(int number) {
   return clock_value[number];
 }
 
-void CheckClocks() {
-  if (!PlanHolds()) MakePlan();
-  // With one period for all clocks (the usual case) the set of the last
-  // step stands.
-  if (plan.steady && active_is_steady) return;
+namespace {
+
+// The active set of this step, from the plan.
+void MarkActiveClocks() {
   for (int k = 0; k < n_active_clocks; ++k) clock_active[active_clocks[k]] = 0;
   n_active_clocks = 0;
   for (int k = 0; k < n_set_clocks; ++k) {
@@ -122,6 +126,24 @@ void CheckClocks() {
     if (n == 1 || (n > 1 && current_step % n == 0)) Activate(set_clocks[k]);
   }
   active_is_steady = plan.steady;
+}
+
+}  // namespace
+
+// The plan made again where it no longer holds, and the active set of the
+// step.
+[[gnu::noinline]] void UpdateClocks() {
+  if (!PlanHolds()) MakePlan();
+  if (plan.steady && active_is_steady) return;
+  MarkActiveClocks();
+}
+
+void CheckClocks() {
+  // With one period for all clocks (the usual case) the set of the last
+  // step stands while the periods are those it was made from.
+  if (active_is_steady && PeriodsHold()) [[likely]]
+    return;
+  UpdateClocks();
 }
 
 void AssignElementClock(Element* element, int clock) {

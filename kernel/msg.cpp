@@ -123,16 +123,6 @@ bool MsgSlotsMatch(const Msg* a, const Msg* b) {
 
 // ---- Chains -------------------------------------------------------------------
 
-MsgChain MsgsIn(element_type* elm) {
-  if (!elm) return MsgChain{nullptr, 0, true};
-  return MsgChain{elm->msgin, elm->nmsgin, true};
-}
-
-MsgChain MsgsOut(element_type* elm) {
-  if (!elm) return MsgChain{nullptr, 0, false};
-  return MsgChain{elm->msgout, elm->nmsgout, false};
-}
-
 namespace {
 
 // Messages of up to kPooledSlots slots (nearly all of them) are cut from

@@ -22,6 +22,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "kernel/basic_struct.h"
+
 struct element_type;
 struct object_type;
 struct Slot;
@@ -120,8 +122,16 @@ struct MsgChain {
   MsgChainIter begin() const { return MsgChainIter{count ? first : nullptr, count, in}; }
   MsgChainIter end() const { return MsgChainIter{nullptr, 0, in}; }
 };
-MsgChain MsgsIn(element_type* elm);   // incoming chain, in creation order
-MsgChain MsgsOut(element_type* elm);  // outgoing chain, in creation order
+// The incoming and the outgoing chain, in creation order: inline, as
+// handlers ask for them at every step.
+inline MsgChain MsgsIn(element_type* elm) {
+  if (!elm) return MsgChain{nullptr, 0, true};
+  return MsgChain{elm->msgin, elm->nmsgin, true};
+}
+inline MsgChain MsgsOut(element_type* elm) {
+  if (!elm) return MsgChain{nullptr, 0, false};
+  return MsgChain{elm->msgout, elm->nmsgout, false};
+}
 
 // ---- Messages ---------------------------------------------------------------
 Msg* AllocMsg(element_type* dst, element_type* src, int type, const Slot* slots, int nslots);

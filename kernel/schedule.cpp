@@ -118,9 +118,15 @@ Task* GetWorkingTask(int i) {
 Task* GetSchedule() { return schedule; }
 int GetMaxTasks() { return max_tasks; }
 
-void MarkScheduleStale() { schedule_stale = true; }
+void MarkScheduleStale() {
+  schedule_stale = true;
+  step_ready = 0;
+}
 
-void MarkScheduleForRebuild() { schedule_rebuild_due = true; }
+void MarkScheduleForRebuild() {
+  schedule_rebuild_due = true;
+  step_ready = 0;
+}
 
 void DropDeletedFromSchedule() {
   schedule_stale = false;
@@ -147,7 +153,7 @@ void Reschedule(int, char**) {
   // Called by a handler during a step: the lists of that step stay as they
   // are until it ends, and are built before the next.
   if (passes_running > 0) {
-    schedule_rebuild_due = true;
+    MarkScheduleForRebuild();
     return;
   }
   ForgetStepProgram();

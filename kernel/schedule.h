@@ -162,6 +162,8 @@ extern bool schedule_rebuild_due;
 void ClearWorkingSchedule();
 void Reschedule(int argc = 0, char** argv = nullptr);  // resched "void"
 int ExecuteTasks(int argc = 0, char** argv = nullptr);
+// One step of the working schedule: ExecuteTasks without the command's words.
+void StepTasks();
 int WorkingTasks();
 Task* GetWorkingTask(int i);
 Task* GetSchedule();

@@ -95,6 +95,11 @@ constexpr size_t kAskAheadBytes = size_t{2} << 20;
 // The step's program (ExecuteTasks) and its chain of passes are made again
 // before the next step.
 void ForgetStepProgram();
+// The thread count the step's program was made for, while nothing needs
+// doing to the schedule before a step (no rebuild due, nothing stale, the
+// program made): a step compares it with its thread count and goes on.
+// 0 otherwise.
+extern int step_ready;
 void ForgetPassChain();
 
 // True while none of the handlers whose direct steps the task holds owes a

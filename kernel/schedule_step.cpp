@@ -359,9 +359,15 @@ void CallEachHandlerAsking(const SimulateData* data, int i) {
   CallEachHandler(data, i, n);
 }
 
+// The same for a pass that does not ask ahead, as a call: the loop has the
+// registers to itself wherever the pass is taken inline.
+[[gnu::noinline]] void CallEachHandlerFrom(const SimulateData* data, int i) {
+  CallEachHandler(data, i, data->list->count);
+}
+
 inline void CallHandlers(const SimulateData* data, int i) {
   if (!data->ask_ahead)
-    CallEachHandler(data, i, data->list->count);
+    CallEachHandlerFrom(data, i);
   else if (data->action.type == INIT)
     CallEachHandlerAsking<true>(data, i);
   else
@@ -810,19 +816,23 @@ struct StepProgram {
   bool watch_changes = false;      // some of those passes has digests or may share runs
   int threads = 0;
   bool made = false;
+  bool runs = false;  // it has ops
 };
 StepProgram step_program;
 
 }  // namespace
 
+int schedule_parts::step_ready = 0;
+
 void schedule_parts::ForgetStepProgram() {
   step_program.made = false;
+  step_ready = 0;
   ForgetPassChain();
 }
 
 namespace {
 
-void MakeStepProgram() {
+[[gnu::noinline]] void MakeStepProgram() {
   StepProgram& p = step_program;
   p.ops.clear();
   p.views.clear();
@@ -850,9 +860,14 @@ void MakeStepProgram() {
         p.levels.push_back(data->debug_levels[k]);
     p.watch_changes = p.watch_changes || data->any_planned || data->any_shared;
   }
+  // Tasks after the last stretch go the usual way, with no check after each
+  // that the program still stands: a program of no stretch is no program.
+  while (!p.ops.empty() && !p.ops.back().data) p.ops.pop_back();
+  p.runs = !p.ops.empty();
   p.changes = message_changes;
   p.threads = pass_threads;
   p.made = true;
+  step_ready = pass_threads;
 }
 
 // No trace due in any pass of the program, nor the task words printed.
@@ -872,7 +887,7 @@ inline bool StepProgramTrue() {
 // from has not changed (deletetasks, a rebuild of a pass) and no trace is due.
 bool StepProgramStands() { return step_program.made && StepProgramQuiet(); }
 
-inline void RunTask(Task* task, const ActiveLevel& saved) {
+[[gnu::always_inline]] inline void RunTask(Task* task, const ActiveLevel& saved) {
   if (task->function == Simulate) [[likely]] {
     SimulatePass(task);
   } else {
@@ -883,7 +898,7 @@ inline void RunTask(Task* task, const ActiveLevel& saved) {
 
 // Working task t, or the chain of passes from it on; returns the task
 // after those run.
-inline int RunTasks(int t, const ActiveLevel& saved) {
+[[gnu::always_inline]] inline int RunTasks(int t, const ActiveLevel& saved) {
   // A chain needs threads to share: on one the step asks nothing of it.
   if (pass_threads > 1) {
     const int next = RunPassChain(t);
@@ -894,52 +909,74 @@ inline int RunTasks(int t, const ActiveLevel& saved) {
 }
 
 // The step by the program; returns the working task from which the rest of
-// the step goes the usual way (working_tasks: none).
-int RunStepProgram(const ActiveLevel& saved) {
+// the step goes the usual way (the one after the program's last).
+[[gnu::noinline]] int RunStepProgram(const ActiveLevel& saved) {
   const StepProgram& p = step_program;
   const unsigned long changes = p.changes;
   // The ops' bounds taken once, as a range loop takes them.
   const StepOp* const end = p.ops.data() + p.ops.size();
+  int after = 0;  // the task after the last one run
   for (const StepOp* at = p.ops.data(); at != end; ++at) {
     const StepOp& op = *at;
     if (op.data) [[likely]] {
       ActiveAction = op.view->action;
+      after = op.task + 1;
       if (!StepStretch<false, false, true>(op.data, *op.view, op.stretch, changes)) [[unlikely]]
-        return op.task + 1;
+        return after;
       continue;
     }
-    const int next = RunTasks(op.task, saved);
+    after = RunTasks(op.task, saved);
     if (sends_held) [[unlikely]]
       DeliverHeldSends();
     if (!StepProgramTrue() || !StepProgramQuiet()) [[unlikely]]
-      return next;
+      return after;
     // A chain ran the tasks after this one too: their ops are passed over.
-    while (at + 1 != end && at[1].task < next) ++at;
+    while (at + 1 != end && at[1].task < after) ++at;
   }
-  return working_tasks;
+  return after;
 }
 
-}  // namespace
-
-int ExecuteTasks(int, char**) {
+// What a step needs done to the schedule first: the lists built again, or
+// the deleted elements dropped from them, and the step's program made for
+// the thread count.
+[[gnu::noinline]] void PrepareStep() {
   if (schedule_rebuild_due)
     Reschedule();
   else if (schedule_stale)
     DropDeletedFromSchedule();
+  if (!step_program.made || step_program.threads != pass_threads)
+    MakeStepProgram();
+  else
+    step_ready = pass_threads;
+}
+
+}  // namespace
+
+void StepTasks() {
+  const int threads = ActiveStepThreads();
+  pass_threads = threads;
+  if (step_ready != threads) [[unlikely]]
+    PrepareStep();
   CheckClocks();
-  pass_threads = ActiveStepThreads();
   ElementWalk walk;
   PassRunning pass;
   // Simulate tasks run here without a call each; the active level is saved
   // once for the step and put back before any other task function runs, as
   // every task saw it before.
   ActiveLevel saved;
-  if (!step_program.made || step_program.threads != pass_threads) MakeStepProgram();
   int from = 0;
-  if (!sends_held && (!step_program.watch_changes || step_program.changes == message_changes) &&
-      StepProgramQuiet()) [[likely]]
+  if (step_program.runs && !sends_held &&
+      (!step_program.watch_changes || step_program.changes == message_changes) && StepProgramQuiet()) [[likely]]
     from = RunStepProgram(saved);
-  for (int i = from; i < working_tasks;) i = RunTasks(i, saved);
+  // On one thread no task starts a chain: the loop does not ask.
+  if (threads > 1)
+    for (int i = from; i < working_tasks;) i = RunTasks(i, saved);
+  else
+    for (int i = from; i < working_tasks; ++i) RunTask(working_schedule[i], saved);
+}
+
+int ExecuteTasks(int, char**) {
+  StepTasks();
   return 1;
 }
 

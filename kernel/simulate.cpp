@@ -37,7 +37,9 @@ std::vector<void (*)()>& RunEndHooks() {
   return hooks;
 }
 
-void EndRun() {
+// Taken once per run: a call, so that the step that ends no run saves no
+// registers for it.
+[[gnu::noinline]] void EndRun() {
   RemoveJob(simulation_job);
   simulation_job = -1;
   for (auto hook : RunEndHooks()) hook();
@@ -52,7 +54,7 @@ void EndRun() {
 // One step of the simulation job; returns after the bookkeeping common to
 // both kinds of run.
 inline void OneStep() {
-  ExecuteTasks();
+  StepTasks();
   ++nsteps_run;
   ++current_step;
   simulation_time += clock_value[0];

@@ -509,6 +509,7 @@ constexpr auto kReviewInterval = std::chrono::milliseconds(200);
 }  // namespace
 
 int step_threads_chosen = 0;
+int step_threads_settled = 0;
 
 int ChooseStepThreads() {
   Pool& pool = ThePool();
@@ -519,6 +520,7 @@ int ChooseStepThreads() {
     pool.busy = asked == 0 && pool.threads > 1;
   }
   step_threads_chosen = pool.threads;
+  step_threads_settled = pool.busy ? 0 : pool.active;
   return pool.threads;
 }
 
@@ -529,9 +531,10 @@ void SetStepThreads(int threads) {
   step_threads_chosen = pool.threads;
   pool.active = pool.threads;
   pool.busy = false;
+  step_threads_settled = pool.active;
 }
 
-int ActiveStepThreads() {
+int ReviewedActiveStepThreads() {
   StepThreads();
   Pool& pool = ThePool();
   if (pool.busy && (++pool.pieces >= kPiecesBetweenLooks || !pool.others_known)) [[unlikely]] {

@@ -37,7 +37,15 @@ void SetStepThreads(int threads);
 // often (a script may reset a thousand times a second). A pass asks
 // it whether to share its work at all (1: it steps as on one thread); the
 // chunks of a piece, and so every result, do not depend on it.
-int ActiveStepThreads();
+// A count that no review can change (an explicit KORVALE_THREADS, a count
+// set by SetStepThreads, or one processor) is read from
+// step_threads_settled, without a call.
+extern int step_threads_settled;  // 0: not chosen yet, or reviewed as the run goes
+int ReviewedActiveStepThreads();
+inline int ActiveStepThreads() {
+  const int settled = step_threads_settled;
+  return settled > 0 ? settled : ReviewedActiveStepThreads();
+}
 void ReviewStepThreads();
 
 // Calls work(context, c) once for every chunk c in [0, chunks) (at most

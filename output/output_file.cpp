@@ -42,10 +42,12 @@ int TypeStrToInt(const char* name) {
 
 const char* OutputFileName(output_file_type* file) { return file->filename ? file->filename : file->name; }
 
-int OpenOutputFile(output_file_type* file, const char* mode) {
-  if (file->is_open && file->fp) return 1;
-  // A flag without a stream (read back from a dump, or set by hand) says
-  // nothing: the file is opened now.
+namespace {
+
+// A flag without a stream (read back from a dump, or set by hand) says
+// nothing: the file is opened now. Out of line, so that the test of an open
+// file, made at every write, saves no registers.
+[[gnu::noinline]] int OpenNow(output_file_type* file, const char* mode) {
   file->is_open = 0;
   const char* path = OutputFileName(file);
   FILE* fp = path ? std::fopen(path, mode) : nullptr;
@@ -56,6 +58,13 @@ int OpenOutputFile(output_file_type* file, const char* mode) {
   file->fp = fp;
   file->is_open = 1;
   return 1;
+}
+
+}  // namespace
+
+int OpenOutputFile(output_file_type* file, const char* mode) {
+  if (file->is_open && file->fp) return 1;
+  return OpenNow(file, mode);
 }
 
 int CloseOutputFile(output_file_type* file) {

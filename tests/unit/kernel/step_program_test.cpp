@@ -1,8 +1,10 @@
 // A step runs its passes as the schedule says whatever a handler does in
 // the middle of it: a handler of an earlier pass that turns a later pass's
 // trace on makes that pass call its handlers in the same step; one that
-// empties the schedule ends the step after its own task; and an element put
-// on a clock that does not fire is passed over from the next step on.
+// empties the schedule ends the step after its own task; one that asks for
+// the lists to be built again (an element created meanwhile) has them built
+// before the next step; and an element put on a clock that does not fire is
+// passed over from the next step on.
 #include <string>
 #include <vector>
 
@@ -26,7 +28,7 @@ int CounterDirect(Element*) {
 }
 
 // What the switch's PROCESS does on the step it is told.
-enum class Deed { kNone, kTrace, kClearSchedule };
+enum class Deed { kNone, kTrace, kClearSchedule, kAddCounter };
 struct Order {
   int step = -1;
   Deed deed = Deed::kNone;
@@ -40,6 +42,10 @@ int SwitchHandler(Element*, Action* action) {
   if (action->type != PROCESS || current_step != Pending().step) return 1;
   if (Pending().deed == Deed::kTrace) DEBUG_Counter = 2;
   if (Pending().deed == Deed::kClearSchedule) do_clear_schedule(0, nullptr);
+  if (Pending().deed == Deed::kAddCounter) {
+    Make("counter", "c", RootElement(), 3);
+    Reschedule();  // during a pass: done before the next step
+  }
   return 1;
 }
 
@@ -110,6 +116,14 @@ TEST_F(StepProgramTest, EmptyingTheScheduleEndsTheStepAfterItsTask) {
   EXPECT_EQ(direct_calls, 4 + 1);
   EXPECT_EQ(handler_calls, 0);
   EXPECT_EQ(WorkingTasks(), 0);
+}
+
+TEST_F(StepProgramTest, ListsRebuiltForTheNextStepTakeTheNewElement) {
+  Pending() = {1, Deed::kAddCounter};
+  for (int n = 0; n < 3; ++n) StepOnce();
+  // Steps 0 and 1 reach the four counters; step 2 the fifth, /c[3], too.
+  EXPECT_EQ(direct_calls, 4 + 4 + 5);
+  EXPECT_EQ(handler_calls, 0);
 }
 
 TEST_F(StepProgramTest, AnElementOnAClockThatDoesNotFireIsPassedOver) {
