@@ -231,7 +231,8 @@ using DirectStepFunc = int (*)(Element* element);
 // Delivers the sends a step held back (see "held sends" in kernel/schedule.h).
 using HeldSendsFunc = void (*)();
 // Readies the step threads to hold the sends of such a step themselves
-// (step_holds_into); false when they may not now.
+// (step_holds_into), false when they may not now; or, after the run, takes
+// what they held among the sends held, true when there was any.
 using ThreadHoldsFunc = bool (*)();
 // A direct step may come with a routine that asks memory, ahead of the
 // step, for what the step will read beyond the element's record and its

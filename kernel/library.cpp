@@ -86,7 +86,7 @@ void NoteStepRecords(const ObjectRow& row) {
                   row.name, s.action);
     record.agreed = !clash;
     step_records.push_back(record);
-    if (s.deliver && record.agreed) RegisterHeldSends(s.step, s.deliver, s.thread_holds);
+    if (s.deliver && record.agreed) RegisterHeldSends(s.step, s.deliver, s.thread_holds, s.threads_held);
   }
 }
 

@@ -96,8 +96,10 @@ struct StepRow {
   // several threads; this delivers them (see "held sends" in
   // kernel/schedule.h). One type at most has such a step.
   HeldSendsFunc deliver = nullptr;
-  // Where the step threads may hold them too: readies them for a run.
+  // Where the step threads may hold them too: readies them for a run, and
+  // takes what they held once it is done (both or neither).
   ThreadHoldsFunc thread_holds = nullptr;
+  ThreadHoldsFunc threads_held = nullptr;
 };
 inline constexpr int kStepRowsMost = 2;
 

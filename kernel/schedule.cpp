@@ -172,6 +172,7 @@ void Reschedule(int, char**) {
 namespace {
 HeldSendsFunc held_sends_deliver = nullptr;
 ThreadHoldsFunc held_sends_on_threads = nullptr;
+ThreadHoldsFunc held_sends_of_threads = nullptr;
 }  // namespace
 
 thread_local int step_holds_into = -1;
@@ -180,10 +181,12 @@ bool sends_may_wait = false;
 bool sends_held = false;
 bool stepping_sent_back = false;
 
-void RegisterHeldSends(DirectStepFunc step, HeldSendsFunc deliver, ThreadHoldsFunc thread_holds) {
+void RegisterHeldSends(DirectStepFunc step, HeldSendsFunc deliver, ThreadHoldsFunc thread_holds,
+                       ThreadHoldsFunc threads_held) {
   held_sends_step = step;
   held_sends_deliver = deliver;
-  held_sends_on_threads = thread_holds;
+  held_sends_on_threads = thread_holds && threads_held ? thread_holds : nullptr;
+  held_sends_of_threads = held_sends_on_threads ? threads_held : nullptr;
 }
 
 // A run of the pass may hold its sends on the step threads where the only
@@ -192,19 +195,20 @@ void RegisterHeldSends(DirectStepFunc step, HeldSendsFunc deliver, ThreadHoldsFu
 // the holds, and every other element's step is taken on a thread as it
 // would be anyway. Something sent back for another reason could see the
 // holds of later elements delivered before its own sends.
-bool schedule_parts::BeginThreadHolds(SimulateData* data) {
+void schedule_parts::BeginThreadHolds(SimulateData* data) {
   data->threads_hold = false;
-  if (!data->any_holding || !held_sends_on_threads) return false;
+  if (!data->any_holding || !held_sends_on_threads) return;
   for (const SimulateData::StepKind& kind : data->step_kinds)
-    if (kind.fits_now && kind.step != held_sends_step) return false;
+    if (kind.fits_now && kind.step != held_sends_step) return;
   data->threads_hold = held_sends_on_threads();
-  return data->threads_hold;
 }
 
+// Before anything else may send or hold: what the threads held comes
+// after what was held before the run, and before what is held after it.
 void schedule_parts::EndThreadHolds(SimulateData* data) {
   if (!data->threads_hold) return;
   data->threads_hold = false;
-  sends_held = true;  // the deliver routine finds out what was
+  if (held_sends_of_threads()) sends_held = true;
 }
 
 namespace {

@@ -53,8 +53,10 @@ bool FindWorkerRule(const void* handler, int action, ParallelFitFunc* fits_messa
 // schedule_chain.cpp: passes that go to the step threads as one chain.
 // The step whose sends may wait, with what delivers them (a step record
 // naming its deliver routine; one such step at most), and what readies
-// the step threads to hold them (none: they never do).
-void RegisterHeldSends(DirectStepFunc step, HeldSendsFunc deliver, ThreadHoldsFunc thread_holds);
+// the step threads to hold them and takes what they held (none: they never
+// do).
+void RegisterHeldSends(DirectStepFunc step, HeldSendsFunc deliver, ThreadHoldsFunc thread_holds,
+                       ThreadHoldsFunc threads_held);
 
 namespace schedule_parts {
 
@@ -83,9 +85,9 @@ struct PassRunning {
 // The step whose sends may wait.
 extern DirectStepFunc held_sends_step;
 // Before a shared run of data's pass: whether its threads hold the sends
-// of the steps that may hold theirs (data->threads_hold); after it, that
-// they are to be delivered.
-bool BeginThreadHolds(SimulateData* data);
+// of the steps that may hold theirs (data->threads_hold); after it, what
+// they held joins the sends held, to be delivered.
+void BeginThreadHolds(SimulateData* data);
 void EndThreadHolds(SimulateData* data);
 
 // A pass whose records and messages come to more than this is asked for

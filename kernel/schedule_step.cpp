@@ -436,7 +436,9 @@ void StepSharedChunk(void* context, int c) {
   const unsigned long* words = data->plan_words.data();
   int* back = data->sent_back.data() + first;
   int nback = 0;
+  // What the chunk's steps hold is held for the chunk.
   const bool threads_hold = data->threads_hold;
+  if (threads_hold) step_holds_into = c;
   const PassView view(data);
   Element* run[kBatchRun];
   int count = 0;
@@ -452,22 +454,13 @@ void StepSharedChunk(void* context, int c) {
     const short flags = e->flags;
     if (!clock_active[flags & ELEMENT_CLOCK_MASK] || (flags & ELEMENT_DELETED)) continue;
     const SimulateData::StepKind& kind = step_kinds[kinds[i]];
-    const unsigned at = kind.planned ? plan_at[i] : SimulateData::kNoPlan;
-    if (threads_hold && kind.step == held_sends_step) [[unlikely]] {
-      // Whether it sends or not, it steps here: what it sends is held
-      // for the chunk.
-      step_holds_into = c;
-      if (at != SimulateData::kNoPlan)
-        kind.planned(e, words + at);
-      else
-        kind.step(e);
-      step_holds_into = -1;
-      continue;
-    }
-    if (kind.fits_now && !kind.fits_now(e)) [[unlikely]] {
+    // In a run whose threads hold sends, a step that holds its own steps
+    // here whether it sends or not.
+    if (kind.fits_now && !(threads_hold && kind.step == held_sends_step) && !kind.fits_now(e)) [[unlikely]] {
       back[nback++] = i;
       continue;
     }
+    const unsigned at = kind.planned ? plan_at[i] : SimulateData::kNoPlan;
     if (at != SimulateData::kNoPlan) {
       kind.planned(e, words + at);
     } else if (const BatchStepFunc batch = kind.batch) {
@@ -486,6 +479,7 @@ void StepSharedChunk(void* context, int c) {
     }
   }
   if (count) gathering(run, count);
+  step_holds_into = -1;
   data->sent_back_count[c] = nback;
 }
 

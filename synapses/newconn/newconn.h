@@ -69,8 +69,11 @@ bool SpikeLeavesReadsAlone(Element* e);
 // held back while its pass stepped (its step record's deliver routine).
 void DeliverHeldSpikes();
 // Readies the step threads to hold those spikes themselves in a run (its
-// step record's thread_holds routine); false while traced.
+// step record's thread_holds routine), false while traced; and once the run
+// is done, takes what they held among the spikes held whole, true when
+// there was any (its threads_held routine).
 bool ReadyThreadHolds();
+bool TakeThreadHolds();
 
 // Facilitation steps of a facsynchan that other code may call.
 struct fac_synchan_type;

@@ -154,8 +154,8 @@ void SendBatch(Element* source, Msg* const* batch, int n) {
 //
 // Where a run's threads hold the spikes themselves (step_holds_into), a
 // generator that fires is not sent back: its thread holds the spike whole
-// for its chunk, and the chunks' spikes join those held whole in the order
-// of the chunks, and so of the list, as they are delivered.
+// for its chunk, and once the run is done the chunks' spikes join those
+// held whole in the order of the chunks, and so of the list.
 
 constexpr int kHeldSharesPerThread = 4;
 // Fewer events than this are queued on the main thread.
@@ -206,18 +206,7 @@ void HoldSpike(Msg* m) {
   sends_held = true;
 }
 
-// The spikes the chunks of a run held on their threads join those held
-// whole, after what the main thread held before the run.
-void TakeChunkSources() {
-  for (std::vector<Element*>& sources : held.chunk_sources) {
-    if (sources.empty()) continue;
-    held.sources.insert(held.sources.end(), sources.begin(), sources.end());
-    sources.clear();
-  }
-}
-
 void HoldWholeSpike(Element* source) {
-  TakeChunkSources();
   BeginHolding();
   held.sources.push_back(source);
   sends_held = true;
@@ -292,8 +281,16 @@ bool ReadyThreadHolds() {
   return true;
 }
 
+bool TakeThreadHolds() {
+  const size_t before = held.sources.size();
+  for (std::vector<Element*>& sources : held.chunk_sources) {
+    held.sources.insert(held.sources.end(), sources.begin(), sources.end());
+    sources.clear();
+  }
+  return held.sources.size() > before;
+}
+
 void DeliverHeldSpikes() {
-  TakeChunkSources();
   if (held.count == 0 && held.sources.empty()) return;
   const bool threads = ActiveStepThreads() > 1;
   held.walks = 0;
@@ -355,8 +352,6 @@ void SendSpikeEvents(Element* source) {
     held.chunk_sources[c].push_back(source);
     return;
   }
-  // The spikes a run's threads held count as held whole from here on.
-  if (sends_held) TakeChunkSources();
   const bool hold = sends_may_wait && debug + DEBUG_Synchan <= 1;
   if (hold && stepping_sent_back) {
     HoldWholeSpike(source);
